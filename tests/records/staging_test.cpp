@@ -1,0 +1,206 @@
+// The field chooser, the column staging dialog with its amount conversion,
+// and the write of a staged worksheet column into the card-holder table,
+// through real clicks; the table is read back from its .dbf bytes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <filesystem>
+
+#include "designer/cardprogram.h"
+#include "platform/qt_input.h"
+#include "records/dbpicsu.h"
+#include "records/memolines.h"
+#include "records/uexcel.h"
+#include "records/uinputcol.h"
+#include "records/uselectfield.h"
+#include "support/xlsbytes.h"
+#include "tablecopy.h"
+
+using cardtest::CardProgram;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+void ClickCenter(TControl* control) {
+  WindowClick(control, {control->GetWidth() / 2, control->GetHeight() / 2});
+  Settle();
+}
+
+// A click on radio item i of the chooser, as the user makes it.
+void ChooseItem(int i) {
+  TRadioGroup* group = FormSelectField->RadioGroup1;
+  const TRect r = group->ItemRect(i);
+  WidgetClick(group, {r.Left + 6, (r.Top + r.Bottom) / 2});
+}
+
+// The texts of one field in the live records of a table file.
+Lines StoredField(const std::string& folder, size_t column) {
+  Lines texts;
+  for (const auto& record : tablecopy::StoredTexts(folder)) texts.push_back(record[column]);
+  return texts;
+}
+
+class Staging : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main_ = program_.MakeMainForm();
+    FormPicEdit = MakeForm<TFormPicEdit>(Application);
+    program_.Keep(FormPicEdit);
+    FormInputCol = MakeForm<TFormInputCol>(Application);
+    program_.Keep(FormInputCol);
+    FormSelectField = MakeForm<TFormSelectField>(Application);
+    program_.Keep(FormSelectField);
+    FormExcel = MakeForm<TFormExcel>(Application);
+    program_.Keep(FormExcel);
+    program_.dialogs.Records.clear();
+  }
+  std::string CopyTable(const std::string& name) { return tablecopy::UseStockCopy(program_, name); }
+  void SetStaged(const Lines& lines) { SetMemoLines(FormInputCol->Memo1, lines); }
+
+  CardProgram program_;
+  TMainForm* main_ = nullptr;
+};
+
+TEST_F(Staging, TheChooserAlwaysHasAFieldAndKeepsTheLastChoice) {
+  main_->CheckListBox1->GetItems()->Put(3, "部门名称");
+  int shown = 0;
+  program_.dialogs.AnswerModal(mrOk, [&](TCustomForm*) {
+    ++shown;
+    // Shown for the first time: the first field is chosen already.
+    EXPECT_EQ(FormSelectField->RadioGroup1->GetItemIndex(), 0);
+    EXPECT_EQ(FormSelectField->RadioGroup1->GetItems()->Get(3), "部门名称");
+    ChooseItem(3);
+  });
+  ASSERT_EQ(FormSelectField->ShowModal(), mrOk);
+  EXPECT_EQ(FormSelectField->ChosenField(), "DDDD");
+  program_.dialogs.AnswerModal(mrOk, [&](TCustomForm*) {
+    ++shown;
+    EXPECT_EQ(FormSelectField->RadioGroup1->GetItemIndex(), 3);
+    ChooseItem(12);
+  });
+  FormSelectField->ShowModal();
+  EXPECT_EQ(FormSelectField->ChosenField(), "MMMM");
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(FormSelectField->Button1->ModalResult, mrOk);
+  EXPECT_EQ(FormSelectField->GetCaption(), "选字段");
+}
+
+TEST_F(Staging, AmountsTurnIntoCapitalsAndTheRestIsMarked) {
+  struct Case {
+    const char* line;
+    std::string after;
+  } cases[] = {
+      {"12345.67", "壹万贰仟叁佰肆拾伍元陆角柒分"},
+      {"100000.01", "壹拾万元零壹分"},
+      {"1234567.89", "壹佰贰拾叁万肆仟伍佰陆拾柒元捌角玖分"},  // every digit kept
+      {"98765432109.99", "玖佰捌拾柒亿陆仟伍佰肆拾叁万贰仟壹佰零玖元玖角玖分"},
+      {" 0.995 ", "壹元整"},
+      {"0", "零元整"},
+      {"1e3", "壹仟元整"},
+      {"-3", "-3"},
+      {"", std::string(kNotAnAmountMark)},
+      {" ", std::string(kNotAnAmountMark) + " "},
+      {"十二元", std::string(kNotAnAmountMark) + "十二元"},
+      {"1000000000000000", std::string(kAmountTooLargeMark) + "1000000000000000"},
+      {"999999999999999.996", std::string(kAmountTooLargeMark) + "999999999999999.996"},
+  };
+  Lines lines, expected;
+  for (const Case& c : cases) {
+    lines.push_back(c.line);
+    expected.push_back(c.after);
+  }
+  SetStaged(lines);
+  FormInputCol->Show();
+  Settle();
+  ClickCenter(FormInputCol->SpeedButton5);
+  EXPECT_EQ(MemoLines(FormInputCol->Memo1), expected);
+  ASSERT_EQ(program_.Messages().size(), 1u);
+  EXPECT_EQ(program_.Messages()[0].rfind("有5行没有转换", 0), 0u);
+
+  // Converting again leaves the converted and the marked lines alone and
+  // counts the marked ones again.
+  ClickCenter(FormInputCol->SpeedButton5);
+  EXPECT_EQ(MemoLines(FormInputCol->Memo1)[2], expected[2]);
+  EXPECT_EQ(MemoLines(FormInputCol->Memo1)[8], expected[8]);
+  FormInputCol->Hide();
+}
+
+// A worksheet column picked in the Excel window, staged, converted, and
+// written into the chosen field of successive records.
+TEST_F(Staging, APickedWorksheetColumnIsWrittenIntoTheChosenField) {
+  cwtest::XlsSheet sheet{"金额", {}};
+  const Lines amounts{"100", "20.07", "1234.56", "5", "6"};
+  for (int r = 0; r < 5; ++r) sheet.Cells.push_back({r, 0, std::stod(amounts[size_t(r)])});
+  sheet.Cells.push_back({0, 1, std::string("甲")});
+  sheet.Cells.push_back({1, 1, std::string("乙")});
+  const std::string book = program_.Data("amounts.xls");
+  cwtest::WriteBytesFile(book, cwtest::XlsBytes({sheet}));
+
+  struct Case {
+    const char* what;
+    int gridCol;    // grid column picked
+    int confirm;    // answer to the write question
+    bool convert;   // press 转大写金额 in the staging dialog
+    Lines expected; // field IIII of the records afterwards
+  } cases[] = {
+      {"five lines into three records append two", 1, IDOK, true,
+       {"壹佰元整", "贰拾元零柒分", "壹仟贰佰叁拾肆元伍角陆分", "伍元整", "陆元整"}},
+      {"two lines into three records keep the third", 2, IDOK, false, {"甲", "乙", ""}},
+      {"a cancelled write leaves the table", 1, IDCANCEL, false, {"", "", ""}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = CopyTable("case" + std::to_string(n++));
+    // IIII is empty in the stock records, so untouched records show.
+    FormExcel->Show();
+    program_.dialogs.AnswerDialog([&](TCommonDialog* d) { return static_cast<TOpenDialog*>(d)->ChooseFiles({book}); });
+    program_.dialogs.AnswerInput("1");
+    ClickCenter(FormExcel->Button3);
+    program_.dialogs.Records.clear();
+
+    program_.dialogs.Answer(IDYES);  // the column
+    program_.dialogs.AnswerModal(mrOk, [&](TCustomForm*) {
+      if (c.convert) ClickCenter(FormInputCol->SpeedButton5);
+      ClickCenter(FormInputCol->ButtonOK);
+    });
+    program_.dialogs.AnswerModal(mrOk, [](TCustomForm*) {
+      ChooseItem(8);  // IIII
+      ClickCenter(FormSelectField->Button1);
+    });
+    program_.dialogs.Answer(c.confirm);
+    QWidget* grid = FormExcel->StringGrid->Widget();
+    const TRect cell = FormExcel->StringGrid->CellRect(c.gridCol, n + 1);  // a new cell each time
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    Settle();
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    EXPECT_EQ(StoredField(folder, 8), c.expected);
+    const Lines messages = program_.Messages();
+    EXPECT_EQ(messages.back() == "成功入库", c.confirm == IDOK);
+    EXPECT_EQ(FormExcel->ProgressBar1->GetPosition(), 0);
+    // Names stay with their records.
+    EXPECT_EQ(StoredField(folder, 0).at(0), "张三");
+    FormExcel->Hide();
+  }
+}
+
+TEST_F(Staging, AnEmptyStagedColumnStillAsksAndWritesNothing) {
+  const std::string folder = CopyTable("empty");
+  SetStaged({});
+  TProgressBar bar(nullptr);
+  program_.dialogs.Answer(IDOK);
+  WriteStagedColumn("AAAA", &bar);
+  EXPECT_EQ(program_.Messages(), (Lines{"在批量数据入库前请检查列出的数据是否全部编辑完成！真的要批量数据入库吗？", "成功入库"}));
+  EXPECT_EQ(StoredField(folder, 0), (Lines{"张三", "李四", "王小红"}));
+  EXPECT_EQ(FormPicEdit->Table1->State(), dsBrowse);
+}
+
+}  // namespace
