@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -129,17 +130,25 @@ void BM_ViewAllPages(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewAllPages)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference: scaled decodes one after the other in this thread.
+// The whole file in one read call, as the view's loader reads it.
+std::vector<unsigned char> ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary | std::ios::ate);
+  std::vector<unsigned char> bytes(size_t(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
+}
+
+// The reference: scaled decodes one after the other in this thread, each
+// into a picture of its own, as the view makes one for every thumbnail.
 void ScaledDecode(int count) {
   tjhandle handle = tjInitDecompress();
-  std::vector<uint8_t> out;
   for (int i = 0; i < count; ++i) {
-    std::ifstream file(PictureName(i), std::ios::binary);
-    std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> jpeg = ReadAll(PictureName(i));
     int w = 0, h = 0, sub = 0, space = 0;
     tjDecompressHeader3(handle, jpeg.data(), (unsigned long)jpeg.size(), &w, &h, &sub, &space);
     const int sw = TJSCALED(w, (tjscalingfactor{1, 8})), sh = TJSCALED(h, (tjscalingfactor{1, 8}));
-    out.resize(size_t(sw) * sh * 3);
+    std::vector<uint8_t> out(size_t(sw) * sh * 3);
     tjDecompress2(handle, jpeg.data(), (unsigned long)jpeg.size(), out.data(), sw, 0, sh, TJPF_BGR, 0);
     benchmark::DoNotOptimize(out.data());
   }

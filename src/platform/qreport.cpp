@@ -263,7 +263,10 @@ void TQuickRep::StartPage(TLayout& layout) {
 void TQuickRep::FinishPage(TLayout& layout) {
   if (TQRBand* footer = BandOfType(rbPageFooter))
     footer->PrintAt(layout.left, layout.footerTop, layout.fullWidth, ScreenPixelsToMm(footer->GetHeight()));
-  if (QRPrinter->OnPageAvailable) QRPrinter->OnPageAvailable(pageNumber_);
+  if (QRPrinter->OnPageAvailable) {
+    QRPrinter->FinishDeferred();  // the page is shown whole
+    QRPrinter->OnPageAvailable(pageNumber_);
+  }
 }
 
 void TQuickRep::PrintDetail(TLayout& layout) {
@@ -303,6 +306,26 @@ void TQuickRep::Prepare() {
   pageCount_ = 0;
   detailNumber_ = 0;
   QRPrinter->BeginDoc(pageWidth, pageLength);
+  try {
+    PrepareDoc(layout);
+  } catch (...) {
+    // Parts still being drawn go on their pages while their printables
+    // are there; a second failure among them adds nothing to the first.
+    for (bool placed = false; !placed;) {
+      try {
+        QRPrinter->FinishDeferred();
+        placed = true;
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (QRPrinter->OnProgress) QRPrinter->OnProgress(100);
+  pageCount_ = QRPrinter->PageCount();
+  pageNumber_ = 0;
+}
+
+void TQuickRep::PrepareDoc(TLayout& layout) {
   StartPage(layout);
   if (DataSet) {
     if (!DataSet->GetActive()) DataSet->Open();
@@ -330,9 +353,6 @@ void TQuickRep::Prepare() {
   }
   FinishPage(layout);
   QRPrinter->EndDoc();
-  if (QRPrinter->OnProgress) QRPrinter->OnProgress(100);
-  pageCount_ = QRPrinter->PageCount();
-  pageNumber_ = 0;
 }
 
 int TQuickRep::Print() {

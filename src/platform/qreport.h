@@ -202,6 +202,8 @@ class TQuickRep : public TCustomControl {
   void StartPage(TLayout& layout);
   void FinishPage(TLayout& layout);
   void PrintDetail(TLayout& layout);
+  // Every page of the document begun.
+  void PrepareDoc(TLayout& layout);
 
   int pageCount_ = 0;
   int pageNumber_ = 0;

@@ -38,6 +38,7 @@ TQRPictureRef TQRPictureStore::Find(size_t hash, const std::function<bool(const 
 
 TQRPictureRef TQRPictureStore::Share(QImage image) {
   const size_t hash = HashPixels(image);
+  std::lock_guard lock(mutex_);
   if (TQRPictureRef known = Find(hash, [&](const TQRPicture& p) { return !p.IsJpeg() && p.Pixels() == image; }))
     return known;
   auto picture = std::make_shared<const TQRPicture>(std::move(image));
@@ -47,6 +48,7 @@ TQRPictureRef TQRPictureStore::Share(QImage image) {
 
 TQRPictureRef TQRPictureStore::ShareJpeg(std::string jpeg, int width, int height, int components) {
   const size_t hash = qHashBits(jpeg.data(), jpeg.size(), 0x4A50);
+  std::lock_guard lock(mutex_);
   if (TQRPictureRef known = Find(hash, [&](const TQRPicture& p) { return p.Jpeg() == jpeg; })) return known;
   auto picture = std::make_shared<const TQRPicture>(std::move(jpeg), width, height, components);
   pictures_.emplace(hash, picture);
@@ -54,6 +56,7 @@ TQRPictureRef TQRPictureStore::ShareJpeg(std::string jpeg, int width, int height
 }
 
 size_t TQRPictureStore::Bytes() const {
+  std::lock_guard lock(mutex_);
   size_t total = 0;
   for (const auto& entry : pictures_) total += entry.second->Bytes();
   return total;

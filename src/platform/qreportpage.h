@@ -11,7 +11,10 @@
 #pragma once
 
 #include <QImage>
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -57,13 +60,21 @@ class TQRPictureStore {
  public:
   TQRPictureRef Share(QImage image);
   TQRPictureRef ShareJpeg(std::string jpeg, int width, int height, int components);
-  void Clear() { pictures_.clear(); }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    pictures_.clear();
+  }
   // Pictures kept and the memory they hold.
-  size_t Count() const { return pictures_.size(); }
+  size_t Count() const {
+    std::lock_guard lock(mutex_);
+    return pictures_.size();
+  }
   size_t Bytes() const;
 
  private:
   TQRPictureRef Find(size_t hash, const std::function<bool(const TQRPicture&)>& same) const;
+  // Threads preparing cards share the store.
+  mutable std::mutex mutex_;
   std::unordered_multimap<size_t, TQRPictureRef> pictures_;
 };
 
@@ -93,6 +104,14 @@ class TQRPagePicture : public TObject {
   TQRPagePicture(int width, int height, int dpi) : width_(width), height_(height), dpi_(dpi) {}
 
   void Add(TQRDrawing drawing) { drawings_.push_back(std::move(drawing)); }
+  // Puts drawings in before the one at `position` (at the end past it).
+  void Insert(size_t position, std::vector<TQRDrawing> drawings) {
+    position = std::min(position, drawings_.size());
+    drawings_.insert(drawings_.begin() + std::ptrdiff_t(position), std::make_move_iterator(drawings.begin()),
+                     std::make_move_iterator(drawings.end()));
+  }
+  // Hands the drawings over, leaving none.
+  std::vector<TQRDrawing> TakeDrawings() { return std::move(drawings_); }
   const std::vector<TQRDrawing>& Drawings() const { return drawings_; }
 
   // Size in pixels at the recording resolution.

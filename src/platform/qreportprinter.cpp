@@ -2,154 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include <QPainter>
 #include <cstring>
 
 #include "platform/inktarget.h"
+#include "platform/qreportcapture.h"
+#include "platform/qreportworkers.h"
 #include "platform/jpegframe.h"
 #include "platform/printers.h"
 
-namespace {
+TQRPrinter::TQRPrinter(TComponent* AOwner)
+    : TComponent(AOwner), capture_(new TQRCapture(RecordDpi, pictures_)), Canvas(capture_->Canvas()) {}
 
-// While a printable is printed its canvas draws into a small ink image over
-// the printable's area; plain picture copies are kept whole instead.
-class TCaptureTarget : public TInkTarget {
- public:
-  TCaptureTarget() : TInkTarget(TQRPrinter::RecordDpi, TQRPrinter::RecordDpi) {}
-  std::function<void(const TRect&, const TPixelSurface&, const TRect&, bool, bool)> OnPicture;
-
-  bool TakePicture(const TRect& dest, const TPixelSurface& source, const TRect& sourceRect, bool flipX,
-                   bool flipY) override {
-    if (!OnPicture || Width() == 0) return false;
-    OnPicture(dest, source, sourceRect, flipX, flipY);
-    return true;
-  }
-};
-
-// The source rectangle of a surface as an image of its own, pixel by
-// pixel (white outside the surface).
-QImage CopyPixels(const TPixelSurface& source, const TRect& r) {
-  QImage image(r.Width(), r.Height(), QImage::Format_RGB32);
-  if (image.isNull()) return image;
-  for (int y = 0; y < r.Height(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    int sy = r.Top + y;
-    for (int x = 0; x < r.Width(); ++x) {
-      int sx = r.Left + x;
-      row[x] = source.Contains(sx, sy) ? (0xFF000000u | source.ToRgb(source.Get(sx, sy))) : 0xFFFFFFFFu;
-    }
-  }
-  return image;
+// The threads end before the pages and pictures they draw into.
+TQRPrinter::~TQRPrinter() {
+  DropDeferred();
+  workers_.reset();
 }
 
-QVector<QRgb> ColorTable(const TPixelSurface& source) {
-  QVector<QRgb> table;
-  for (TRgb c : source.palette) table.push_back(0xFF000000u | c);
-  return table;
+int TQRPrinter::DefaultThreads() {
+  const int processors = int(std::thread::hardware_concurrency());
+  return std::max(processors - 1, 0);
 }
 
-// The same, row by row where the surface's layout has a QImage twin.
-QImage CopySurface(const TPixelSurface& source, const TRect& r) {
-  const bool inside = r.Left >= 0 && r.Top >= 0 && r.Right <= source.width && r.Bottom <= source.height;
-  QImage::Format format = QImage::Format_Invalid;
-  int bits = source.BitCount();
-  switch (source.kind) {
-    case TSurfaceKind::Bgr24: format = QImage::Format_BGR888; break;
-    case TSurfaceKind::Bgrx32: format = QImage::Format_RGB32; break;
-    case TSurfaceKind::Indexed8: format = QImage::Format_Indexed8; break;
-    case TSurfaceKind::Indexed1: format = r.Left % 8 == 0 ? QImage::Format_Mono : QImage::Format_Invalid; break;
-    default: break;
-  }
-  const bool paletteFits = source.kind != TSurfaceKind::Indexed8 && source.kind != TSurfaceKind::Indexed1
-                               ? true
-                               : !source.palette.empty() && source.palette.size() <= size_t(1) << bits;
-  if (!inside || format == QImage::Format_Invalid || !paletteFits) return CopyPixels(source, r);
-  QImage image(r.Width(), r.Height(), format);
-  if (image.isNull()) return image;
-  if (bits <= 8) image.setColorTable(ColorTable(source));
-  const size_t rowBytes = (size_t(r.Width()) * bits + 7) / 8;
-  for (int y = 0; y < r.Height(); ++y)
-    std::memcpy(image.scanLine(y), source.Row(r.Top + y) + int64_t(r.Left) * bits / 8, rowBytes);
-  return image;
-}
-
-// A picture of two colours or fewer as a 1-bit picture: a barcode stays
-// exact (never compressed with loss) and takes an eighth of the memory.
-QImage TwoColourPicture(QImage image) {
-  if (image.depth() == 1) return image;
-  const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-  QRgb colours[2] = {0, 0};
-  int found = 0;
-  for (int y = 0; y < rgb.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width(); ++x) {
-      const QRgb c = row[x];
-      if (found > 0 && c == colours[0]) continue;
-      if (found > 1 && c == colours[1]) continue;
-      if (found == 2) return image;
-      colours[found++] = c;
-    }
-  }
-  if (found == 0) return image;
-  QImage mono(image.size(), QImage::Format_Mono);
-  if (mono.isNull()) return image;
-  mono.setColorTable({colours[0], found > 1 ? colours[1] : colours[0]});
-  mono.fill(0);  // the bits past each row's end too: they are hashed
-  for (int y = 0; y < rgb.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    uchar* bits = mono.scanLine(y);
-    for (int x = 0; x < rgb.width(); ++x)
-      if (row[x] != colours[0]) bits[x >> 3] |= uchar(0x80 >> (x & 7));
-  }
-  return mono;
-}
-
-}  // namespace
-
-TQRPrinter::TQRPrinter(TComponent* AOwner) : TComponent(AOwner), Canvas(new TCanvas(new TCaptureTarget)) {
-  auto* target = static_cast<TCaptureTarget*>(Canvas->Target());
-  ink_ = target;
-  target->OnPicture = [this](const TRect& dest, const TPixelSurface& source, const TRect& sourceRect, bool flipX,
-                             bool flipY) {
-    FlushCapture();
-    QImage image = CopySurface(source, sourceRect);
-    if (image.isNull() || pages_.empty()) return;
-    if (flipX || flipY) image = image.mirrored(flipX, flipY);
-    TQRDrawing d;
-    d.Kind = TQRDrawing::dkPicture;
-    // The canvas draws with the capture area's corner at its origin.
-    d.Box = {dest.Left + area_.Left, dest.Top + area_.Top, dest.Right + area_.Left, dest.Bottom + area_.Top};
-    d.Picture = pictures_.Share(TwoColourPicture(std::move(image)));
-    pages_.back()->Add(std::move(d));
-  };
-  // Level text stays text on the page; turned text, or text clipped to more
-  // than a rectangle, stays ink.
-  target->OnText = [this](const TTextRun& run) {
-    if (run.Orientation != 0 || (run.Clip && run.Clip->rectCount() > 1) || pages_.empty()) return false;
-    FlushCapture();
-    TQRDrawing d;
-    d.Kind = TQRDrawing::dkText;
-    if (run.Clip) {
-      QRect c = run.Clip->boundingRect();
-      d.Box = {c.left() + area_.Left, c.top() + area_.Top, c.right() + 1 + area_.Left, c.bottom() + 1 + area_.Top};
-      if (IsRectEmpty(d.Box)) return true;  // clipped away
-    }
-    d.X = int(std::lround(run.Origin.x + run.Offset.x())) + area_.Left;
-    d.Y = int(std::lround(run.Origin.y + run.Offset.y())) + area_.Top;
-    d.Color = run.Color;
-    d.FontName = run.Face;
-    d.FontHeight = run.Height;
-    d.FontStyle = run.Style;
-    d.Text = run.Text;
-    pages_.back()->Add(std::move(d));
-    return true;
-  };
-}
-
-TQRPrinter::~TQRPrinter() { delete Canvas; }
-
-int TQRPrinter::XPos(double mm) const {
+int TQRPrinter::XPos(double mm) {
   // A hair above the exact value so that whole pixels are not lost to the
   // binary fraction.
   return int(std::trunc(mm * RecordDpi / 25.4 + 1e-7));
@@ -163,11 +41,15 @@ void TQRPrinter::BeginDoc(double widthMm, double lengthMm) {
 
 void TQRPrinter::NewPage() {
   if (capturing_) EndCapture();
+  // A page's parts drawn elsewhere are placed soon after it ends, so that
+  // waiting parts stay few.
+  PlaceDeferred(std::max(size_t(Threads), size_t(1)) * 2);
   pages_.push_back(std::make_unique<TQRPagePicture>(XPos(paperWidth_), XPos(paperLength_), RecordDpi));
 }
 
 void TQRPrinter::EndDoc() {
   if (capturing_) EndCapture();
+  FinishDeferred();
 }
 
 void TQRPrinter::AddDrawing(TQRDrawing drawing) {
@@ -190,28 +72,67 @@ bool TQRPrinter::AddJpeg(const TRect& box, std::string bytes) {
 void TQRPrinter::BeginCapture(const TRect& area) {
   if (capturing_) EndCapture();
   area_ = area;
-  ink_->Reset(area.Width(), area.Height());
-  Canvas->ViewportOrg = {-area.Left, -area.Top};
-  Canvas->WindowOrg = {0, 0};
-  Canvas->MapMode = MM_TEXT;
-  Canvas->SelectClipRegion(nullptr);
+  capture_->Begin(area, pages_.empty() ? nullptr : pages_.back().get());
   capturing_ = true;
 }
 
 void TQRPrinter::FlushCapture() {
-  if (!capturing_ || !ink_->Dirty()) return;
-  if (pages_.empty() || IsRectEmpty(ink_->TouchedArea())) return ink_->Clear();
-  const QImage ink = ink_->Ink();
-  // Only the parts the canvas touched can hold ink. Each part's ink is
-  // blanked as soon as it is taken, so a pixel where parts overlap is taken
-  // once; only where ink was found needs blanking, not the whole part.
-  for (const TRect& t : std::vector<TRect>(ink_->TouchedParts())) {
-    const QImage touched(ink.constScanLine(t.Top) + int64_t(t.Left) * 4, t.Width(), t.Height(), ink.bytesPerLine(),
-                         QImage::Format_ARGB32);
-    for (const QRect& r : AddInkDrawings(*pages_.back(), touched, area_.Left + t.Left, area_.Top + t.Top, pictures_))
-      ink_->BlankArea({t.Left + r.left(), t.Top + r.top(), t.Left + r.right() + 1, t.Top + r.bottom() + 1});
+  if (capturing_) capture_->Flush();
+}
+
+void TQRPrinter::DrawDeferred(std::function<void(TCanvas* canvas)> draw, std::function<void()> done) {
+  if (!capturing_ || pages_.empty() || Threads <= 0 || !recordingKey_.empty()) {
+    FlushCapture();
+    draw(Canvas);
+    FlushCapture();
+    if (done) done();
+    return;
   }
-  ink_->ClearDrawn({});
+  FlushCapture();
+  if (!workers_) workers_ = std::make_unique<TQRWorkers>(Threads, RecordDpi, pictures_);
+  auto part = std::make_shared<TDeferred>();
+  part->page = pages_.size() - 1;
+  placed_.resize(pages_.size());
+  part->position = pages_.back()->Drawings().size() - placed_[part->page];
+  part->drawn = std::make_unique<TQRPagePicture>(pages_.back()->PageWidth(), pages_.back()->PageHeight(), RecordDpi);
+  part->done = std::move(done);
+  workers_->Run([part, area = area_, draw = std::move(draw)](TQRCapture& capture) {
+    try {
+      capture.Begin(area, part->drawn.get());
+      draw(capture.Canvas());
+      capture.End();
+    } catch (...) {
+      capture.End();
+      part->error = std::current_exception();
+    }
+    part->ready.set_value();
+  });
+  deferred_.push_back(std::move(part));
+}
+
+void TQRPrinter::PlaceDeferred(size_t keep) {
+  while (deferred_.size() > keep) {
+    std::shared_ptr<TDeferred> part = deferred_.front();
+    part->finished.wait();
+    deferred_.pop_front();
+    if (part->error) std::rethrow_exception(part->error);
+    if (part->page < pages_.size()) {
+      placed_.resize(pages_.size());
+      const size_t at = part->position + placed_[part->page];
+      std::vector<TQRDrawing> drawn = part->drawn->TakeDrawings();
+      placed_[part->page] += drawn.size();
+      pages_[part->page]->Insert(at, std::move(drawn));
+    }
+    if (part->done) part->done();
+  }
+}
+
+void TQRPrinter::FinishDeferred() { PlaceDeferred(0); }
+
+void TQRPrinter::DropDeferred() {
+  for (const auto& part : deferred_) part->finished.wait();
+  deferred_.clear();
+  placed_.clear();
 }
 
 std::string TQRPrinter::CaptureKey(const std::string& key, TPoint corner) const {
@@ -254,19 +175,20 @@ void TQRPrinter::EndRepeatable() {
 
 void TQRPrinter::EndCapture() {
   recordingKey_.clear();  // a print that did not finish is not repeated
-  FlushCapture();
-  ink_->Reset(0, 0);
-  Canvas->ViewportOrg = {0, 0};
+  capture_->End();
   capturing_ = false;
 }
 
 TQRPagePicture* TQRPrinter::GetPage(int page) const {
   if (page < 1 || page > PageCount()) return nullptr;
+  // A page is read whole: parts still being drawn elsewhere go on it first.
+  if (!deferred_.empty()) const_cast<TQRPrinter*>(this)->FinishDeferred();
   return pages_[size_t(page - 1)].get();
 }
 
 void TQRPrinter::Cleanup() {
   if (capturing_) EndCapture();
+  DropDeferred();
   repeatables_.clear();
   pages_.clear();
   pictures_.Clear();

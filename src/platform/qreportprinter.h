@@ -11,19 +11,25 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/controls.h"
 #include "platform/qreportpage.h"
 
-class TInkTarget;
 class TPrinter;
+class TQRCapture;
+class TQRWorkers;
 
 // A component, so that a preview showing it hears when it is freed.
 class TQRPrinter : public TComponent {
+  // What Canvas draws is caught here; first, as Canvas is its canvas.
+  std::unique_ptr<TQRCapture> capture_;
+
  public:
   // Pixels per inch of prepared pages.
   static constexpr int RecordDpi = 600;
@@ -32,8 +38,8 @@ class TQRPrinter : public TComponent {
   ~TQRPrinter() override;
 
   // Report position in millimetres to a page pixel (truncated).
-  int XPos(double mm) const;
-  int YPos(double mm) const { return XPos(mm); }
+  static int XPos(double mm);
+  static int YPos(double mm) { return XPos(mm); }
   // Page pixels back to millimetres.
   static double ToMm(int pixels) { return pixels * 25.4 / RecordDpi; }
 
@@ -78,6 +84,25 @@ class TQRPrinter : public TComponent {
   void BeginRepeatable(const std::string& key, TPoint corner);
   void EndRepeatable();
 
+  // Threads that draw deferred parts of cards (DrawDeferred) while a
+  // document is prepared; 0 draws them at once on the calling thread.
+  // Either way the pages come out the same.
+  int Threads = DefaultThreads();
+  // One less than the machine's processors: this thread walks the table.
+  static int DefaultThreads();
+
+  // A part of the printable being printed drawn away from this thread:
+  // `draw` gets a canvas that draws into the current capture area, as
+  // Canvas would, and must use nothing this thread may change. What it
+  // draws goes on the page where DrawDeferred was called; `done` then runs
+  // on this thread, in the order the parts were given. Outside a capture,
+  // while a print is kept for repeating, or without Threads, both run
+  // here and now.
+  void DrawDeferred(std::function<void(TCanvas* canvas)> draw, std::function<void()> done = {});
+  // Waits for the deferred parts and puts them on their pages (GetPage and
+  // EndDoc do it too). Raises what a part raised.
+  void FinishDeferred();
+
   // Prepared pages, 1-based; nullptr outside 1..PageCount.
   int PageCount() const { return int(pages_.size()); }
   TQRPagePicture* GetPage(int page) const;
@@ -99,6 +124,10 @@ class TQRPrinter : public TComponent {
 
  private:
   void FlushCapture();
+  // Puts deferred parts on their pages, oldest first, until at most `keep`
+  // are left waiting.
+  void PlaceDeferred(size_t keep);
+  void DropDeferred();
   std::string CaptureKey(const std::string& key, TPoint corner) const;
 
   // Drawings of a print kept for repeating, and where its corner was.
@@ -107,11 +136,24 @@ class TQRPrinter : public TComponent {
     std::vector<TQRDrawing> drawings;
   };
 
+  // A part drawn on another thread, and where it goes: `position` counts
+  // only the drawings added on this thread before it.
+  struct TDeferred {
+    size_t page = 0, position = 0;
+    std::unique_ptr<TQRPagePicture> drawn;
+    std::function<void()> done;
+    std::exception_ptr error;
+    std::promise<void> ready;
+    std::shared_future<void> finished = ready.get_future().share();
+  };
+
   std::vector<std::unique_ptr<TQRPagePicture>> pages_;
   TQRPictureStore pictures_;
-  TInkTarget* ink_;  // owned by Canvas
   TRect area_;
   bool capturing_ = false;
+  std::unique_ptr<TQRWorkers> workers_;  // made when first needed
+  std::deque<std::shared_ptr<TDeferred>> deferred_;
+  std::vector<size_t> placed_;  // per page: deferred drawings placed so far
   std::unordered_map<std::string, TRepeatable> repeatables_;
   std::string recordingKey_;  // empty when not recording
   TPoint recordingCorner_{};

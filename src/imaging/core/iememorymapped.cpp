@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 
 #include "imaging/core/iefiles.h"
 #include "platform/kernel.h"
@@ -97,4 +99,19 @@ void TIEMemoryMapped::DeAllocate() {
   size_ = 0;
 }
 
-uint64_t IEGetFreeMemory() { return GetAvailablePhysicalMemory(); }
+// Reading the system's memory figures costs a file read; every new bitmap
+// asks for them, so the answer is kept for a second. Threads preparing
+// cards ask at the same time: the cached figure is shared under a lock.
+uint64_t IEGetFreeMemory() {
+  using Clock = std::chrono::steady_clock;
+  static std::mutex mutex;
+  static uint64_t cached = 0;
+  static Clock::time_point readAt;
+  std::lock_guard lock(mutex);
+  const Clock::time_point now = Clock::now();
+  if (cached == 0 || now - readAt >= std::chrono::seconds(1)) {
+    cached = GetAvailablePhysicalMemory();
+    readAt = now;
+  }
+  return cached;
+}

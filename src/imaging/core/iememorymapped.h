@@ -45,5 +45,5 @@ class TIEMemoryMapped : public TObject {
   std::vector<void*> views_;
 };
 
-// Available physical memory in bytes (64-bit).
+// Available physical memory in bytes (64-bit), as read at most a second ago.
 uint64_t IEGetFreeMemory();

@@ -6,6 +6,7 @@
 #include "imaging/io/ieformats.h"
 #include "imaging/io/pixio.h"
 #include "imaging/view/ievect.h"
+#include "platform/classes.h"
 #include "platform/graphics.h"
 #include "platform/jpegframe.h"
 
@@ -80,9 +81,66 @@ bool TQRDBPix::PrintFieldJpeg(double OfsX, double OfsY) {
   return ReadJpegFrame(bytes, frame) && PrintWholeJpeg(std::move(bytes), frame.Width, frame.Height, OfsX, OfsY);
 }
 
+namespace {
+
+// What a field picture print found, handed back from the thread that drew
+// it.
+struct TFieldPictureResult {
+  bool drawn = false;
+  TQRPicturePlacement placement;
+};
+
+// Decodes the bytes of a field picture and draws it on `canvas`: all a
+// print does after reading the field, apart from the report's state, so
+// that it can run on another thread.
+void DrawFieldPicture(TCanvas* canvas, const std::string& bytes, bool sniff, bool streamHeaders,
+                      const TQRPictureSettings& settings, TFieldPictureResult& result) {
+  TMemoryStream stream;
+  stream.Write(bytes.data(), int64_t(bytes.size()));
+  stream.SetPosition(0);
+  const TDataFieldImageFormat format = sniff ? IEFieldImageFormat(FindStreamFormat(&stream), false) : ifUnknown;
+  stream.SetPosition(0);
+  TBitmap bitmap;
+  TPixIO io(nullptr);
+  io.SetAttachedBitmap(&bitmap);
+  io.StreamHeaders = streamHeaders;
+  IELoadFieldImage(&io, &stream, format);
+  // A picture the decoder gave up on half way prints nothing, not a part
+  // of it.
+  if (io.Aborting) bitmap.SetSize(0, 0);
+  if (bitmap.GetWidth() < 1 || bitmap.GetHeight() < 1) return;
+  result.placement = IEDrawReportPicture(canvas, &bitmap, settings);
+  result.drawn = true;
+}
+
+}  // namespace
+
+void TQRDBPix::PrintFieldPicture(double OfsX, double OfsY) {
+  TBlobField* blob = BlobWithContent();
+  if (!blob) return;
+  std::unique_ptr<TStream> stream(blob->DataSet()->CreateBlobStream(blob, bmRead));
+  std::string bytes(size_t(std::max<int64_t>(stream->GetSize(), 0)), '\0');
+  bytes.resize(size_t(std::max<int64_t>(stream->Read(bytes.data(), int64_t(bytes.size())), 0)));
+  // Decoding and drawing need nothing of the record once its bytes are
+  // read: they may run on another thread while the report reads the next.
+  auto result = std::make_shared<TFieldPictureResult>();
+  const int print = prints_;
+  ParentReport->QRPrinter->DrawDeferred(
+      [result, bytes = std::move(bytes), sniff = autoDisplay_, headers = StreamHeaders,
+       settings = PictureSettings(OfsX, OfsY)](TCanvas* canvas) {
+        DrawFieldPicture(canvas, bytes, sniff, headers, settings, *result);
+      },
+      [this, result, print] {
+        if (result->drawn && print == prints_) KeepPlacement(result->placement);
+      });
+}
+
 void TQRDBPix::Print(double OfsX, double OfsY) {
   ForgetPlacement();
-  if (DataReady() && ParentReport && !PrintFieldJpeg(OfsX, OfsY)) {
+  ++prints_;
+  if (DataReady() && ParentReport && !PrintFieldJpeg(OfsX, OfsY) && !PrintObjects) {
+    PrintFieldPicture(OfsX, OfsY);
+  } else if (DataReady() && ParentReport && PrintObjects) {
     // The view and its I/O component live for this print only.
     auto vect = std::make_unique<TPixVect>(this);
     vect->SetParent(this);

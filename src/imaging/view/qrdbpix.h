@@ -57,9 +57,13 @@ class TQRDBPix : public TQRPicturePrintable {
   // A JPEG field printed whole and unchanged goes onto the page in its
   // bytes, never decoded; false when the field's picture is not one.
   bool PrintFieldJpeg(double OfsX, double OfsY);
+  // Any other field picture without objects: decoded and drawn through
+  // the report printer's deferred drawing.
+  void PrintFieldPicture(double OfsX, double OfsY);
   TBlobField* BlobWithContent() const;
 
   TFieldDataLink* dataLink_;
   bool autoDisplay_ = true;
   TDataFieldImageFormat dataFieldImageFormat_ = ifBitmap;
+  int prints_ = 0;  // counts prints, so only the latest one's placement is kept
 };

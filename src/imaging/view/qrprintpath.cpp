@@ -42,14 +42,26 @@ void IEApplyPrintGamma(TBitmap* bitmap, double gamma) {
 
 TQRPicturePlacement IEReportPicturePlacement(const TQRPrintable& printable, double OfsX, double OfsY, int bw,
                                              int bh, bool fit, bool center) {
-  const TQRPrinter* p = printable.ParentReport->QRPrinter;
-  const TQRPrintableSize s = printable.Size();
-  const TQRFrame& f = printable.Frame;
+  TQRPictureSettings settings;
+  settings.Size = printable.Size();
+  settings.Frame = printable.Frame;
+  settings.Fit = fit;
+  settings.Center = center;
+  settings.OfsX = OfsX;
+  settings.OfsY = OfsY;
+  return IEReportPicturePlacement(settings, bw, bh);
+}
+
+TQRPicturePlacement IEReportPicturePlacement(const TQRPictureSettings& settings, int bw, int bh) {
+  const TQRPrintableSize& s = settings.Size;
+  const TQRFrame& f = settings.Frame;
+  const double OfsX = settings.OfsX, OfsY = settings.OfsY;
+  const bool fit = settings.Fit, center = settings.Center;
   TQRPicturePlacement r;
-  r.X0 = p->XPos(s.Left + OfsX) + 1 + (f.DrawLeft ? f.Width : 0);
-  r.Y0 = p->YPos(s.Top + OfsY) + 1 + (f.DrawTop ? f.Width : 0);
-  r.X1 = p->XPos(OfsX + s.Left + s.Width) - 1 - (f.DrawRight ? f.Width : 0);
-  r.Y1 = p->YPos(OfsY + s.Top + s.Height) - 1 - (f.DrawBottom ? f.Width : 0);
+  r.X0 = TQRPrinter::XPos(s.Left + OfsX) + 1 + (f.DrawLeft ? f.Width : 0);
+  r.Y0 = TQRPrinter::YPos(s.Top + OfsY) + 1 + (f.DrawTop ? f.Width : 0);
+  r.X1 = TQRPrinter::XPos(OfsX + s.Left + s.Width) - 1 - (f.DrawRight ? f.Width : 0);
+  r.Y1 = TQRPrinter::YPos(OfsY + s.Top + s.Height) - 1 - (f.DrawBottom ? f.Width : 0);
   const int W = r.X1 - r.X0 + 1, H = r.Y1 - r.Y0 + 1;
 
   r.Zoom = fit ? std::min(std::trunc(W / (bw / 100.0)), std::trunc(H / (bh / 100.0))) : 100;
@@ -72,36 +84,55 @@ TQRPicturePlacement IEReportPicturePlacement(const TQRPrintable& printable, doub
   return r;
 }
 
-TQRPicturePrintable::TQRPicturePrintable(TComponent* Owner) : TQRPrintable(Owner), drawDib_(IEDrawDibOpen()) {}
-
-TQRPicturePrintable::~TQRPicturePrintable() { IEDrawDibClose(drawDib_); }
-
-const TQRPicturePlacement& TQRPicturePrintable::PrintPicture(TBitmap* bitmap, double OfsX, double OfsY) {
+TQRPicturePlacement IEDrawReportPicture(TCanvas* canvas, TBitmap* bitmap, const TQRPictureSettings& settings) {
   // The header describes 1-bit and 24-bit rows only.
   if (bitmap->GetPixelFormat() != pf1bit && bitmap->GetPixelFormat() != pf24bit) bitmap->SetPixelFormat(pf24bit);
-  IEApplyPrintGamma(bitmap, GammaCorrection);
+  IEApplyPrintGamma(bitmap, settings.GammaCorrection);
   const int bw = bitmap->GetWidth(), bh = bitmap->GetHeight();
-  const TQRPicturePlacement& r = placement_ =
-      IEReportPicturePlacement(*this, OfsX, OfsY, bw, bh, Fit, Center);
-  zoom_ = r.Zoom;
+  const TQRPicturePlacement r = IEReportPicturePlacement(settings, bw, bh);
 
-  std::memset(&header_, 0, sizeof header_);
-  header_.Header.biSize = 40;
-  header_.Header.biWidth = bw;
+  TQRPictureHeader header{};
+  header.Header.biSize = 40;
+  header.Header.biWidth = bw;
   // Our bitmaps keep their rows top-down from row 0, which a negative
   // height tells DrawDib.
-  header_.Header.biHeight = -bh;
-  header_.Header.biPlanes = 1;
+  header.Header.biHeight = -bh;
+  header.Header.biPlanes = 1;
   const bool mono = bitmap->GetPixelFormat() == pf1bit;
-  header_.Header.biBitCount = mono ? 1 : 24;
-  if (mono) header_.Palette[1] = {255, 255, 255, 0};
+  header.Header.biBitCount = mono ? 1 : 24;
+  if (mono) header.Palette[1] = {255, 255, 255, 0};
 
   // A box too small for a pixel, or a zoom of 0, draws nothing rather than
   // a mirrored or empty stretch.
-  if (r.L > 0 && r.M > 0 && r.SrcWidth > 0 && r.SrcHeight > 0)
-    IEDrawDibDraw(drawDib_, ParentReport->QRPrinter->Canvas->GetHandle(), r.Xi, r.Yi, r.L, r.M, &header_.Header,
-                  bitmap->ScanLine(0), 0, 0, r.SrcWidth, r.SrcHeight, 0);
+  if (r.L > 0 && r.M > 0 && r.SrcWidth > 0 && r.SrcHeight > 0) {
+    HDRAWDIB drawDib = IEDrawDibOpen();
+    IEDrawDibDraw(drawDib, canvas->GetHandle(), r.Xi, r.Yi, r.L, r.M, &header.Header, bitmap->ScanLine(0), 0, 0,
+                  r.SrcWidth, r.SrcHeight, 0);
+    IEDrawDibClose(drawDib);
+  }
   return r;
+}
+
+TQRPicturePrintable::TQRPicturePrintable(TComponent* Owner) : TQRPrintable(Owner) {}
+
+TQRPicturePrintable::~TQRPicturePrintable() = default;
+
+TQRPictureSettings TQRPicturePrintable::PictureSettings(double OfsX, double OfsY) const {
+  TQRPictureSettings settings;
+  settings.Size = Size();
+  settings.Frame = Frame;
+  settings.Fit = Fit;
+  settings.Center = Center;
+  settings.GammaCorrection = GammaCorrection;
+  settings.OfsX = OfsX;
+  settings.OfsY = OfsY;
+  return settings;
+}
+
+const TQRPicturePlacement& TQRPicturePrintable::PrintPicture(TBitmap* bitmap, double OfsX, double OfsY) {
+  placement_ = IEDrawReportPicture(ParentReport->QRPrinter->Canvas, bitmap, PictureSettings(OfsX, OfsY));
+  zoom_ = placement_.Zoom;
+  return placement_;
 }
 
 bool TQRPicturePrintable::PrintWholeJpeg(std::string bytes, int width, int height, double OfsX, double OfsY) {

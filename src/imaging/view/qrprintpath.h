@@ -38,6 +38,21 @@ std::array<uint8_t, 256> IEPrintGammaTable(double gamma);
 TQRPicturePlacement IEReportPicturePlacement(const TQRPrintable& printable, double OfsX, double OfsY, int bw,
                                              int bh, bool fit, bool center);
 
+// What a picture print depends on, taken from the printable, so that the
+// picture can be drawn apart from it (on another thread).
+struct TQRPictureSettings {
+  TQRPrintableSize Size;
+  TQRFrame Frame;
+  bool Fit = true, Center = true;
+  double GammaCorrection = 1.0;
+  // The band's offsets in millimetres.
+  double OfsX = 0, OfsY = 0;
+};
+TQRPicturePlacement IEReportPicturePlacement(const TQRPictureSettings& settings, int bw, int bh);
+// Gamma, placement and drawing on `canvas` of a pf1bit or pf24bit bitmap
+// (other formats are turned into 24 bits first); the bitmap is changed.
+TQRPicturePlacement IEDrawReportPicture(TCanvas* canvas, TBitmap* bitmap, const TQRPictureSettings& settings);
+
 // The 40-byte header and two palette entries the printables draw with.
 struct TQRPictureHeader {
   BITMAPINFOHEADER Header;
@@ -75,6 +90,8 @@ class TQRPicturePrintable : public TQRPrintable {
   // Gamma, placement and drawing of a pf1bit or pf24bit bitmap (other
   // formats are turned into 24 bits first); the bitmap is changed.
   const TQRPicturePlacement& PrintPicture(TBitmap* bitmap, double OfsX, double OfsY);
+  // The settings of a print with the band at (OfsX, OfsY).
+  TQRPictureSettings PictureSettings(double OfsX, double OfsY) const;
   // A JPEG file's bytes placed as PrintPicture places a width x height
   // picture, kept on the page in those bytes when the whole picture shows
   // unchanged (gamma 1.0, nothing cut off). False, with nothing printed,
@@ -92,7 +109,5 @@ class TQRPicturePrintable : public TQRPrintable {
 
  private:
   double zoom_ = 100;
-  HDRAWDIB drawDib_;
-  TQRPictureHeader header_{};
   TQRPicturePlacement placement_;
 };

@@ -1,0 +1,155 @@
+// Cards prepared with their field pictures drawn on several threads come
+// out exactly as cards prepared on one: the same drawings in the same
+// order on every page, the same pictures, the same last placement, and
+// whole pages handed to a page listener.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "imaging/view/qrdbpix.h"
+#include "picfield_fixture.h"
+#include "platform/qreport.h"
+#include "platform/qreportctrls.h"
+#include "platform/qreportpage.h"
+
+namespace {
+
+constexpr int kRecords = 45;  // four and a half pages of ten cards
+
+// A picture of its own for each record: size and colour change with it.
+std::string RecordPicture(int i) {
+  TBitmap bitmap;
+  const TColor colours[] = {clRed, clBlue, clLime, clBlack};
+  picfield::Paint24(bitmap, 30 + i % 7, 12 + i % 5,
+                    [&](int x, int y) { return (x + y + i) % 3 == 0 ? clWhite : colours[i % 4]; });
+  return picfield::Encode(bitmap, i % 5 == 0 ? ieftPNG : ieftBMP);
+}
+
+// Every drawing of every page as text, pictures by their pixels.
+std::string Pages(TQRPrinter& printer) {
+  std::ostringstream out;
+  for (int p = 1; p <= printer.PageCount(); ++p) {
+    out << "page " << p << "\n";
+    for (const TQRDrawing& d : printer.GetPage(p)->Drawings()) {
+      out << int(d.Kind) << " " << d.Box.Left << "," << d.Box.Top << "," << d.Box.Right << "," << d.Box.Bottom << " "
+          << d.Color << " " << d.PenWidth << " " << d.X << "," << d.Y << " " << d.FontName << " " << d.FontHeight
+          << " " << d.Text;
+      if (d.Picture) {
+        // The pixels that show: bits past a 1-bit row's end are not kept.
+        const QImage picture = d.Picture->Pixels();
+        const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+        out << " picture " << pixels.width() << "x" << pixels.height() << " " << picture.format() << " "
+            << qHashBits(pixels.constBits(), size_t(pixels.sizeInBytes()));
+      }
+      out << "\n";
+    }
+  }
+  return out.str();
+}
+
+class QRThreadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(ScreenPixelsPerInch(), 96);
+    cards.table.DisableControls();
+    for (int i = 1; i <= kRecords; ++i) {
+      cards.table.Append();
+      cards.table.FieldByName("AAAA")->SetAsString("张小明" + std::to_string(i));
+      // Some records have no barcode, one a picture no reader knows.
+      if (i % 9 != 4) cards.table.FieldByName("BARCODE")->SetAsString(i == 7 ? "not a picture" : RecordPicture(i));
+      if (i % 2) cards.table.FieldByName("PIC")->SetAsString(picfield::SolidPicture(20, 24, clRed, ieftJPEG));
+      cards.table.Post();
+    }
+    cards.table.EnableControls();
+    cards.table.First();
+
+    report.DataSet = &cards.table;
+    report.Page.Columns = 2;
+    auto* detail = new TQRBand;
+    detail->SetParent(&report);
+    detail->SetHeight(96 * 2);
+    auto* text = new TQRDBText;
+    text->SetParent(detail);
+    text->SetBounds(2, 2, 150, 16);
+    text->DataSet = &cards.table;
+    text->DataField = "AAAA";
+    photo = AddPicture(detail, "PIC", 150, 4, 60, 80);
+    barcode = AddPicture(detail, "BARCODE", 4, 100, 200, 40);
+    barcode->ImageBorder = barcode->ImageShadow = false;  // its frame goes after it
+    barcode->Frame.DrawBottom = true;
+    auto* footer = new TQRBand;
+    footer->BandType = rbPageFooter;
+    footer->SetParent(&report);
+    footer->SetHeight(20);
+    auto* page = new TQRSysData;
+    page->SetParent(footer);
+    page->Text = "第";
+  }
+
+  TQRDBPix* AddPicture(TQRBand* band, const char* field, int left, int top, int w, int h) {
+    auto* pix = new TQRDBPix;
+    pix->SetParent(band);
+    pix->SetBounds(left, top, w, h);
+    pix->StreamHeaders = false;
+    pix->SetDataSource(&cards.source);
+    pix->SetDataField(field);
+    return pix;
+  }
+
+  picfield::CardTable cards;
+  TQuickRep report;
+  TQRDBPix* photo = nullptr;
+  TQRDBPix* barcode = nullptr;
+};
+
+TEST_F(QRThreadsTest, ThreadedCardsComeOutAsCardsDrawnOnOneThread) {
+  report.QRPrinter->Threads = 0;
+  report.Prepare();
+  const std::string alone = Pages(*report.QRPrinter);
+  const TQRPicturePlacement lastAlone = barcode->LastPlacement();
+  ASSERT_EQ(report.PageCount(), 5);
+  ASSERT_NE(alone.find(" picture 30x"), std::string::npos);  // barcodes were drawn
+  const size_t pictures = report.QRPrinter->Pictures().Count();
+
+  for (int threads : {1, 3, 7}) {
+    SCOPED_TRACE(threads);
+    report.QRPrinter->Threads = threads;
+    report.Prepare();
+    EXPECT_EQ(Pages(*report.QRPrinter), alone);
+    EXPECT_EQ(report.QRPrinter->Pictures().Count(), pictures);
+    const TQRPicturePlacement last = barcode->LastPlacement();
+    EXPECT_EQ(std::tie(last.Xi, last.Yi, last.L, last.M), std::tie(lastAlone.Xi, lastAlone.Yi, lastAlone.L, lastAlone.M));
+  }
+}
+
+TEST_F(QRThreadsTest, APageListenerSeesEachPageWhole) {
+  report.QRPrinter->Threads = 0;
+  report.Prepare();
+  std::vector<size_t> alone;
+  for (int p = 1; p <= report.PageCount(); ++p) alone.push_back(report.QRPrinter->GetPage(p)->Drawings().size());
+
+  report.QRPrinter->Threads = 3;
+  std::vector<size_t> seen;
+  report.QRPrinter->OnPageAvailable = [&](int page) {
+    seen.push_back(report.QRPrinter->GetPage(page)->Drawings().size());
+  };
+  report.Prepare();
+  EXPECT_EQ(seen, alone);
+}
+
+// The last record's barcode is missing: its print forgets the placement of
+// the pictures before it, even when those are still being drawn.
+TEST_F(QRThreadsTest, TheLastPlacementIsThatOfTheLastPrint) {
+  cards.table.Last();
+  cards.table.Edit();
+  cards.table.FieldByName("BARCODE")->Clear();
+  cards.table.Post();
+  for (int threads : {0, 3}) {
+    report.QRPrinter->Threads = threads;
+    report.Prepare();
+    EXPECT_EQ(barcode->LastPlacement().L, 0) << threads;
+    EXPECT_GT(photo->LastPlacement().L, 0) << threads;
+  }
+}
+
+}  // namespace
