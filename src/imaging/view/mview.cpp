@@ -10,6 +10,7 @@
 #include "imaging/io/pixio.h"
 #include "imaging/proc/pixproc.h"
 #include "imaging/proc/ieresample.h"
+#include "imaging/view/pixmio.h"
 #include "imaging/view/mview_fit.h"
 #include "imaging/view/mview_lock.h"
 #include "platform/classes.h"
@@ -84,6 +85,10 @@ TPixMView::~TPixMView() {
     queue_.clear();
   }
   FreeLoaders(rest);
+  if (TPixMIO* mio = pixMIO_) {
+    pixMIO_ = nullptr;
+    mio->Free();
+  }
   KillTimersOf(this);
   {
     TIEMViewLock lock;
@@ -225,17 +230,28 @@ void TPixMView::MoveImage(int idx, int newidx) {
       images_.insert(images_.begin() + newidx, info);
   }
   const int at = std::min(newidx, GetImageCount() - 1);
+  // A keeper may detach itself meanwhile: walk a copy.
+  const std::vector<TPixMIO*> keepers = recordKeepers_;
+  for (TPixMIO* mio : keepers) mio->MoveIOParam(idx, at);
   SetSelectedItemNU(old == idx ? at : old);
   Update();
+}
+
+void TPixMView::AddRecordKeeper(TPixMIO* mio) {
+  if (mio && std::find(recordKeepers_.begin(), recordKeepers_.end(), mio) == recordKeepers_.end())
+    recordKeepers_.push_back(mio);
+}
+
+void TPixMView::RemoveRecordKeeper(TPixMIO* mio) {
+  recordKeepers_.erase(std::remove(recordKeepers_.begin(), recordKeepers_.end(), mio), recordKeepers_.end());
 }
 
 void TPixMView::Clear() {
   Deselect();
   ClearThreadsAndRequests();
+  while (GetImageCount() > 0) DeleteImageNU(0);
   {
     TIEMViewLock lock;
-    for (TIEImageInfo* info : images_) FreeInfo(info);
-    images_.clear();
     visibleSnapshot_.clear();
     store_ = std::make_unique<TIEVirtualDIBList>();
     cache_ = std::make_unique<TIEVirtualDIBList>();
@@ -771,7 +787,17 @@ TPixProc* TPixMView::GetPixProc() {
   return pixProc_;
 }
 
+TPixMIO* TPixMView::GetPixMIO() {
+  if (!pixMIO_) {
+    pixMIO_ = new TPixMIO(this);
+    pixMIO_->SetAttachedMView(this);
+    pixMIO_->OnProgress = onProgress_;
+  }
+  return pixMIO_;
+}
+
 void TPixMView::SetOnProgress(TIEProgressEvent event) {
   onProgress_ = std::move(event);
   if (pixProc_) pixProc_->OnProgress = onProgress_;
+  if (pixMIO_) pixMIO_->OnProgress = onProgress_;
 }

@@ -39,6 +39,7 @@ class TIEBaseBitmap;
 class TIEBitmap;
 class TPicture;
 class TPixIO;
+class TPixMIO;
 class TPixProc;
 class TPixMView;
 class TStream;
@@ -114,8 +115,17 @@ class TPixMView : public TIEView {
   void DeleteImage(int idx);
   bool DeleteImageNU(int idx);
   void DeleteSelectedImages();
+  // Moves the image; the multi-image components attached to the view move
+  // its parameter record with it (the listeners know only inserts and
+  // deletes).
   void MoveImage(int idx, int newidx);
+  // Deletes every image from the front, each deletion told to the
+  // listeners as DeleteImageNU tells it.
   void Clear();
+  // The multi-image components whose records MoveImage moves; TPixMIO
+  // adds itself while attached.
+  void AddRecordKeeper(TPixMIO* mio);
+  void RemoveRecordKeeper(TPixMIO* mio);
   int GetLastOp();
   int GetLastOpIdx() const { return lastOpIdx_; }
   void PrepareSpaceFor(int width, int height, int bitcount, int count);
@@ -266,8 +276,10 @@ class TPixMView : public TIEView {
   TIEWallPaperStyle GetWallPaperStyle() const { return wallPaperStyle_; }
   void SetWallPaperStyle(TIEWallPaperStyle style);
 
-  // The processing component, made on first use, attached to the view.
+  // The processing and multi-image components, made on first use, owned by
+  // and attached to the view.
   TPixProc* GetPixProc();
+  TPixMIO* GetPixMIO();
   void SetOnProgress(TIEProgressEvent event);
   const TIEProgressEvent& GetOnProgress() const { return onProgress_; }
 
@@ -357,6 +369,8 @@ class TPixMView : public TIEView {
   std::unique_ptr<TPicture> wallPaper_;
   TIEWallPaperStyle wallPaperStyle_ = iewoNormal;
   TPixProc* pixProc_ = nullptr;  // owned through the component tree
+  TPixMIO* pixMIO_ = nullptr;    // owned through the component tree
+  std::vector<TPixMIO*> recordKeepers_;
   TIEProgressEvent onProgress_;
   HDRAWDIB drawDib_ = 0;
   uint64_t nextUid_ = 1;
