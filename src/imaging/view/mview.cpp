@@ -154,7 +154,7 @@ void TPixMView::InsertImageEx(int idx) {
   if (selectedIndex_ >= idx) ++selectedIndex_;
   lastOp_ = 1;
   lastOpIdx_ = idx;
-  CallBitmapChangeEvents();
+  TellListChange(1, idx);
   Update();
 }
 
@@ -202,7 +202,7 @@ bool TPixMView::DeleteImageNU(int idx) {
   }
   lastOp_ = 2;
   lastOpIdx_ = idx;
-  CallBitmapChangeEvents();
+  TellListChange(2, idx);
   return true;
 }
 
@@ -258,6 +258,17 @@ void TPixMView::Clear() {
   }
   multiSel_.clear();
   Update();
+}
+
+// A listener may change the list again: the outer change is told on to
+// the listeners after it.
+void TPixMView::TellListChange(int op, int idx) {
+  const int outerOp = toldOp_, outerIdx = toldOpIdx_;
+  toldOp_ = op;
+  toldOpIdx_ = idx;
+  CallBitmapChangeEvents();
+  toldOp_ = outerOp;
+  toldOpIdx_ = outerIdx;
 }
 
 int TPixMView::GetLastOp() {
@@ -501,6 +512,8 @@ bool TPixMView::SetImageFromStream(int idx, TStream* stream) {
   } catch (const Exception&) {
     ok = false;
   }
+  // The image keeps what its file said about it.
+  if (TIOParamsVals* record = GetPixMIO()->GetParams(idx)) record->Assign(ownIO_->IOParams);
   ownIO_->SetAttachedBitmap(nullptr);
   if (ok) {
     {

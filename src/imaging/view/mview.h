@@ -128,6 +128,11 @@ class TPixMView : public TIEView {
   void RemoveRecordKeeper(TPixMIO* mio);
   int GetLastOp();
   int GetLastOpIdx() const { return lastOpIdx_; }
+  // The list change being told to the listeners right now (1 insertion,
+  // 2 deletion) and its index; 0 outside that call. Unlike GetLastOp it
+  // does not reset, so every listener sees it.
+  int GetToldOp() const { return toldOp_; }
+  int GetToldOpIdx() const { return toldOpIdx_; }
   void PrepareSpaceFor(int width, int height, int bitcount, int count);
 
   // Per-image attributes; invalid indexes give 0 (-1 for the ID) and are
@@ -396,6 +401,8 @@ class TPixMView : public TIEView {
   TIEMDisplayMode savedMode_ = mdGrid;
   int savedSelection_ = -1;
   int lastOp_ = 0, lastOpIdx_ = 0;
+  int toldOp_ = 0, toldOpIdx_ = 0;
+  void TellListChange(int op, int idx);
   bool enableImageCaching_ = true;
 
   TScrollStyle scrollBars_ = ssNone;

@@ -18,7 +18,7 @@
 
 namespace {
 
-// The view's list operations, as GetLastOp reports them.
+// The view's list operations, as GetToldOp reports them.
 constexpr int kOpInsert = 1, kOpDelete = 2;
 // Thumbnail frame time of TIFF pages and scanned pages.
 constexpr int kPageDelayMs = 100;
@@ -71,8 +71,6 @@ void TPixMIO::SetAttachedMView(TPixMView* view) {
   view->AddRecordKeeper(this);
   listener_ = view->RegisterBitmapChangeEvent(
       [this](TObject* sender, bool destroying) { OnBitmapChange(sender, destroying); });
-  // A list change the view made before we listened is in the count already.
-  view->GetLastOp();
   while (GetParamsCount() < view->GetImageCount()) InsertIOParam(GetParamsCount());
 }
 
@@ -94,8 +92,10 @@ void TPixMIO::OnBitmapChange(TObject*, bool Destroying) {
     view_ = nullptr;
     return;
   }
-  const int index = view_->GetLastOpIdx();
-  const int op = view_->GetLastOp();
+  // Not GetLastOp: its reset would hide the change from the next listener,
+  // and a change read after the fact would be counted again.
+  const int index = view_->GetToldOpIdx();
+  const int op = view_->GetToldOp();
   if (op == kOpInsert)
     InsertIOParam(index);
   else if (op == kOpDelete)
@@ -270,6 +270,9 @@ void TPixMIO::SaveFrames(TStream* stream, TFrameFormat format) {
   const int64_t start = stream->GetPosition();
   const int count = view_->GetImageCount();
   while (GetParamsCount() < count) InsertIOParam(GetParamsCount());
+  // A record filled from a file since the last list change carries that
+  // file's index: each page must go at the end.
+  Renumber();
   TProgressRec progress = MakeProgress();
   TIEBitmap work;
   work.Location = ieMemory;

@@ -38,7 +38,7 @@ class PixMIOTest : public MViewTest {
       EXPECT_EQ(mio->GetParams(i)->GIF_ImageIndex, i);
     }
   }
-  // Clear would drop the images without telling the listeners.
+  // Every image deleted one by one.
   void DeleteAll() {
     while (view->GetImageCount() > 0) view->DeleteImage(0);
   }
@@ -265,19 +265,42 @@ TEST_F(PixMIOTest, TheViewMakesItsOwnComponentOnDemand) {
   view->SetOnProgress({});
   EXPECT_FALSE(own->OnProgress);
 
-  // Two components on one view both follow a move.
+  // Two components on one view both follow every change.
   mio->SetAttachedMView(view);
   own->GetParams(0)->JPEG_Quality = 7;
   mio->GetParams(0)->JPEG_Quality = 8;
   view->MoveImage(0, 2);
   EXPECT_EQ(own->GetParams(2)->JPEG_Quality, 7);
   EXPECT_EQ(mio->GetParams(2)->JPEG_Quality, 8);
+  view->InsertImage(0);
+  view->InsertImageEx(9);
+  view->DeleteImage(1);
+  ASSERT_EQ(own->GetParamsCount(), 4);
+  ASSERT_EQ(mio->GetParamsCount(), 4);
+  EXPECT_EQ(own->GetParams(2)->JPEG_Quality, 7);
+  EXPECT_EQ(mio->GetParams(2)->JPEG_Quality, 8);
+  // A listener that changes the list again does not hide the first change
+  // from the listeners after it.
+  bool again = true;
+  const int first = view->RegisterBitmapChangeEvent([&](TObject*, bool) {
+    if (again && view->GetToldOp() == 1) {
+      again = false;
+      view->DeleteImageNU(view->GetToldOpIdx());
+    }
+  });
+  TPixMIO late(nullptr);
+  late.SetAttachedMView(view);
+  view->InsertImageEx(0);
+  view->RemoveBitmapChangeEvent(first);
+  EXPECT_EQ(view->GetImageCount(), 4);
+  EXPECT_EQ(late.GetParamsCount(), 4);
+  EXPECT_EQ(mio->GetParamsCount(), 4);
 
   // Freed with the view; the outside component forgets it.
   view->Free();
   view = nullptr;
   EXPECT_EQ(mio->GetAttachedMView(), nullptr);
-  EXPECT_EQ(mio->GetParamsCount(), 3);
+  EXPECT_EQ(mio->GetParamsCount(), 4);  // surplus records stay
 }
 
 TEST_F(PixMIOTest, OtherExtensionsChangeNothing) {
@@ -294,6 +317,34 @@ TEST_F(PixMIOTest, OtherExtensionsChangeNothing) {
   EXPECT_EQ(mio->GetParamsCount(), 2);
   EXPECT_EQ(Bytes(bmp), before);
   EXPECT_FALSE(std::filesystem::exists(File("noextension")));
+}
+
+// Images fetched from their files keep what the files said in the view's
+// own component's records, and still save in view order.
+TEST_F(PixMIOTest, FetchedImagesKeepTheirFilesParameters) {
+  WriteSolidPicture(File("a.tif"), 12, 6, 10, 0, 0);
+  WriteSolidPicture(File("b.tif"), 12, 6, 20, 0, 0);
+  WriteSolidPicture(File("c.png"), 12, 6, 30, 0, 0);
+  for (int i = 0; i < 3; ++i) view->AppendImage();
+  view->SetImageFileName(0, File("a.tif"));
+  view->SetImageFileName(1, File("b.tif"));
+  EXPECT_EQ(RedOf(1), 20);  // fetched at once
+  EXPECT_EQ(RedOf(0), 10);
+  ASSERT_TRUE(view->SetImageFromFile(2, File("c.png")));
+  TPixMIO* own = view->GetPixMIO();
+  ASSERT_EQ(own->GetParamsCount(), 3);
+  EXPECT_EQ(own->GetParams(0)->FileType, ieftTIFF);
+  EXPECT_EQ(own->GetParams(1)->FileType, ieftTIFF);
+  EXPECT_EQ(own->GetParams(2)->FileType, ieftPNG);
+  EXPECT_EQ(own->GetParams(1)->Width, 12);
+
+  own->SaveToFile(File("all.tif"));
+  ASSERT_FALSE(own->Aborting);
+  view->Clear();
+  mio->SetAttachedMView(view);
+  mio->LoadFromFile(File("all.tif"));
+  ASSERT_EQ(view->GetImageCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(RedOf(i), 10 * (i + 1));
 }
 
 }  // namespace
