@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "imaging/core/iebitmap.h"
+#include "imaging/io/imscanselect.h"
 #include "imaging/io/twainparams.h"
 #include "imaging/view/pixmio.h"
 #include "mview_fixture.h"
+#include "platform/dialogs.h"
+#include "platform/stdctrls.h"
 #include "platform/timers.h"
 #include "support/sanetestenv.h"
 
@@ -172,6 +175,30 @@ TEST_F(PixMIOAcquireTest, ModelessPagesArriveOneByOne) {
   delete other;
   clock.Advance(20);
   EXPECT_EQ(view->GetImageCount(), 4 + n);
+}
+
+// The choice of scanner through its dialog, clicked: a cancelled choice
+// keeps the scanner, a confirmed one selects it.
+TEST_F(PixMIOAcquireTest, SourceChoice) {
+  TScriptedDialogs dialogs;
+  ASSERT_EQ(mio->TWainParams->GetSourceCount(), 2);
+  auto choose = [](int row, TButton* TIETWSelectSourceDialog::*button) {
+    return [row, button](TCustomForm* form) {
+      auto* dialog = dynamic_cast<TIETWSelectSourceDialog*>(form);
+      ASSERT_NE(dialog, nullptr);
+      TListBox* list = dialog->SourceList;
+      QTest::mouseClick(list->Widget(), Qt::LeftButton, {}, QPoint(20, row * list->ItemHeight + list->ItemHeight / 2));
+      EXPECT_EQ(list->GetItemIndex(), row);
+      QTest::mouseClick((dialog->*button)->Widget(), Qt::LeftButton);
+    };
+  };
+  dialogs.AnswerModal(mrCancel, choose(1, &TIETWSelectSourceDialog::CancelButton));
+  EXPECT_FALSE(mio->SelectAcquireSource());
+  EXPECT_EQ(mio->TWainParams->SelectedSource, 0);
+  dialogs.AnswerModal(mrOk, choose(1, &TIETWSelectSourceDialog::OkButton));
+  EXPECT_TRUE(mio->SelectAcquireSource());
+  EXPECT_EQ(mio->TWainParams->SelectedSource, 1);
+  EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
 // The test backend scans square pixels: a page of 100 x 50 dpi is handed
