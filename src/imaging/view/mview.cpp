@@ -10,6 +10,7 @@
 #include "imaging/io/pixio.h"
 #include "imaging/proc/pixproc.h"
 #include "imaging/proc/ieresample.h"
+#include "imaging/view/pixmio.h"
 #include "imaging/view/mview_fit.h"
 #include "imaging/view/mview_lock.h"
 #include "platform/classes.h"
@@ -84,6 +85,10 @@ TPixMView::~TPixMView() {
     queue_.clear();
   }
   FreeLoaders(rest);
+  if (TPixMIO* mio = pixMIO_) {
+    pixMIO_ = nullptr;
+    mio->Free();
+  }
   KillTimersOf(this);
   {
     TIEMViewLock lock;
@@ -149,7 +154,7 @@ void TPixMView::InsertImageEx(int idx) {
   if (selectedIndex_ >= idx) ++selectedIndex_;
   lastOp_ = 1;
   lastOpIdx_ = idx;
-  CallBitmapChangeEvents();
+  TellListChange(1, idx);
   Update();
 }
 
@@ -197,7 +202,7 @@ bool TPixMView::DeleteImageNU(int idx) {
   }
   lastOp_ = 2;
   lastOpIdx_ = idx;
-  CallBitmapChangeEvents();
+  TellListChange(2, idx);
   return true;
 }
 
@@ -225,23 +230,45 @@ void TPixMView::MoveImage(int idx, int newidx) {
       images_.insert(images_.begin() + newidx, info);
   }
   const int at = std::min(newidx, GetImageCount() - 1);
+  // A keeper may detach itself meanwhile: walk a copy.
+  const std::vector<TPixMIO*> keepers = recordKeepers_;
+  for (TPixMIO* mio : keepers) mio->MoveIOParam(idx, at);
   SetSelectedItemNU(old == idx ? at : old);
   Update();
+}
+
+void TPixMView::AddRecordKeeper(TPixMIO* mio) {
+  if (mio && std::find(recordKeepers_.begin(), recordKeepers_.end(), mio) == recordKeepers_.end())
+    recordKeepers_.push_back(mio);
+}
+
+void TPixMView::RemoveRecordKeeper(TPixMIO* mio) {
+  recordKeepers_.erase(std::remove(recordKeepers_.begin(), recordKeepers_.end(), mio), recordKeepers_.end());
 }
 
 void TPixMView::Clear() {
   Deselect();
   ClearThreadsAndRequests();
+  while (GetImageCount() > 0) DeleteImageNU(0);
   {
     TIEMViewLock lock;
-    for (TIEImageInfo* info : images_) FreeInfo(info);
-    images_.clear();
     visibleSnapshot_.clear();
     store_ = std::make_unique<TIEVirtualDIBList>();
     cache_ = std::make_unique<TIEVirtualDIBList>();
   }
   multiSel_.clear();
   Update();
+}
+
+// A listener may change the list again: the outer change is told on to
+// the listeners after it.
+void TPixMView::TellListChange(int op, int idx) {
+  const int outerOp = toldOp_, outerIdx = toldOpIdx_;
+  toldOp_ = op;
+  toldOpIdx_ = idx;
+  CallBitmapChangeEvents();
+  toldOp_ = outerOp;
+  toldOpIdx_ = outerIdx;
 }
 
 int TPixMView::GetLastOp() {
@@ -485,6 +512,8 @@ bool TPixMView::SetImageFromStream(int idx, TStream* stream) {
   } catch (const Exception&) {
     ok = false;
   }
+  // The image keeps what its file said about it.
+  if (TIOParamsVals* record = GetPixMIO()->GetParams(idx)) record->Assign(ownIO_->IOParams);
   ownIO_->SetAttachedBitmap(nullptr);
   if (ok) {
     {
@@ -771,7 +800,17 @@ TPixProc* TPixMView::GetPixProc() {
   return pixProc_;
 }
 
+TPixMIO* TPixMView::GetPixMIO() {
+  if (!pixMIO_) {
+    pixMIO_ = new TPixMIO(this);
+    pixMIO_->SetAttachedMView(this);
+    pixMIO_->OnProgress = onProgress_;
+  }
+  return pixMIO_;
+}
+
 void TPixMView::SetOnProgress(TIEProgressEvent event) {
   onProgress_ = std::move(event);
   if (pixProc_) pixProc_->OnProgress = onProgress_;
+  if (pixMIO_) pixMIO_->OnProgress = onProgress_;
 }

@@ -39,6 +39,7 @@ class TIEBaseBitmap;
 class TIEBitmap;
 class TPicture;
 class TPixIO;
+class TPixMIO;
 class TPixProc;
 class TPixMView;
 class TStream;
@@ -114,10 +115,24 @@ class TPixMView : public TIEView {
   void DeleteImage(int idx);
   bool DeleteImageNU(int idx);
   void DeleteSelectedImages();
+  // Moves the image; the multi-image components attached to the view move
+  // its parameter record with it (the listeners know only inserts and
+  // deletes).
   void MoveImage(int idx, int newidx);
+  // Deletes every image from the front, each deletion told to the
+  // listeners as DeleteImageNU tells it.
   void Clear();
+  // The multi-image components whose records MoveImage moves; TPixMIO
+  // adds itself while attached.
+  void AddRecordKeeper(TPixMIO* mio);
+  void RemoveRecordKeeper(TPixMIO* mio);
   int GetLastOp();
   int GetLastOpIdx() const { return lastOpIdx_; }
+  // The list change being told to the listeners right now (1 insertion,
+  // 2 deletion) and its index; 0 outside that call. Unlike GetLastOp it
+  // does not reset, so every listener sees it.
+  int GetToldOp() const { return toldOp_; }
+  int GetToldOpIdx() const { return toldOpIdx_; }
   void PrepareSpaceFor(int width, int height, int bitcount, int count);
 
   // Per-image attributes; invalid indexes give 0 (-1 for the ID) and are
@@ -266,8 +281,10 @@ class TPixMView : public TIEView {
   TIEWallPaperStyle GetWallPaperStyle() const { return wallPaperStyle_; }
   void SetWallPaperStyle(TIEWallPaperStyle style);
 
-  // The processing component, made on first use, attached to the view.
+  // The processing and multi-image components, made on first use, owned by
+  // and attached to the view.
   TPixProc* GetPixProc();
+  TPixMIO* GetPixMIO();
   void SetOnProgress(TIEProgressEvent event);
   const TIEProgressEvent& GetOnProgress() const { return onProgress_; }
 
@@ -357,6 +374,8 @@ class TPixMView : public TIEView {
   std::unique_ptr<TPicture> wallPaper_;
   TIEWallPaperStyle wallPaperStyle_ = iewoNormal;
   TPixProc* pixProc_ = nullptr;  // owned through the component tree
+  TPixMIO* pixMIO_ = nullptr;    // owned through the component tree
+  std::vector<TPixMIO*> recordKeepers_;
   TIEProgressEvent onProgress_;
   HDRAWDIB drawDib_ = 0;
   uint64_t nextUid_ = 1;
@@ -382,6 +401,8 @@ class TPixMView : public TIEView {
   TIEMDisplayMode savedMode_ = mdGrid;
   int savedSelection_ = -1;
   int lastOp_ = 0, lastOpIdx_ = 0;
+  int toldOp_ = 0, toldOpIdx_ = 0;
+  void TellListChange(int op, int idx);
   bool enableImageCaching_ = true;
 
   TScrollStyle scrollBars_ = ssNone;

@@ -12,6 +12,7 @@
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/pixio.h"
 #include "imaging/view/mview.h"
+#include "imaging/view/pixmio.h"
 #include "imaging/view/mview_fit.h"
 #include "imaging/view/mview_lock.h"
 #include "platform/kernel.h"
@@ -232,6 +233,8 @@ bool TPixMView::ObtainImageNow(int idx) {
   } catch (const Exception&) {
     ok = false;
   }
+  // The image keeps what its file said about it.
+  if (TIOParamsVals* record = GetPixMIO()->GetParams(IndexOfUid(uid))) record->Assign(ownIO_->IOParams);
   ownIO_->SetAttachedIEBitmap(nullptr);
   if (!ok) return false;
   {

@@ -12,12 +12,13 @@
 #include "imaging/io/ieformats.h"
 #include "imaging/io/tiffilt.h"
 #include "imaging/io/pixio.h"
+#include "imaging/io/twainparams.h"
 #include "imaging/view/mview.h"
 #include "platform/graphics.h"
 
 namespace {
 
-// The view's list operations, as GetLastOp reports them.
+// The view's list operations, as GetToldOp reports them.
 constexpr int kOpInsert = 1, kOpDelete = 2;
 // Thumbnail frame time of TIFF pages and scanned pages.
 constexpr int kPageDelayMs = 100;
@@ -35,9 +36,21 @@ TColor ColorOf(const TRGB& rgb) { return TColor(rgb.r | (rgb.g << 8) | (rgb.b <<
 
 }  // namespace
 
-TPixMIO::TPixMIO(TComponent* owner) : TComponent(owner) {}
+TPixMIO::TPixMIO(TComponent* owner)
+    : TComponent(owner), scanParams_(std::make_unique<TIOParamsVals>(nullptr)), previewFont_(std::make_unique<TFont>()) {
+  TWainParams = new TIETWainParams(this, true);
+}
 
-TPixMIO::~TPixMIO() { StopListening(); }
+TPixMIO::~TPixMIO() {
+  // A session left open would hand its next page to a freed component.
+  AcquireClose();
+  StopListening();
+  delete TWainParams;
+}
+
+void TPixMIO::SetPreviewFont(TFont* font) {
+  if (font) previewFont_->Assign(font);
+}
 
 // The parameter list ------------------------------------------------------------------------
 
@@ -45,6 +58,7 @@ void TPixMIO::StopListening() {
   if (!view_) return;
   view_->RemoveBitmapChangeEvent(listener_);
   view_->RemoveFreeNotification(this);
+  view_->RemoveRecordKeeper(this);
   listener_ = -1;
   view_ = nullptr;
 }
@@ -54,6 +68,7 @@ void TPixMIO::SetAttachedMView(TPixMView* view) {
   if (!view) return;
   view_ = view;
   view->FreeNotification(this);
+  view->AddRecordKeeper(this);
   listener_ = view->RegisterBitmapChangeEvent(
       [this](TObject* sender, bool destroying) { OnBitmapChange(sender, destroying); });
   while (GetParamsCount() < view->GetImageCount()) InsertIOParam(GetParamsCount());
@@ -70,11 +85,17 @@ void TPixMIO::Notification(TComponent* component, TOperation operation) {
 void TPixMIO::OnBitmapChange(TObject*, bool Destroying) {
   if (!view_) return;
   if (Destroying) {
-    StopListening();
+    // The view is inside its own destructor: only its base parts remain.
+    view_->RemoveBitmapChangeEvent(listener_);
+    view_->RemoveFreeNotification(this);
+    listener_ = -1;
+    view_ = nullptr;
     return;
   }
-  const int index = view_->GetLastOpIdx();
-  const int op = view_->GetLastOp();
+  // Not GetLastOp: its reset would hide the change from the next listener,
+  // and a change read after the fact would be counted again.
+  const int index = view_->GetToldOpIdx();
+  const int op = view_->GetToldOp();
   if (op == kOpInsert)
     InsertIOParam(index);
   else if (op == kOpDelete)
@@ -95,6 +116,14 @@ void TPixMIO::InsertIOParam(int index) {
 void TPixMIO::RemoveIOParam(int index) {
   if (index < 0 || index >= GetParamsCount()) return;
   params_.erase(params_.begin() + index);
+  Renumber();
+}
+
+void TPixMIO::MoveIOParam(int from, int to) {
+  if (from < 0 || from >= GetParamsCount() || to < 0 || from == to) return;
+  std::unique_ptr<TIOParamsVals> record = std::move(params_[size_t(from)]);
+  params_.erase(params_.begin() + from);
+  params_.insert(params_.begin() + std::min(to, GetParamsCount()), std::move(record));
   Renumber();
 }
 
@@ -241,6 +270,9 @@ void TPixMIO::SaveFrames(TStream* stream, TFrameFormat format) {
   const int64_t start = stream->GetPosition();
   const int count = view_->GetImageCount();
   while (GetParamsCount() < count) InsertIOParam(GetParamsCount());
+  // A record filled from a file since the last list change carries that
+  // file's index: each page must go at the end.
+  Renumber();
   TProgressRec progress = MakeProgress();
   TIEBitmap work;
   work.Location = ieMemory;

@@ -8,6 +8,10 @@
 // listener, so that each image keeps the parameters it was read with and is
 // written with them. After every list change each record's TIFF_ImageIndex
 // and GIF_ImageIndex equal its position.
+//
+// It also scans pages into the view, modally or through a modeless session
+// driven by the message loop, and opens the save-parameters dialog for the
+// record of one image.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +20,18 @@
 #include <vector>
 
 #include "imaging/core/iedefs.h"
+#include "imaging/core/iemsg.h"
 #include "imaging/io/ioparams.h"
+#include "imaging/io/ioprevparams.h"
+#include "imaging/io/pixio.h"
 #include "platform/classes.h"
 #include "platform/controls.h"
 
 class TPixMView;
 class TIEBitmap;
+class TIETWainParams;
+class TIETWModeless;
+class TFont;
 
 class TPixMIO : public TComponent {
  public:
@@ -39,6 +49,8 @@ class TPixMIO : public TComponent {
   // when index is past the end); appended past the end.
   void InsertIOParam(int index);
   void RemoveIOParam(int index);
+  // The record moves with its image; `to` past the end appends it.
+  void MoveIOParam(int from, int to);
   // The record of image index; nil outside the list.
   TIOParamsVals* GetParams(int index);
   int GetParamsCount() const { return int(params_.size()); }
@@ -67,6 +79,40 @@ class TPixMIO : public TComponent {
   // cannot be created raises EInvalidGraphic "unable to create AVI file".
   void SaveToFileAVI(const std::string& name);
 
+  // Scanning. Pages go in at the insertion index: the selected image, or
+  // after the last image when none is selected. Acquire scans every page
+  // the source gives (a feeder gives several); true when one arrived, and
+  // at once while a modeless session is open; false when an exception
+  // passed. SelectAcquireSource shows the choice of scanner.
+  bool Acquire();
+  bool SelectAcquireSource();
+  // A modeless session: the pages arrive one by one from the message loop.
+  // False while one is open, without a view, or when the scanner cannot
+  // start. AcquireClose ends it.
+  bool AcquireOpen();
+  void AcquireClose();
+  // Each scanned page: offered to OnAcquireBitmap first, else inserted with
+  // the values the scanner layer filled into `params`.
+  virtual void TWMultiCallBack(TIEBitmap* Bitmap, TIOParamsVals* params);
+  // The source closed the modeless session.
+  virtual void TWCloseCallBack();
+  // The open modeless session; nil when none.
+  TIETWModeless* ModelessAcquire = nullptr;
+  TIETWainParams* TWainParams = nullptr;  // owned
+  TIEAcquireBitmapEvent OnAcquireBitmap;
+
+  // The save-parameters dialog for image index's record, on the pages
+  // asked for; true when it closed with OK. False without a view, without
+  // a current image or when no page is left to show.
+  bool DoPreviews(int index, TPreviewParams pages);
+  TMsgLanguage MsgLanguage = msSystem;
+  TIOPreviewsParams PreviewsParams = 0;
+  TIOPreviewsParams GetIOPreviewParams() const { return PreviewsParams; }
+  void SetIOPreviewParams(TIOPreviewsParams params) { PreviewsParams = params; }
+  TFont* GetPreviewFont() const { return previewFont_.get(); }
+  // Copies the font.
+  void SetPreviewFont(TFont* font);
+
   TIEProgressEvent OnProgress;
   bool AutoAdjustDPI = false;
   bool FilteredAdjustDPI = false;
@@ -88,7 +134,13 @@ class TPixMIO : public TComponent {
   void AdjustDPI(TIEBitmap& bitmap, TIOParamsVals& params);
   TProgressRec MakeProgress();
 
+  int InsertionStart() const;
+
   TPixMView* view_ = nullptr;
   int listener_ = -1;
   std::vector<std::unique_ptr<TIOParamsVals>> params_;
+  // What the scanner layer fills for each page, copied into its record.
+  std::unique_ptr<TIOParamsVals> scanParams_;
+  int insertAt_ = 0;
+  std::unique_ptr<TFont> previewFont_;
 };

@@ -2,6 +2,10 @@
 // the frames of TIFF, GIF and AVI files loaded into and saved from it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "imaging/io/avifile.h"
 #include "imaging/io/giflzw.h"
 #include "imaging/io/ielzwhooks.h"
@@ -34,9 +38,13 @@ class PixMIOTest : public MViewTest {
       EXPECT_EQ(mio->GetParams(i)->GIF_ImageIndex, i);
     }
   }
-  // Clear would drop the images without telling the listeners.
+  // Every image deleted one by one.
   void DeleteAll() {
     while (view->GetImageCount() > 0) view->DeleteImage(0);
+  }
+  static std::string Bytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // The red byte of image idx's top left pixel.
   int RedOf(int idx) {
@@ -177,6 +185,166 @@ TEST_F(PixMIOTest, AviFramesLoadWithTheirDelayAndSaveAtTheFirstImagesRate) {
   mio->LoadFromFile(File("picture.bmp"));
   EXPECT_EQ(view->GetImageCount(), before);
   EXPECT_THROW(mio->SaveToFile(File("no/such/folder/x.avi")), EInvalidGraphic);
+}
+
+// Clear tells the listeners of every deletion; MoveImage carries the moved
+// image's record along and renumbers the rest.
+TEST_F(PixMIOTest, RecordsFollowMoveImageAndClear) {
+  AddImages(4);
+  mio->SetAttachedMView(view);
+  for (int i = 0; i < 4; ++i) mio->GetParams(i)->JPEG_Quality = 10 + i;
+  auto qualities = [this] {
+    std::vector<int> q;
+    for (int i = 0; i < mio->GetParamsCount(); ++i) q.push_back(mio->GetParams(i)->JPEG_Quality);
+    return q;
+  };
+  struct TCase {
+    int from, to;
+    std::vector<int> qualities;  // image i had red i and quality 10 + i
+  };
+  const TCase cases[] = {
+      {0, 2, {11, 12, 10, 13}},
+      {3, 0, {13, 11, 12, 10}},
+      {1, 99, {13, 12, 10, 11}},  // past the end: to the end
+      {2, 2, {13, 12, 10, 11}},   // no move
+      {-1, 1, {13, 12, 10, 11}},  // not an image
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to);
+    view->MoveImage(c.from, c.to);
+    EXPECT_EQ(qualities(), c.qualities);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(RedOf(i), c.qualities[size_t(i)] - 10);
+    ExpectNumbered();
+  }
+
+  // A detached component keeps its order.
+  TPixMIO other(nullptr);
+  other.SetAttachedMView(view);
+  other.GetParams(0)->JPEG_Quality = 1;
+  other.SetAttachedMView(nullptr);
+  view->MoveImage(0, 3);
+  EXPECT_EQ(other.GetParams(0)->JPEG_Quality, 1);
+  EXPECT_EQ(qualities(), (std::vector<int>{12, 10, 11, 13}));
+
+  view->Clear();
+  EXPECT_EQ(view->GetImageCount(), 0);
+  EXPECT_EQ(mio->GetParamsCount(), 0);
+  EXPECT_EQ(other.GetParamsCount(), 4);
+  AddImages(2);
+  EXPECT_EQ(mio->GetParamsCount(), 2);
+  ExpectNumbered();
+}
+
+// A list change the view made before the component listened is counted
+// once, by the attach, not again at the view's next notification.
+TEST_F(PixMIOTest, AttachingCountsEarlierChangesOnce) {
+  AddImages(5);
+  view->InsertImageEx(5);  // LastOp stays set: nobody read it
+  mio->SetAttachedMView(view);
+  ASSERT_EQ(mio->GetParamsCount(), 6);
+  view->Update();
+  view->SetSelectedItem(2);
+  EXPECT_EQ(mio->GetParamsCount(), 6);
+  ExpectNumbered();
+}
+
+// The view's own component: made once, owned by the view, attached to it,
+// reporting to the view's progress event, and gone with the view.
+TEST_F(PixMIOTest, TheViewMakesItsOwnComponentOnDemand) {
+  AddImages(3);
+  int reported = 0;
+  view->SetOnProgress([&](TObject*, int) { ++reported; });
+  TPixMIO* own = view->GetPixMIO();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(view->GetPixMIO(), own);
+  EXPECT_EQ(own->GetOwner(), view);
+  EXPECT_EQ(own->GetAttachedMView(), view);
+  EXPECT_EQ(own->GetParamsCount(), 3);
+  own->OnProgress(own, 50);
+  EXPECT_EQ(reported, 1);
+  view->SetOnProgress({});
+  EXPECT_FALSE(own->OnProgress);
+
+  // Two components on one view both follow every change.
+  mio->SetAttachedMView(view);
+  own->GetParams(0)->JPEG_Quality = 7;
+  mio->GetParams(0)->JPEG_Quality = 8;
+  view->MoveImage(0, 2);
+  EXPECT_EQ(own->GetParams(2)->JPEG_Quality, 7);
+  EXPECT_EQ(mio->GetParams(2)->JPEG_Quality, 8);
+  view->InsertImage(0);
+  view->InsertImageEx(9);
+  view->DeleteImage(1);
+  ASSERT_EQ(own->GetParamsCount(), 4);
+  ASSERT_EQ(mio->GetParamsCount(), 4);
+  EXPECT_EQ(own->GetParams(2)->JPEG_Quality, 7);
+  EXPECT_EQ(mio->GetParams(2)->JPEG_Quality, 8);
+  // A listener that changes the list again does not hide the first change
+  // from the listeners after it.
+  bool again = true;
+  const int first = view->RegisterBitmapChangeEvent([&](TObject*, bool) {
+    if (again && view->GetToldOp() == 1) {
+      again = false;
+      view->DeleteImageNU(view->GetToldOpIdx());
+    }
+  });
+  TPixMIO late(nullptr);
+  late.SetAttachedMView(view);
+  view->InsertImageEx(0);
+  view->RemoveBitmapChangeEvent(first);
+  EXPECT_EQ(view->GetImageCount(), 4);
+  EXPECT_EQ(late.GetParamsCount(), 4);
+  EXPECT_EQ(mio->GetParamsCount(), 4);
+
+  // Freed with the view; the outside component forgets it.
+  view->Free();
+  view = nullptr;
+  EXPECT_EQ(mio->GetAttachedMView(), nullptr);
+  EXPECT_EQ(mio->GetParamsCount(), 4);  // surplus records stay
+}
+
+TEST_F(PixMIOTest, OtherExtensionsChangeNothing) {
+  AddImages(2);
+  mio->SetAttachedMView(view);
+  const std::string bmp = File("picture.bmp");
+  WriteSolidPicture(bmp, 8, 8, 200, 0, 0);
+  const std::string before = Bytes(bmp);
+  for (const std::string& name : {bmp, File("noextension"), File("dot.folder/file")}) {
+    mio->LoadFromFile(name);
+    mio->SaveToFile(name);
+  }
+  EXPECT_EQ(view->GetImageCount(), 2);
+  EXPECT_EQ(mio->GetParamsCount(), 2);
+  EXPECT_EQ(Bytes(bmp), before);
+  EXPECT_FALSE(std::filesystem::exists(File("noextension")));
+}
+
+// Images fetched from their files keep what the files said in the view's
+// own component's records, and still save in view order.
+TEST_F(PixMIOTest, FetchedImagesKeepTheirFilesParameters) {
+  WriteSolidPicture(File("a.tif"), 12, 6, 10, 0, 0);
+  WriteSolidPicture(File("b.tif"), 12, 6, 20, 0, 0);
+  WriteSolidPicture(File("c.png"), 12, 6, 30, 0, 0);
+  for (int i = 0; i < 3; ++i) view->AppendImage();
+  view->SetImageFileName(0, File("a.tif"));
+  view->SetImageFileName(1, File("b.tif"));
+  EXPECT_EQ(RedOf(1), 20);  // fetched at once
+  EXPECT_EQ(RedOf(0), 10);
+  ASSERT_TRUE(view->SetImageFromFile(2, File("c.png")));
+  TPixMIO* own = view->GetPixMIO();
+  ASSERT_EQ(own->GetParamsCount(), 3);
+  EXPECT_EQ(own->GetParams(0)->FileType, ieftTIFF);
+  EXPECT_EQ(own->GetParams(1)->FileType, ieftTIFF);
+  EXPECT_EQ(own->GetParams(2)->FileType, ieftPNG);
+  EXPECT_EQ(own->GetParams(1)->Width, 12);
+
+  own->SaveToFile(File("all.tif"));
+  ASSERT_FALSE(own->Aborting);
+  view->Clear();
+  mio->SetAttachedMView(view);
+  mio->LoadFromFile(File("all.tif"));
+  ASSERT_EQ(view->GetImageCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(RedOf(i), 10 * (i + 1));
 }
 
 }  // namespace
