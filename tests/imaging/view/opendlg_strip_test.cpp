@@ -90,6 +90,13 @@ class OpenStripTest : public ::testing::Test {
     WriteFrames(dir.file("anim.gif"), {{64, 48, 250, 0, 0}, {64, 48, 0, 250, 0}, {64, 48, 0, 0, 250}});
     WriteFrames(dir.file("still.gif"), {{32, 32, 0, 250, 0}});
     WriteFrames(dir.file("a.png"), {{100, 100, 9, 9, 9}});
+    // The animation's frames again as a video.
+    TPixMView frames(nullptr);
+    TPixMIO io(nullptr);
+    io.SetAttachedMView(&frames);
+    io.LoadFromFile(dir.file("anim.gif"));
+    io.SaveToFile(dir.file("clip.avi"));
+    std::ofstream(dir.file("junk.avi")) << "RIFF, but no video in it";
   }
   void TearDown() override {
     DefGIF_LZWDECOMPFUNC = keptDecoder;
@@ -142,7 +149,7 @@ TEST_F(OpenStripTest, ManyFrameFilesGoToTheStripAndOthersToThePictureView) {
   // ".tiff" stays one picture whatever its pages; one page or one GIF
   // frame are single pictures too.
   const TCase cases[] = {{"pages.tif", 3}, {"pages.tiff", 0}, {"anim.gif", 3}, {"still.gif", 0},
-                         {"two.tif", 2},   {"one.tif", 0},    {"a.png", 0},    {"pages.tif", 3}};
+                         {"two.tif", 2},   {"one.tif", 0},    {"a.png", 0},    {"clip.avi", 3}, {"pages.tif", 3}};
   TOpenPixDialog d(nullptr);
   Run(d, mrCancel, [&](TOpenPixForm* f) {
     EXPECT_FALSE(d.PixMView->GetVisible());
@@ -161,6 +168,13 @@ TEST_F(OpenStripTest, ManyFrameFilesGoToTheStripAndOthersToThePictureView) {
       EXPECT_EQ(d.PixView->GetIsEmpty(), strip);
       EXPECT_EQ(d.PixMView->GetSelectedIndex(), strip ? 0 : -1);
     }
+    // A video we cannot read previews nothing.
+    ClickEntry(f, "junk.avi");
+    EXPECT_EQ(d.PixMView->GetImageCount(), 0);
+    EXPECT_FALSE(d.PlayButton->GetEnabled());
+    EXPECT_FALSE(d.PreviewButton->GetEnabled());
+    EXPECT_EQ(d.PicLabel1->GetCaption(), "");
+    EXPECT_EQ(d.InfoLabel2->GetCaption(), "");
     // The strip's own settings.
     EXPECT_EQ(d.PixMView->GetThumbWidth(), 100);
     EXPECT_EQ(d.PixMView->GetThumbHeight(), 109);
@@ -275,6 +289,8 @@ TEST_F(OpenStripTest, AlwaysAnimatePlaysAnimationsButNotPages) {
     ClickEntry(f, "pages.tif");
     EXPECT_FALSE(d.PixMView->GetPlaying());
     EXPECT_FALSE(d.PlayButton->GetDown());
+    ClickEntry(f, "clip.avi");
+    EXPECT_TRUE(d.PixMView->GetPlaying());
     // Without a GIF decoder a GIF is no animation.
     DefGIF_LZWDECOMPFUNC = nullptr;
     IEUpdateGIFStatus();
