@@ -258,6 +258,9 @@ void TOpenPixDialog::ShowIOParams(TIOParamsVals* p) {
 void TOpenPixDialog::SetZoom() {
   const int index = ZoomCombo->GetItemIndex();
   if (index < 0 || index >= int(std::size(kZoomPercents))) return;
+  // An empty view (the strip shows the file) has nothing to fit: fitting
+  // its blank dot would leave a huge zoom for the next picture.
+  if (PixView->GetIsEmpty()) return;
   if (kZoomPercents[index] == 0)
     PixView->Fit();
   else
@@ -378,6 +381,7 @@ bool TOpenPixDialog::PreviewFrames(const std::string& path) {
 void TOpenPixDialog::ClearStrip() {
   PixMView->SetPlaying(false);
   PlayButton->SetDown(false);
+  PlayButton->SetEnabled(false);
   PixMView->Clear();
   // The loader keeps one record per image: none stay for images gone.
   while (FrameLoader->GetParamsCount() > PixMView->GetImageCount())

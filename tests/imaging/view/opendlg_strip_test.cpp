@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -276,6 +277,30 @@ TEST_F(OpenStripTest, ThePlayButtonPlaysTheFramesAndClosingStopsThem) {
   const int frame = d.PixMView->GetVisibleFrame();
   PumpUntil([] { return false; });
   EXPECT_EQ(d.PixMView->GetVisibleFrame(), frame);
+}
+
+TEST_F(OpenStripTest, ANewChoiceWhileFramesLoadStopsTheLoad) {
+  TOpenPixDialog d(nullptr);
+  Run(d, mrCancel, [&](TOpenPixForm* f) {
+    ClickEntry(f, "anim.gif");
+    // Chosen while the pages load: the load stops, the newer file shows.
+    bool playableWhileLoading = true;
+    QTimer::singleShot(0, [&] {
+      playableWhileLoading = d.PlayButton->GetEnabled();
+      ClickEntry(f, "a.png");
+    });
+    ClickEntry(f, "pages.tif");
+    EXPECT_FALSE(playableWhileLoading);
+    EXPECT_EQ(f->NameEdit->GetText(), "a.png");
+    EXPECT_EQ(d.PicLabel1->GetCaption(), "100 x 100 pixel");
+    EXPECT_FALSE(d.PixView->GetIsEmpty());
+    // Fitted to the view, not left at the zoom a fit of the empty view
+    // would give (its blank dot blown up to the view's height).
+    EXPECT_LT(d.PixView->GetZoom(), 250.0);
+    EXPECT_EQ(d.PixMView->GetImageCount(), 0);
+    EXPECT_EQ(d.FrameLoader->GetParamsCount(), 0);
+    EXPECT_FALSE(d.PlayButton->GetEnabled());
+  });
 }
 
 TEST_F(OpenStripTest, AlwaysAnimatePlaysAnimationsButNotPages) {
