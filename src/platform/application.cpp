@@ -7,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "platform/shellapi.h"
 #include "platform/timers.h"
 
 TApplication* Application = new TApplication(nullptr);
@@ -117,6 +118,11 @@ void TApplication::MouseControlChanged(TControl* control) {
       break;
     }
   SetHint(GetLongHint(hint));
+}
+
+bool TApplication::HelpContext(int) {
+  if (HelpFile.empty()) return false;
+  return ShellExecute(nullptr, "", HelpFile, "", "", SW_SHOWNORMAL) > 32;
 }
 
 std::string TApplication::ExeName() const {

@@ -246,6 +246,11 @@ class TApplication : public TComponent {
   // The hover moved to `control` (nullptr: off every control).
   void MouseControlChanged(TControl* control);
   std::string ExeName() const;
+  // The program's help pages, shown by the desktop's browser.
+  std::string HelpFile;
+  // Shows the help for a topic: the help pages open at their start. False
+  // without a help file or when the desktop could not open it.
+  bool HelpContext(int context);
 
   std::string Title = "Cardwright";
   TCustomForm* MainForm = nullptr;

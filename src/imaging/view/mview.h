@@ -31,6 +31,7 @@
 #include "imaging/core/ieview.h"
 #include "imaging/core/ieviewparams.h"
 #include "imaging/core/ievirtual.h"
+#include "imaging/view/transition.h"
 #include "platform/canvas.h"
 #include "platform/gdi.h"
 #include "platform/stdctrls.h"
@@ -246,7 +247,9 @@ class TPixMView : public TIEView {
   void PlayFrame();
   void CenterFrame();
   int GetVisibleFrame() const { return visibleFrame_; }
+  // Shows frame idx, through TransitionEffect when it is not iettNone.
   void SetVisibleFrame(int idx);
+  bool GetTransitionRunning() const;
 
   // Properties with effects.
   TScrollStyle GetScrollBars() const { return scrollBars_; }
@@ -304,6 +307,7 @@ class TPixMView : public TIEView {
   int ThumbnailsBorderWidth = 0;
   TColor ThumbnailsBorderColor = clBtnFace;
   int ThreadPoolSize = 5;
+  TIETransitionType TransitionEffect = iettNone;
   int TransitionDuration = 1000;
   TResampleFilter ThumbnailResampleFilter = rfFastLinear;
   bool EnableResamplingOnMinor = true;
@@ -404,6 +408,8 @@ class TPixMView : public TIEView {
   int toldOp_ = 0, toldOpIdx_ = 0;
   void TellListChange(int op, int idx);
   bool enableImageCaching_ = true;
+  // Made by the first transition; locks the painting while it runs.
+  std::unique_ptr<TIETransitionEffects> transition_;
 
   TScrollStyle scrollBars_ = ssNone;
   int thumbW_ = 100, thumbH_ = 100;

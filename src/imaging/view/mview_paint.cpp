@@ -2,6 +2,7 @@
 // keyboard moves.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "imaging/core/iebitmap.h"
 #include "imaging/core/iedraw.h"
@@ -267,7 +268,10 @@ void TPixMView::PlayFrame() {
   if (n == 0) return;
   visibleFrame_ = std::min(visibleFrame_, n - 1);
   const int delay = GetImageDelayTime(visibleFrame_);
+  // Drawn now, before the frame number moves on: a paint left for later
+  // would show the next frame for this one's delay.
   Invalidate();
+  UpdateWindow(this);
   if (visibleFrame_ == n - 1) {
     visibleFrame_ = 0;
     CallBitmapChangeEvents();
@@ -289,9 +293,32 @@ void TPixMView::CenterFrame() {
 
 void TPixMView::SetVisibleFrame(int idx) {
   if (idx == visibleFrame_ || idx < 0 || idx >= GetImageCount()) return;
+  if (TransitionEffect == iettNone) {
+    visibleFrame_ = idx;
+    Update();
+    return;
+  }
+  if (!transition_) transition_ = std::make_unique<TIETransitionEffects>(this);
+  transition_->Transition = TransitionEffect;
+  transition_->Duration = TransitionDuration;
+  transition_->SetSizes(thumbW_, thumbH_);
+  // The cells exclude themselves from a canvas's clip region: each shot
+  // starts and ends unclipped.
+  auto shoot = [this](TBitmap* shot) {
+    TCanvas* canvas = shot->GetCanvas();
+    canvas->SelectClipRegion(nullptr);
+    PaintTo(canvas);
+    canvas->SelectClipRegion(nullptr);
+  };
+  shoot(transition_->SourceShot());
   visibleFrame_ = idx;
-  Update();
+  shoot(transition_->TargetShot());
+  transition_->Run(true);
+  // A cell too small to animate changes at once.
+  if (!transition_->Running()) Update();
 }
+
+bool TPixMView::GetTransitionRunning() const { return transition_ && transition_->Running(); }
 
 // Keyboard ------------------------------------------------------------------------------------------------------
 

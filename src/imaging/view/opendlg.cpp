@@ -44,6 +44,10 @@ void TIECommonDialog::DoClose() {
   if (OnClose) OnClose(this);
 }
 
+void TIECommonDialog::DoHelp() {
+  if (HelpContext != 0 && Application) Application->HelpContext(HelpContext);
+}
+
 // Open dialog -------------------------------------------------------------------------------
 
 namespace {

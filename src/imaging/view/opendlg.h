@@ -26,6 +26,8 @@ class TLabel;
 class TListBox;
 class TPanel;
 class TPixIO;
+class TPixMIO;
+class TPixMView;
 class TPixView;
 class TProgressBar;
 class TSpeedButton;
@@ -47,7 +49,10 @@ class TIECommonDialog : public TCommonDialog {
   static TPoint CentredOrigin(int screenWidth, int screenHeight, int width, int height);
 
   void DoShow();
-  void DoClose();
+  virtual void DoClose();
+  // The user asked the dialog for help: the application's help for
+  // HelpContext; nothing when it is 0.
+  void DoHelp();
   // True between DoShow and DoClose.
   bool Attached() const { return attached_; }
 
@@ -123,6 +128,10 @@ class TOpenPixDialog : public TIECommonDialog {
   TSpeedButton *PreviewButton, *PlayButton;
   TPixView* PixView;
   TPixIO* PreviewLoader;
+  // The thumbnail strip of a file of several frames, shown instead of
+  // PixView, and the loader of its frames.
+  TPixMView* PixMView;
+  TPixMIO* FrameLoader;
   TProgressBar* ProgressBar;
   // The shown form, or nullptr.
   TOpenPixForm* Form() const { return form_; }
@@ -137,6 +146,13 @@ class TOpenPixDialog : public TIECommonDialog {
   // Previews the selected file and raises OnSelectionChange.
   void DoSelectionChange();
   void DoFolderChange();
+  // Stops playback, raises OnClose and empties both views.
+  void DoClose() override;
+  // The play button: playback follows it; zoom and full-size preview
+  // only while it is up.
+  void PlayClick();
+  // A thumbnail of the strip was selected: its frame's information.
+  void ImageSelect(int idx);
   virtual void DoTypeChange();
   bool DoCanClose();
 
@@ -164,6 +180,11 @@ class TOpenPixDialog : public TIECommonDialog {
 
  private:
   void PreviewFile(const std::string& path);
+  // Loads every frame of `path` into the strip; false when none came.
+  bool PreviewFrames(const std::string& path);
+  bool PreviewSingle(const std::string& path);
+  // Stops playback and empties the strip and its loader's records.
+  void ClearStrip();
   std::string fileName_;
   int filterIndex_ = 1;
   std::string initialDir_;

@@ -51,9 +51,12 @@ TOpenPixForm::TOpenPixForm(TOpenPixDialog* dialog, bool withPicture) : TForm(nul
   Name = "OpenPixForm";
   SetBorderStyle(bsDialog);
   const int width = withPicture ? 660 : 420;
+  // A help topic adds a row for the Help button below Cancel.
+  const bool help = dialog->HelpContext != 0;
+  const int helpRow = help ? 30 : 0;
   SetClientWidth(width);
-  SetClientHeight(dialog->ExtendedDialog ? 372 : 312);
-  static_ = {8, 8, 412, 306};
+  SetClientHeight((dialog->ExtendedDialog ? 372 : 312) + helpRow);
+  static_ = {8, 8, 412, 306 + helpRow};
 
   LookInLabel = Make<TLabel>(this, this, "LookInLabel", 8, 13, 80, 16);
   LookInLabel->SetCaption(dialog->IsSaveDialog() ? "保存在(I):" : "查找范围(I):");
@@ -78,6 +81,10 @@ TOpenPixForm::TOpenPixForm(TOpenPixDialog* dialog, bool withPicture) : TForm(nul
   CancelButton->SetCaption("取消");
   CancelButton->Cancel = true;
   CancelButton->ModalResult = mrCancel;
+  HelpButton = Make<TButton>(this, this, "HelpButton", 320, 305, 88, 25);
+  HelpButton->SetCaption("帮助(&H)");
+  HelpButton->SetVisible(help);
+  HelpButton->OnClick = [this](TObject*) { dialog_->DoHelp(); };
 
   for (const TFileFilter& f : ParseFileFilter(dialog->Filter)) TypeCombo->GetItems()->Add(f.Description);
   const int index = dialog->GetFilterIndex();

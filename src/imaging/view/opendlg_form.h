@@ -39,6 +39,8 @@ class TOpenPixForm : public TForm {
   TEdit* NameEdit;
   TComboBox* TypeCombo;
   TButton *OkButton, *CancelButton;
+  // Shown when the dialog has a help topic.
+  TButton* HelpButton;
 
  private:
   void ListClick();

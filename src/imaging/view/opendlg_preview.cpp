@@ -10,8 +10,10 @@
 #include "imaging/io/ioparams.h"
 #include "imaging/io/pixio.h"
 #include "imaging/io/tiffilt.h"
+#include "imaging/view/mview.h"
 #include "imaging/view/opendlg.h"
 #include "imaging/view/opendlg_form.h"
+#include "imaging/view/pixmio.h"
 #include "imaging/view/pixview.h"
 #include "platform/buttons.h"
 #include "platform/comctrls.h"
@@ -41,20 +43,23 @@ TLabel* MakeInfo(TComponent* owner, TWinControl* parent, const char* name, int x
 
 const int kZoomPercents[] = {0, 25, 50, 75, 100, 125, 150, 175, 200, 300, 400};
 
-// The frames of a file that counts as several pictures: a GIF animation
-// (while GIF can be read) or a ".tif" of two or more pages; 1 otherwise.
-int32_t FrameCount(const std::string& path) {
+bool GifReadable() {
+  PIEFileFormatInfo gif = IEFileFormatGetInfo(ieftGIF);
+  return gif && gif->ReadFunction;
+}
+
+// Whether the strip previews the file: any ".avi", a ".gif" of more than
+// one frame (while GIF can be read), a ".tif" of two or more pages. A
+// ".tiff" is always one picture.
+bool IsMultiFrame(const std::string& path) {
   const std::string ext = LowerCase(ExtractFileExt(path));
-  if (ext == ".gif") {
-    PIEFileFormatInfo gif = IEFileFormatGetInfo(ieftGIF);
-    if (!gif || !gif->ReadFunction) return 1;
-    return std::max<int32_t>(EnumGifIm(path), 1);
-  }
+  if (ext == ".avi") return true;
+  if (ext == ".gif") return GifReadable() && EnumGifIm(path) > 1;
   if (ext == ".tif") {
     TFileStream stream(path, fmOpenRead);
-    return std::max<int32_t>(EnumTIFFImStream(&stream), 1);
+    return EnumTIFFImStream(&stream) >= 2;
   }
-  return 1;
+  return false;
 }
 
 }  // namespace
@@ -122,6 +127,26 @@ TOpenPixDialog::TOpenPixDialog(TComponent* owner) : TIECommonDialog(owner), file
     if (Application) Application->ProcessMessages();
     if (reselect_) PreviewLoader->Aborting = true;
   };
+  PlayButton->OnClick = [this](TObject*) { PlayClick(); };
+
+  PixMView = Make<TPixMView>(this, PicturePanel, "PixMView", 6, 34, 228, 186);
+  PixMView->SetBorderStyle(bsSingle);
+  PixMView->MouseInteract = mmiScroll | mmiSelect;
+  PixMView->KeyInteract = mkiMoveSelected;
+  PixMView->SetScrollBars(ssHorizontal);
+  PixMView->SetThumbWidth(100);
+  PixMView->SetThumbHeight(109);
+  PixMView->SetBackGround(clWhite);
+  PixMView->SetVisible(false);
+  PixMView->OnImageSelect = [this](TObject*, int idx) { ImageSelect(idx); };
+  FrameLoader = new TPixMIO(this);
+  FrameLoader->Name = "FrameLoader";
+  FrameLoader->SetAttachedMView(PixMView);
+  FrameLoader->OnProgress = [this](TObject*, int percent) {
+    ProgressBar->SetPosition(percent);
+    if (Application) Application->ProcessMessages();
+    if (reselect_) FrameLoader->Aborting = true;
+  };
 }
 
 void TOpenPixDialog::SetPreviewBorderStyle(TIEDBorderStyle style) {
@@ -154,6 +179,12 @@ void TOpenPixDialog::PlacePanels() {
     PicturePanel->SetBounds(s.Right, s.Top, r.Right - s.Right, s.Bottom - s.Top);
     PicturePanel->SetVisible(true);
     PixView->SetBounds(6, 34, std::max(r.Right - s.Right - 14, 1), 186);
+    PixMView->SetBounds(6, 34, std::max(r.Right - s.Right - 14, 1), 186);
+    // Each run starts on the single-picture view with an empty strip.
+    ClearStrip();
+    PixMView->SetVisible(false);
+    PixView->SetVisible(true);
+    ProgressBar->SetParent(PixView);
     ZoomCombo->GetItems()->Clear();
     for (int percent : kZoomPercents) ZoomCombo->GetItems()->Add(percent ? IntToStr(percent) + "%" : "Fit");
     ZoomCombo->SetItemIndex(0);
@@ -227,6 +258,9 @@ void TOpenPixDialog::ShowIOParams(TIOParamsVals* p) {
 void TOpenPixDialog::SetZoom() {
   const int index = ZoomCombo->GetItemIndex();
   if (index < 0 || index >= int(std::size(kZoomPercents))) return;
+  // An empty view (the strip shows the file) has nothing to fit: fitting
+  // its blank dot would leave a huge zoom for the next picture.
+  if (PixView->GetIsEmpty()) return;
   if (kZoomPercents[index] == 0)
     PixView->Fit();
   else
@@ -270,32 +304,10 @@ void TOpenPixDialog::PreviewFile(const std::string& path) {
         if (Screen) Screen->SetCursor(crHourGlass);
         PixView->SetBackGround(clWhite);
         PixView->Blank();
-        PlayButton->SetDown(false);
-        // A file of several frames shows its first; the others are not
-        // decoded here, so a long animation does not hold the form.
-        const int32_t frames = FrameCount(path);
-        PlayButton->SetEnabled(false);
-        ZoomCombo->SetEnabled(true);
-        PixView->SetVisible(true);
-        ProgressBar->SetPosition(0);
-        ProgressBar->SetVisible(true);
-        TIOParamsVals& params = *PreviewLoader->IOParams;
-        params.Width = std::max(PixView->GetClientWidth(), 1);
-        params.Height = std::max(PixView->GetClientHeight(), 1);
-        params.JPEG_Scale = ioJPEG_AUTOCALC;
-        params.GIF_ImageIndex = 0;
-        params.TIFF_ImageIndex = 0;
-        PreviewLoader->AutoAdjustDPI = AutoAdjustDPI;
-        PreviewLoader->FilteredAdjustDPI = FilteredAdjustDPI;
-        PreviewLoader->LoadFromFile(path);
+        ClearStrip();
+        valid = IsMultiFrame(path) ? PreviewFrames(path) : PreviewSingle(path);
         ProgressBar->SetVisible(false);
-        if (PreviewLoader->Aborting) {
-          valid = false;
-        } else {
-          frameCount_ = frames;
-          ShowIOParams(PreviewLoader->IOParams);
-          SetZoom();
-        }
+        if (valid) SetZoom();
       }
     } catch (const std::exception&) {
       valid = false;
@@ -313,7 +325,88 @@ void TOpenPixDialog::PreviewFile(const std::string& path) {
     ZoomCombo->SetEnabled(false);
     PlayButton->SetEnabled(false);
     PixView->Blank();
+    ClearStrip();
   }
+}
+
+bool TOpenPixDialog::PreviewSingle(const std::string& path) {
+  PlayButton->SetEnabled(false);
+  ZoomCombo->SetEnabled(true);
+  PixMView->SetVisible(false);
+  PixView->SetVisible(true);
+  ProgressBar->SetParent(PixView);
+  ProgressBar->SetPosition(0);
+  ProgressBar->SetVisible(true);
+  TIOParamsVals& params = *PreviewLoader->IOParams;
+  params.Width = std::max(PixView->GetClientWidth(), 1);
+  params.Height = std::max(PixView->GetClientHeight(), 1);
+  params.JPEG_Scale = ioJPEG_AUTOCALC;
+  params.GIF_ImageIndex = 0;
+  params.TIFF_ImageIndex = 0;
+  PreviewLoader->AutoAdjustDPI = AutoAdjustDPI;
+  PreviewLoader->FilteredAdjustDPI = FilteredAdjustDPI;
+  PreviewLoader->LoadFromFile(path);
+  if (PreviewLoader->Aborting) return false;
+  frameCount_ = 1;
+  ShowIOParams(PreviewLoader->IOParams);
+  return true;
+}
+
+bool TOpenPixDialog::PreviewFrames(const std::string& path) {
+  ZoomCombo->SetEnabled(false);
+  PixView->SetVisible(false);
+  PixMView->SetVisible(true);
+  ProgressBar->SetParent(PixMView);
+  ProgressBar->SetPosition(0);
+  ProgressBar->SetVisible(true);
+  FrameLoader->AutoAdjustDPI = AutoAdjustDPI;
+  FrameLoader->FilteredAdjustDPI = FilteredAdjustDPI;
+  FrameLoader->LoadFromFile(path);
+  // A damaged file may still give its first frames; a newer selection
+  // stopped the load and is previewed next.
+  if (reselect_ || PixMView->GetImageCount() == 0) return false;
+  // The play button answers only once every frame is in.
+  PlayButton->SetEnabled(true);
+  frameCount_ = FrameLoader->GetParamsCount();
+  PixMView->SelectSeek(iskFirst);
+  ImageSelect(PixMView->GetSelectedIndex());
+  const std::string ext = LowerCase(ExtractFileExt(path));
+  if (AlwaysAnimate && (ext == ".avi" || (ext == ".gif" && GifReadable()))) {
+    PlayButton->SetDown(true);
+    PixMView->SetPlaying(true);
+  }
+  return true;
+}
+
+void TOpenPixDialog::ClearStrip() {
+  PixMView->SetPlaying(false);
+  PlayButton->SetDown(false);
+  PlayButton->SetEnabled(false);
+  PixMView->Clear();
+  // The loader keeps one record per image: none stay for images gone.
+  while (FrameLoader->GetParamsCount() > PixMView->GetImageCount())
+    FrameLoader->RemoveIOParam(FrameLoader->GetParamsCount() - 1);
+  PixMView->SetBackGround(clWhite);
+}
+
+void TOpenPixDialog::ImageSelect(int idx) {
+  // Playback deselects the strip; the information of the last frame
+  // chosen stays meanwhile.
+  if (idx < 0 || idx >= PixMView->GetImageCount()) return;
+  if (TIOParamsVals* params = FrameLoader->GetParams(idx)) ShowIOParams(params);
+}
+
+void TOpenPixDialog::PlayClick() {
+  const bool down = PlayButton->GetDown();
+  PixMView->SetPlaying(down);
+  PreviewButton->SetEnabled(!down);
+  ZoomCombo->SetEnabled(!down);
+}
+
+void TOpenPixDialog::DoClose() {
+  TIECommonDialog::DoClose();
+  ClearStrip();
+  PixView->Blank();
 }
 
 void TOpenPixDialog::DoCheckPreview() {
@@ -321,16 +414,21 @@ void TOpenPixDialog::DoCheckPreview() {
     if (form_) DoSelectionChange();
     return;
   }
+  ClearStrip();
   ShowIOParams(nullptr);
   PixView->SetBackGround(clWhite);
   PixView->Blank();
   PixView->SetZoom(100);
   PreviewButton->SetEnabled(false);
   ZoomCombo->SetEnabled(false);
+  PlayButton->SetEnabled(false);
 }
 
 void TOpenPixDialog::PreviewClick() {
-  if (PixView->GetIsEmpty()) return;
+  const bool strip = PixMView->GetVisible();
+  // The current frame: the one playing, else the selected one.
+  const int frame = PixMView->GetPlaying() ? PixMView->GetVisibleFrame() : PixMView->GetSelectedIndex();
+  if (strip ? frame < 0 || frame >= PixMView->GetImageCount() : PixView->GetIsEmpty()) return;
   std::unique_ptr<TForm> preview(new TForm(this));
   preview->Name = "PreviewForm";
   preview->SetBorderStyle(bsSizeToolWin);
@@ -346,7 +444,12 @@ void TOpenPixDialog::PreviewClick() {
   view->SetBackGround(clWhite);
   view->SetBackgroundStyle(iebsSolid);
   view->SetCenter(true);
-  view->Assign(PixView);
+  if (strip) {
+    view->Assign(PixMView->GetBitmap(frame));
+    PixMView->ReleaseBitmap(frame);
+  } else {
+    view->Assign(PixView);
+  }
   TBitmap* b = view->GetFBitmap();
   const int screenW = Screen ? Screen->GetWidth() : 1024, screenH = Screen ? Screen->GetHeight() : 768;
   auto side = [](int picture, int screen) { return picture <= 100 ? 100 : std::min(picture, screen); };

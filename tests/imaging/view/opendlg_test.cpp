@@ -20,6 +20,7 @@
 #include "imaging/io/ielzwhooks.h"
 #include "imaging/io/pixio.h"
 #include "imaging/view/ioprevs.h"
+#include "imaging/view/mview.h"
 #include "imaging/view/opendlg.h"
 #include "imaging/view/opendlg_form.h"
 #include "imaging/view/pixview.h"
@@ -288,7 +289,8 @@ TEST_F(OpenDialogTest, AManyPageFileShowsItsFirstPageAndKeepsTheFormAnswering) {
     EXPECT_TRUE(answeredWhileLoading);
     EXPECT_EQ(d.PreviewFrameCount(), 3);
     EXPECT_EQ(d.PicLabel1->GetCaption(), "40 x 30 pixel , 3 frames");
-    EXPECT_EQ(d.PixView->GetFBitmap()->GetWidth(), 40);
+    // Its pages go to the thumbnail strip.
+    EXPECT_EQ(d.PixMView->GetImageCount(), 3);
     // ".tiff" is one picture to the preview.
     ClickEntry(f, "pages.tiff");
     EXPECT_EQ(d.PreviewFrameCount(), 1);
