@@ -1,0 +1,90 @@
+// The title-bar buttons and the sizing of a form's window for every border
+// style and set of border icons, read from the Qt window the form shows.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+
+namespace {
+
+constexpr TBorderIcons kAll = biSystemMenu | biMinimize | biMaximize | biHelp;
+constexpr TBorderIcons kDefault = biSystemMenu | biMinimize | biMaximize;
+constexpr Qt::WindowFlags kButtons = Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                                     Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint;
+
+Qt::WindowFlags ButtonFlags(TBorderIcons icons) {
+  Qt::WindowFlags f;
+  if (icons & biSystemMenu) f |= Qt::WindowCloseButtonHint;
+  if (icons & biMinimize) f |= Qt::WindowMinimizeButtonHint;
+  if (icons & biMaximize) f |= Qt::WindowMaximizeButtonHint;
+  if (icons & biHelp) f |= Qt::WindowContextHelpButtonHint;
+  return f;
+}
+
+TEST(BorderIconsTest, EachBorderStyleShowsOnlyTheButtonsItAllows) {
+  struct Case {
+    TBorderStyle border;
+    TBorderIcons asked, shown;
+    Qt::WindowType kind;
+    bool sizeable;
+  };
+  const Case cases[] = {
+      {bsSizeable, kDefault, kDefault, Qt::Window, true},
+      {bsSizeable, biSystemMenu | biHelp, biSystemMenu | biHelp, Qt::Window, true},
+      {bsSizeable, kAll, kDefault, Qt::Window, true},  // help only without minimise and maximise
+      {bsSingle, biSystemMenu | biMinimize, biSystemMenu | biMinimize, Qt::Window, false},
+      {bsSingle, biMinimize | biMaximize, 0, Qt::Window, false},  // no system menu: no buttons
+      {bsDialog, kDefault, biSystemMenu, Qt::Dialog, false},
+      {bsDialog, kAll, biSystemMenu | biHelp, Qt::Dialog, false},
+      {bsDialog, biHelp, 0, Qt::Dialog, false},
+      {bsToolWindow, kAll, biSystemMenu, Qt::Tool, false},
+      {bsSizeToolWin, kDefault, biSystemMenu, Qt::Tool, true},
+      {bsNone, kAll, 0, Qt::Window, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "border " << k.border << " icons " << k.asked);
+    auto* form = MakeForm<TForm>(nullptr);
+    form->SetBorderStyle(k.border);
+    form->SetBorderIcons(k.asked);
+    form->SetBounds(20, 20, 300, 200);
+    EXPECT_EQ(form->ShownBorderIcons(), k.shown);
+    EXPECT_EQ(form->Sizeable(), k.sizeable);
+    form->Show();
+    QWidget* w = form->Widget();
+    ASSERT_NE(w, nullptr);
+    const Qt::WindowFlags flags = w->windowFlags();
+    EXPECT_EQ(w->windowType(), k.kind);
+    EXPECT_EQ(flags & kButtons, ButtonFlags(k.shown));
+    // The buttons are named one by one, so the window manager adds none.
+    EXPECT_EQ(bool(flags & Qt::CustomizeWindowHint), k.border != bsNone);
+    EXPECT_EQ(bool(flags & Qt::FramelessWindowHint), k.border == bsNone);
+    EXPECT_EQ(w->minimumSize() != w->maximumSize(), k.sizeable);
+    form->Free();
+  }
+}
+
+// Icons changed while the window shows reach it at once; a modal run of a
+// dialog border keeps its single close button.
+TEST(BorderIconsTest, ChangesReachTheShownWindowAndModalRunsKeepThem) {
+  auto* form = MakeForm<TForm>(nullptr);
+  form->SetBorderStyle(bsSingle);
+  form->Show();
+  form->SetBorderIcons(biSystemMenu | biMinimize);
+  EXPECT_EQ(form->Widget()->windowFlags() & kButtons, Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(form->Widget()->isVisible());
+  form->SetBorderStyle(bsDialog);
+  EXPECT_EQ(form->Widget()->windowFlags() & kButtons, Qt::WindowCloseButtonHint);
+  form->Hide();
+
+  TScriptedDialogs dialogs;
+  Qt::WindowFlags during;
+  dialogs.AnswerModal(mrOk, [&](TCustomForm* f) { during = f->Widget()->windowFlags(); });
+  form->ShowModal();
+  EXPECT_EQ(during & kButtons, Qt::WindowCloseButtonHint);
+  EXPECT_EQ(during & Qt::WindowType_Mask, Qt::Dialog);
+  form->Free();
+}
+
+}  // namespace
