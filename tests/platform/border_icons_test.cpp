@@ -2,7 +2,15 @@
 // style and set of border icons, read from the Qt window the form shows.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -85,6 +93,45 @@ TEST(BorderIconsTest, ChangesReachTheShownWindowAndModalRunsKeepThem) {
   EXPECT_EQ(during & kButtons, Qt::WindowCloseButtonHint);
   EXPECT_EQ(during & Qt::WindowType_Mask, Qt::Dialog);
   form->Free();
+}
+
+// Runs `user` on the platform's dialog once it is shown and modal.
+void WhenModalShows(std::function<void(QWidget*)> user) {
+  QWidget* shown = QApplication::activeModalWidget();
+  if (!shown || !shown->isVisible()) {
+    QTimer::singleShot(10, [user] { WhenModalShows(user); });
+    return;
+  }
+  user(shown);
+}
+
+// The platform's own question and input boxes carry only a close button,
+// and a real click on an answer ends them with that answer.
+TEST(DialogTitleBarTest, MessageAndInputBoxesHaveOnlyAClose) {
+  Qt::WindowFlags flags;
+  WhenModalShows([&](QWidget* shown) {
+    flags = shown->windowFlags();
+    auto* box = qobject_cast<QMessageBox*>(shown);
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == "否(&N)") QTest::mouseClick(button, Qt::LeftButton);
+  });
+  EXPECT_EQ(Dialogs().MessageBox("要新建模板吗？否则打开旧模板。", "是否新建", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(flags & kButtons, Qt::WindowCloseButtonHint);
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+
+  WhenModalShows([&](QWidget* shown) {
+    flags = shown->windowFlags();
+    auto* input = qobject_cast<QInputDialog*>(shown);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->textValue(), QString("1"));
+    input->setTextValue("第3页");
+    QTest::keyClick(input, Qt::Key_Return);
+  });
+  std::string value = "1";
+  EXPECT_TRUE(Dialogs().InputQuery("页码", "输入页码", value));
+  EXPECT_EQ(value, "第3页");
+  EXPECT_EQ(flags & kButtons, Qt::WindowCloseButtonHint);
 }
 
 }  // namespace
