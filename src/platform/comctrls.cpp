@@ -81,10 +81,25 @@ void TUpDown::UserStep(TUDBtnType button) {
 }
 
 void TUpDown::Dispatch(TMessage& m) {
-  if (m.Msg == WM_LBUTTONDOWN && GetEnabled()) {
-    TWMMouse mouse(m);
-    bool next = Orientation == udVertical ? mouse.YPos < GetClientHeight() / 2 : mouse.XPos >= GetClientWidth() / 2;
-    UserStep(next ? btNext : btPrev);
+  switch (m.Msg) {
+    // A quick second click steps again: every click counts.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (GetEnabled()) {
+        TWMMouse mouse(m);
+        bool next = Orientation == udVertical ? mouse.YPos < GetClientHeight() / 2 : mouse.XPos >= GetClientWidth() / 2;
+        held_ = next ? btNext : btPrev;
+        Invalidate();
+        UserStep(next ? btNext : btPrev);
+      }
+      break;
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+      if (held_ >= 0) {
+        held_ = -1;
+        Invalidate();
+      }
+      break;
   }
   TCustomControl::Dispatch(m);
 }
@@ -93,16 +108,28 @@ void TUpDown::Paint() {
   TCanvas* c = GetCanvas();
   TRect r = GetClientRect();
   FillSolid(c, r, clBtnFace);
-  TRect a = r, b = r;
+  // The first half is the top (btNext) or the left (btPrev) arrow.
+  TRect halves[2] = {r, r};
   if (Orientation == udVertical) {
-    a.Bottom = r.Height() / 2;
-    b.Top = a.Bottom;
+    halves[0].Bottom = r.Height() / 2;
+    halves[1].Top = halves[0].Bottom;
   } else {
-    a.Right = r.Width() / 2;
-    b.Left = a.Right;
+    halves[0].Right = r.Width() / 2;
+    halves[1].Left = halves[0].Right;
   }
-  Frame3D(c, a, clBtnHighlight, cl3DDkShadow, 1);
-  Frame3D(c, b, clBtnHighlight, cl3DDkShadow, 1);
+  const TUDBtnType kinds[2] = {Orientation == udVertical ? btNext : btPrev, Orientation == udVertical ? btPrev : btNext};
+  const TArrowDirection ways[2] = {Orientation == udVertical ? adUp : adLeft, Orientation == udVertical ? adDown : adRight};
+  for (int i = 0; i < 2; ++i) {
+    TRect face = halves[i];
+    const bool down = held_ == kinds[i];
+    if (down)
+      Frame3D(c, face, cl3DDkShadow, clBtnHighlight, 1);
+    else
+      Frame3D(c, face, clBtnHighlight, cl3DDkShadow, 1);
+    // A held button's arrow sinks with it.
+    if (down) face = Rect(face.Left + 1, face.Top + 1, face.Right + 1, face.Bottom + 1);
+    DrawArrowGlyph(ClientImage(), face, ways[i], GetEnabled());
+  }
 }
 
 // TTrackBar -----------------------------------------------------------------------------

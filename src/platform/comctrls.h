@@ -49,6 +49,8 @@ class TUpDown : public TCustomControl {
  private:
   void ShowInAssociate();
   int min_ = 0, max_ = 100, position_ = 0;
+  // The arrow the left button holds down (a TUDBtnType), or -1.
+  int held_ = -1;
   TWinControl* associate_ = nullptr;
 };
 

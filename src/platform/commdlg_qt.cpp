@@ -6,6 +6,7 @@
 #include <QFontDialog>
 
 #include "platform/commdlg.h"
+#include "platform/dialogframe.h"
 #include "platform/sysutils.h"
 
 namespace {
@@ -28,6 +29,7 @@ QString QtNameFilter(const TFileFilter& filter) {
 
 bool TOpenDialog::RunPlatformDialog() {
   QFileDialog dialog(nullptr, Q(DialogCaption()), Q(StartFolder()));
+  UseDialogTitleBar(&dialog);
   dialog.setAcceptMode(IsSaveDialog() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (Options & ofAllowMultiSelect)
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -55,7 +57,11 @@ bool TOpenDialog::RunPlatformDialog() {
 }
 
 bool TColorDialog::RunPlatformDialog() {
-  QColor chosen = QColorDialog::getColor(ToQColor(Color), nullptr, Q(DialogCaption()));
+  QColorDialog dialog(ToQColor(Color));
+  UseDialogTitleBar(&dialog);
+  dialog.setWindowTitle(Q(DialogCaption()));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QColor chosen = dialog.selectedColor();
   if (!chosen.isValid()) return false;
   Color = RGB(uint8_t(chosen.red()), uint8_t(chosen.green()), uint8_t(chosen.blue()));
   return true;
@@ -68,9 +74,11 @@ bool TFontDialog::RunPlatformDialog() {
   shown.setItalic(Font.Style & fsItalic);
   shown.setUnderline(Font.Style & fsUnderline);
   shown.setStrikeOut(Font.Style & fsStrikeOut);
-  bool ok = false;
-  QFont chosen = QFontDialog::getFont(&ok, shown, nullptr, Q(DialogCaption()));
-  if (!ok) return false;
+  QFontDialog dialog(shown);
+  UseDialogTitleBar(&dialog);
+  dialog.setWindowTitle(Q(DialogCaption()));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QFont chosen = dialog.selectedFont();
   Font.Name = chosen.family().toStdString();
   if (chosen.pointSize() > 0) Font.SetSize(chosen.pointSize());
   Font.Style = 0;
@@ -84,7 +92,12 @@ bool TFontDialog::RunPlatformDialog() {
 bool TFolderDialog::RunPlatformDialog() {
   QString start = Q(Directory.empty() ? Root : Directory);
   for (;;) {
-    QString chosen = QFileDialog::getExistingDirectory(nullptr, Q(DialogCaption()), start);
+    QFileDialog dialog(nullptr, Q(DialogCaption()), start);
+    UseDialogTitleBar(&dialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const QString chosen = dialog.selectedFiles().first();
     if (chosen.isEmpty()) return false;
     if (ChooseFolder(chosen.toStdString())) return true;
     start = chosen;

@@ -73,6 +73,30 @@ void Guard(TObject* sender, F&& action) {
     }
 }
 
+// The window kind and title-bar buttons of a form. The buttons are named
+// one by one (a customised title): left to Qt's defaults the window
+// manager would offer minimise and maximise on every window.
+Qt::WindowFlags FormWindowFlags(const TCustomForm& form) {
+  Qt::WindowFlags flags = Qt::Window;
+  switch (form.GetBorderStyle()) {
+    case bsNone: flags |= Qt::FramelessWindowHint; break;
+    case bsDialog: flags = Qt::Dialog; break;
+    case bsToolWindow:
+    case bsSizeToolWin: flags = Qt::Tool; break;
+    default: break;
+  }
+  if (form.GetBorderStyle() != bsNone) {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    const TBorderIcons icons = form.ShownBorderIcons();
+    if (icons & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons & biMinimize) flags |= Qt::WindowMinimizeButtonHint;
+    if (icons & biMaximize) flags |= Qt::WindowMaximizeButtonHint;
+    if (icons & biHelp) flags |= Qt::WindowContextHelpButtonHint;
+  }
+  if (form.GetFormStyle() == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  return flags;
+}
+
 }  // namespace
 
 TControlWidget::TControlWidget(TWinControl* control, QWidget* parent) : QWidget(parent), control_(control) {
@@ -118,19 +142,11 @@ void TControlWidget::Sync() {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setGeometry(control_->GetLeft() + f.Left, control_->GetTop() + f.Top, client.width(), client.height());
-    if (form && form->GetBorderStyle() != bsSizeable && form->GetBorderStyle() != bsSizeToolWin) setFixedSize(client);
+    if (form && !form->Sizeable()) setFixedSize(client);
     setWindowTitle(QString::fromStdString(control_->GetText()));
   }
   if (form) {
-    Qt::WindowFlags flags = Qt::Window;
-    switch (form->GetBorderStyle()) {
-      case bsNone: flags |= Qt::FramelessWindowHint; break;
-      case bsDialog: flags = Qt::Dialog; break;
-      case bsToolWindow:
-      case bsSizeToolWin: flags = Qt::Tool; break;
-      default: break;
-    }
-    if (form->GetFormStyle() == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    Qt::WindowFlags flags = FormWindowFlags(*form);
     if (styleFlags_ != flags) {
       styleFlags_ = flags;
       setWindowFlags(flags);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <cctype>
 
 // TItemStrings -----------------------------------------------------------------------
@@ -154,6 +156,32 @@ void DrawCaption(TCanvas* canvas, const TRect& r, const std::string& text, TAlig
   if (!enabled) canvas->Font->Color = clGrayText;
   canvas->TextRect(r, x, y, shown);
   canvas->Font->Color = keep;
+}
+
+void DrawArrowGlyph(QImage& image, const TRect& r, TArrowDirection direction, bool enabled) {
+  const bool vertical = direction == adUp || direction == adDown;
+  // Across and along the arrow's way: the base is twice the depth, about
+  // half the button's smaller side wide.
+  const double across = vertical ? r.Width() : r.Height(), along = vertical ? r.Height() : r.Width();
+  const double base = std::max(3.0, std::min(across * 0.5, along * 0.9) + 1.0);
+  const double depth = base / 2;
+  const double cx = r.Left + r.Width() / 2.0, cy = r.Top + r.Height() / 2.0;
+  QPointF tip, left, right;
+  switch (direction) {
+    case adUp: tip = {cx, cy - depth / 2}, left = {cx - base / 2, cy + depth / 2}, right = {cx + base / 2, cy + depth / 2}; break;
+    case adDown: tip = {cx, cy + depth / 2}, left = {cx - base / 2, cy - depth / 2}, right = {cx + base / 2, cy - depth / 2}; break;
+    case adLeft: tip = {cx - depth / 2, cy}, left = {cx + depth / 2, cy - base / 2}, right = {cx + depth / 2, cy + base / 2}; break;
+    case adRight: tip = {cx + depth / 2, cy}, left = {cx - depth / 2, cy - base / 2}, right = {cx - depth / 2, cy + base / 2}; break;
+  }
+  QPainterPath path;
+  path.moveTo(tip);
+  path.lineTo(left);
+  path.lineTo(right);
+  path.closeSubpath();
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  painter.fillPath(path, ToQColor(enabled ? clBtnText : clGrayText));
 }
 
 void FillSolid(TCanvas* canvas, const TRect& r, TColor color) {

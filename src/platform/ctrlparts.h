@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "platform/canvas.h"
 #include "platform/classes.h"
 #include "platform/messages.h"
@@ -61,6 +63,11 @@ void Frame3D(TCanvas* canvas, TRect& r, TColor topLeft, TColor bottomRight, int 
 // Text inside r by alignment, vertically centred; greyed when disabled.
 void DrawCaption(TCanvas* canvas, const TRect& r, const std::string& text, TAlignment alignment, bool enabled);
 
+// The arrow of an up-down, scroll or drop-down button: a filled triangle
+// pointing its way, centred in r (image pixels) and scaled to it, drawn
+// smooth; grey when disabled.
+enum TArrowDirection { adUp, adDown, adLeft, adRight };
+void DrawArrowGlyph(QImage& image, const TRect& r, TArrowDirection direction, bool enabled);
 // Fills r with a solid colour.
 void FillSolid(TCanvas* canvas, const TRect& r, TColor color);
 // The etched frame of a group with its caption cut into the top line.

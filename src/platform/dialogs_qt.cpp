@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/commdlg.h"
+#include "platform/dialogframe.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -37,6 +38,7 @@ class TQtDialogs : public TDialogService {
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return DefaultAnswer(flags);
     QMessageBox box(IconOf(flags), QString::fromStdString(caption), QString::fromStdString(text));
+    UseDialogTitleBar(&box);
     std::vector<int> answers = MessageBoxButtons(flags);
     std::vector<QPushButton*> buttons;
     for (int answer : answers) buttons.push_back(box.addButton(QString::fromUtf8(ButtonText(answer)), QMessageBox::AcceptRole));
@@ -54,11 +56,15 @@ class TQtDialogs : public TDialogService {
 
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-    bool ok = false;
-    QString text = QInputDialog::getText(nullptr, QString::fromStdString(caption), QString::fromStdString(prompt),
-                                         QLineEdit::Normal, QString::fromStdString(value), &ok);
-    if (ok) value = text.toStdString();
-    return ok;
+    QInputDialog dialog;
+    UseDialogTitleBar(&dialog);
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    dialog.setLabelText(QString::fromStdString(prompt));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(QString::fromStdString(value));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.textValue().toStdString();
+    return true;
   }
 
   void RunModal(TCustomForm* form) override { form->RunModalLoop(); }

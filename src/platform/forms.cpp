@@ -205,6 +205,26 @@ void TCustomForm::SetBorderStyle(TBorderStyle style) {
   StyleChanged();
 }
 
+void TCustomForm::SetBorderIcons(TBorderIcons icons) {
+  if (icons == borderIcons_) return;
+  borderIcons_ = icons;
+  SyncWidget();
+}
+
+TBorderIcons TCustomForm::ShownBorderIcons() const {
+  TBorderIcons icons = borderIcons_;
+  switch (borderStyle_) {
+    case bsNone: return 0;
+    case bsDialog: icons &= biSystemMenu | biHelp; break;
+    case bsToolWindow:
+    case bsSizeToolWin: icons &= biSystemMenu; break;
+    default: break;
+  }
+  if (!(icons & biSystemMenu)) return 0;
+  if (borderStyle_ != bsDialog && (icons & (biMinimize | biMaximize))) icons &= ~TBorderIcons(biHelp);
+  return icons;
+}
+
 void TCustomForm::SetFormStyle(TFormStyle style) {
   if (style == formStyle_) return;
   formStyle_ = style;

@@ -37,6 +37,14 @@ enum TPosition {
   poOwnerFormCenter
 };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+// The buttons a form asks for on its title bar (a set of these bits).
+enum : unsigned {
+  biSystemMenu = 1u << 0,
+  biMinimize = 1u << 1,
+  biMaximize = 1u << 2,
+  biHelp = 1u << 3,
+};
+using TBorderIcons = unsigned;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
@@ -77,6 +85,15 @@ class TCustomForm : public TWinControl {
   TCanvas* GetCanvas() { return canvas_; }
   TBorderStyle GetBorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle style);
+  TBorderIcons GetBorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons icons);
+  // The title-bar buttons the window shows: the border icons the border
+  // style allows. Without the system menu there are none; a dialog border
+  // keeps the system menu and help, a tool window only the system menu,
+  // and help shows on a dialog or where neither minimise nor maximise does.
+  TBorderIcons ShownBorderIcons() const;
+  // Whether the user can size the window by its border.
+  bool Sizeable() const { return borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin; }
   TFormStyle GetFormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle style);
   TWinControl* GetActiveControl() const { return activeControl_; }
@@ -120,6 +137,7 @@ class TCustomForm : public TWinControl {
   void ApplyPosition();
   TCanvas* canvas_;
   TBorderStyle borderStyle_ = bsSizeable;
+  TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
   TFormStyle formStyle_ = fsNormal;
   TWinControl* activeControl_ = nullptr;
   bool modal_ = false;

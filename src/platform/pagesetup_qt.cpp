@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "platform/commdlg.h"
+#include "platform/dialogframe.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int Hundredths(const QDoubleSpinBox* box) { return int(box->value() * 100 + 0.5)
 
 bool TPageSetupDialog::RunPlatformDialog() {
   QDialog dialog;
+  UseDialogTitleBar(&dialog);
   dialog.setObjectName("PageSetup");
   dialog.setWindowTitle(QString::fromStdString(DialogCaption()));
   auto* layout = new QVBoxLayout(&dialog);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/commdlg.h"
+#include "platform/dialogframe.h"
 #include "platform/printers.h"
 
 bool TPrinterSetupDialog::Execute() {
@@ -22,6 +23,7 @@ bool TPrinterSetupDialog::Execute() {
 
 bool TPrinterSetupDialog::RunPlatformDialog() {
   QDialog dialog;
+  UseDialogTitleBar(&dialog);
   dialog.setWindowTitle(QString::fromStdString(DialogCaption()));
   auto* layout = new QVBoxLayout(&dialog);
   auto* printers = new QComboBox(&dialog);

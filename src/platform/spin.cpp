@@ -65,6 +65,10 @@ void TSpinEdit::Dispatch(TMessage& m) {
       TCustomEdit::Dispatch(m);
       PlaceButton();
       return;
+    case CM_ENABLEDCHANGED:
+      // The arrows go grey and still with the edit.
+      button_->SetEnabled(GetEnabled());
+      break;
   }
   TCustomEdit::Dispatch(m);
 }

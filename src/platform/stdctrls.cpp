@@ -657,16 +657,26 @@ void TCustomListBox::UserSelect(int index) {
 
 void TCustomListBox::Dispatch(TMessage& m) {
   switch (m.Msg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
+    case WM_LBUTTONDOWN: {
       if (CanFocus()) SetFocus();
       TWMMouse mouse(m);
       int index = ItemAtPos({mouse.XPos, mouse.YPos});
       if (index >= 0) {
         UserSelect(index);
         pressed_ = true;
-        if (m.Msg == WM_LBUTTONDOWN) ItemPressed(index, mouse.XPos);
+        ItemPressed(index, mouse.XPos);
       }
+      break;
+    }
+    case WM_LBUTTONDBLCLK: {
+      // The first click of the pair reported the choice on its release;
+      // the second press reports the double click, and its release nothing.
+      if (CanFocus()) SetFocus();
+      TWMMouse mouse(m);
+      int index = ItemAtPos({mouse.XPos, mouse.YPos});
+      if (index >= 0) UserSelect(index);
+      pressed_ = false;
+      DblClick();
       break;
     }
     case WM_LBUTTONUP:
@@ -937,6 +947,7 @@ void TComboBox::Paint() {
     FillSolid(c, button, clBtnFace);
     TRect frame = button;
     Frame3D(c, frame, clBtnHighlight, cl3DDkShadow, 1);
+    DrawArrowGlyph(ClientImage(), frame, adDown, GetEnabled());
   }
   c->Font->Assign(GetFont());
   if (style_ == csDropDownList || !GetEnabled()) {

@@ -103,6 +103,7 @@ TFormBarcode::TFormBarcode(TComponent* owner) : TForm(owner) {
   SetCaption("生成条形码");
   Position = poMainFormCenter;
   SetBorderStyle(bsSingle);
+  SetBorderIcons(biSystemMenu | biMinimize);
   SetBounds(0, 0, 578, 432);
   GetFont()->Name = "宋体";
   GetFont()->Height = -13;

@@ -267,6 +267,7 @@ TEST_F(BarcodeWindow, ControlsStartFromTheComponentAndDriveItThroughRealInput) {
   EXPECT_EQ(form_->GetCaption(), "生成条形码");
   EXPECT_EQ(form_->GetWidth(), 578);
   EXPECT_EQ(form_->GetHeight(), 432);
+  EXPECT_EQ(form_->ShownBorderIcons(), TBorderIcons(biSystemMenu | biMinimize));  // no maximise
   TBarcode* bar = form_->Barcode1;
   // The controls hold the component's values; the rotation starts at 0.
   EXPECT_EQ(form_->Edit1->GetText(), "Test");

@@ -1,0 +1,160 @@
+// Arrow buttons as the user sees them: the widget grabbed from the shown
+// window must carry a dark, smooth arrow in each button, and real clicks
+// step the value, quick double clicks too.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/comctrls.h"
+#include "platform/qt_input.h"
+#include "platform/spin.h"
+
+namespace {
+
+// What a rectangle of a grabbed picture holds: dark pixels (the arrow),
+// and pixels between dark and the button face (its smoothed edges).
+struct TInk {
+  int dark = 0, between = 0;
+  int top = 1 << 30, bottom = -1;  // rows with dark pixels
+};
+
+TInk InkIn(const QImage& image, const QRect& area) {
+  TInk ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const int grey = qGray(image.pixel(x, y));
+      if (grey < 80) {
+        ++ink.dark;
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+      } else if (grey < 180 && grey > 100) {
+        ++ink.between;
+      }
+    }
+  return ink;
+}
+
+// The control's client area as the screen shows it.
+QImage Grab(TWinControl* control) {
+  control->UpdateAll();
+  const TRect f = control->FrameInsets();
+  return control->Widget()
+      ->grab(QRect(f.Left, f.Top, control->GetClientWidth(), control->GetClientHeight()))
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// The inner part of a button (inside its frame), where the arrow sits.
+QRect Inner(int left, int top, int width, int height) { return QRect(left + 2, top + 2, width - 4, height - 4); }
+
+TEST(ArrowGlyphTest, UpDownButtonsShowArrowsPointingTheirWay) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 120);
+  TUpDown vertical(nullptr), horizontal(nullptr);
+  vertical.SetParent(&form);
+  vertical.SetBounds(10, 10, 17, 25);
+  horizontal.SetParent(&form);
+  horizontal.Orientation = udHorizontal;
+  horizontal.SetBounds(40, 10, 32, 17);
+  form.Show();
+
+  const QImage v = Grab(&vertical);
+  const TInk up = InkIn(v, Inner(0, 0, 17, 12)), down = InkIn(v, Inner(0, 12, 17, 13));
+  for (const TInk* ink : {&up, &down}) {
+    EXPECT_GE(ink->dark, 4);
+    EXPECT_LE(ink->dark, 40);  // an arrow, not a filled button
+    EXPECT_GT(ink->between, 0);  // smoothed edges
+  }
+  // The upper arrow widens downwards, the lower one upwards.
+  auto rowInk = [&](int y) { return InkIn(v, QRect(2, y, 13, 1)).dark; };
+  EXPECT_LT(rowInk(up.top), rowInk(up.bottom));
+  EXPECT_GT(rowInk(down.top), rowInk(down.bottom));
+
+  const QImage h = Grab(&horizontal);
+  EXPECT_GE(InkIn(h, Inner(0, 0, 16, 17)).dark, 4);
+  EXPECT_GE(InkIn(h, Inner(16, 0, 16, 17)).dark, 4);
+
+  // Disabled, the arrows are grey: no dark pixels left.
+  vertical.SetEnabled(false);
+  vertical.Invalidate();
+  const QImage off = Grab(&vertical);
+  for (const QRect& button : {Inner(0, 0, 17, 12), Inner(0, 12, 17, 13)}) {
+    const TInk grey = InkIn(off, button);
+    EXPECT_EQ(grey.dark, 0);
+    EXPECT_GT(grey.between, 2);
+  }
+  vertical.SetParent(nullptr);
+  horizontal.SetParent(nullptr);
+}
+
+// A held arrow shows sunk; letting go raises it again.
+TEST(ArrowGlyphTest, AHeldArrowSinksUntilReleased) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 120);
+  TUpDown ud(nullptr);
+  ud.SetParent(&form);
+  ud.SetBounds(10, 10, 17, 25);
+  form.Show();
+  const QImage before = Grab(&ud);
+  SendMouse(&ud, QEvent::MouseButtonPress, {8, 4}, Qt::LeftButton);
+  const QImage held = Grab(&ud);
+  // The top-left edge of the upper button turns dark.
+  EXPECT_GT(qGray(before.pixel(0, 0)), 200);
+  EXPECT_LT(qGray(held.pixel(0, 0)), 80);
+  EXPECT_EQ(held.copy(0, 13, 17, 12), before.copy(0, 13, 17, 12));  // the other button stays
+  SendMouse(&ud, QEvent::MouseButtonRelease, {8, 4}, Qt::NoButton);
+  EXPECT_EQ(Grab(&ud), before);
+  EXPECT_EQ(ud.GetPosition(), 1);
+  ud.SetParent(nullptr);
+}
+
+TEST(ArrowGlyphTest, SpinEditAndComboBoxShowTheirArrows) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 120);
+  TSpinEdit spin(nullptr);
+  spin.SetParent(&form);
+  spin.SetBounds(10, 10, 80, 22);
+  TComboBox combo(nullptr);
+  combo.SetParent(&form);
+  combo.SetBounds(100, 10, 120, 21);
+  form.Show();
+
+  TUpDown* arrows = spin.Button();
+  const QImage a = Grab(arrows);
+  const int half = arrows->GetClientHeight() / 2;
+  EXPECT_GE(InkIn(a, Inner(0, 0, arrows->GetClientWidth(), half)).dark, 3);
+  EXPECT_GE(InkIn(a, Inner(0, half, arrows->GetClientWidth(), arrows->GetClientHeight() - half)).dark, 3);
+
+  // A disabled spin edit greys its arrows too.
+  spin.SetEnabled(false);
+  EXPECT_EQ(InkIn(Grab(arrows), Inner(0, 0, arrows->GetClientWidth(), half)).dark, 0);
+
+  const QImage c = Grab(&combo);
+  const int w = combo.GetClientWidth(), hgt = combo.GetClientHeight();
+  EXPECT_GE(InkIn(c, Inner(w - 17, 0, 17, hgt)).dark, 4);
+  spin.SetParent(nullptr);
+  combo.SetParent(nullptr);
+}
+
+// Every click of a quick pair steps: the second press comes as a double
+// click and counts as a press.
+TEST(ArrowGlyphTest, QuickClicksOnTheArrowsEachStep) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 100);
+  TSpinEdit spin(nullptr);
+  spin.SetParent(&form);
+  spin.SetBounds(10, 10, 80, 22);
+  spin.SetValue(10);
+  form.Show();
+  TUpDown* arrows = spin.Button();
+  WindowClick(arrows, {arrows->GetWidth() / 2, 3}, Qt::LeftButton, true);
+  EXPECT_EQ(spin.GetValue(), 12);
+  WindowClick(arrows, {arrows->GetWidth() / 2, arrows->GetHeight() - 3}, Qt::LeftButton, true);
+  WindowClick(arrows, {arrows->GetWidth() / 2, arrows->GetHeight() - 3});
+  EXPECT_EQ(spin.GetValue(), 9);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  spin.SetParent(nullptr);
+}
+
+}  // namespace
