@@ -14,6 +14,7 @@
 #include "platform/jpegimage.h"
 #include "platform/printers.h"
 #include "platform/sysutils.h"
+#include "records/wh.h"
 
 namespace {
 
@@ -144,10 +145,9 @@ void TMainForm::FileNewClick(TObject*) {
 }
 
 bool TMainForm::NewLayoutPicture() {
-  HDC screen = GetDC(nullptr);
-  const int sizeMm = GetDeviceCaps(screen, HORZSIZE);
-  const int p = std::max(1, sizeMm > 0 ? GetDeviceCaps(screen, HORZRES) / sizeMm : 1);
-  ReleaseDC(nullptr, screen);
+  // Whole pixels a millimetre, as the layout settings count them: a screen
+  // that reports no physical size counts by its logical resolution.
+  const int p = std::max(1, int(ScreenPixelsPerMm()));
   TBitmap* current = Drawor->GetPicture()->GetBitmap();
   Tnewimageform* dialog = newimageform;
   if (!dialog) return false;

@@ -11,9 +11,13 @@ namespace {
 
 // A card-holder table has the 13 text fields and the 3 picture fields that
 // the card's items are bound to; any other table would be bound and then
-// fail at the first card.
-const char* const kCardFields[] = {"AAAA", "BBBB", "CCCC", "DDDD", "EEEE", "FFFF", "GGGG", "HHHH",
-                                   "IIII", "JJJJ", "KKKK", "LLLL", "MMMM", "PIC",  "BACKGROUND", "BARCODE"};
+// fail at the first card. A picture needs a blob field to live in, and a
+// blob shown as text would be bytes, not words.
+const char* const kTextFields[] = {"AAAA", "BBBB", "CCCC", "DDDD", "EEEE", "FFFF", "GGGG",
+                                   "HHHH", "IIII", "JJJJ", "KKKK", "LLLL", "MMMM"};
+const char* const kPictureFields[] = {"PIC", "BACKGROUND", "BARCODE"};
+
+void Note(std::string& list, const char* field) { list += std::string(list.empty() ? "" : ", ") + field; }
 
 }  // namespace
 
@@ -26,11 +30,24 @@ std::string CheckCardTable(const std::string& folder, const std::string& file) {
   } catch (const std::exception& e) {
     return e.what();
   }
-  std::string missing;
-  for (const char* field : kCardFields)
-    if (!probe.FindField(field)) missing += std::string(missing.empty() ? "" : ", ") + field;
+  std::string missing, wrongKind;
+  for (const char* name : kTextFields) {
+    TField* field = probe.FindField(name);
+    if (field == nullptr)
+      Note(missing, name);
+    else if (dynamic_cast<TBlobField*>(field) != nullptr)
+      Note(wrongKind, name);
+  }
+  for (const char* name : kPictureFields) {
+    TField* field = probe.FindField(name);
+    if (field == nullptr)
+      Note(missing, name);
+    else if (dynamic_cast<TBlobField*>(field) == nullptr)
+      Note(wrongKind, name);
+  }
   probe.Close();
-  return missing.empty() ? "" : "缺少字段：" + missing;
+  if (!missing.empty()) return "缺少字段：" + missing;
+  return wrongKind.empty() ? "" : "字段类型不符：" + wrongKind;
 }
 
 void TMainForm::NPicEditClick(TObject*) {

@@ -8,6 +8,7 @@
 #include "designer/cardprogram.h"
 #include "platform/commdlg.h"
 #include "platform/dbf.h"
+#include "platform/dbtest_support.h"
 #include "records/dbpicsu.h"
 
 using cardtest::CardProgram;
@@ -68,10 +69,24 @@ TEST_F(TableChoice, OtherFilesAndCancelLeaveTheTableBound) {
   // A well-formed table without the card's fields.
   const std::string plain = program_.Data("plain.dbf");
   TDbfTable::Create(plain, dbfLevel4, {TDbfField{"NAME", 'C', 20}});
+  // The card's names, but a picture field that holds text, or a text
+  // field that holds a blob.
+  const std::string picturesAsText = program_.Data("picturesastext.dbf");
+  TDbfTable::Create(picturesAsText, dbfLevel4, dbtest::CardColumns(20, 'C'));
+  std::vector<TDbfField> blobText = dbtest::CardColumns();
+  blobText[0].Type = 'M';
+  blobText[0].Length = 10;
+  const std::string textAsBlob = program_.Data("textasblob.dbf");
+  TDbfTable::Create(textAsBlob, dbfLevel4, blobText);
   struct Case {
     std::string file;
     bool refused;
-  } cases[] = {{garbage, true}, {plain, true}, {"", false}};
+    const char* problem;
+  } cases[] = {{garbage, true, ""},
+               {plain, true, "缺少字段：AAAA"},
+               {picturesAsText, true, "字段类型不符：PIC, BACKGROUND, BARCODE"},
+               {textAsBlob, true, "字段类型不符：AAAA"},
+               {"", false, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     program_.dialogs.Records.clear();
@@ -82,6 +97,7 @@ TEST_F(TableChoice, OtherFilesAndCancelLeaveTheTableBound) {
     EXPECT_EQ(program_.Messages().size(), c.refused ? 2u : 1u);
     if (c.refused) {
       EXPECT_NE(program_.Messages().back().find("不能选用此数据库"), std::string::npos);
+      EXPECT_NE(program_.Messages().back().find(c.problem), std::string::npos) << program_.Messages().back();
     }
     EXPECT_EQ(fs::path(IncludeTrailingPathDelimiter(GetCurrentDir())), fs::path(DataDir));
   }

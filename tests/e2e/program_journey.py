@@ -943,6 +943,45 @@ def layout_drawing(journey, work):
         from PIL import ImageGrab
         ImageGrab.grab(xdisplay=journey.display.name).crop((ox, oy, ox + w, oy + h)).save(
             journey.shots / "layout-drawing.png")
+    layout_menu(journey, work, picture, [(x, y) for x, y, ink in checks if ink])
+
+
+def layout_menu(journey, work, picture, inked):
+    """The other entries of 底图 on the drawn layout picture: 打开 asks to
+    save the drawing first and then shows the open dialog, 保存 (the
+    picture has no name of its own yet) and 另存为 the save dialog, all
+    three cancelled; the clipboard entries with no range marked change
+    nothing; 打印 prints the picture on one page; 清空 makes it white."""
+    journey.menu_entry("alt+b", ("Down", "Return"), "^保存$")  # 打开: 保存Untitle.JPG吗？
+    journey.key("n")
+    dismiss(journey, "^" + OPEN_DIALOG_CAPTION + "$")
+    for downs in (2, 3):  # 保存, 另存为
+        journey.choose_entry("alt+b", downs, "^另存为$")
+        dismiss(journey, "^另存为$")
+    box = (picture[0], picture[1], picture[0] + 450, picture[1] + 200)
+    drawn = journey.grab(box)
+    for downs in (4, 5, 6):  # 剪切, 复制, 粘贴
+        run_entry(journey, "alt+b", ["Down"] * downs + ["Return"])
+    if journey.grab(box).tobytes() != drawn.tobytes():
+        raise JourneyError("a clipboard entry of 底图 changed the picture with no range marked")
+    printed = work / "printed.pdf"
+    run_entry(journey, "alt+b", ["Down"] * 8 + ["Return"])  # 打印
+    wait_file(journey, printed)
+    info = subprocess.run(["pdfinfo", str(printed)], capture_output=True, text=True).stdout
+    if "Pages:          1" not in info:
+        raise JourneyError("底图 打印 printed:\n" + info)
+    page = printed.with_suffix("")
+    subprocess.run(["pdftoppm", "-r", "30", "-singlefile", "-gray", str(printed), str(page)], check=True)
+    from PIL import Image
+    with Image.open(str(page) + ".pgm") as shot:
+        if shot.getextrema()[0] > 100:
+            raise JourneyError("底图 打印 printed a blank page")
+    printed.unlink()
+    run_entry(journey, "alt+b", ["Down"] * 7 + ["Return"])  # 清空
+    cleared = journey.grab(box)
+    for x, y in inked:
+        if cleared.getpixel((x, y))[:3] != (255, 255, 255):
+            raise JourneyError("清空 left ink at %d,%d" % (x, y))
 
 
 def designed_card(stock):
@@ -1070,8 +1109,10 @@ def card_output_journey(journey, work, table):
     dismiss(journey, "^" + OPEN_DIALOG_CAPTION + "$")
     journey.menu_entry("alt+b", ("Up", "Return"), "^印章设计$")  # 插入公章, the last entry
     journey.close_window("^印章设计$")
-    # 设置: another seal picture, chosen in the open dialog.
+    # 设置: another seal picture and another logo, chosen in the open dialog.
     journey.menu_entry("alt+o", "c", "^" + OPEN_DIALOG_CAPTION + "$")  # 更换印章(&CZhang)
+    dismiss(journey, "^" + OPEN_DIALOG_CAPTION + "$")
+    journey.menu_entry("alt+o", "a", "^" + OPEN_DIALOG_CAPTION + "$")  # 更换标志图(&ABG)
     dismiss(journey, "^" + OPEN_DIALOG_CAPTION + "$")
     # 设置: the four panel toggles at the menu's end, each run twice so
     # that the window ends as it was; counted upwards from the top entry.

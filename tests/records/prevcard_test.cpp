@@ -1,7 +1,8 @@
 // The bundled card template over a table of a thousand card holders
 // previewed and printed from the preview window into a PDF: the pages
-// printed, where the cards land in millimetres, texts kept as text,
-// barcodes that an independent reader scans, and page pictures.
+// printed, where the cards land in millimetres, texts kept as text, photos
+// kept as their JPEG bytes, barcodes that an independent reader scans, page
+// pictures, and one mirrored card picture per holder.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 
 #include "barcode/barcode.h"
 #include "designer/cardprogram.h"
+#include "designer/dirunit.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "platform/dbfio.h"
@@ -110,6 +112,38 @@ std::vector<Word> WordsOfPage(const std::string& pdf, int page) {
   return words;
 }
 
+// The pictures of a PDF as pdfimages lists them.
+struct PdfImage {
+  int width, height;
+  std::string encoding;  // "jpeg", "image" (lossless), ...
+};
+std::vector<PdfImage> ImagesOf(const std::string& pdf) {
+  QProcess run;
+  run.start("pdfimages", {"-list", QString::fromStdString(pdf)});
+  run.waitForFinished(60000);
+  // page num type width height color comp bpc enc ...; two heading lines.
+  std::vector<PdfImage> images;
+  for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split('\n').mid(2)) {
+    const QStringList f = line.simplified().split(' ');
+    if (f.size() >= 9) images.push_back({f[3].toInt(), f[4].toInt(), f[8].toStdString()});
+  }
+  return images;
+}
+
+// The JPEG streams of a page as they are stored in the PDF.
+std::vector<std::string> JpegStreamsOfPage(const std::string& pdf, int page, const std::string& prefix) {
+  const QString p = QString::number(page);
+  QProcess::execute("pdfimages", {"-j", "-f", p, "-l", p, QString::fromStdString(pdf), QString::fromStdString(prefix)});
+  std::vector<std::string> streams;
+  const fs::path folder = fs::path(prefix).parent_path();
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(fs::path(prefix).filename().string() + "-", 0) == 0 && entry.path().extension() == ".jpg")
+      streams.push_back(dbtest::ReadFile(entry.path().string()));
+  }
+  return streams;
+}
+
 double PointsToMm(double points) { return points * 25.4 / 72; }
 
 bool PhotoRed(const QImage& image, int x, int y) {
@@ -151,7 +185,9 @@ class CardPrint : public ::testing::Test {
     TDbfTable::Create((folder / "data.DBF").string(), dbfLevel4, dbtest::CardColumns(60));
     QImage photo(f->QRDBPicOne->GetWidth(), f->QRDBPicOne->GetHeight(), QImage::Format_RGB32);
     photo.fill(kPhotoColour);
-    const std::string jpeg = Encoded(photo, "JPG");
+    photoSize = photo.size();
+    photoJpeg = Encoded(photo, "JPG");
+    const std::string& jpeg = photoJpeg;
     const TSize barcodeBox{f->QRDBBarCode->GetWidth(), f->QRDBBarCode->GetHeight()};
     TTable* table = FormPicEdit->Table1;
     // A table made for the test need not wait for the disk at each post.
@@ -179,6 +215,8 @@ class CardPrint : public ::testing::Test {
   CardProgram program;
   TMainForm* f = nullptr;
   int barcodeWidth = 0;  // of the barcode pictures, in pixels
+  QSize photoSize;        // of every record's photo
+  std::string photoJpeg;  // its bytes
 };
 
 TEST_F(CardPrint, AThousandCardsPreviewPrintPagesTwoToFiveAndSavePagePictures) {
@@ -310,9 +348,78 @@ TEST_F(CardPrint, AThousandCardsPreviewPrintPagesTwoToFiveAndSavePagePictures) {
                                  QString::fromStdString(pdf), QString::fromStdString(scan)});
   std::set<std::string> expected;
   for (int i = perPage + 1; i <= 2 * perPage; ++i) expected.insert(Code(i));
-  const std::set<std::string> scanned = ScannedCodes(scan + ".png");
-  if (scanned.empty()) GTEST_SKIP() << "no barcode of the printed page scans (pictures embedded lossily?)";
-  EXPECT_EQ(scanned, expected);
+  EXPECT_EQ(ScannedCodes(scan + ".png"), expected);
+
+  // The photos go into the PDF as their own JPEG bytes; the barcodes as
+  // exact pictures, never JPEG.
+  std::set<std::string> photoEncodings, barcodeEncodings;
+  for (const PdfImage& image : ImagesOf(pdf)) {
+    if (image.width == photoSize.width() && image.height == photoSize.height())
+      photoEncodings.insert(image.encoding);
+    else if (image.width == barcodeWidth)
+      barcodeEncodings.insert(image.encoding);
+  }
+  EXPECT_EQ(photoEncodings, std::set<std::string>{"jpeg"});
+  ASSERT_FALSE(barcodeEncodings.empty());
+  EXPECT_EQ(barcodeEncodings.count("jpeg"), 0u);
+  const std::vector<std::string> jpegs = JpegStreamsOfPage(pdf, 1, program.Home().File("embedded"));
+  ASSERT_FALSE(jpegs.empty());
+  for (const std::string& embedded : jpegs) EXPECT_TRUE(embedded == photoJpeg) << embedded.size() << " bytes";
+}
+
+TEST_F(CardPrint, AThousandCardsWriteOneMirroredPictureEach) {
+  FormDir = MakeForm<TFormDir>(Application);
+  program.Keep(FormDir);
+  const fs::path folder = program.Home().File("backs");
+  fs::create_directories(folder);
+  program.dialogs.AnswerModal(mrOk, [folder](TCustomForm* shown) {
+    ASSERT_EQ(shown, FormDir);
+    FormDir->DirectoryListBox1->SetDirectory(folder.string());
+    FormDir->FormPaint(FormDir);  // its paint fills the format box
+    FormDir->FilterComboBox1->SetItemIndex(4);  // BMP: exact pixels to compare
+    ASSERT_EQ(FormDir->FilterComboBox1->GetText(), "BMP");
+  });
+  program.dialogs.Answer(IDYES);  // 要生成背面镜像图吗？
+  FormPicEdit->Show();
+  WindowClick(FormPicEdit->BBatchSave, {FormPicEdit->BBatchSave->GetWidth() / 2, FormPicEdit->BBatchSave->GetHeight() / 2});
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), kRecords);
+
+  // Each holder's picture is the card the window shows for the holder,
+  // flipped left to right.
+  for (const int record : {1, 2, kRecords / 2, kRecords}) {
+    SCOPED_TRACE(record);
+    TTable* table = FormPicEdit->Table1;
+    table->First();
+    table->MoveBy(record - 1);
+    TBitmap front;
+    FormPicEdit->RenderCard(&front);
+    front.SetPixelFormat(pf24bit);
+    TBitmap back;
+    back.LoadFromFile((folder / (Name(record) + ".BMP")).string());
+    ASSERT_EQ(back.GetWidth(), front.GetWidth());
+    ASSERT_EQ(back.GetHeight(), front.GetHeight());
+    back.SetPixelFormat(pf24bit);
+    int wrong = 0;
+    const int w = front.GetWidth();
+    for (int y = 0; y < front.GetHeight(); ++y) {
+      const uint8_t* got = back.ScanLine(y);
+      const uint8_t* row = front.ScanLine(y);
+      for (int x = 0; x < w; ++x) wrong += std::memcmp(got + x * 3, row + (w - 1 - x) * 3, 3) != 0;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  // The cards differ by their holder: the pictures are not one card over.
+  TBitmap first, second;
+  first.LoadFromFile((folder / (Name(1) + ".BMP")).string());
+  second.LoadFromFile((folder / (Name(2) + ".BMP")).string());
+  first.SetPixelFormat(pf24bit);
+  second.SetPixelFormat(pf24bit);
+  ASSERT_EQ(first.GetHeight(), second.GetHeight());
+  int differing = 0;
+  for (int y = 0; y < first.GetHeight(); ++y)
+    differing += std::memcmp(first.ScanLine(y), second.ScanLine(y), size_t(first.GetWidth()) * 3) != 0;
+  EXPECT_GT(differing, 0);
 }
 
 }  // namespace
