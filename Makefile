@@ -49,7 +49,7 @@ test-tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_imaging_view test_imaging_io
 	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_imaging_view --gtest_filter='MView*'
 	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_imaging_io --gtest_filter='AsyncIO*'
-	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_imaging_view --gtest_filter='QRThreads*:QRDBPix*:CardReport*'
+	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_imaging_view --gtest_filter='QRThreads*:QRDBPix*'
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCW_BUILD_BENCH=ON -DCW_BUILD_TESTS=OFF

@@ -6,6 +6,8 @@
 //
 //   bench_cardpdf_bench --benchmark_filter=BM_CardsToPdf/1000
 //   CW_CARDPDF_KEEP=/tmp/cards.pdf bench_cardpdf_bench --benchmark_filter=BM_CardsToPdf/20/
+//   CW_CARDPDF_THREADS=0 bench_cardpdf_bench ...   (field pictures drawn on the
+//   report's own thread; by default one thread less than the processors)
 //
 // Each case is meant to run alone in a fresh process (bench/cardpdf.sh
 // does that and reads the peak memory), so that the set-up, which happens
@@ -173,6 +175,7 @@ void BM_CardsToPdf(benchmark::State& state) {
   CardProgram program(records);
   const double setup = Seconds(setupStart);
   TQuickRep* report = program.main->QuickRep1;
+  if (const char* threads = std::getenv("CW_CARDPDF_THREADS")) report->QRPrinter->Threads = std::atoi(threads);
   const std::string pdf = (program.base / "cards.pdf").string();
   double prepareSeconds = 0, pdfSeconds = 0;
   const double cpuStart = CpuSeconds();
@@ -191,6 +194,7 @@ void BM_CardsToPdf(benchmark::State& state) {
   state.counters["pdf_s"] = pdfSeconds / state.iterations();
   state.counters["pictures_MB"] = double(report->QRPrinter->Pictures().Bytes()) / 1e6;
   state.counters["setup_s"] = setup;
+  state.counters["threads"] = report->QRPrinter->Threads;
   state.counters["pages"] = report->PageCount();
   state.counters["pdf_MB"] = double(fs::file_size(pdf)) / 1e6;
   // A copy of the file to look at (CW_CARDPDF_KEEP=path), e.g. to compare

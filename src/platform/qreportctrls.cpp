@@ -59,11 +59,37 @@ TTextLines LayOutText(const std::string& text, const TFont& font, int wrapWidth)
 
 TQRCustomLabel::TQRCustomLabel(TComponent* AOwner) : TQRPrintable(AOwner) { SetColor(clWhite); }
 
+struct TQRCustomLabel::TLaidOutText {
+  std::string text, fontName;
+  int fontHeight = 0, wrapWidth = 0;
+  TFontStyles fontStyle = 0;
+  TTextLines lines;
+};
+
+std::shared_ptr<const TQRCustomLabel::TLaidOutText> TQRCustomLabel::LaidOut(const std::string& text, int wrapWidth) {
+  const TFont& font = *GetFont();
+  const int height = PageFontHeight(font);
+  const TLaidOutText* kept = laidOut_.get();
+  if (kept && kept->text == text && kept->wrapWidth == wrapWidth && kept->fontName == font.Name &&
+      kept->fontHeight == height && kept->fontStyle == font.Style)
+    return laidOut_;
+  auto fresh = std::make_shared<TLaidOutText>();
+  fresh->text = text;
+  fresh->fontName = font.Name;
+  fresh->fontHeight = height;
+  fresh->wrapWidth = wrapWidth;
+  fresh->fontStyle = font.Style;
+  fresh->lines = LayOutText(text, font, wrapWidth);
+  laidOut_ = fresh;
+  return laidOut_;
+}
+
 double TQRCustomLabel::NeededHeight() {
   double height = Size().Height;
   if (!AutoStretch || !ParentReport) return height;
   TQRPrinter* p = ParentReport->QRPrinter;
-  TTextLines text = LayOutText(TextToPrint(), *GetFont(), WordWrap ? p->XPos(Size().Width) : 0);
+  const std::shared_ptr<const TLaidOutText> laidOut = LaidOut(TextToPrint(), WordWrap ? p->XPos(Size().Width) : 0);
+  const TTextLines& text = laidOut->lines;
   return std::max(height, TQRPrinter::ToMm(int(text.lines.size()) * text.lineHeight));
 }
 
@@ -71,7 +97,8 @@ void TQRCustomLabel::Print(double OfsX, double OfsY) {
   if (!ParentReport) return;
   TQRPrinter* p = ParentReport->QRPrinter;
   TRect box = PixelBox(OfsX, OfsY, NeededHeight());
-  TTextLines text = LayOutText(TextToPrint(), *GetFont(), WordWrap ? box.Width() : 0);
+  const std::shared_ptr<const TLaidOutText> laidOut = LaidOut(TextToPrint(), WordWrap ? box.Width() : 0);
+  const TTextLines& text = laidOut->lines;
   if (!Transparent) {
     TQRDrawing fill;
     fill.Box = box;

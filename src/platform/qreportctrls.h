@@ -30,6 +30,14 @@ class TQRCustomLabel : public TQRPrintable {
 
   void Print(double OfsX, double OfsY) override;
   double NeededHeight() override;
+
+ private:
+  struct TLaidOutText;
+  // `text` in lines for a wrap width (0: no wrapping) in the current font.
+  // A card asks for the same text's height and lines several times; the
+  // last layout is kept for as long as text, font and width stay.
+  std::shared_ptr<const TLaidOutText> LaidOut(const std::string& text, int wrapWidth);
+  std::shared_ptr<const TLaidOutText> laidOut_;
 };
 
 // The control's Caption.

@@ -50,6 +50,7 @@ void TQRPrinter::NewPage() {
 void TQRPrinter::EndDoc() {
   if (capturing_) EndCapture();
   FinishDeferred();
+  workers_.reset();  // threads live while a document is prepared, no longer
 }
 
 void TQRPrinter::AddDrawing(TQRDrawing drawing) {

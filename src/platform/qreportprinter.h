@@ -151,7 +151,7 @@ class TQRPrinter : public TComponent {
   TQRPictureStore pictures_;
   TRect area_;
   bool capturing_ = false;
-  std::unique_ptr<TQRWorkers> workers_;  // made when first needed
+  std::unique_ptr<TQRWorkers> workers_;  // made when first needed, ended by EndDoc
   std::deque<std::shared_ptr<TDeferred>> deferred_;
   std::vector<size_t> placed_;  // per page: deferred drawings placed so far
   std::unordered_map<std::string, TRepeatable> repeatables_;

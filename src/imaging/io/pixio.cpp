@@ -53,7 +53,10 @@ PIEFileFormatInfo EntryOfExtension(const std::string& extWithDot) {
 }  // namespace
 
 TPixIO::TPixIO(TComponent* owner) : TComponent(owner) {
-  IEOwnerDefaults = OwnerDefaults;
+  // Installed once: I/O components are also made on loader and report
+  // threads, which must not write the shared hook at the same time.
+  static const bool hooked = (IEOwnerDefaults = OwnerDefaults, true);
+  (void)hooked;
   IEBitmap = new TIEBitmap();
   IOParams = new TIOParamsVals(this);
   TWainParams = new TIETWainParams(this);

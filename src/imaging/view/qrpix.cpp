@@ -67,21 +67,34 @@ void Put(std::string& key, const T& value) {
   key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// The bitmap's rows hashed eight bytes at a time.
+// The bitmap's rows hashed 32 bytes at a time in four independent lanes
+// (a card's layout picture is hashed for every card, so the lanes keep the
+// processor's multipliers busy), then eight and one at a time.
 uint64_t PixelsHash(const TBitmap& bitmap) {
-  uint64_t hash = 0x9E3779B97F4A7C15ull;
+  constexpr uint64_t kPrime = 0x100000001B3ull;
+  auto mix = [](uint64_t hash, uint64_t word) {
+    hash = (hash ^ word) * kPrime;
+    return hash ^ (hash >> 29);
+  };
+  uint64_t lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
   const int64_t rowBytes = bitmap.BytesPerLine();
   for (int y = 0; y < bitmap.GetHeight(); ++y) {
     const uint8_t* row = bitmap.ScanLine(y);
     int64_t i = 0;
+    for (; i + 32 <= rowBytes; i += 32) {
+      uint64_t words[4];
+      std::memcpy(words, row + i, 32);
+      for (int k = 0; k < 4; ++k) lanes[k] = mix(lanes[k], words[k]);
+    }
     for (; i + 8 <= rowBytes; i += 8) {
       uint64_t word;
       std::memcpy(&word, row + i, 8);
-      hash = (hash ^ word) * 0x100000001B3ull;
-      hash ^= hash >> 29;
+      lanes[0] = mix(lanes[0], word);
     }
-    for (; i < rowBytes; ++i) hash = (hash ^ row[i]) * 0x100000001B3ull;
+    for (; i < rowBytes; ++i) lanes[1] = mix(lanes[1], row[i]);
   }
+  uint64_t hash = lanes[0];
+  for (int k = 1; k < 4; ++k) hash = mix(hash, lanes[k]);
   return hash;
 }
 
