@@ -793,6 +793,12 @@ TComboBox::TComboBox(TComponent* owner) : TCustomControl(owner) {
   items_.Changed = [this] { Invalidate(); };
 }
 
+void TComboBox::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  // Sunken like an edit; the drop-down button sits inside the edge.
+  params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
 void TComboBox::ItemDeleted(int index) {
   if (itemIndex_ == index) {
     itemIndex_ = -1;
@@ -858,7 +864,10 @@ void TComboBox::DropDown() {
   if (ShowsRealWindows() && HandleAllocated() && items_.Count() > 0) {
     QMenu list;
     for (int i = 0; i < items_.Count(); ++i) list.addAction(Q(items_.Get(i)))->setData(i);
-    TPoint p = ClientToScreen({0, GetHeight()});
+    // Under the whole box, edge included, at least as wide as it.
+    list.setMinimumWidth(GetWidth());
+    const TRect edge = FrameInsets();
+    TPoint p = ClientToScreen({-edge.Left, GetClientHeight() + edge.Bottom});
     QAction* chosen = list.exec(QPoint(p.x, p.y));
     droppedDown_ = false;
     if (OnCloseUp) OnCloseUp(this);

@@ -292,6 +292,7 @@ class TComboBox : public TCustomControl {
  protected:
   virtual void Change();
   void Paint() override;
+  void CreateParams(TCreateParams& params) override;
 
  private:
   void ItemDeleted(int index);
