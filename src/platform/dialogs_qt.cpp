@@ -76,6 +76,7 @@ class TQtDialogs : public TDialogService {
     dialog.setLabelText(QString::fromStdString(prompt));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(QString::fromStdString(value));
+    dialog.setFixedSize(dialog.sizeHint());  // a dialog border: no sizing
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.textValue().toStdString();
     return true;
