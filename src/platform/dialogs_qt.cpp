@@ -1,6 +1,7 @@
 // The dialog service of the running program: Qt's message and input
 // dialogs, and the forms' own modal loop.
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,6 +34,18 @@ QMessageBox::Icon IconOf(unsigned flags) {
   }
 }
 
+// A message box is at least as wide as its caption needs, so the title
+// bar shows the caption whole (the window manager adds its buttons).
+void FitCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  QFont font = box.font();
+  font.setBold(true);
+  const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 120;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 class TQtDialogs : public TDialogService {
  public:
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
@@ -45,6 +58,7 @@ class TQtDialogs : public TDialogService {
     int def = DefaultAnswer(flags);
     for (size_t i = 0; i < answers.size(); ++i)
       if (answers[i] == def) box.setDefaultButton(buttons[i]);
+    FitCaption(box);
     box.exec();
     for (size_t i = 0; i < answers.size(); ++i)
       if (box.clickedButton() == buttons[i]) return answers[i];
@@ -62,6 +76,7 @@ class TQtDialogs : public TDialogService {
     dialog.setLabelText(QString::fromStdString(prompt));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(QString::fromStdString(value));
+    dialog.setFixedSize(dialog.sizeHint());  // a dialog border: no sizing
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.textValue().toStdString();
     return true;

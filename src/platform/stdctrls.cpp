@@ -602,7 +602,33 @@ TCustomListBox::TCustomListBox(TComponent* owner) : TCustomControl(owner) {
   ControlStyle = csSetCaption | csDoubleClicks | csOpaque;
   items_.Inserted = [this](int i) { ItemInserted(i); };
   items_.Deleted = [this](int i) { ItemDeleted(i); };
-  items_.Changed = [this] { Invalidate(); };
+  items_.Changed = [this] {
+    UpdateScrollBar();
+    Invalidate();
+  };
+}
+
+int TCustomListBox::RowsInView() const { return std::max(GetClientHeight() / std::max(ItemHeight, 1), 1); }
+
+void TCustomListBox::UpdateScrollBar() {
+  const int count = items_.Count(), rows = RowsInView();
+  // A list that grew taller or lost entries shows no empty rows at its end.
+  topIndex_ = std::clamp(topIndex_, 0, std::max(count - rows, 0));
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  info.nMin = 0;
+  info.nMax = std::max(count - 1, 0);
+  info.nPage = unsigned(rows);
+  info.nPos = topIndex_;
+  ::SetScrollInfo(this, SB_VERT, info, true);
+  ShowScrollBarNow(SB_VERT, count > rows);
+}
+
+bool TCustomListBox::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+  if (TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  // Three rows a notch, as the platform scrolls lists.
+  SetTopIndex(topIndex_ - wheelDelta / WHEEL_DELTA * 3);
+  return true;
 }
 
 void TCustomListBox::CreateParams(TCreateParams& params) {
@@ -619,7 +645,6 @@ void TCustomListBox::ItemDeleted(int index) {
     itemIndex_ = -1;
   else if (itemIndex_ > index)
     --itemIndex_;
-  topIndex_ = std::clamp(topIndex_, 0, std::max(items_.Count() - 1, 0));
 }
 
 void TCustomListBox::SetItemIndex(int index) {
@@ -627,15 +652,18 @@ void TCustomListBox::SetItemIndex(int index) {
   if (index == itemIndex_) return;
   itemIndex_ = index;
   // Keep the choice in view.
-  int rows = std::max(GetClientHeight() / std::max(ItemHeight, 1), 1);
+  int rows = RowsInView();
   if (index >= 0 && index < topIndex_) topIndex_ = index;
   if (index >= topIndex_ + rows) topIndex_ = index - rows + 1;
+  UpdateScrollBar();
   Invalidate();
 }
 
 void TCustomListBox::SetTopIndex(int index) {
-  topIndex_ = std::clamp(index, 0, std::max(items_.Count() - 1, 0));
-  Invalidate();
+  const int before = topIndex_;
+  topIndex_ = index;
+  UpdateScrollBar();
+  if (topIndex_ != before) Invalidate();
 }
 
 int TCustomListBox::ItemAtPos(TPoint p, bool existing) const {
@@ -707,6 +735,27 @@ void TCustomListBox::Dispatch(TMessage& m) {
     case CM_WANTSPECIALKEY:
       if (ClaimNavigationKeys(m)) return;
       break;
+    case WM_VSCROLL: {
+      const TWMScroll scroll(m);
+      int top = topIndex_;
+      switch (scroll.ScrollCode) {
+        case SB_LINEUP: --top; break;
+        case SB_LINEDOWN: ++top; break;
+        case SB_PAGEUP: top -= RowsInView(); break;
+        case SB_PAGEDOWN: top += RowsInView(); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: top = scroll.Pos; break;
+        case SB_TOP: top = 0; break;
+        case SB_BOTTOM: top = items_.Count(); break;
+        default: break;
+      }
+      SetTopIndex(top);
+      return;
+    }
+    case WM_SIZE:
+      TCustomControl::Dispatch(m);
+      UpdateScrollBar();
+      return;
   }
   TCustomControl::Dispatch(m);
 }
@@ -742,6 +791,12 @@ TComboBox::TComboBox(TComponent* owner) : TCustomControl(owner) {
   };
   items_.Deleted = [this](int i) { ItemDeleted(i); };
   items_.Changed = [this] { Invalidate(); };
+}
+
+void TComboBox::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  // Sunken like an edit; the drop-down button sits inside the edge.
+  params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TComboBox::ItemDeleted(int index) {
@@ -809,7 +864,10 @@ void TComboBox::DropDown() {
   if (ShowsRealWindows() && HandleAllocated() && items_.Count() > 0) {
     QMenu list;
     for (int i = 0; i < items_.Count(); ++i) list.addAction(Q(items_.Get(i)))->setData(i);
-    TPoint p = ClientToScreen({0, GetHeight()});
+    // Under the whole box, edge included, at least as wide as it.
+    list.setMinimumWidth(GetWidth());
+    const TRect edge = FrameInsets();
+    TPoint p = ClientToScreen({-edge.Left, GetClientHeight() + edge.Bottom});
     QAction* chosen = list.exec(QPoint(p.x, p.y));
     droppedDown_ = false;
     if (OnCloseUp) OnCloseUp(this);

@@ -209,7 +209,9 @@ class TMemo : public TCustomEdit {
 
 // A list of strings with one chosen entry. Setting ItemIndex from code
 // fires nothing; the user's choice (mouse or arrow keys) fires OnClick
-// when the button is released or the key moved it.
+// when the button is released or the key moved it; a double click fires
+// OnDblClick. A vertical scroll bar shows while the entries do not all fit;
+// the bar and the wheel move the entries by whole rows.
 class TCustomListBox : public TCustomControl {
  public:
   explicit TCustomListBox(TComponent* owner);
@@ -232,6 +234,7 @@ class TCustomListBox : public TCustomControl {
  protected:
   // The user pressed on an entry at client x (after the choice moved there).
   virtual void ItemPressed(int index, int x) {}
+  bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
   virtual void DrawItem(int index, TRect rect, bool selected);
   void Paint() override;
   void CreateParams(TCreateParams& params) override;
@@ -241,6 +244,9 @@ class TCustomListBox : public TCustomControl {
   void ItemInserted(int index);
   void ItemDeleted(int index);
   void UserSelect(int index);
+  // Whole rows the client area shows (at least one).
+  int RowsInView() const;
+  void UpdateScrollBar();
   int itemIndex_ = -1;
   int topIndex_ = 0;
   bool pressed_ = false;
@@ -286,6 +292,7 @@ class TComboBox : public TCustomControl {
  protected:
   virtual void Change();
   void Paint() override;
+  void CreateParams(TCreateParams& params) override;
 
  private:
   void ItemDeleted(int index);

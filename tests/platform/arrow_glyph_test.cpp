@@ -130,6 +130,8 @@ TEST(ArrowGlyphTest, SpinEditAndComboBoxShowTheirArrows) {
   spin.SetEnabled(false);
   EXPECT_EQ(InkIn(Grab(arrows), Inner(0, 0, arrows->GetClientWidth(), half)).dark, 0);
 
+  // The combo box is sunken like an edit, its button inside the edge.
+  EXPECT_EQ(combo.FrameInsets(), (TRect{2, 2, 2, 2}));
   const QImage c = Grab(&combo);
   const int w = combo.GetClientWidth(), hgt = combo.GetClientHeight();
   EXPECT_GE(InkIn(c, Inner(w - 17, 0, 17, hgt)).dark, 4);

@@ -109,8 +109,11 @@ void WhenModalShows(std::function<void(QWidget*)> user) {
 // and a real click on an answer ends them with that answer.
 TEST(DialogTitleBarTest, MessageAndInputBoxesHaveOnlyAClose) {
   Qt::WindowFlags flags;
+  int width = 0, captionWidth = 0;
   WhenModalShows([&](QWidget* shown) {
     flags = shown->windowFlags();
+    width = shown->width();
+    captionWidth = shown->fontMetrics().horizontalAdvance(shown->windowTitle());
     auto* box = qobject_cast<QMessageBox*>(shown);
     ASSERT_NE(box, nullptr);
     for (QAbstractButton* button : box->buttons())
@@ -119,6 +122,14 @@ TEST(DialogTitleBarTest, MessageAndInputBoxesHaveOnlyAClose) {
   EXPECT_EQ(Dialogs().MessageBox("要新建模板吗？否则打开旧模板。", "是否新建", MB_YESNO | MB_ICONQUESTION), IDNO);
   EXPECT_EQ(flags & kButtons, Qt::WindowCloseButtonHint);
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+  // A short text under a long caption: the box widens for the caption.
+  WhenModalShows([&](QWidget* shown) {
+    width = shown->width();
+    captionWidth = shown->fontMetrics().horizontalAdvance(shown->windowTitle());
+    QTest::keyClick(shown, Qt::Key_Return);
+  });
+  Dialogs().MessageBox("页码超出范围！", "CardwrightV3.8 批量打印卡片", MB_OK);
+  EXPECT_GT(width, captionWidth + 100);
 
   WhenModalShows([&](QWidget* shown) {
     flags = shown->windowFlags();

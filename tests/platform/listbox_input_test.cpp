@@ -2,6 +2,8 @@
 // sent through the shown window, as they arrive on screen.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,62 @@ TEST(ListBoxInputTest, CheckListBoxDoubleClickOnTheText) {
   WindowClick(&f.list, f.Row(0), Qt::LeftButton, true);
   EXPECT_EQ(f.log, (std::vector<std::string>{"click 0", "dblclick 0"}));
   EXPECT_FALSE(f.list.GetChecked(0));
+}
+
+}  // namespace
+
+namespace {
+
+// The Qt scroll bar a control shows on its right edge.
+QScrollBar* VerticalBar(TWinControl* control) {
+  for (QScrollBar* bar : control->Widget()->findChildren<QScrollBar*>())
+    if (bar->orientation() == Qt::Vertical) return bar;
+  return nullptr;
+}
+
+// More entries than fit: a bar shows, and the bar, the wheel and the keys
+// bring every entry into view; a click then chooses the entry it lands on.
+TEST(ListBoxInputTest, EntriesThatDoNotFitScrollIntoView) {
+  ListFixture<TListBox> f;
+  for (int i = 3; i < 20; ++i) f.list.GetItems()->Add("项目" + std::to_string(i));
+  const int rows = f.list.GetClientHeight() / f.list.ItemHeight;
+  ASSERT_LT(rows, 20);
+  QScrollBar* bar = VerticalBar(&f.list);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(f.list.GetClientWidth(), 150 - 4 - GetSystemMetrics(SM_CXVSCROLL));
+
+  // The bar's lower arrow: one row.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
+  EXPECT_EQ(f.list.GetTopIndex(), 1);
+  EXPECT_EQ(bar->value(), 1);
+  // Two notches of the wheel down (it turns the focused list): six rows,
+  // no further than the last page.
+  f.list.SetFocus();
+  for (int notch = 0; notch < 2; ++notch) {
+    QWheelEvent wheel(QPointF(20, 20), f.list.Widget()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.list.Widget(), &wheel);
+  }
+  EXPECT_EQ(f.list.GetTopIndex(), std::min(7, 20 - rows));
+  f.list.SetTopIndex(100);
+  EXPECT_EQ(f.list.GetTopIndex(), 20 - rows);
+  EXPECT_EQ(bar->value(), 20 - rows);
+  // A click on the first row shown chooses that entry.
+  WindowClick(&f.list, f.Row(0));
+  EXPECT_EQ(f.list.GetItemIndex(), 20 - rows);
+  // End and Home move the view with the choice.
+  QTest::keyClick(f.list.Widget(), Qt::Key_Home);
+  EXPECT_EQ(f.list.GetTopIndex(), 0);
+  QTest::keyClick(f.list.Widget(), Qt::Key_End);
+  EXPECT_EQ(f.list.GetItemIndex(), 19);
+  EXPECT_EQ(f.list.GetTopIndex(), 20 - rows);
+
+  // Once everything fits again the bar goes and the view starts at the top.
+  while (f.list.GetItems()->Count() > rows) f.list.GetItems()->Delete(0);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(f.list.GetTopIndex(), 0);
+  EXPECT_EQ(f.list.GetClientWidth(), 150 - 4);
 }
 
 }  // namespace
