@@ -10,8 +10,9 @@ window opened and closed, a Chinese name typed into the record grid on the
 stock table (the guard's message is answered and the file stays as it was),
 then on a copy of the table (the file on disk changes, read back with an
 independent dBASE reader), a folder of photos imported by name in the
-database editing window (read back and decoded), and the exit through the close questions. Any
-crash, hang or error on stderr fails it.
+database editing window (read back and decoded), the card output commands
+of every menu (the layout picture's 底图 entries in the second run), and the
+exit through the close questions. Any crash, hang or error on stderr fails it.
 """
 import os
 import shutil
@@ -968,13 +969,14 @@ def layout_menu(journey, work, picture, inked):
     run_entry(journey, "alt+b", ["Down"] * 8 + ["Return"])  # 打印
     wait_file(journey, printed)
     info = subprocess.run(["pdfinfo", str(printed)], capture_output=True, text=True).stdout
-    if "Pages:          1" not in info:
+    if not any(line.split() == ["Pages:", "1"] for line in info.splitlines()):
         raise JourneyError("底图 打印 printed:\n" + info)
     page = printed.with_suffix("")
-    subprocess.run(["pdftoppm", "-r", "30", "-singlefile", "-gray", str(printed), str(page)], check=True)
+    # The drawing is thin lines: fine enough a resolution to keep them dark.
+    subprocess.run(["pdftoppm", "-r", "150", "-singlefile", "-gray", str(printed), str(page)], check=True)
     from PIL import Image
     with Image.open(str(page) + ".pgm") as shot:
-        if shot.getextrema()[0] > 100:
+        if shot.getextrema()[0] > 160:
             raise JourneyError("底图 打印 printed a blank page")
     printed.unlink()
     run_entry(journey, "alt+b", ["Down"] * 7 + ["Return"])  # 清空

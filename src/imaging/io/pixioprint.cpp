@@ -34,6 +34,16 @@ void ApplyGamma(TIEVirtualBitmap& copy, double gamma) {
                      nullptr);
 }
 
+// Beyond any page at any resolution, and well within an int.
+constexpr double kMaxDevicePixels = 1 << 30;
+
+// A device coordinate, truncated, kept within an int (margins not a
+// number count as 0).
+int DevicePixel(double v) {
+  if (std::isnan(v)) return 0;
+  return int(std::trunc(std::clamp(v, -kMaxDevicePixels, kMaxDevicePixels)));
+}
+
 }  // namespace
 
 TIEPrintPage IEVirtualPrintPage() {
@@ -59,8 +69,13 @@ bool TPixIO::PrintImagePosEx(TCanvas* Canvas, int DpiX, int DpiY, double X, doub
   if (!copy.AllocateBits(IEBitmap->Width, IEBitmap->Height, format == ie1g ? 1 : 24)) return false;
   copy.CopyFromIEBitmap(IEBitmap, 0, 0, IEBitmap->Width, IEBitmap->Height);
   if (format == ie24RGB && Gamma != 1 && Gamma > 0) ApplyGamma(copy, Gamma);
-  const int x = int(std::trunc(DpiX * X)), y = int(std::trunc(DpiY * Y));
-  const int w = int(std::trunc(DpiX * Width)), h = int(std::trunc(DpiY * Height));
+  // Device pixels must be numbers an int holds: a size that is not a
+  // number or beyond any page draws nothing.
+  const double box[] = {DpiX * X, DpiY * Y, DpiX * Width, DpiY * Height};
+  for (double v : box)
+    if (!(std::abs(v) < kMaxDevicePixels)) return false;
+  const int x = int(std::trunc(box[0])), y = int(std::trunc(box[1]));
+  const int w = int(std::trunc(box[2])), h = int(std::trunc(box[3]));
   if (w <= 0 || h <= 0) return false;
   HDRAWDIB drawdib = IEDrawDibOpen();
   copy.RenderTo(Canvas, drawdib, x, y, w, h, 0, 0, copy.Width, copy.Height, FilterOnPrint);
@@ -181,8 +196,8 @@ bool TPixIO::PreviewPrintImage(TBitmap* Bitmap, int MaxBitmapWidth, int MaxBitma
   c->Pen->Mode = pmNot;
   c->Pen->Width = 1;
   c->Brush->Style = bsClear;
-  c->Rectangle(int(std::trunc(MarginLeft * dx)), int(std::trunc(MarginTop * dy)),
-               int(std::trunc(bw - MarginRight * dx)), int(std::trunc(bh - MarginBottom * dy)));
+  c->Rectangle(DevicePixel(MarginLeft * dx), DevicePixel(MarginTop * dy), DevicePixel(bw - MarginRight * dx),
+              DevicePixel(bh - MarginBottom * dy));
   c->Pen->Mode = pmCopy;
   c->Pen->Style = psSolid;
   c->Brush->Style = bsSolid;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,32 @@ TEST(PrintLayout, RefusesWhatWouldDivideByZero) {
   // A picture without a resolution prints at the screen's.
   EXPECT_TRUE(io.PrintImageEx(c, 10, 10, 5, 5, 0, 0, 0, 0, ievpTOP, iehpLEFT, iesNORMAL, 1, 1, 1));
   EXPECT_EQ(InkBox(page).Right, int(std::trunc(10 * 200.0 / (gSystemDPIX > 0 ? gSystemDPIX : 96))));
+}
+
+TEST(PrintLayout, RefusesPlacesAndSizesNoPageHolds) {
+  TPixIO io(nullptr);
+  Solid(io, 200, 200, kDark, 0);
+  TBitmap page;
+  WhitePage(page, 50, 50);
+  TCanvas* c = page.GetCanvas();
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double huge = 1e12;  // inches
+  struct Case {
+    double x, y, w, h;
+  } cases[] = {{huge, 0, 1, 1}, {0, -huge, 1, 1}, {0, 0, huge, 1}, {0, 0, 1, huge},
+               {nan, 0, 1, 1},  {0, 0, inf, 1},   {0, 0, nan, nan}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.x << ", " << k.y << ", " << k.w << " x " << k.h);
+    EXPECT_FALSE(io.PrintImagePosEx(c, 10, 10, k.x, k.y, k.w, k.h, 1));
+  }
+  EXPECT_FALSE(io.PrintImageEx(c, 10, 10, 5, 5, 0, 0, 0, 0, ievpTOP, iehpLEFT, iesSPECIFIEDSIZE, huge, 1, 1));
+  EXPECT_FALSE(io.PrintImageEx(c, 10, 10, 5, 5, nan, 0, 0, 0, ievpTOP, iehpLEFT, iesFITTOPAGE, 1, 1, 1));
+  EXPECT_EQ(InkBox(page), (TRect{0, 0, 0, 0}));
+  // The preview of such margins is a page with its frame kept on the page.
+  TBitmap preview;
+  EXPECT_TRUE(io.PreviewPrintImage(&preview, 100, 100, TIEPrintPage{1000, 1000, 100, 100}, huge, nan, -huge, 0,
+                                   ievpTOP, iehpLEFT, iesNORMAL, 0, 0, 1));
+  EXPECT_EQ(preview.GetWidth(), 95);
 }
 
 TEST(PrintPreview, ScalesThePageIntoTheMaximum) {
