@@ -6,8 +6,8 @@
 
 #include "imaging/core/iebitmap.h"
 #include "imaging/core/iebits.h"
-#include "imaging/core/iecielab.h"
 #include "imaging/core/iemask.h"
+#include "imaging/io/tiffcielab.h"
 #include "imaging/io/tiffreadvars.h"
 
 namespace {
@@ -109,7 +109,7 @@ void IETIFFConvertRow(const uint8_t* src, TIEBitmap* bitmap, const TTIFFVars& v,
           static_cast<uint8_t>((255 - px[2]) * k / 255));
     } else if (p == 8) {
       const uint8_t* px = src + 3 * x;
-      const TRGB c = IECIELAB2RGB(TIELAB{px[0], static_cast<int8_t>(px[1]), static_cast<int8_t>(px[2])});
+      const TRGB c = TIFFCIELabToRGB(px);
       Put(out, x, c.r, c.g, c.b);
     }
   }

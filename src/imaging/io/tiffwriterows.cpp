@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "imaging/core/iebitmap.h"
-#include "imaging/core/iecielab.h"
 #include "imaging/core/iestreams.h"
 #include "imaging/io/iecodecutils.h"
 #include "imaging/io/tifccitt.h"
+#include "imaging/io/tiffcielab.h"
 
 namespace {
 
@@ -88,10 +88,7 @@ void TTiffRowWriter::PackRgbRow(const uint8_t* bgr, uint8_t* out) const {
       return;
     case TTiffPageKind::CieLab:
       for (int32_t x = 0; x < width; ++x, bgr += 3, out += 3) {
-        const TIELAB lab = IERGB2CIELAB(TRGB{bgr[0], bgr[1], bgr[2]});
-        out[0] = lab.l;
-        out[1] = static_cast<uint8_t>(lab.a);
-        out[2] = static_cast<uint8_t>(lab.b);
+        TIFFRGBToCIELab(TRGB{bgr[0], bgr[1], bgr[2]}, out);
       }
       return;
     case TTiffPageKind::Palette: {

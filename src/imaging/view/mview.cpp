@@ -431,6 +431,7 @@ void TPixMView::SetIEBitmapEx(int idx, TIEBaseBitmap* bitmap) {
     TIEImageInfo* info = Info(idx);
     if (!info || !bitmap) return;
     if (idx == selectedIndex_) currentBitmap_ = nullptr;
+    DropLoadedParams(info->Uid);  // new pixels: a finished load's parameters are stale
     StorePixels(info, bitmap, bitmap->GetWidth(), bitmap->GetHeight(), true);
     info->Corrupt = false;
   }

@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "imaging/core/iedefs.h"
@@ -38,6 +39,7 @@
 
 class TIEBaseBitmap;
 class TIEBitmap;
+class TIOParamsVals;
 class TPicture;
 class TPixIO;
 class TPixMIO;
@@ -369,6 +371,11 @@ class TPixMView : public TIEView {
   void RefreshVisibleSnapshot();
   void LoaderFinished(TLoader* loader);
   void NoteLoadsPending();
+  // On the GUI thread: what background loads read about their files goes
+  // into the multi-image component's records; DropLoadedParams (under the
+  // lock) forgets what a load left for an image whose pixels were replaced.
+  void DeliverLoadedParams();
+  void DropLoadedParams(uint64_t uid);
 
   std::vector<TIEImageInfo*> images_;
   std::unique_ptr<TIEVirtualDIBList> store_;
@@ -438,4 +445,7 @@ class TPixMView : public TIEView {
   bool starterQuit_ = false;     // under wakeLock_
   std::atomic<bool> repaintDue_{false};
   bool loadTimerOn_ = false;
+  // Parameters of finished loads by image id, under gThreadCS, waiting for
+  // the GUI thread (the records are the GUI thread's alone).
+  std::vector<std::pair<uint64_t, std::unique_ptr<TIOParamsVals>>> loadedParams_;
 };

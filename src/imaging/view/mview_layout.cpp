@@ -268,6 +268,7 @@ void TPixMView::Dispatch(TMessage& message) {
         // Loaders finish on their own threads; the repaint they ask for is
         // done here, on the GUI thread.
         if (repaintDue_.exchange(false)) Invalidate();
+        DeliverLoadedParams();
         if (!LoadsPending()) {
           KillTimer(this, kLoadTimer);
           loadTimerOn_ = false;

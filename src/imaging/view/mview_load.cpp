@@ -173,7 +173,14 @@ void TPixMView::LoaderFinished(TLoader* loader) {
   TIEBitmap* bitmap = loader->Bitmap;
   bool failed = false;
   std::unique_ptr<TIEBitmap> thumb;
+  std::unique_ptr<TIOParamsVals> params;
   if (!loader->Cancel.load() && bitmap) {
+    // The loader's own parameters, copied here: the records they go to
+    // belong to the GUI thread.
+    if (loader->IO) {
+      params = std::make_unique<TIOParamsVals>(nullptr);
+      params->Assign(loader->IO->IOParams);
+    }
     failed = !loader->IO || loader->IO->Aborting || bitmap->GetWidth() < 1 || bitmap->GetHeight() < 1;
     if (failed) {
       thumb = std::make_unique<TIEBitmap>();
@@ -192,11 +199,32 @@ void TPixMView::LoaderFinished(TLoader* loader) {
       StorePixels(info, result, failed ? 0 : bitmap->GetWidth(), failed ? 0 : bitmap->GetHeight(), false);
       info->Corrupt = failed;
       if (!failed && loader->IO) info->Background = loader->IO->GetReBackground();
+      if (params) loadedParams_.emplace_back(loader->Target, std::move(params));
     }
     loader->State = -1;
   }
   repaintDue_ = true;
   WakeStarter();
+}
+
+void TPixMView::DeliverLoadedParams() {
+  std::vector<std::pair<uint64_t, std::unique_ptr<TIOParamsVals>>> delivered;
+  {
+    TIEMViewLock lock;
+    delivered.swap(loadedParams_);
+  }
+  if (delivered.empty()) return;
+  // By id: an image moved meanwhile gets its own parameters, one deleted
+  // none, and no other image takes them.
+  for (auto& [uid, params] : delivered)
+    if (TIOParamsVals* record = GetPixMIO()->GetParams(IndexOfUid(uid))) record->Assign(params.get());
+}
+
+// Under the lock.
+void TPixMView::DropLoadedParams(uint64_t uid) {
+  loadedParams_.erase(std::remove_if(loadedParams_.begin(), loadedParams_.end(),
+                                     [uid](const auto& entry) { return entry.first == uid; }),
+                      loadedParams_.end());
 }
 
 // Fetching ---------------------------------------------------------------------------------------------------
@@ -243,6 +271,7 @@ bool TPixMView::ObtainImageNow(int idx) {
     TIEImageInfo* info = Info(at);
     if (!info) return false;
     info->Background = ownIO_->GetReBackground();
+    DropLoadedParams(uid);  // the record holds this load's parameters
     if (at == selectedIndex_) currentBitmap_ = nullptr;
     StorePixels(info, &bitmap, bitmap.GetWidth(), bitmap.GetHeight(), true);
     info->Corrupt = false;
@@ -252,6 +281,7 @@ bool TPixMView::ObtainImageNow(int idx) {
 }
 
 bool TPixMView::ObtainImageThreaded(int idx) {
+  DeliverLoadedParams();
   std::vector<TLoader*> done;
   bool result = false;
   {
@@ -328,5 +358,5 @@ int TPixMView::LoaderCount() {
 
 bool TPixMView::LoadsPending() {
   TIEMViewLock lock;
-  return !queue_.empty() || !loaders_.empty();
+  return !queue_.empty() || !loaders_.empty() || !loadedParams_.empty();
 }

@@ -359,6 +359,30 @@ TEST(TiffPixels, BilevelPagesKeepWhiteAsSetBits) {
   EXPECT_EQ(r.bitmap.GetScanLine(0)[0], 0x7E);
 }
 
+TEST(TiffPixels, CieLabPageFromAnOutsideWriter) {
+  // The colours make-tif-cielab.sh gave to a colour-managed writer (b, g, r),
+  // and how far 8-bit samples let them come back: a channel near 0 of a
+  // saturated colour moves most with one step of a* or b*.
+  struct Case {
+    TRGB colour;
+    int tolerance;
+  };
+  const Case cases[] = {{{0, 0, 255}, 10}, {{0, 255, 0}, 10},     {{255, 0, 0}, 10},  {{255, 255, 255}, 0},
+                        {{0, 0, 0}, 0},    {{128, 128, 128}, 1}, {{128, 64, 32}, 2}, {{50, 150, 200}, 2}};
+  TRead r;
+  ReadTiff(ReadBytes(PicturePath("tif-cielab-pil-8x1.tif")), r);
+  ASSERT_FALSE(r.fixture.aborting);
+  EXPECT_EQ(r.params.TIFF_PhotometInterpret, ioTIFF_CIELAB);
+  ASSERT_EQ(r.bitmap.Width, 8);
+  for (int x = 0; x < 8; ++x) {
+    const TRGB got = r.bitmap.GetPixels(x, 0);
+    const Case& c = cases[x];
+    EXPECT_NEAR(got.r, c.colour.r, c.tolerance) << x;
+    EXPECT_NEAR(got.g, c.colour.g, c.tolerance) << x;
+    EXPECT_NEAR(got.b, c.colour.b, c.tolerance) << x;
+  }
+}
+
 TEST(TiffPixels, SixteenBitGreyFromTheTwelveBitProgram) {
   for (const auto& [software, expected] :
        std::vector<std::pair<std::string, uint8_t>>{{"Look@Molli v1.1 beta", 0xAB}, {"other", 0x0A}}) {

@@ -172,6 +172,72 @@ TEST_F(TiffWrite, CmykPagesReadBackClose) {
   }
 }
 
+// CIELab pages hold standard samples (L* scaled to 0..255, signed a* and b*
+// against the D50 white): they read back close here, and an outside
+// colour-managed converter makes the same samples from the same colours.
+TEST_F(TiffWrite, CieLabPagesReadBackCloseAndMatchAnOutsideConverter) {
+  struct Case {
+    TRGB colour;  // b, g, r
+    int tolerance;
+  };
+  // A channel near 0 of a saturated colour is where one step of an 8-bit
+  // a* or b* moves most: up to 10 levels there.
+  const Case cases[] = {{{0, 0, 255}, 10},    {{0, 255, 0}, 10},     {{255, 0, 0}, 10},    {{0, 255, 255}, 10},
+                        {{255, 0, 255}, 10},  {{255, 255, 0}, 10},   {{0, 0, 0}, 0},       {{255, 255, 255}, 0},
+                        {{1, 1, 1}, 1},       {{5, 5, 5}, 1},        {{128, 128, 128}, 1}, {{200, 200, 200}, 1},
+                        {{128, 64, 32}, 2},   {{50, 150, 200}, 2},   {{90, 200, 60}, 2},   {{240, 128, 160}, 2}};
+  constexpr int kCount = int(sizeof cases / sizeof cases[0]);
+  TIEBitmap bitmap;
+  PaintBitmap(bitmap, kCount, 2, [&](int x, int) { return cases[x].colour; });
+  TMemoryStream stream;
+  TIOParamsVals params(nullptr);
+  params.TIFF_PhotometInterpret = ioTIFF_CIELAB;
+  params.TIFF_Compression = ioTIFF_UNCOMPRESSED;
+  Write(stream, bitmap, params);
+  TTIFFEnv env = Tags(stream);
+  EXPECT_EQ(TIFFReadSingleValDef(env, 262, 0), 8);
+  EXPECT_EQ(TIFFReadSingleValDef(env, 277, 0), 3);
+  // White is L* 100 and neutral; black is 0.
+  const uint8_t* samples = static_cast<const uint8_t*>(stream.Memory()) + TIFFReadSingleValDef(env, 273, 0);
+  EXPECT_EQ((std::vector<int>{samples[7 * 3], samples[7 * 3 + 1], samples[7 * 3 + 2]}),
+            (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ((std::vector<int>{samples[6 * 3], samples[6 * 3 + 1], samples[6 * 3 + 2]}),
+            (std::vector<int>{0, 0, 0}));
+
+  auto back = ReadBack(stream);
+  const TRgbaPicture want = ToRgba(bitmap);
+  const TRgbaPicture got = ToRgba(*back);
+  for (int x = 0; x < kCount; ++x)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(got.At(x, 1)[k], want.At(x, 1)[k], cases[x].tolerance) << "colour " << x << " channel " << k;
+
+  // The outside converter's samples of the same colours (from an RGB page
+  // of ours), beside the samples it reads from our CIELab page; its LAB
+  // bytes keep a* and b* offset by 128.
+  TempDir dir;
+  const std::string labPath = dir.file("lab.tif"), rgbPath = dir.file("rgb.tif");
+  SaveFile(stream, labPath);
+  {
+    TMemoryStream rgb;
+    TIOParamsVals rgbParams(nullptr);
+    Write(rgb, bitmap, rgbParams);
+    SaveFile(rgb, rgbPath);
+  }
+  const std::string ours = dir.file("ours.lab"), theirs = dir.file("theirs.lab");
+  const TToolRun run = RunTool(
+      "/usr/bin/python3 -c \"import sys; from PIL import Image, ImageCms; "
+      "t = ImageCms.buildTransform(ImageCms.createProfile('sRGB'), ImageCms.createProfile('LAB'), 'RGB', 'LAB'); "
+      "open(sys.argv[3], 'wb').write(Image.open(sys.argv[1]).tobytes()); "
+      "open(sys.argv[4], 'wb').write(ImageCms.applyTransform(Image.open(sys.argv[2]).convert('RGB'), t).tobytes())\" '" +
+      labPath + "' '" + rgbPath + "' '" + ours + "' '" + theirs + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<uint8_t> oursBytes = ReadBytes(ours), theirsBytes = ReadBytes(theirs);
+  ASSERT_EQ(oursBytes.size(), theirsBytes.size());
+  ASSERT_EQ(oursBytes.size(), size_t(kCount) * 2 * 3);
+  for (size_t i = 0; i < oursBytes.size(); ++i)
+    EXPECT_NEAR(oursBytes[i], theirsBytes[i], 1) << "colour " << i / 3 % kCount << " sample " << i % 3;
+}
+
 TEST_F(TiffWrite, DescriptionsPositionsAndPageNumbersAreStored) {
   TIEBitmap bitmap;
   PaintBitmap(bitmap, 4, 4, Gradient);

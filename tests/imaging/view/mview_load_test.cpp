@@ -5,6 +5,8 @@
 #include <fstream>
 #include <set>
 
+#include "imaging/io/ieformats.h"
+#include "imaging/view/pixmio.h"
 #include "mview_fixture.h"
 
 namespace {
@@ -196,4 +198,35 @@ TEST_F(MViewLoadTest, AFolderOfPicturesLoadsWhileTheViewScrolls) {
   ExpectEachImageHoldsItsOwnFile(8);
   EXPECT_LE(view->GetImageWidth(0), 30);
   EXPECT_EQ(view->GetImageOriginalWidth(0), 32);
+}
+
+TEST_F(MViewLoadTest, BackgroundLoadsKeepTheirFilesParametersWhileTheListChanges) {
+  // File f<i> is 40 + i pixels wide, so a record tells whose parameters it holds.
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = File("f" + std::to_string(i) + (i % 2 ? ".jpg" : ".bmp"));
+    WriteSolidPicture(name, 40 + i, 30, 10, 20, 30);
+    view->InsertImageEx(i);
+    view->SetImageFileName(i, name);
+  }
+  view->SetGridWidth(-1);
+  TPixMIO* mio = view->GetPixMIO();
+  PaintNow();  // loads start
+  view->InsertImageEx(0);
+  view->MoveImage(5, 1);
+  view->DeleteImage(3);
+  view->MoveImage(0, 7);
+  PaintNow();
+  ASSERT_TRUE(PumpUntil([&] { return AllVisibleLoaded() && !view->LoadsPending(); }));
+  int checked = 0;
+  for (int i = 0; i < view->GetImageCount(); ++i) {
+    if (!view->HasPixels(i)) continue;
+    const int f = FileNumber(i);
+    ASSERT_GE(f, 0);
+    ASSERT_NE(mio->GetParams(i), nullptr);
+    EXPECT_EQ(mio->GetParams(i)->Width, 40 + f) << "image " << i << " file " << f;
+    EXPECT_EQ(mio->GetParams(i)->Height, 30) << "image " << i;
+    EXPECT_EQ(mio->GetParams(i)->FileType, f % 2 ? ieftJPEG : ieftBMP) << "image " << i;
+    ++checked;
+  }
+  EXPECT_GE(checked, 6);
 }
