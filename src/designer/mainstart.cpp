@@ -70,6 +70,8 @@ void TMainForm::FormCreate(TObject*) {
     TextBoxCanvas->SetControl(Edit);
     DataDir = AppDir + "data/";
     EnterFolder(DataDir);
+    // Dialogs with a help topic open the same help pages.
+    Application->HelpFile = DataDir + kHelpFile;
     ReadStartSettings();
     AddCustomTemplateEntries();
     ProductName = "Cardwright";
