@@ -182,6 +182,22 @@ void DrawArrowGlyph(QImage& image, const TRect& r, TArrowDirection direction, bo
   painter.fillPath(path, ToQColor(enabled ? clBtnText : clGrayText));
 }
 
+void DrawCheckGlyph(QImage& image, const TRect& r, TColor color) {
+  // A short stroke down to the foot, a long one up to the right; inside a
+  // 13-pixel box it spans the inner 7 pixels, as the platform's tick does.
+  const double unit = std::min(r.Width(), r.Height()) / 13.0;
+  const QPointF origin(r.Left + (r.Width() - 13 * unit) / 2, r.Top + (r.Height() - 13 * unit) / 2);
+  QPainterPath path;
+  path.moveTo(origin + QPointF(3.5, 6.5) * unit);
+  path.lineTo(origin + QPointF(5.5, 8.8) * unit);
+  path.lineTo(origin + QPointF(9.8, 4.0) * unit);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  painter.setPen(QPen(ToQColor(color), 1.9 * unit, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  painter.drawPath(path);
+}
+
 void FillSolid(TCanvas* canvas, const TRect& r, TColor color) {
   canvas->Brush->Style = bsSolid;
   canvas->Brush->Color = color;
