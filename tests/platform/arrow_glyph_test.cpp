@@ -128,9 +128,11 @@ TEST(ArrowGlyphTest, SpinEditAndComboBoxShowTheirArrows) {
   EXPECT_GE(InkIn(a, Inner(0, 0, arrows->GetClientWidth(), half)).dark, 3);
   EXPECT_GE(InkIn(a, Inner(0, half, arrows->GetClientWidth(), arrows->GetClientHeight() - half)).dark, 3);
 
-  // A disabled spin edit greys its arrows too.
+  // A disabled spin edit greys its arrows too, and they step nothing.
   spin.SetEnabled(false);
   EXPECT_EQ(InkIn(Grab(arrows), Inner(0, 0, arrows->GetClientWidth(), half)).dark, 0);
+  WindowClick(arrows, {arrows->GetWidth() / 2, 3});
+  EXPECT_EQ(spin.GetValue(), 0);
 
   // The combo box is sunken like an edit, its button inside the edge.
   EXPECT_EQ(combo.FrameInsets(), (TRect{2, 2, 2, 2}));
