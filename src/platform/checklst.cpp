@@ -38,9 +38,8 @@ void TCheckListBox::DrawItem(int index, TRect rect, bool selected) {
   c->Pen->Color = clBtnShadow;
   c->Brush->Color = clWindow;
   c->Rectangle(rect.Left + 1, top, rect.Left + 14, top + 13);
-  if (GetState(index) != cbUnchecked) {
-    c->Brush->Color = GetState(index) == cbGrayed ? clGrayText : clWindowText;
-    c->FillRect(Rect(rect.Left + 4, top + 3, rect.Left + 11, top + 10));
-  }
+  if (GetState(index) != cbUnchecked)
+    DrawCheckGlyph(ClientImage(), Rect(rect.Left + 1, top, rect.Left + 14, top + 13),
+                   GetState(index) == cbGrayed || !GetEnabled() ? clGrayText : clWindowText);
   TCustomListBox::DrawItem(index, Rect(rect.Left + kCheckWidth, rect.Top, rect.Right, rect.Bottom), selected);
 }

@@ -117,8 +117,9 @@ void TUpDown::Paint() {
     halves[0].Right = r.Width() / 2;
     halves[1].Left = halves[0].Right;
   }
-  const TUDBtnType kinds[2] = {Orientation == udVertical ? btNext : btPrev, Orientation == udVertical ? btPrev : btNext};
-  const TArrowDirection ways[2] = {Orientation == udVertical ? adUp : adLeft, Orientation == udVertical ? adDown : adRight};
+  const bool vertical = Orientation == udVertical;
+  const TUDBtnType kinds[2] = {vertical ? btNext : btPrev, vertical ? btPrev : btNext};
+  const TArrowDirection ways[2] = {vertical ? adUp : adLeft, vertical ? adDown : adRight};
   for (int i = 0; i < 2; ++i) {
     TRect face = halves[i];
     const bool down = held_ == kinds[i];

@@ -165,23 +165,37 @@ void DrawArrowGlyph(QImage& image, const TRect& r, TArrowDirection direction, bo
   const double across = vertical ? r.Width() : r.Height(), along = vertical ? r.Height() : r.Width();
   const double base = std::max(3.0, std::min(across * 0.5, along * 0.9) + 1.0);
   const double depth = base / 2;
-  const double cx = r.Left + r.Width() / 2.0, cy = r.Top + r.Height() / 2.0;
-  QPointF tip, left, right;
-  switch (direction) {
-    case adUp: tip = {cx, cy - depth / 2}, left = {cx - base / 2, cy + depth / 2}, right = {cx + base / 2, cy + depth / 2}; break;
-    case adDown: tip = {cx, cy + depth / 2}, left = {cx - base / 2, cy - depth / 2}, right = {cx + base / 2, cy - depth / 2}; break;
-    case adLeft: tip = {cx - depth / 2, cy}, left = {cx + depth / 2, cy - base / 2}, right = {cx + depth / 2, cy + base / 2}; break;
-    case adRight: tip = {cx + depth / 2, cy}, left = {cx - depth / 2, cy - base / 2}, right = {cx - depth / 2, cy + base / 2}; break;
-  }
+  // The tip lies `depth / 2` ahead of the centre, the base as far behind.
+  const double ahead = (direction == adUp || direction == adLeft) ? -depth / 2 : depth / 2;
+  const QPointF centre(r.Left + r.Width() / 2.0, r.Top + r.Height() / 2.0);
+  auto at = [&](double forward, double side) {
+    return centre + (vertical ? QPointF(side, forward) : QPointF(forward, side));
+  };
   QPainterPath path;
-  path.moveTo(tip);
-  path.lineTo(left);
-  path.lineTo(right);
+  path.moveTo(at(ahead, 0));
+  path.lineTo(at(-ahead, -base / 2));
+  path.lineTo(at(-ahead, base / 2));
   path.closeSubpath();
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
   painter.fillPath(path, ToQColor(enabled ? clBtnText : clGrayText));
+}
+
+void DrawCheckGlyph(QImage& image, const TRect& r, TColor color) {
+  // A short stroke down to the foot, a long one up to the right; inside a
+  // 13-pixel box it spans the inner 7 pixels, as the platform's tick does.
+  const double unit = std::min(r.Width(), r.Height()) / 13.0;
+  const QPointF origin(r.Left + (r.Width() - 13 * unit) / 2, r.Top + (r.Height() - 13 * unit) / 2);
+  QPainterPath path;
+  path.moveTo(origin + QPointF(3.5, 6.5) * unit);
+  path.lineTo(origin + QPointF(5.5, 8.8) * unit);
+  path.lineTo(origin + QPointF(9.8, 4.0) * unit);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  painter.setPen(QPen(ToQColor(color), 1.9 * unit, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  painter.drawPath(path);
 }
 
 void FillSolid(TCanvas* canvas, const TRect& r, TColor color) {

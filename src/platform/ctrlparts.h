@@ -68,6 +68,8 @@ void DrawCaption(TCanvas* canvas, const TRect& r, const std::string& text, TAlig
 // smooth; grey when disabled.
 enum TArrowDirection { adUp, adDown, adLeft, adRight };
 void DrawArrowGlyph(QImage& image, const TRect& r, TArrowDirection direction, bool enabled);
+// The tick of a checked box, drawn smooth inside the box r (image pixels).
+void DrawCheckGlyph(QImage& image, const TRect& r, TColor color);
 // Fills r with a solid colour.
 void FillSolid(TCanvas* canvas, const TRect& r, TColor color);
 // The etched frame of a group with its caption cut into the top line.

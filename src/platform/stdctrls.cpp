@@ -134,7 +134,7 @@ void TButton::Paint() {
 
 namespace {
 
-void PaintMark(TCanvas* c, const TRect& box, bool round, bool on, bool grayed, bool enabled) {
+void PaintMark(TCustomControl* self, TCanvas* c, const TRect& box, bool round, bool on, bool grayed, bool enabled) {
   c->Brush->Style = bsSolid;
   c->Brush->Color = grayed || !enabled ? clBtnFace : clWindow;
   c->Pen->Color = clBtnShadow;
@@ -146,13 +146,16 @@ void PaintMark(TCanvas* c, const TRect& box, bool round, bool on, bool grayed, b
   else
     c->Rectangle(box);
   if (!on && !grayed) return;
-  c->Brush->Color = enabled ? clWindowText : clGrayText;
+  const TColor ink = enabled && !grayed ? clWindowText : clGrayText;
+  if (!round) {
+    // A grey tick on a grey box for the third state.
+    DrawCheckGlyph(self->ClientImage(), box, ink);
+    return;
+  }
+  c->Brush->Color = ink;
   TRect dot = box;
   InflateRect(dot, -3, -3);
-  if (round)
-    c->Ellipse(dot);
-  else
-    c->FillRect(dot);
+  c->Ellipse(dot);
 }
 
 void PaintButtonWithMark(TCustomControl* self, TCanvas* c, bool round, bool on, bool grayed, TAlignment alignment) {
@@ -161,7 +164,7 @@ void PaintButtonWithMark(TCustomControl* self, TCanvas* c, bool round, bool on, 
   int top = (r.Height() - 13) / 2;
   bool markLeft = alignment == taRightJustify;
   TRect box = markLeft ? Rect(0, top, 13, top + 13) : Rect(r.Right - 13, top, r.Right, top + 13);
-  PaintMark(c, box, round, on, grayed, self->GetEnabled());
+  PaintMark(self, c, box, round, on, grayed, self->GetEnabled());
   c->Font->Assign(self->GetFont());
   TRect text = markLeft ? Rect(17, 0, r.Right, r.Bottom) : Rect(0, 0, r.Right - 17, r.Bottom);
   DrawCaption(c, text, self->GetText(), taLeftJustify, self->GetEnabled());

@@ -1,11 +1,13 @@
-// Arrow buttons as the user sees them: the widget grabbed from the shown
-// window must carry a dark, smooth arrow in each button, and real clicks
-// step the value, quick double clicks too.
+// Arrow buttons and check marks as the user sees them: the widget grabbed
+// from the shown window must carry a dark, smooth arrow in each button (and
+// a tick in a checked box), and real clicks step the value, quick double
+// clicks too.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QWidget>
 
+#include "platform/checklst.h"
 #include "platform/comctrls.h"
 #include "platform/qt_input.h"
 #include "platform/spin.h"
@@ -126,9 +128,11 @@ TEST(ArrowGlyphTest, SpinEditAndComboBoxShowTheirArrows) {
   EXPECT_GE(InkIn(a, Inner(0, 0, arrows->GetClientWidth(), half)).dark, 3);
   EXPECT_GE(InkIn(a, Inner(0, half, arrows->GetClientWidth(), arrows->GetClientHeight() - half)).dark, 3);
 
-  // A disabled spin edit greys its arrows too.
+  // A disabled spin edit greys its arrows too, and they step nothing.
   spin.SetEnabled(false);
   EXPECT_EQ(InkIn(Grab(arrows), Inner(0, 0, arrows->GetClientWidth(), half)).dark, 0);
+  WindowClick(arrows, {arrows->GetWidth() / 2, 3});
+  EXPECT_EQ(spin.GetValue(), 0);
 
   // The combo box is sunken like an edit, its button inside the edge.
   EXPECT_EQ(combo.FrameInsets(), (TRect{2, 2, 2, 2}));
@@ -157,6 +161,58 @@ TEST(ArrowGlyphTest, QuickClicksOnTheArrowsEachStep) {
   EXPECT_EQ(spin.GetValue(), 9);
   EXPECT_EQ(GetCaptureControl(), nullptr);
   spin.SetParent(nullptr);
+}
+
+// A checked box shows a tick (the corner above its foot stays light), the
+// third state a grey one, an unchecked box none; in a check list box too.
+TEST(CheckGlyphTest, CheckedBoxesShowATick) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  TCheckBox boxes[3] = {TCheckBox(nullptr), TCheckBox(nullptr), TCheckBox(nullptr)};
+  const TCheckBoxState states[3] = {cbChecked, cbGrayed, cbUnchecked};
+  for (int i = 0; i < 3; ++i) {
+    boxes[i].SetParent(&form);
+    boxes[i].SetBounds(10, 10 + 20 * i, 97, 17);
+    boxes[i].AllowGrayed = true;
+    boxes[i].SetState(states[i]);
+  }
+  TCheckListBox list(nullptr);
+  list.SetParent(&form);
+  list.SetBounds(120, 10, 120, 60);
+  list.GetItems()->Add("姓名");
+  list.GetItems()->Add("性别");
+  list.SetChecked(0, true);
+  form.Show();
+
+  // The 13-pixel box sits at the left, centred in the height.
+  auto look = [](const QImage& image, int left, int top) {
+    struct {
+      int dark, ink;
+      bool cornerLight, footDark, reachDark;
+    } seen{};
+    const TInk inside = InkIn(image, QRect(left + 2, top + 2, 9, 9));
+    seen.dark = inside.dark;
+    seen.ink = inside.dark + inside.between;
+    seen.cornerLight = qGray(image.pixel(left + 3, top + 3)) > 150;
+    seen.footDark = qGray(image.pixel(left + 5, top + 8)) < 120;
+    seen.reachDark = qGray(image.pixel(left + 9, top + 4)) < 120;
+    return seen;
+  };
+  const QImage checked = Grab(&boxes[0]), grayed = Grab(&boxes[1]), plain = Grab(&boxes[2]);
+  const auto c = look(checked, 0, 2), g = look(grayed, 0, 2), u = look(plain, 0, 2);
+  EXPECT_TRUE(c.cornerLight && c.footDark && c.reachDark);
+  EXPECT_GE(c.dark, 6);
+  EXPECT_EQ(g.dark, 0);
+  EXPECT_GT(g.ink, 4);
+  EXPECT_EQ(u.ink, 0);
+
+  const QImage rows = Grab(&list);
+  const int top = (list.ItemHeight - 13) / 2;
+  const auto first = look(rows, 1, top), second = look(rows, 1, list.ItemHeight + top);
+  EXPECT_TRUE(first.cornerLight && first.footDark && first.reachDark);
+  EXPECT_EQ(second.ink, 0);
+  for (TCheckBox& b : boxes) b.SetParent(nullptr);
+  list.SetParent(nullptr);
 }
 
 }  // namespace
