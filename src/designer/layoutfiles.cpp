@@ -42,7 +42,9 @@ bool SaveDrawingFirst(TMainForm* f) {
   const int answer = Application->MessageBox("保存" + ExtractFileName(f->BGFileName) + "吗？", "保存",
                                              MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDCANCEL) return false;
-  if (answer == IDYES) f->FileSaveClick(f);
+  // A drawing the user wanted kept but that was not written (its save
+  // dialog cancelled, or the write failed) is not thrown away.
+  if (answer == IDYES) return f->SaveLayoutPictureCommand();
   return true;
 }
 
@@ -206,6 +208,11 @@ void TMainForm::FileSaveClick(TObject*) {
     SetCaptionTo(this, ExtractFileName(BGFileName));
   else
     ShowMessage("保存底图出错！");
+}
+
+bool TMainForm::SaveLayoutPictureCommand() {
+  FileSaveClick(this);
+  return LayoutSaved;
 }
 
 void TMainForm::FileSaveAsClick(TObject*) {

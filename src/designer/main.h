@@ -212,6 +212,9 @@ class TMainForm : public TForm {
   void FileOpenClick(TObject* Sender);
   void FileSaveClick(TObject* Sender);
   void FileSaveAsClick(TObject* Sender);
+  // 底图 保存 as the menu runs it (a picture without a name of its own goes
+  // through the save dialog); true only when the picture was written.
+  bool SaveLayoutPictureCommand();
   bool SaveLayoutPicture(const std::string& path);
   bool SaveLogoPicture(const std::string& path);
   bool SaveSealPicture(const std::string& path);

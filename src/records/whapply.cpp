@@ -144,8 +144,11 @@ void TFormWH::Button1Click(TObject*) {
     BaseHeightShown = m->Drawor->GetHeight();
     const int answer = Dialogs().MessageBox("保存" + ExtractFileName(NativePath(m->BGFileName)) + "吗？", "保存",
                                             MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDYES) m->Drawor->GetPicture()->SaveToFile(NativePath(m->BGFileName));
-    if (answer == IDYES || answer == IDNO) NewBlankBasePicture();
+    // Saved as the designer's 保存 saves it: a picture without a name of
+    // its own (the stock Untitle.JPG) goes through the save dialog, and the
+    // file is written in the kind its extension names. A picture that was
+    // not written stays, as with Cancel.
+    if ((answer == IDYES && m->SaveLayoutPictureCommand()) || answer == IDNO) NewBlankBasePicture();
   }
   // The card panel lays the layout picture out inside its 5-pixel band.
   m->Panel2->SetBounds(m->Panel2->GetLeft(), m->Panel2->GetTop(), m->Drawor->GetWidth() + 10,

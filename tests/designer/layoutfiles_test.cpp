@@ -81,6 +81,17 @@ TEST_F(LayoutFiles, NewPictureOfAChosenSize) {
   EXPECT_EQ(program.dialogs.Records.at(0).Caption, "保存");
   EXPECT_EQ(Pixel(10, 20), clBlack);
 
+  // Yes, but the save dialog cancelled: the drawing was not written, so it
+  // stays and no size is asked.
+  program.dialogs.Records.clear();
+  program.dialogs.Answer(IDYES);
+  program.dialogs.AnswerDialog([](TCommonDialog*) { return false; });
+  Layout("新建");
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
+  ASSERT_EQ(program.dialogs.Records.size(), 2u);
+  EXPECT_EQ(program.dialogs.Records[1].Kind, TDialogRecord::Common);
+  EXPECT_EQ(Pixel(10, 20), clBlack);
+
   // A cancelled size dialog keeps the drawn picture.
   program.dialogs.Answer(IDNO);
   program.dialogs.AnswerModal(mrCancel);

@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "designer/cardprogram.h"
+#include "platform/commdlg.h"
+#include "platform/dbtest_support.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "records/dbpicsu.h"
@@ -270,18 +272,47 @@ TEST_F(LayoutWindow, ANewBaseSizeOffersToSaveThePictureFirst) {
   EXPECT_EQ(main->Panel2->GetWidth(), MmAsPixels(50, ppmm) + 10);
   EXPECT_EQ(main->GetCaption(), "卡片V3.8----Mode\\Untitle.JPG");
 
-  // Yes: the current picture is saved under its name first.
-  const std::string saved = program.Data("Mode/Untitle.JPG");
-  std::filesystem::remove(saved);
-  main->BGFileName = "Mode\\Untitle.JPG";
+  // Yes, as the designer's 保存: the stock picture's name is never written
+  // over, the save dialog asks for a name, and the picture is kept when
+  // that dialog is cancelled.
+  const std::string stock = program.Data("Mode/Untitle.JPG");
+  const std::string stockBytes = dbtest::ReadFile(stock);
+  main->ImageTemp->GetPicture()->Assign(&old);
+  main->Drawor->GetPicture()->Assign(&old);
+  main->DiscardLayoutDrawing();
   form->Show();
+  program.dialogs.Records.clear();
   program.dialogs.Answer(IDYES);
+  program.dialogs.AnswerDialog([](TCommonDialog*) { return false; });
   TypeInto(form->Edit9, "25");
   PressOk();
-  QImage written(QString::fromStdString(saved));
-  EXPECT_EQ(written.width(), MmAsPixels(50, ppmm));  // the picture as it was before
-  EXPECT_EQ(written.height(), MmAsPixels(20, ppmm));
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
   EXPECT_EQ(main->Drawor->GetPicture()->GetHeight(), MmAsPixels(25, ppmm));
+  EXPECT_EQ(shownColour(), clRed);  // not blanked
+
+  // Yes with a name chosen: written as the JPEG its name asks for, then
+  // the blank picture.
+  const std::string chosen = program.Home().File("layout.jpg");
+  form->Show();
+  program.dialogs.Answer(IDYES);
+  program.dialogs.AnswerDialog([chosen](TCommonDialog* d) {
+    static_cast<TSaveDialog*>(d)->FileName = chosen;
+    return true;
+  });
+  TypeInto(form->Edit9, "30");
+  PressOk();
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
+  const std::string written = dbtest::ReadFile(chosen);
+  ASSERT_GT(written.size(), 2u);
+  EXPECT_EQ(written.substr(0, 2), "\xFF\xD8");
+  QImage picture(QString::fromStdString(chosen));
+  // The layout picture at its own size, as the designer's 保存 writes it.
+  EXPECT_EQ(picture.width(), old.GetWidth());
+  EXPECT_EQ(picture.height(), old.GetHeight());
+  EXPECT_GT(qRed(picture.pixel(picture.width() / 2, picture.height() / 2)), 200);
+  EXPECT_EQ(main->Drawor->GetPicture()->GetHeight(), MmAsPixels(30, ppmm));
+  EXPECT_EQ(shownColour(), clWhite);
+  EXPECT_EQ(dbtest::ReadFile(stock), stockBytes);
 
   // The same size again asks nothing.
   form->Show();
