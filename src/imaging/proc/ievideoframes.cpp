@@ -95,16 +95,18 @@ constexpr TPackedLayout kYUY2{2, 4, DecodeYUY2}, kUYVY{2, 4, DecodeUYVY}, kYVYU{
     kY211{4, 4, DecodeY211}, kY41P{8, 12, DecodeY41P}, kIYU1{4, 6, DecodeIYU1}, kIYU2{1, 3, DecodeIYU2},
     kCLJR{4, 4, DecodeCLJR};
 
-// Planar layouts: the Y plane, then two chroma planes of (W div sub) x
-// (H div sub). Pixels beyond the last whole chroma sample use the last one;
-// a frame too small for any chroma is grey-toned.
+// Planar layouts: the Y plane, then two chroma planes of ceil(W / sub) x
+// ceil(H / sub): an odd last column or row has chroma samples of its own,
+// as the writers of these frames lay them out.
+int64_t ChromaSpan(int64_t pixels, int sub) { return (pixels + sub - 1) / sub; }
+
 int64_t PlanarSize(int64_t width, int64_t height, int sub) {
-  return width * height + 2 * (width / sub) * (height / sub);
+  return width * height + 2 * ChromaSpan(width, sub) * ChromaSpan(height, sub);
 }
 
 void ConvertPlanar(const uint8_t* source, TIEBaseBitmap* target, bool topDown, int sub, bool uFirst) {
   const int width = target->GetWidth(), height = target->GetHeight();
-  const int64_t cw = width / sub, ch = height / sub;
+  const int64_t cw = ChromaSpan(width, sub), ch = ChromaSpan(height, sub);
   const uint8_t* first = source + int64_t(width) * height;
   const uint8_t* second = first + cw * ch;
   const uint8_t* uPlane = uFirst ? first : second;
@@ -112,15 +114,10 @@ void ConvertPlanar(const uint8_t* source, TIEBaseBitmap* target, bool topDown, i
   for (int k = 0; k < height; ++k) {
     const uint8_t* luma = source + int64_t(k) * width;
     TRGB* out = TargetRow(target, k, topDown);
-    const int64_t cy = std::min<int64_t>(k / sub, ch - 1);
+    const int64_t chromaRow = int64_t(k / sub) * cw;
     for (int x = 0; x < width; ++x) {
-      int u = 128, v = 128;
-      if (cw > 0 && ch > 0) {
-        const int64_t at = cy * cw + std::min<int64_t>(x / sub, cw - 1);
-        u = uPlane[at];
-        v = vPlane[at];
-      }
-      YUV2RGB(luma[x], u, v, out[x]);
+      const int64_t at = chromaRow + x / sub;
+      YUV2RGB(luma[x], uPlane[at], vPlane[at], out[x]);
     }
   }
 }

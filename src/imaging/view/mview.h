@@ -233,7 +233,8 @@ class TPixMView : public TIEView {
   virtual void ClearThreadsAndRequests();
   int QueuedCount();
   int LoaderCount();
-  // True while anything is queued or loading.
+  // True while anything is queued or loading, or a finished load has not
+  // yet handed its file's parameters to the records.
   bool LoadsPending();
 
   // Painting and playback (mview_paint.cpp).

@@ -18,3 +18,4 @@ make rgb555 $pattern rawvideo rgb555le
 make i420 $smooth rawvideo yuv420p
 make mjpeg $smooth mjpeg yuvj420p -q:v 2
 make mjpeg-odd "gradients=size=33x21:rate=25:seed=7" mjpeg yuvj420p -q:v 2
+make i420-odd "gradients=size=33x17:rate=25:seed=7" rawvideo yuv420p

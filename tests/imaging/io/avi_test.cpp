@@ -183,6 +183,10 @@ TEST(AviReader, DecodesWhatFfmpegWrites) {
       {"rgb555", 33, 21, 7, 4}, {"i420", 32, 20, 8, 2},     {"mjpeg", 32, 20, 8, 2},
       // The odd last column and row: the decoders fill the missing chroma differently.
       {"mjpeg-odd", 33, 21, 24, 3},
+      // Odd I420 (chroma planes 17 x 9): ffmpeg's scaler spreads 17 chroma
+      // columns over 33 pixels, so its columns drift by up to one chroma
+      // sample from ours; planes read as 16 x 8 would be off by over 140.
+      {"i420-odd", 33, 17, 44, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

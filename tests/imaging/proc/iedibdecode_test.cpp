@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "bitmaps.h"
 #include "dibbytes.h"
 #include "imaging/proc/ievideoframes.h"
@@ -229,16 +232,77 @@ TEST(VideoFrames, PlanarLayoutsShareChromaAndToleratesOddSizes) {
   // YV12 has V first.
   Decoded yv12 = Frame(IEFourCC('Y', 'V', '1', '2'), 2, 2, {81, 81, 81, 81, 240, 90});
   EXPECT_EQ(Key(yv12.At(0, 0)), 0xFE0000u);
-  // Odd sizes read no further than the frame: 3 x 3 has one chroma sample.
-  Decoded odd = Frame(IEFourCC('I', '4', '2', '0'), 3, 3, Bytes{81, 81, 81, 81, 81, 81, 81, 81, 81, 90, 240});
+  // Odd sizes: 3 x 3 has 2 x 2 chroma samples, the last column and row their own.
+  Decoded odd = Frame(IEFourCC('I', '4', '2', '0'), 3, 3,
+                      Bytes{81, 81, 81, 81, 81, 81, 81, 81, 81, 128, 128, 128, 90, 128, 128, 128, 240});
   ASSERT_NE(odd.result, 0);
   EXPECT_EQ(Key(odd.At(2, 2)), 0xFE0000u);
-  // A frame too small for chroma is grey.
-  Decoded tiny = Frame(IEFourCC('Y', 'V', 'U', '9'), 3, 1, {235, 235, 235});
+  EXPECT_EQ(Key(odd.At(1, 1)), Key(odd.At(0, 0)));
+  EXPECT_NE(Key(odd.At(1, 1)), 0xFE0000u);
+  // A frame smaller than one chroma block still has one chroma sample.
+  Decoded tiny = Frame(IEFourCC('Y', 'V', 'U', '9'), 3, 1, {235, 235, 235, 128, 128});
   EXPECT_EQ(Key(tiny.At(2, 0)), 0xFFFFFFu);
   // Odd packed widths: the last pixel of a YUY2 row of 3.
   Decoded packed = Frame(IEFourCC('Y', 'U', 'Y', '2'), 3, 1, {16, 128, 16, 128, 235, 128});
   EXPECT_EQ(Luma(packed, 2, 0), 255);
+}
+
+// Odd-sized planar frames: every block of sub x sub pixels, the cut ones at
+// the right and bottom edges too, takes its own chroma sample from planes of
+// ceil(W / sub) x ceil(H / sub); the frame's bytes are exactly what it needs
+// (the decoder reads from a buffer of exactly that length).
+TEST(VideoFrames, OddSizedPlanarFramesGiveEdgeBlocksTheirOwnChroma) {
+  const struct {
+    const char* name;
+    uint32_t fourcc;
+    int width, height, sub;
+    bool uFirst;
+  } cases[] = {
+      {"I420 5x3", IEFourCC('I', '4', '2', '0'), 5, 3, 2, true},
+      {"IYUV 3x5", IEFourCC('I', 'Y', 'U', 'V'), 3, 5, 2, true},
+      {"YV12 5x3", IEFourCC('Y', 'V', '1', '2'), 5, 3, 2, false},
+      {"YV12 1x1", IEFourCC('Y', 'V', '1', '2'), 1, 1, 2, false},
+      {"YVU9 5x6", IEFourCC('Y', 'V', 'U', '9'), 5, 6, 4, false},
+  };
+  // Independent BT.601 limited-range conversion, halves rounded to even.
+  auto expected = [](int y, int u, int v) {
+    auto clamp = [](double c) { return uint32_t(std::clamp(std::nearbyint(c), 0.0, 255.0)); };
+    const double l = 1.164 * (y - 16);
+    return clamp(l + 1.596 * (v - 128)) << 16 | clamp(l - 0.813 * (v - 128) - 0.391 * (u - 128)) << 8 |
+           clamp(l + 2.018 * (u - 128));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int cw = (c.width + c.sub - 1) / c.sub, ch = (c.height + c.sub - 1) / c.sub;
+    auto lumaAt = [&](int x, int y) { return 60 + 11 * x + 17 * y; };
+    auto uAt = [&](int bx, int by) { return 70 + 40 * bx + 25 * by; };
+    auto vAt = [&](int bx, int by) { return 200 - 35 * bx - 30 * by; };
+    Bytes frame;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) frame.push_back(uint8_t(lumaAt(x, y)));
+    Bytes uPlane, vPlane;
+    for (int by = 0; by < ch; ++by)
+      for (int bx = 0; bx < cw; ++bx) {
+        uPlane.push_back(uint8_t(uAt(bx, by)));
+        vPlane.push_back(uint8_t(vAt(bx, by)));
+      }
+    const Bytes& firstPlane = c.uFirst ? uPlane : vPlane;
+    const Bytes& secondPlane = c.uFirst ? vPlane : uPlane;
+    frame.insert(frame.end(), firstPlane.begin(), firstPlane.end());
+    frame.insert(frame.end(), secondPlane.begin(), secondPlane.end());
+    EXPECT_EQ(IEVideoFrameSize(c.fourcc, c.width, c.height), frame.size());
+
+    Decoded d = Frame(c.fourcc, c.width, c.height, frame);
+    ASSERT_NE(d.result, 0);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        EXPECT_EQ(Key(d.At(x, y)), expected(lumaAt(x, y), uAt(x / c.sub, y / c.sub), vAt(x / c.sub, y / c.sub)))
+            << x << "," << y;
+
+    // One byte short of the last chroma plane: refused, nothing read past it.
+    Bytes cut(frame.begin(), frame.end() - 1);
+    EXPECT_EQ(Frame(c.fourcc, c.width, c.height, cut).result, 0);
+  }
 }
 
 TEST(VideoFrames, CLJRWidensItsFields) {

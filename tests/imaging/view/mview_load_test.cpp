@@ -230,3 +230,25 @@ TEST_F(MViewLoadTest, BackgroundLoadsKeepTheirFilesParametersWhileTheListChanges
   }
   EXPECT_GE(checked, 6);
 }
+
+TEST_F(MViewLoadTest, ALaterLoadAtOnceKeepsItsOwnParametersOverAFinishedBackgroundLoad) {
+  AddFiles(3, "bmp", 48, 36);
+  const std::string other = File("other.bmp");
+  WriteSolidPicture(other, 70, 20, 1, 2, 3);
+  view->SetGridWidth(-1);
+  view->Deselect();  // no current image: every one loads in the background
+  TPixMIO* mio = view->GetPixMIO();
+  PaintNow();
+  // The loads finish on their threads; their parameters wait for the GUI
+  // thread, which does not run its timers here.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!view->HasPixels(1) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(view->HasPixels(1));
+  ASSERT_TRUE(view->SetImageFromFile(1, other));
+  ASSERT_TRUE(PumpUntil([&] { return AllVisibleLoaded() && !view->LoadsPending(); }));
+  EXPECT_EQ(mio->GetParams(1)->Width, 70);
+  EXPECT_EQ(mio->GetParams(1)->Height, 20);
+  EXPECT_EQ(mio->GetParams(0)->Width, 48);
+  EXPECT_EQ(mio->GetParams(2)->Width, 48);
+}
