@@ -103,8 +103,11 @@ void TQRPrinter::DrawDeferred(std::function<void(TCanvas* canvas)> draw, std::fu
       draw(capture.Canvas());
       capture.End();
     } catch (...) {
-      capture.End();
       part->error = std::current_exception();
+      try {
+        capture.End();  // the thread's capture starts the next part clean
+      } catch (...) {
+      }
     }
     part->ready.set_value();
   });
