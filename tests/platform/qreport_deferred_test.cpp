@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "dbtest_support.h"
+#include "drawdib_support.h"
 #include "platform/dbtables.h"
 #include "platform/gdi.h"
 #include "platform/qreport.h"
@@ -36,16 +37,7 @@ class DeferringPrintable : public TQRPrintable {
           TBitmap picture;
           picture.SetPixelFormat(pf24bit);
           picture.SetSize(4 + record % 3, 2);
-          BITMAPINFOHEADER header{};
-          header.biSize = 40;
-          header.biWidth = picture.GetWidth();
-          header.biHeight = -picture.GetHeight();
-          header.biPlanes = 1;
-          header.biBitCount = 24;
-          HDRAWDIB dd = DrawDibOpen();
-          DrawDibDraw(dd, canvas->GetHandle(), x, y + 30, 40, 20, &header, picture.ScanLine(0), 0, 0,
-                      picture.GetWidth(), picture.GetHeight(), 0);
-          DrawDibClose(dd);
+          cwtest::DrawDibStretch(canvas, picture, x, y + 30, 40, 20);
         },
         [this, record] { done.push_back(record); });
     Line(p, x, y + 60);

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "dbtest_support.h"
+#include "drawdib_support.h"
 #include "pdftest_support.h"
 #include "platform/dbtables.h"
 #include "platform/gdi.h"
@@ -61,16 +62,7 @@ class CardPrintable : public TQRPrintable {
   void Print(double OfsX, double OfsY) override {
     TQRPrinter* p = ParentReport->QRPrinter;
     const int x = p->XPos(OfsX + Size().Left), y = p->YPos(OfsY + Size().Top);
-    BITMAPINFOHEADER header{};
-    header.biSize = 40;
-    header.biWidth = picture.GetWidth();
-    header.biHeight = -picture.GetHeight();
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    HDRAWDIB dd = DrawDibOpen();
-    DrawDibDraw(dd, p->Canvas->GetHandle(), x, y, 200, 100, &header, picture.ScanLine(0), 0, 0,
-                picture.GetWidth(), picture.GetHeight(), 0);
-    DrawDibClose(dd);
+    cwtest::DrawDibStretch(p->Canvas, picture, x, y, 200, 100);
     const int record = ParentReport->DetailNumber();
     if (record % 2 == 1)
       for (int row = 0; row < 300; ++row)

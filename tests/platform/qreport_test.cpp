@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "dbtest_support.h"
+#include "drawdib_support.h"
 #include "pdftest_support.h"
 #include "platform/dbtables.h"
 #include "platform/forms.h"
@@ -301,16 +302,7 @@ class CanvasPrintable : public TQRPrintable {
   void Print(double OfsX, double OfsY) override {
     TQRPrinter* p = ParentReport->QRPrinter;
     int x = p->XPos(OfsX + Size().Left), y = p->YPos(OfsY + Size().Top);
-    BITMAPINFOHEADER header{};
-    header.biSize = 40;
-    header.biWidth = picture.GetWidth();
-    header.biHeight = -picture.GetHeight();
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    HDRAWDIB dd = DrawDibOpen();
-    DrawDibDraw(dd, p->Canvas->GetHandle(), x, y, 600, 300, &header, picture.ScanLine(0), 0, 0,
-                picture.GetWidth(), picture.GetHeight(), 0);
-    DrawDibClose(dd);
+    cwtest::DrawDibStretch(p->Canvas, picture, x, y, 600, 300);
     p->Canvas->Pen->Color = clRed;
     p->Canvas->Pen->Width = 4;
     p->Canvas->MoveTo(x, y + 400);
