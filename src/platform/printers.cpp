@@ -10,6 +10,7 @@
 
 #include "platform/inktarget.h"
 #include "platform/pdfjpeg.h"
+#include "platform/pdftounicode.h"
 #include "platform/qreportpage.h"
 
 namespace {
@@ -178,6 +179,7 @@ void TPrinter::EndDoc() {
   for (const TJpegInPdf& j : jpegs_)
     jpegs.push_back({&j.picture->Jpeg(), j.picture->size().width(), j.picture->size().height(), j.picture->Components()});
   if (ended && !jpegs.empty()) ended = PutJpegsIntoPdf(pdfFile_, jpegs);
+  if (ended && !pdfFile_.empty()) ended = MendPdfToUnicode(pdfFile_);
   EndPainting();
   if (!ended) throw EPrinter("The printer output could not be written");
 }

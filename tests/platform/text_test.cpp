@@ -220,6 +220,29 @@ TEST(Text, PrinterCanvasTextStaysTextAboveEarlierInk) {
   EXPECT_TRUE(QRect(100, 100, 200, 50).contains(ink)) << ink.x() << "," << ink.y();
 }
 
+TEST(Text, PrintedTextReadsBackAsTypedWhereAGlyphIsSharedWithARadical) {
+  cwtest::TempDir dir;
+  TPrinter printer;
+  printer.SetPrinterIndex(printer.Printers()->Count() - 1);
+  const std::string file = dir.file("names.pdf");
+  printer.FileName = file;
+  // Each of these shares its glyph with a radical of a lower code point.
+  const std::string line = "一门黄龙马 人大户 部门";
+  for (const char* font : {"宋体", "黑体"}) {
+    printer.BeginDoc();
+    TCanvas* c = printer.Canvas();
+    c->Font->Name = font;
+    c->Font->Height = -80;
+    c->TextOut(300, 300, line);
+    printer.EndDoc();
+    const QString text = PdfText(file).trimmed();
+    EXPECT_EQ(text.toStdString(), line) << font;
+    for (QChar ch : text) EXPECT_FALSE(ch.unicode() >= 0x2E80 && ch.unicode() < 0x2FE0) << font;
+    // The updated file still reads and renders as one page.
+    EXPECT_EQ(pdftest::RenderPdf(file, 30).size(), 1u) << font;
+  }
+}
+
 // Draws its text with the report canvas: level, and turned a quarter.
 class CanvasTextPrintable : public TQRPrintable {
  public:

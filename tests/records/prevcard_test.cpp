@@ -269,11 +269,11 @@ TEST_F(CardPrint, AThousandCardsPreviewPrintPagesTwoToFiveAndSavePagePictures) {
   const std::vector<Word> last = WordsOfPage(pdf, 4);
   const QString lastName = QString::fromStdString(Name(5 * perPage));
   EXPECT_TRUE(std::any_of(last.begin(), last.end(), [&](const Word& w) { return w.text == lastName; }));
-  // Every card's department is text as well. The PDF writer names a glyph
-  // by the lowest character that has it, so 门 may come back as the radical
-  // ⻔ (U+2EE8) that shares its glyph; the word is known by its first half.
-  const long departments =
-      std::count_if(words.begin(), words.end(), [](const Word& w) { return w.text.startsWith("部"); });
+  // Every card's department is text as well, 门 read back as itself and
+  // not as the radical that shares its glyph.
+  const long departments = std::count_if(words.begin(), words.end(), [](const Word& w) {
+    return w.text.startsWith(QStringLiteral("部门"));
+  });
   EXPECT_EQ(departments, perPage);
 
   // The first card of the page sits at the margins: its name where the

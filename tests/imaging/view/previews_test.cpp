@@ -1,7 +1,10 @@
 // The processing preview dialog through TPixProc::DoPreviews: pages, live
 // previews, typed values, OK, Cancel and "<<", checked on the pixels of
 // the caller's picture.
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -442,7 +445,10 @@ TEST_F(PreviewsTest, TheFourierPageClearsTheSelectedFrequenciesAndRebuildsThePic
 
 TEST_F(PreviewsTest, FilterFilesAreSavedAndLoadedThroughTheirDialogs) {
   Gradient(30, 30);
-  const std::string file = "blur.flt";
+  const std::string file =
+      (std::filesystem::temp_directory_path() /
+       ("cardwright-previews-" + std::to_string(::getpid()) + ".flt"))
+          .string();
   Run(peUserFilt, mrCancel, [&](TfPreviews* d) {
     // The preset list, then a saved and a reloaded kernel.
     const TRect blur = d->ListBox1->ItemRect(1);
@@ -466,6 +472,7 @@ TEST_F(PreviewsTest, FilterFilesAreSavedAndLoadedThroughTheirDialogs) {
     EXPECT_EQ(d->FilterEdits[0]->GetText(), "1");
     EXPECT_EQ(d->FilterEdits[9]->GetText(), "9");
   });
+  std::filesystem::remove(file);
 }
 
 }  // namespace
