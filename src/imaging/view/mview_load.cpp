@@ -97,7 +97,10 @@ void TPixMView::StarterBody() {
       }
     }
     FreeLoaders(done);
-    for (auto& [loader, name] : start) {
+    for (auto& started : start) {
+      // A plain pointer: the callbacks below capture it.
+      TLoader* loader = started.first;
+      const std::string& name = started.second;
       // Made and started outside the lock: the worker's end takes it.
       loader->Bitmap = new TIEBitmap();
       loader->IO = new TPixIO(nullptr);
