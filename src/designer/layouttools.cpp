@@ -139,7 +139,7 @@ void TMainForm::DraworMouseDown(TObject*, TMouseButton Button, TShiftState, int 
   Drawing = true;
   // Between its drags an unfinished curve is a band on the picture.
   BandShown = Tool == kBezier && BezierCount > 0;
-  const TPoint at(X, Y);
+  const TPoint at{X, Y};
   switch (Tool) {
     case kLine:
     case kPencil:
@@ -175,7 +175,7 @@ void TMainForm::DraworMouseDown(TObject*, TMouseButton Button, TShiftState, int 
 
 void TMainForm::DraworMouseMove(TObject*, TShiftState, int X, int Y) {
   if (!DrawingMode) return;
-  const TPoint at(X, Y);
+  const TPoint at{X, Y};
   if (Drawing) {
     TCanvas* c = LayoutCanvas();
     c->Pen->Mode = pmNotXor;
@@ -223,7 +223,7 @@ void TMainForm::DraworMouseMove(TObject*, TShiftState, int X, int Y) {
 }
 
 void TMainForm::FinishDrawing(TMouseButton Button, int X, int Y) {
-  const TPoint at(X, Y);
+  const TPoint at{X, Y};
   TCanvas* c = LayoutCanvas();
   // The band of the last move comes off exactly before the shape is drawn,
   // so a release away from the last move leaves nothing behind.
