@@ -21,6 +21,7 @@
 #include "records/uscanner.h"
 #include "records/utextdata.h"
 #include "records/wh.h"
+#include "support/control_input.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -29,9 +30,7 @@ namespace {
 
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 
 QAction* ActionOf(QMenu* menu, const std::string& text) {
   for (QAction* action : menu->actions())

@@ -15,6 +15,7 @@
 #include "designer/mainlibrary.h"
 #include "designer/unew.h"
 #include "platform/qt_input.h"
+#include "support/control_input.h"
 
 using cardtest::CardProgram;
 
@@ -28,9 +29,7 @@ const char* const kLibraryFailure = "打开模板失败，可能是找不到指�
 
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 
 QAction* ActionOf(QMenu* menu, const std::string& text) {
   for (QAction* a : menu->actions())

@@ -7,6 +7,7 @@
 #include "cardprogram.h"
 #include "platform/qt_input.h"
 #include "platform/toolbars.h"
+#include "support/control_input.h"
 
 namespace {
 
@@ -14,9 +15,7 @@ using cardtest::CardProgram;
 
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 
 // The main window shown without its start-up template and questions.
 TMainForm* ShownMainWindow(CardProgram& program) {

@@ -9,15 +9,14 @@
 #include "platform/stdctrls.h"
 #include "platform/toolbars.h"
 #include "qt_input.h"
+#include "support/control_input.h"
 
 namespace {
 
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
 // The click of a chosen entry comes from the message loop.
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 
 QString ActiveText(QMenu* menu) {
   return menu && menu->activeAction() ? menu->activeAction()->text() : QString();

@@ -18,19 +18,14 @@
 #include "records/catchpic.h"
 #include "records/upicprint.h"
 #include "records/utextdata.h"
+#include "support/control_input.h"
 
 namespace {
 
 using namespace picturefiles;
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
-void Click(TControl* control) {
-  WindowClick(control, {control->GetWidth() / 2, control->GetHeight() / 2});
-  Settle();
-}
+using cwtest::Settle;
+void Click(TControl* control) { cwtest::ClickMiddle(control); }
 
 // The close box: a close event to the window's widget.
 void CloseWindow(TForm* form) {

@@ -14,6 +14,7 @@
 #include "imaging/view/dbpix.h"
 #include "imaging/view/fieldimage.h"
 #include "imaging/view/previews.h"
+#include "imaging/view/previews_input.h"
 #include "platform/buttons.h"
 #include "platform/classes.h"
 #include "platform/comctrls.h"
@@ -21,6 +22,7 @@
 #include "platform/qt_input.h"
 #include "platform/stdctrls.h"
 #include "records/dbpicsu.h"
+#include "support/control_input.h"
 
 namespace fs = std::filesystem;
 
@@ -52,13 +54,9 @@ std::string OneHolderTable(const fs::path& folder) {
 
 class BatchEffects : public cardtest::BatchWindowTest {
  protected:
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  }
-  static void Click(TControl* c) {
-    WindowClick(c, {c->GetWidth() / 2, c->GetHeight() / 2});
-    Settle();
-  }
+  static void Settle() { cwtest::Settle(); }
+  static void Click(TControl* c) { cwtest::ClickMiddle(c); }
+  // Ctrl+A and the keys, no Delete: the typed text replaces the selection.
   static void Type(TEdit* edit, const char* text) {
     QWidget* w = edit->Widget();
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -66,11 +64,7 @@ class BatchEffects : public cardtest::BatchWindowTest {
     QTest::keyClicks(w, QString::fromUtf8(text));
     Settle();
   }
-  static void PickPage(TfPreviews* d, int tag) {
-    const TRect r = d->PageControl1->TabRect(d->TabSheets[size_t(tag)]->GetTabIndex());
-    WidgetClick(d->PageControl1, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
-    Settle();
-  }
+  static void PickPage(TfPreviews* d, int tag) { PickPreviewPage(d, tag); }
   static std::vector<int> VisibleTags(TfPreviews* d) {
     std::vector<int> tags;
     for (int i = 1; i <= 12; ++i)

@@ -24,6 +24,7 @@
 #include "records/uselectfield.h"
 #include "records/utextdata.h"
 #include "dbfreadcheck.h"
+#include "support/control_input.h"
 #include "tablecopy.h"
 #include "support/xlsbytes.h"
 
@@ -41,9 +42,7 @@ using Record = std::vector<std::string>;  // AAAA .. MMMM
 
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 
 std::string Join(const Lines& lines) {
   std::string text;

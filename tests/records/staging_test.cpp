@@ -20,6 +20,7 @@
 #include "records/uinputcol.h"
 #include "records/uselectfield.h"
 #include "dbfreadcheck.h"
+#include "support/control_input.h"
 #include "support/xlsbytes.h"
 #include "tablecopy.h"
 
@@ -29,9 +30,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 
 void ClickCenter(TControl* control) {
   WindowClick(control, {control->GetWidth() / 2, control->GetHeight() / 2});

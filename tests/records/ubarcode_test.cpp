@@ -18,6 +18,7 @@
 #include "platform/qt_input.h"
 #include "records/dbpicsu.h"
 #include "records/ubarcode.h"
+#include "support/control_input.h"
 #include "support/sanitizer.h"
 #include "tablecopy.h"
 
@@ -32,9 +33,7 @@ const char kDone[] = "成功生成条形码!";
 constexpr int kPrintDpi = 300;
 constexpr int kModulePixels = 4;
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 
 void ClickCenter(TControl* control) {
   WidgetClick(control, {control->GetWidth() / 2, control->GetHeight() / 2});

@@ -30,6 +30,7 @@
 #include "platform/toolbars.h"
 #include "records/cardpictures.h"
 #include "records/upicprint.h"
+#include "support/control_input.h"
 #include "support/sanetestenv.h"
 
 using cardtest::CardProgram;
@@ -39,9 +40,7 @@ namespace {
 
 constexpr int kW = 80, kH = 50;
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 

@@ -10,14 +10,13 @@
 #include "batchwindow.h"
 #include "platform/qt_input.h"
 #include "records/uprint.h"
+#include "support/control_input.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 
 bool Reddish(QRgb c) { return qRed(c) > 180 && qGreen(c) < 110 && qBlue(c) < 110; }
 bool Whitish(QRgb c) { return qRed(c) > 230 && qGreen(c) > 230 && qBlue(c) > 230; }

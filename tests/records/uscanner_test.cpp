@@ -14,40 +14,18 @@
 #include "platform/qt_input.h"
 #include "records/uscanner.h"
 #include "records/utextdata.h"
+#include "support/control_input.h"
 #include "support/sanetestenv.h"
 
 namespace {
 
 using namespace picturefiles;
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
+void Click(TControl* control) { cwtest::ClickMiddle(control); }
 
-void Click(TControl* control) {
-  WindowClick(control, {control->GetWidth() / 2, control->GetHeight() / 2});
-  Settle();
-}
-
-// Replaces an edit's text by typing.
-void Type(TEdit* edit, const std::string& text) {
-  QWidget* w = edit->Widget();
-  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(w, Qt::Key_Delete);
-  QTest::keyClicks(w, QString::fromStdString(text));
-}
-
-// Chooses a drop-down entry with the keyboard.
-void Choose(TComboBox* box, int index) {
-  QWidget* w = box->Widget();
-  QApplication::setActiveWindow(w->window());
-  w->setFocus(Qt::TabFocusReason);
-  Settle();
-  for (int i = 0; i < box->GetItems()->Count(); ++i) QTest::keyClick(w, Qt::Key_Up);
-  for (int i = 0; i < index; ++i) QTest::keyClick(w, Qt::Key_Down);
-  Settle();
-}
+void Type(TEdit* edit, const std::string& text) { cwtest::TypeOver(edit, text); }
+void Choose(TComboBox* box, int index) { cwtest::ChooseByKeys(box, index); }
 
 // Drags inside the frame from one of its points by (dx, dy): the move
 // that sets the cursor, the press, the move, the release.

@@ -10,24 +10,16 @@
 
 #include "platform/stdctrls.h"
 #include "../../platform/qt_input.h"
+#include "support/control_input.h"
 
 namespace dialoginput {
 
-inline void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 // A click in the middle of the control.
-inline void Click(TControl* c) {
-  WindowClick(c, {c->GetWidth() / 2, c->GetHeight() / 2});
-  Settle();
-}
+inline void Click(TControl* c) { cwtest::ClickMiddle(c); }
 // Replaces an edit's text by typing, as the user does.
 inline void Type(TEdit* edit, const std::string& text) {
-  QWidget* w = edit->Widget();
-  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(w, Qt::Key_Delete);
-  QTest::keyClicks(w, QString::fromStdString(text));
+  cwtest::TypeOver(edit, text);
   Settle();
 }
 // Picks entry `index` of a drop-down list with the arrow keys.

@@ -18,6 +18,8 @@
 #include "platform/dialogs.h"
 #include "platform/qt_input.h"
 #include "platform/stdctrls.h"
+#include "previews_input.h"
+#include "support/control_input.h"
 
 class PreviewsTest : public ::testing::Test {
  protected:
@@ -61,29 +63,14 @@ class PreviewsTest : public ::testing::Test {
     return proc->DoPreviews(pages);
   }
 
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  }
-  static void Click(TControl* c) {
-    WindowClick(c, {c->GetWidth() / 2, c->GetHeight() / 2});
-    Settle();
-  }
+  static void Settle() { cwtest::Settle(); }
+  static void Click(TControl* c) { cwtest::ClickMiddle(c); }
   // Replaces an edit's text by typing, as the user does.
   static void Type(TEdit* edit, const char* text) {
-    QWidget* w = edit->Widget();
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w, Qt::Key_Delete);
-    QTest::keyClicks(w, QString::fromUtf8(text));
+    cwtest::TypeOver(edit, text);
     Settle();
   }
-  // Picks the visible tab showing page `tag`.
-  static void PickPage(TfPreviews* d, int tag) {
-    TPageControl* pages = d->PageControl1;
-    const TRect r = pages->TabRect(d->TabSheets[size_t(tag)]->GetTabIndex());
-    WidgetClick(pages, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
-    Settle();
-  }
+  static void PickPage(TfPreviews* d, int tag) { PickPreviewPage(d, tag); }
   static bool SameBitmaps(TBitmap* a, TBitmap* b) {
     if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight()) return false;
     for (int y = 0; y < a->GetHeight(); ++y)

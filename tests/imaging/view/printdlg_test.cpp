@@ -25,13 +25,12 @@
 #include "platform/qt_input.h"
 #include "platform/stdctrls.h"
 #include "platform/toolbars.h"
+#include "support/control_input.h"
 #include "support/testenv.h"
 
 namespace {
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 
 void Click(TControl* c, TPoint at) {
   WindowClick(c, at);
@@ -39,26 +38,13 @@ void Click(TControl* c, TPoint at) {
 }
 void Click(TControl* c) { Click(c, {c->GetWidth() / 2, c->GetHeight() / 2}); }
 
-// Replaces an edit's text by typing.
+// Replaces an edit's text by typing and lets the dialog follow it.
 void Type(TEdit* edit, const char* text) {
-  QWidget* w = edit->Widget();
-  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(w, Qt::Key_Delete);
-  QTest::keyClicks(w, QString::fromUtf8(text));
+  cwtest::TypeOver(edit, text);
   Settle();
 }
 
-// Chooses a drop-down entry with the keyboard.
-void Choose(TComboBox* box, int index) {
-  QWidget* w = box->Widget();
-  QApplication::setActiveWindow(w->window());
-  w->setFocus(Qt::TabFocusReason);
-  Settle();
-  for (int i = 0; i < box->GetItems()->Count(); ++i) QTest::keyClick(w, Qt::Key_Up);
-  for (int i = 0; i < index; ++i) QTest::keyClick(w, Qt::Key_Down);
-  Settle();
-}
+void Choose(TComboBox* box, int index) { cwtest::ChooseByKeys(box, index); }
 
 // The up (true) or down arrow of an edit's up-down.
 void Step(TUpDown* arrows, bool up) { Click(arrows, {arrows->GetWidth() / 2, up ? 3 : arrows->GetHeight() - 3}); }

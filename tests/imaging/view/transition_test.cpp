@@ -15,12 +15,11 @@
 #include "imaging/view/transition.h"
 #include "platform/forms.h"
 #include "platform/timers.h"
+#include "support/control_input.h"
 
 namespace {
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+using cwtest::Settle;
 
 std::string Show(const TRGB& p) {
   return "(" + std::to_string(p.b) + "," + std::to_string(p.g) + "," + std::to_string(p.r) + ")";

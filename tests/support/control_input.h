@@ -1,0 +1,50 @@
+// User input on the control layer's widgets, sent through Qt's event path
+// as a user's clicks and keys arrive, for tests in every folder.
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTest>
+
+#include <string>
+
+#include "platform/qt_input.h"
+#include "platform/stdctrls.h"
+
+namespace cwtest {
+
+// Lets queued events run: three rounds, since handling one event (a click
+// reaching a handler, a shown window) may post further ones.
+inline void Settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// A click in the middle of the control through its window, then Settle.
+inline void ClickMiddle(TControl* c) {
+  WindowClick(c, {c->GetWidth() / 2, c->GetHeight() / 2});
+  Settle();
+}
+
+// Replaces an edit's text by typing: a click into it, Ctrl+A, Delete and
+// the keys of `text`. It does not settle; callers do where they need to.
+inline void TypeOver(TEdit* edit, const std::string& text) {
+  QWidget* w = edit->Widget();
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Delete);
+  QTest::keyClicks(w, QString::fromStdString(text));
+}
+
+// Chooses a drop-down entry with the keyboard: focus in an active window,
+// up to the first entry, then down `index` entries.
+inline void ChooseByKeys(TComboBox* box, int index) {
+  QWidget* w = box->Widget();
+  QApplication::setActiveWindow(w->window());
+  w->setFocus(Qt::TabFocusReason);
+  Settle();
+  for (int i = 0; i < box->GetItems()->Count(); ++i) QTest::keyClick(w, Qt::Key_Up);
+  for (int i = 0; i < index; ++i) QTest::keyClick(w, Qt::Key_Down);
+  Settle();
+}
+
+}  // namespace cwtest
