@@ -55,13 +55,7 @@ class TemplateCommands : public ::testing::Test {
     f->NSaveAs->Click();
   }
 
-  void Mouse(QEvent::Type type, TPoint at, Qt::MouseButtons buttons) {
-    QWidget* w = HostWidget(f->Panel2, at);
-    const QPointF local(at.x, at.y);
-    QMouseEvent event(type, local, w->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-  }
+  void Mouse(QEvent::Type type, TPoint at, Qt::MouseButtons buttons) { SendMouse(f->Panel2, type, at, buttons); }
   // Drags a text by its middle by (dx, dy) with the mouse.
   void Drag(TControl* text, int dx, int dy) {
     f->Shape1->Hide();

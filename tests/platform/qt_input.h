@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -43,12 +44,26 @@ inline void WidgetClick(TControl* c, TPoint at, Qt::MouseButton button = Qt::Lef
   QTest::mouseClick(w, button, {}, QPoint(at.x, at.y));
 }
 
-// A mouse event of `type` at a client point of the control, sent to the
-// widget that hosts it, with `buttons` held (after the event).
-inline void SendMouse(TControl* c, QEvent::Type type, TPoint at, Qt::MouseButtons buttons) {
+// A mouse event of `type` for `button` at a client point of the control,
+// sent to the widget that hosts it, with `held` down (after the event).
+inline void SendMouse(TControl* c, QEvent::Type type, TPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier) {
   QWidget* w = HostWidget(c, at);
   const QPointF local(at.x, at.y);
-  QMouseEvent event(type, local, w->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                    buttons, Qt::NoModifier);
+  QMouseEvent event(type, local, w->mapToGlobal(local), button, held, mods);
+  QApplication::sendEvent(w, &event);
+}
+
+// The same for the left button (none on a move), without modifiers.
+inline void SendMouse(TControl* c, QEvent::Type type, TPoint at, Qt::MouseButtons buttons) {
+  SendMouse(c, type, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons);
+}
+
+// A vertical wheel turn of `delta` (120 a notch) at a client point.
+inline void SendWheel(TControl* c, TPoint at, int delta) {
+  QWidget* w = HostWidget(c, at);
+  const QPointF local(at.x, at.y);
+  QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
   QApplication::sendEvent(w, &event);
 }

@@ -34,13 +34,7 @@ void CloseWindow(TForm* form) {
   Settle();
 }
 
-void DragFrame(TShape* frame, TPoint from, int dx, int dy) {
-  SendMouse(frame, QEvent::MouseMove, from, Qt::NoButton);
-  SendMouse(frame, QEvent::MouseButtonPress, from, Qt::LeftButton);
-  SendMouse(frame, QEvent::MouseMove, {from.x + dx, from.y + dy}, Qt::LeftButton);
-  SendMouse(frame, QEvent::MouseButtonRelease, {from.x + dx, from.y + dy}, Qt::NoButton);
-  Settle();
-}
+void DragFrame(TShape* frame, TPoint from, int dx, int dy) { cwtest::DragBy(frame, from, dx, dy); }
 
 QColor Bar(int x) {
   const unsigned c = CameraPatternBarColour(x);

@@ -27,15 +27,7 @@ void Click(TControl* control) { cwtest::ClickMiddle(control); }
 void Type(TEdit* edit, const std::string& text) { cwtest::TypeOver(edit, text); }
 void Choose(TComboBox* box, int index) { cwtest::ChooseByKeys(box, index); }
 
-// Drags inside the frame from one of its points by (dx, dy): the move
-// that sets the cursor, the press, the move, the release.
-void DragFrame(TShape* frame, TPoint from, int dx, int dy) {
-  SendMouse(frame, QEvent::MouseMove, from, Qt::NoButton);
-  SendMouse(frame, QEvent::MouseButtonPress, from, Qt::LeftButton);
-  SendMouse(frame, QEvent::MouseMove, {from.x + dx, from.y + dy}, Qt::LeftButton);
-  SendMouse(frame, QEvent::MouseButtonRelease, {from.x + dx, from.y + dy}, Qt::NoButton);
-  Settle();
-}
+void DragFrame(TShape* frame, TPoint from, int dx, int dy) { cwtest::DragBy(frame, from, dx, dy); }
 
 TRect Bounds(TControl* c) { return Rect(c->GetLeft(), c->GetTop(), c->GetLeft() + c->GetWidth(), c->GetTop() + c->GetHeight()); }
 

@@ -25,6 +25,17 @@ inline void ClickMiddle(TControl* c) {
   Settle();
 }
 
+// A left drag inside the control from `from` by (dx, dy): the move that
+// sets the cursor, the press, the move, the release; then Settle.
+inline void DragBy(TControl* c, TPoint from, int dx, int dy) {
+  const TPoint to{from.x + dx, from.y + dy};
+  SendMouse(c, QEvent::MouseMove, from, Qt::NoButton);
+  SendMouse(c, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  SendMouse(c, QEvent::MouseMove, to, Qt::LeftButton);
+  SendMouse(c, QEvent::MouseButtonRelease, to, Qt::NoButton);
+  Settle();
+}
+
 // Replaces an edit's text by typing: a click into it, Ctrl+A, Delete and
 // the keys of `text`. It does not settle; callers do where they need to.
 inline void TypeOver(TEdit* edit, const std::string& text) {

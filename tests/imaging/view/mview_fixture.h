@@ -78,24 +78,13 @@ class MViewTest : public ::testing::Test {
 
   void Mouse(QEvent::Type type, TPoint at, Qt::MouseButton button, Qt::MouseButtons held,
              Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    TPoint local = at;
-    QWidget* w = HostWidget(view, local);
-    const QPointF p(local.x, local.y);
-    QMouseEvent event(type, p, w->mapToGlobal(p), button, held, mods);
-    QApplication::sendEvent(w, &event);
+    SendMouse(view, type, at, button, held, mods);
   }
   void Click(TPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
     Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
   }
-  void Wheel(TPoint at, int delta) {
-    TPoint local = at;
-    QWidget* w = HostWidget(view, local);
-    const QPointF p(local.x, local.y);
-    QWheelEvent event(p, w->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &event);
-  }
+  void Wheel(TPoint at, int delta) { SendWheel(view, at, delta); }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     TPoint origin{0, 0};
     QTest::keyClick(HostWidget(view, origin), key, mods);

@@ -41,12 +41,8 @@ class PixViewMouseTest : public ::testing::Test {
   // One mouse event at a client point of the view.
   void Send(QEvent::Type type, TPoint at, Qt::MouseButton button, Qt::MouseButtons held,
             Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    TPoint local = at;
-    QWidget* w = HostWidget(view, local);
     pointer.Pos = view->ClientToScreen(at);
-    const QPointF p(local.x, local.y);
-    QMouseEvent event(type, p, w->mapToGlobal(p), button, held, mods);
-    QApplication::sendEvent(w, &event);
+    SendMouse(view, type, at, button, held, mods);
   }
   void Press(TPoint at, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     Send(QEvent::MouseButtonPress, at, b, b, mods);
@@ -74,14 +70,7 @@ class PixViewMouseTest : public ::testing::Test {
     for (++p; p != path.end(); ++p) Move(*p, Qt::LeftButton, mods);
     Release(*(path.end() - 1), Qt::LeftButton, mods);
   }
-  void Wheel(TPoint at, int delta) {
-    TPoint local = at;
-    QWidget* w = HostWidget(view, local);
-    const QPointF p(local.x, local.y);
-    QWheelEvent event(p, w->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &event);
-  }
+  void Wheel(TPoint at, int delta) { SendWheel(view, at, delta); }
 
   void PaintNow() {
     view->Invalidate();
