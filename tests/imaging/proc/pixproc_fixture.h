@@ -11,6 +11,7 @@
 #include "imaging/core/iemask.h"
 #include "imaging/proc/pixproc.h"
 #include "imaging/view/pixview.h"
+#include "imaging/view/pixview_fixture.h"
 #include "platform/controls.h"
 
 // Exposes the template the editing operations share; Invert stands for any
@@ -43,10 +44,7 @@ class TProbeProc : public TPixProc {
 class PixProcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    parent = new TWinControl(nullptr);
-    parent->SetBounds(0, 0, 400, 400);
-    view = new TPixView(parent);
-    view->SetParent(parent);
+    view = ViewOnNewParent(parent, 400);
     view->SetBounds(0, 0, 100, 80);
     view->SelectionBase = iesbBitmap;
     view->OnImageChange = [this](TObject*) { ++imageChanges; };

@@ -22,13 +22,20 @@ inline void SetPicture24(TPixView* view, int w, int h, const std::function<TRGB(
   view->Update();
 }
 
+// A view on a new headless parent window of side x side; freeing the
+// parent frees the view.
+inline TPixView* ViewOnNewParent(TWinControl*& parent, int side) {
+  parent = new TWinControl(nullptr);
+  parent->SetBounds(0, 0, side, side);
+  auto* view = new TPixView(parent);
+  view->SetParent(parent);
+  return view;
+}
+
 class PixViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    parent = new TWinControl(nullptr);
-    parent->SetBounds(0, 0, 800, 800);
-    view = new TPixView(parent);
-    view->SetParent(parent);
+    view = ViewOnNewParent(parent, 800);
     view->SetBorderStyle(bsNone);
     view->SetBounds(0, 0, 100, 80);
   }

@@ -18,16 +18,14 @@
 #include "platform/dialogs.h"
 #include "platform/qt_input.h"
 #include "platform/stdctrls.h"
+#include "pixview_fixture.h"
 #include "previews_input.h"
 #include "support/control_input.h"
 
 class PreviewsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    parent = new TWinControl(nullptr);
-    parent->SetBounds(0, 0, 400, 400);
-    view = new TPixView(parent);
-    view->SetParent(parent);
+    view = ViewOnNewParent(parent, 400);
     view->SetBounds(0, 0, 200, 200);
     proc = new TPixProc(parent);
     proc->SetAttachedPix(view);
@@ -37,16 +35,7 @@ class PreviewsTest : public ::testing::Test {
   void TearDown() override { parent->Free(); }
 
   // A 24-bit picture of w x h whose pixels come from `pixel`.
-  void Picture(int w, int h, const std::function<TRGB(int x, int y)>& pixel) {
-    TBitmap* b = view->GetFBitmap();
-    b->SetPixelFormat(pf24bit);
-    b->SetSize(w, h);
-    for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<TRGB*>(b->ScanLine(y));
-      for (int x = 0; x < w; ++x) row[x] = pixel(x, y);
-    }
-    view->Update();
-  }
+  void Picture(int w, int h, const std::function<TRGB(int x, int y)>& pixel) { SetPicture24(view, w, h, pixel); }
   // A gradient with some texture, so every effect changes something.
   void Gradient(int w, int h) {
     Picture(w, h, [](int x, int y) { return TRGB{uint8_t(x * 3 + y), uint8_t(100 + (x ^ y) % 60), uint8_t(y * 4)}; });
