@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/dbf.h"
+#include "platform/dbtables.h"
 
 namespace dbtest {
 
@@ -20,6 +22,15 @@ inline std::vector<TDbfField> CardColumns(int textWidth = 20, char blobType = 'B
   for (char c = 'A'; c <= 'M'; ++c) columns.push_back({std::string(4, c), 'C', textWidth, 0, 0});
   for (const char* name : {"PIC", "BACKGROUND", "BARCODE"}) columns.push_back({name, blobType, 10, 0, 0});
   return columns;
+}
+
+// Makes an empty card-holder table data.DBF in `folder`, texts of
+// `textWidth` bytes, and opens it in `table`.
+inline void CreateCardTable(TTable& table, const std::string& folder, int textWidth = 20, char blobType = 'B') {
+  TDbfTable::Create((std::filesystem::path(folder) / "data.DBF").string(), dbfLevel4, CardColumns(textWidth, blobType));
+  table.SetDatabaseName(folder);
+  table.SetTableName("data.DBF");
+  table.Open();
 }
 
 inline std::string ReadFile(const std::string& path) {

@@ -55,10 +55,7 @@ class DeferringPrintable : public TQRPrintable {
 class ReportDeferredTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TDbfTable::Create(dir.file("data.DBF"), dbfLevel4, dbtest::CardColumns(60));
-    table.SetDatabaseName(dir.path().string());
-    table.SetTableName("data.DBF");
-    table.Open();
+    dbtest::CreateCardTable(table, dir.path().string(), 60);
     for (int i = 1; i <= 23; ++i) {
       table.Append();
       table.Post();

@@ -23,10 +23,7 @@ class PreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(ScreenPixelsPerInch(), 96);
-    TDbfTable::Create(dir.file("data.DBF"), dbfLevel4, dbtest::CardColumns());
-    table.SetDatabaseName(dir.path().string());
-    table.SetTableName("data.DBF");
-    table.Open();
+    dbtest::CreateCardTable(table, dir.path().string());
     for (int i = 0; i < 25; ++i) {
       table.Append();
       table.Post();

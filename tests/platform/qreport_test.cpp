@@ -42,10 +42,7 @@ class ReportTest : public ::testing::Test {
   // A card-holder table of `count` records; AAAA holds "name <n>".
   void FillTable(int count, const std::string& longText = "") {
     table.Close();
-    TDbfTable::Create(dir.file("data.DBF"), dbfLevel4, dbtest::CardColumns(60));
-    table.SetDatabaseName(dir.path().string());
-    table.SetTableName("data.DBF");
-    table.Open();
+    dbtest::CreateCardTable(table, dir.path().string(), 60);
     for (int i = 1; i <= count; ++i) {
       table.Append();
       table.FieldByName("AAAA")->SetAsString("name " + std::to_string(i));

@@ -264,11 +264,8 @@ class CanvasTextPrintable : public TQRPrintable {
 TEST(Text, PrintedChineseStaysTextInThePdf) {
   cwtest::TempDir dir;
   std::string pdf = dir.file("cards.pdf");
-  TDbfTable::Create(dir.file("data.DBF"), dbfLevel4, dbtest::CardColumns());
   TTable table;
-  table.SetDatabaseName(dir.path().string());
-  table.SetTableName("data.DBF");
-  table.Open();
+  dbtest::CreateCardTable(table, dir.path().string());
   table.Append();
   table.FieldByName("AAAA")->SetAsString("王三丰");
   table.Post();

@@ -22,6 +22,7 @@
 #include "platform/canvas.h"
 #include "platform/classes.h"
 #include "platform/dbf.h"
+#include "platform/dbtest_support.h"
 #include "platform/filectrl.h"
 #include "platform/menus.h"
 #include "platform/privatetemp.h"
@@ -73,10 +74,7 @@ std::string BarcodeBmp() {
 // A card-holder table of its own with these holders, photos and barcodes.
 std::string MakeTable(const fs::path& folder, const std::vector<Holder>& holders) {
   fs::create_directories(folder);
-  std::vector<TDbfField> columns;
-  for (char c = 'A'; c <= 'M'; ++c) columns.push_back({std::string(4, c), 'C', 60, 0, 0});
-  for (const char* name : {"PIC", "BACKGROUND", "BARCODE"}) columns.push_back({name, 'B', 10, 0, 0});
-  TDbfTable::Create((folder / "data.DBF").string(), dbfLevel4, columns);
+  TDbfTable::Create((folder / "data.DBF").string(), dbfLevel4, dbtest::CardColumns(60, 'B'));
   TTable table;
   table.SetDatabaseName(folder.string() + "/");
   table.SetTableName("data.DBF");

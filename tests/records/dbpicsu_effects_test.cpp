@@ -21,6 +21,7 @@
 #include "platform/dbf.h"
 #include "platform/qt_input.h"
 #include "platform/stdctrls.h"
+#include "picturefiles.h"
 #include "records/dbpicsu.h"
 #include "support/control_input.h"
 
@@ -30,26 +31,14 @@ namespace {
 
 // A table of one holder whose photo is a 30 x 40 picture of solid red.
 std::string OneHolderTable(const fs::path& folder) {
-  fs::create_directories(folder);
-  std::vector<TDbfField> columns;
-  for (char c = 'A'; c <= 'M'; ++c) columns.push_back({std::string(4, c), 'C', 60, 0, 0});
-  for (const char* name : {"PIC", "BACKGROUND", "BARCODE"}) columns.push_back({name, 'B', 10, 0, 0});
-  TDbfTable::Create((folder / "data.DBF").string(), dbfLevel4, columns);
-  TTable table;
-  table.SetDatabaseName(folder.string() + "/");
-  table.SetTableName("data.DBF");
-  table.Open();
   TBitmap photo;
   photo.SetSize(30, 40);
   photo.GetCanvas()->Brush->Color = TColor(0x2020C0);
   photo.GetCanvas()->FillRect(Rect(0, 0, 30, 40));
   TMemoryStream bytes;
   photo.SaveToStream(&bytes);
-  table.Append();
-  table.FieldByName("AAAA")->SetAsString("张三");
-  table.FieldByName("PIC")->SetAsString(std::string(static_cast<const char*>(bytes.Memory()), size_t(bytes.GetSize())));
-  table.Post();
-  return folder.string() + "/";
+  return picturefiles::MakeTable(folder, {"张三"},
+                                 std::string(static_cast<const char*>(bytes.Memory()), size_t(bytes.GetSize())));
 }
 
 class BatchEffects : public cardtest::BatchWindowTest {

@@ -13,6 +13,7 @@
 #include "imaging/io/pixio.h"
 #include "platform/dbf.h"
 #include "platform/dbtables.h"
+#include "platform/dbtest_support.h"
 #include "platform/graphics.h"
 #include "support/testenv.h"
 
@@ -72,13 +73,7 @@ inline QRect BoundsOf(const QImage& image, const std::function<bool(QRgb)>& matc
 class CardTable {
  public:
   CardTable() {
-    std::vector<TDbfField> columns;
-    for (char c = 'A'; c <= 'M'; ++c) columns.push_back({std::string(4, c), 'C', 40, 0, 0});
-    for (const char* name : {"PIC", "BACKGROUND", "BARCODE"}) columns.push_back({name, 'B', 10, 0, 0});
-    TDbfTable::Create(dir.file("data.DBF"), dbfLevel4, columns);
-    table.SetDatabaseName(dir.path().string());
-    table.SetTableName("data.DBF");
-    table.Open();
+    dbtest::CreateCardTable(table, dir.path().string(), 40);
     source.SetDataSet(&table);
   }
   // Appends a record whose PIC holds `pic` (nothing when empty).
