@@ -26,13 +26,6 @@ namespace tb = templatebytes;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -154,7 +147,7 @@ TEST(CardTemplateFile, WindowsMadeTemplatesOpenWithTheirWholeDesign) {
     EXPECT_EQ(read.dataTexts[0].font.style, unsigned(tfsBold | tfsUnderline));
     EXPECT_EQ(read.titles[1].font.style, unsigned(tfsItalic));
     // Opening never writes: the bytes and the time stamp are untouched.
-    EXPECT_EQ(ReadFile(path), onDisk);
+    EXPECT_EQ(cwtest::FileContents(path), onDisk);
     EXPECT_EQ(fs::last_write_time(path), stamp);
     fs::permissions(path, fs::perms::owner_all);
   }
@@ -178,11 +171,11 @@ TEST(CardTemplateFile, SavedFormsAreByteExactAndReadBack) {
     WriteFile(path, "[Section1]\r\nExtra=1\r\n");
     SaveCardTemplate(path, design);
     const bool stock = IsStockTemplatePath(path);
-    EXPECT_EQ(ReadFile(path), stock ? tb::Bytes(w) : tb::Scramble(tb::Bytes(w)));
+    EXPECT_EQ(cwtest::FileContents(path), stock ? tb::Bytes(w) : tb::Scramble(tb::Bytes(w)));
     EXPECT_EQ(LoadCardTemplate(path), design);
     // Saving again over the file gives the same bytes; nothing is merged.
     SaveCardTemplate(path, design);
-    EXPECT_EQ(ReadFile(path), stock ? tb::Bytes(w) : tb::Scramble(tb::Bytes(w)));
+    EXPECT_EQ(cwtest::FileContents(path), stock ? tb::Bytes(w) : tb::Scramble(tb::Bytes(w)));
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_all, fs::perms::owner_read | fs::perms::owner_write);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "out"), fs::directory_iterator()), 1)
@@ -251,7 +244,7 @@ TEST(CardTemplateFile, DamagedTemplatesAreRefusedWhole) {
     const std::string path = dir.file("Mode/bad.pmt");
     WriteFile(path, c.bytes);
     EXPECT_THROW(LoadCardTemplate(path), ECardTemplateError);
-    EXPECT_EQ(ReadFile(path), c.bytes);
+    EXPECT_EQ(cwtest::FileContents(path), c.bytes);
   }
   try {
     ParseCardTemplate(replace("PageData0=100", "PageData0=0"));
@@ -280,7 +273,7 @@ TEST(CardTemplateFile, AFailedSaveLeavesTheOldFileWhole) {
   EXPECT_THROW(SaveCardTemplate(path, CardTemplate{}), ECardTemplateError);
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(ReadFile(path), "old bytes");
+  EXPECT_EQ(cwtest::FileContents(path), "old bytes");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   EXPECT_THROW(SaveCardTemplate(dir.file("no such folder/card.pmt"), CardTemplate{}), ECardTemplateError);
 }

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string ReadAll(TStream& s) {
   std::string out(static_cast<size_t>(s.GetSize() - s.GetPosition()), '\0');
   s.ReadBuffer(out.data(), static_cast<int64_t>(out.size()));
@@ -128,7 +121,7 @@ TEST(Stream, CopyFromAndLoadSaveRoundTrip) {
   EXPECT_EQ(dst.GetSize(), 200005);
 
   src.SaveToFile(dir.file("blob.bin"));
-  EXPECT_EQ(Slurp(dir.file("blob.bin")), data);
+  EXPECT_EQ(cwtest::FileContents(dir.file("blob.bin")), data);
   TMemoryStream back;
   back.LoadFromFile(dir.file("BLOB.BIN"));
   EXPECT_EQ(back.GetPosition(), 0);
@@ -144,7 +137,7 @@ TEST(FileStream, CreatesReadsWritesAndResizes) {
     f.SetSize(3);
     EXPECT_EQ(f.GetSize(), 3);
   }
-  EXPECT_EQ(Slurp(dir.file("a.dat")), "abc");
+  EXPECT_EQ(cwtest::FileContents(dir.file("a.dat")), "abc");
   {
     TFileStream f(dir.file("A.DAT"), fmOpenReadWrite);
     EXPECT_EQ(f.Seek(0, soEnd), 3);
@@ -163,7 +156,7 @@ TEST(FileStream, CreatesReadsWritesAndResizes) {
   }
   // fmCreate empties an existing file.
   { TFileStream f(dir.file("a.dat"), fmCreate); }
-  EXPECT_EQ(Slurp(dir.file("a.dat")), "");
+  EXPECT_EQ(cwtest::FileContents(dir.file("a.dat")), "");
 }
 
 TEST(FileStream, OpenFailuresNameTheFile) {
@@ -185,7 +178,7 @@ TEST(FileStream, ReadOnlyFileOpensOnlyForReading) {
   ASSERT_EQ(FileSetAttr(name, faReadOnly), 0);
   EXPECT_THROW(TFileStream(name, fmOpenReadWrite), EFOpenError);
   EXPECT_THROW(TFileStream(name, fmCreate), EFCreateError);
-  EXPECT_EQ(Slurp(name), "table");
+  EXPECT_EQ(cwtest::FileContents(name), "table");
   TFileStream f(name, fmOpenRead);
   EXPECT_EQ(ReadAll(f), "table");
 }
@@ -201,7 +194,7 @@ TEST(FileStream, ShareModesDetectAFileInUse) {
     EXPECT_THROW(TFileStream(name, fmOpenReadWrite | fmShareExclusive), EFOpenError);
     // Creating over a held file fails without emptying it.
     EXPECT_THROW(TFileStream(name, fmCreate), EFCreateError);
-    EXPECT_EQ(Slurp(name), "records");
+    EXPECT_EQ(cwtest::FileContents(name), "records");
     // Share modes are advisory: an opener that denies nothing is let in.
     EXPECT_NO_THROW(TFileStream(name, fmOpenRead | fmShareDenyNone));
   }
@@ -412,7 +405,7 @@ TEST(StringList, AssignAndFiles) {
   EXPECT_EQ(MessageOf<EConvertError>([&] { b.Assign(nullptr); }), "Cannot assign a nil to a TStringList");
 
   a.SaveToFile(dir.file("list.txt"));
-  EXPECT_EQ(Slurp(dir.file("list.txt")), "卡\r\ntwo\r\n");
+  EXPECT_EQ(cwtest::FileContents(dir.file("list.txt")), "卡\r\ntwo\r\n");
   TStringList c;
   c.LoadFromFile(dir.file("LIST.txt"));
   EXPECT_EQ(c.Text(), a.Text());

@@ -13,6 +13,7 @@
 
 #include "platform/dbf.h"
 #include "platform/dbtables.h"
+#include "support/testenv.h"
 
 namespace dbtest {
 
@@ -34,10 +35,7 @@ inline void CreateCardTable(TTable& table, const std::string& folder, int textWi
 }
 
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();  // whole buffers, not a character at a time
-  return bytes.str();
+  return cwtest::FileContents(path);
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {

@@ -11,10 +11,7 @@
 
 // The whole contents of a file ("" when it cannot be read).
 inline std::string ReadFile(const std::string& name) {
-  std::ifstream file(name, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return cwtest::FileContents(name);
 }
 
 class DesktopHome {

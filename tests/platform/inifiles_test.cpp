@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void Spit(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -54,7 +47,7 @@ TEST_F(IniFileTest, ValuesRoundTripIgnoringCaseOfNames) {
     ini.WriteFloat("Section2", "Zoom", 1.25);
     ini.WriteString("section1", "pmstart0", "7");  // same key, other case
   }
-  EXPECT_EQ(Slurp(name),
+  EXPECT_EQ(cwtest::FileContents(name),
             "[Section1]\r\npmstart0=7\r\nPMstart1=-3\r\n[Section10]\r\nLogoPath=Mode\\logo.bmp\r\n"
             "[Section2]\r\nFlag=1\r\nZoom=1.25\r\n");
   TIniFile ini(name);
@@ -107,7 +100,7 @@ TEST_F(IniFileTest, FileIsGbkOnDisk) {
   }
   const std::string expected = "[Section3]\r\nEdit10=" + Utf8ToGbk("姓名") + "\r\n[" + Utf8ToGbk("备注") + "]\r\n" +
                                Utf8ToGbk("键") + "=I" + Utf8ToGbk("空白") + "I\r\n";
-  EXPECT_EQ(Slurp(name), expected);
+  EXPECT_EQ(cwtest::FileContents(name), expected);
   TIniFile ini(name);
   EXPECT_EQ(ini.ReadString("Section3", "Edit10", ""), "姓名");
   EXPECT_EQ(ini.ReadString("备注", "键", ""), "I空白I");
@@ -140,7 +133,7 @@ TEST_F(IniFileTest, WritesKeepOtherLinesCommentsAndOrder) {
   ini.WriteString("B", "b2", "2");
   ini.WriteString("A", "a1", "changed");
   ini.WriteString("C", "c1", "3");
-  EXPECT_EQ(Slurp(name),
+  EXPECT_EQ(cwtest::FileContents(name),
             "; settings\r\n"
             "orphan=1\r\n"
             "[B]\r\n"
@@ -175,10 +168,10 @@ TEST_F(IniFileTest, SectionListsAndDeletion) {
   ini.DeleteKey("one", "X");
   EXPECT_FALSE(ini.ValueExists("One", "x"));
   ini.EraseSection("ONE");
-  EXPECT_EQ(Slurp(name), "[Empty]\r\n[Two]\r\nz=3\r\n");
+  EXPECT_EQ(cwtest::FileContents(name), "[Empty]\r\n[Two]\r\nz=3\r\n");
   ini.EraseSection("Two");
   ini.EraseSection("Empty");
-  EXPECT_EQ(Slurp(name), "");
+  EXPECT_EQ(cwtest::FileContents(name), "");
 }
 
 TEST_F(IniFileTest, NameGoesThroughNativePath) {
@@ -207,7 +200,7 @@ TEST_F(IniFileTest, ObjectsOnTheSameFileSeeEachOthersWrites) {
 TEST_F(IniFileTest, LineBreaksInTextCannotAddLines) {
   TIniFile ini(name);
   ini.WriteString("S", "k", "one\r\n[Section1]\r\nPMstart0=9");
-  EXPECT_EQ(Slurp(name), "[S]\r\nk=one  [Section1]  PMstart0=9\r\n");
+  EXPECT_EQ(cwtest::FileContents(name), "[S]\r\nk=one  [Section1]  PMstart0=9\r\n");
   EXPECT_EQ(ini.ReadInteger("Section1", "PMstart0", -1), -1);
 }
 
@@ -222,7 +215,7 @@ TEST_F(IniFileTest, FailedWritesRaiseAndLeaveTheFileAlone) {
     EXPECT_EQ(e.Message, "Unable to write to " + name);
   }
   EXPECT_THROW(ini.EraseSection("Section1"), EIniFileException);
-  EXPECT_EQ(Slurp(name), "[Section1]\r\nPMstart0=1\r\n");
+  EXPECT_EQ(cwtest::FileContents(name), "[Section1]\r\nPMstart0=1\r\n");
   EXPECT_EQ(ini.ReadInteger("Section1", "PMstart0", 0), 1);
   // Once writable again the same object writes normally.
   ASSERT_EQ(FileSetAttr(name, 0), 0);

@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::stringstream s;
-  s << std::ifstream(path, std::ios::binary).rdbuf();
-  return s.str();
-}
-
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 size_t EntriesIn(const std::filesystem::path& dir) {
@@ -37,7 +31,7 @@ TEST(SaveFileStream, OnlyACommittedSaveReplacesTheFile) {
     TSaveFileStream file(path);
     file.WriteBuffer("new", 3);
   }
-  EXPECT_EQ(Read(path), "old contents");
+  EXPECT_EQ(cwtest::FileContents(path), "old contents");
   EXPECT_EQ(EntriesIn(dir.path()), 1u) << "the temporary file was left behind";
 
   {
@@ -45,7 +39,7 @@ TEST(SaveFileStream, OnlyACommittedSaveReplacesTheFile) {
     file.WriteBuffer("new", 3);
     file.Commit();
   }
-  EXPECT_EQ(Read(path), "new");
+  EXPECT_EQ(cwtest::FileContents(path), "new");
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u) << "the file keeps its permissions";
@@ -59,7 +53,7 @@ TEST(SaveFileStream, OnlyACommittedSaveReplacesTheFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("fresh.bin")));
     file.Commit();
   }
-  EXPECT_EQ(Read(dir.file("fresh.bin")), "abc");
+  EXPECT_EQ(cwtest::FileContents(dir.file("fresh.bin")), "abc");
 }
 
 TEST(SaveFileStream, RefusesWhatCreatingTheFileWouldRefuse) {
@@ -78,8 +72,8 @@ TEST(SaveFileStream, RefusesWhatCreatingTheFileWouldRefuse) {
     EXPECT_THROW(TSaveFileStream{busy}, EFCreateError);
   }
   EXPECT_NO_THROW(TSaveFileStream{busy});
-  EXPECT_EQ(Read(readOnly), "keep");
-  EXPECT_EQ(Read(busy), "in use");
+  EXPECT_EQ(cwtest::FileContents(readOnly), "keep");
+  EXPECT_EQ(cwtest::FileContents(busy), "in use");
   EXPECT_EQ(EntriesIn(dir.path()), 3u);
 }
 

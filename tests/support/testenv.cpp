@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -15,6 +16,13 @@ std::atomic<int> g_counter{0};
 }  // namespace
 
 const fs::path& RunRoot() { return g_root; }
+
+std::string FileContents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();  // whole buffers, not a character at a time
+  return bytes.str();
+}
 
 fs::path DataPath(const std::string& name) {
   const char* dir = std::getenv("CW_TEST_DATA");

@@ -14,6 +14,9 @@ const std::filesystem::path& RunRoot();
 // Path of a file in tests/data/.
 std::filesystem::path DataPath(const std::string& name);
 
+// The whole contents of a file, read as bytes ("" when it cannot be read).
+std::string FileContents(const std::string& path);
+
 // A fresh empty folder below RunRoot(), removed when the object goes away.
 class TempDir {
  public:
