@@ -74,11 +74,8 @@ std::string BarcodeBmp() {
 // A card-holder table of its own with these holders, photos and barcodes.
 std::string MakeTable(const fs::path& folder, const std::vector<Holder>& holders) {
   fs::create_directories(folder);
-  TDbfTable::Create((folder / "data.DBF").string(), dbfLevel4, dbtest::CardColumns(60, 'B'));
   TTable table;
-  table.SetDatabaseName(folder.string() + "/");
-  table.SetTableName("data.DBF");
-  table.Open();
+  dbtest::CreateCardTable(table, folder.string() + "/", 60);
   const std::string barcode = BarcodeBmp();
   for (const Holder& holder : holders) {
     table.Append();

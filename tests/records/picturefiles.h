@@ -78,11 +78,8 @@ inline fs::path WriteFile(const fs::path& folder, const std::string& name, const
 inline std::string MakeTable(const fs::path& folder, const std::vector<std::string>& names,
                              const std::string& photo = "") {
   fs::create_directories(folder);
-  TDbfTable::Create((folder / "data.DBF").string(), dbfLevel4, dbtest::CardColumns(60, 'B'));
   TTable table;
-  table.SetDatabaseName(folder.string() + "/");
-  table.SetTableName("data.DBF");
-  table.Open();
+  dbtest::CreateCardTable(table, folder.string() + "/", 60);
   for (const std::string& name : names) {
     table.Append();
     if (!name.empty()) table.FieldByName("AAAA")->SetAsString(name);
