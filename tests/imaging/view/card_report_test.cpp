@@ -59,20 +59,11 @@ class CardReportTest : public ::testing::Test {
       text->DataSet = &cards.table;
       text->DataField = std::string(4, char('A' + i));
     }
-    AddPicture(detail, "PIC", 120, 8, 48, 60);          // 1.25 in right, 1/12 in down
-    AddPicture(detail, "BACKGROUND", 200, 8, 48, 32);
-    AddPicture(detail, "BARCODE", 120, 100, 96, 16);
+    cards.AddPicture(detail, "PIC", 120, 8, 48, 60);  // 1.25 in right, 1/12 in down
+    cards.AddPicture(detail, "BACKGROUND", 200, 8, 48, 32);
+    cards.AddPicture(detail, "BARCODE", 120, 100, 96, 16);
   }
   void TearDown() override { unsetenv("CW_PRINTER_PDF"); }
-
-  void AddPicture(TQRBand* band, const char* field, int left, int top, int w, int h) {
-    auto* pix = new TQRDBPix;
-    pix->SetParent(band);
-    pix->SetBounds(left, top, w, h);
-    pix->StreamHeaders = false;
-    pix->SetDataSource(&cards.source);
-    pix->SetDataField(field);
-  }
 
   picfield::CardTable cards;
   TQuickRep report;

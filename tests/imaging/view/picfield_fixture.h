@@ -11,6 +11,7 @@
 
 #include "imaging/io/ieformats.h"
 #include "imaging/io/pixio.h"
+#include "imaging/view/qrdbpix.h"
 #include "platform/dbf.h"
 #include "platform/dbtables.h"
 #include "platform/dbtest_support.h"
@@ -99,6 +100,17 @@ class CardTable {
     table.Post();
   }
   std::string Pic() { return table.FieldByName("PIC")->GetAsString(); }
+  // A report picture on `band` at (left, top), w x h, printing `field` of
+  // this table from bare picture bytes (no stream headers).
+  TQRDBPix* AddPicture(TQRBand* band, const char* field, int left, int top, int w, int h) {
+    auto* pix = new TQRDBPix;
+    pix->SetParent(band);
+    pix->SetBounds(left, top, w, h);
+    pix->StreamHeaders = false;
+    pix->SetDataSource(&source);
+    pix->SetDataField(field);
+    return pix;
+  }
 
   cwtest::TempDir dir;
   TTable table;

@@ -24,12 +24,7 @@ class QRDBPixTest : public ::testing::Test {
     auto* detail = new TQRBand;
     detail->SetParent(&report);
     detail->SetHeight(96);
-    pix = new TQRDBPix;
-    pix->SetParent(detail);
-    pix->SetBounds(96, 0, 96, 96);
-    pix->StreamHeaders = false;
-    pix->SetDataSource(&cards.source);
-    pix->SetDataField("PIC");
+    pix = cards.AddPicture(detail, "PIC", 96, 0, 96, 96);
   }
 
   // Prepares the report and renders its first page at printer resolution.

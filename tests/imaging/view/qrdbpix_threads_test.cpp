@@ -73,8 +73,8 @@ class QRThreadsTest : public ::testing::Test {
     text->SetBounds(2, 2, 150, 16);
     text->DataSet = &cards.table;
     text->DataField = "AAAA";
-    photo = AddPicture(detail, "PIC", 150, 4, 60, 80);
-    barcode = AddPicture(detail, "BARCODE", 4, 100, 200, 40);
+    photo = cards.AddPicture(detail, "PIC", 150, 4, 60, 80);
+    barcode = cards.AddPicture(detail, "BARCODE", 4, 100, 200, 40);
     barcode->ImageBorder = barcode->ImageShadow = false;  // its frame goes after it
     barcode->Frame.DrawBottom = true;
     auto* footer = new TQRBand;
@@ -84,16 +84,6 @@ class QRThreadsTest : public ::testing::Test {
     auto* page = new TQRSysData;
     page->SetParent(footer);
     page->Text = "第";
-  }
-
-  TQRDBPix* AddPicture(TQRBand* band, const char* field, int left, int top, int w, int h) {
-    auto* pix = new TQRDBPix;
-    pix->SetParent(band);
-    pix->SetBounds(left, top, w, h);
-    pix->StreamHeaders = false;
-    pix->SetDataSource(&cards.source);
-    pix->SetDataField(field);
-    return pix;
   }
 
   picfield::CardTable cards;
