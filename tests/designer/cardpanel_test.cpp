@@ -350,8 +350,7 @@ TEST_F(CardPanel, BandPressRunsTheSizeOrMoveLoopWithItsCursor) {
 TEST(CardPanelStart, OnlyADrawingMakesTheResizeAsk) {
   CardProgram program;
   TMainForm* f = program.MakeMainForm();
-  FormPicEdit = MakeForm<TFormPicEdit>(Application);
-  program.Keep(FormPicEdit);
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
   f->OnActivate = nullptr;
   f->Show();
   // The stock template chosen in the open command's dialog.

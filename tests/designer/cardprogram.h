@@ -58,6 +58,13 @@ class CardProgram {
   }
   // Frees a form at the end of the test, in the order they were added.
   void Keep(TComponent* form) { forms_.push_back(form); }
+  // A form made as the application makes it, kept to be freed at the end.
+  template <class Form>
+  Form* MakeKeptForm() {
+    Form* form = MakeForm<Form>(Application);
+    Keep(form);
+    return form;
+  }
   void Forget(TComponent* form) { std::erase(forms_, form); }
 
   std::string Data(const std::string& name) const { return (data_ / name).string(); }

@@ -22,8 +22,7 @@ class FolderChooser : public ::testing::Test {
  protected:
   void SetUp() override {
     main_ = program_.MakeMainForm();
-    FormDir = MakeForm<TFormDir>(Application);
-    program_.Keep(FormDir);
+    FormDir = program_.MakeKeptForm<TFormDir>();
     form_ = FormDir;
     root_ = program_.Home().File("pictures");
     fs::create_directories(root_);

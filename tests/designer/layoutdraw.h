@@ -25,8 +25,7 @@ class LayoutEditor : public ::testing::Test {
     f = program.MakeMainForm();
     f->OnShow = nullptr;
     f->OnActivate = nullptr;
-    newimageform = MakeForm<Tnewimageform>(Application);
-    program.Keep(newimageform);
+    newimageform = program.MakeKeptForm<Tnewimageform>();
     f->Show();
     // The design items stay out of the way of the presses on the picture.
     for (TImage* item : {f->PicOne, f->PicTwo, f->SignPic, f->BarcodeSet, f->ImageZhang}) item->Hide();

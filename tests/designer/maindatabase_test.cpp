@@ -20,8 +20,7 @@ class TableChoice : public ::testing::Test {
  protected:
   void SetUp() override {
     main_ = program_.MakeMainForm();
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    program_.Keep(FormPicEdit);
+    FormPicEdit = program_.MakeKeptForm<TFormPicEdit>();
     stockFolder_ = FormPicEdit->Table1->GetDatabaseName();
     program_.dialogs.Records.clear();
   }
@@ -106,8 +105,7 @@ TEST_F(TableChoice, OtherFilesAndCancelLeaveTheTableBound) {
 TEST(BatchWindowCommand, ShowsTheBatchWindow) {
   CardProgram program;
   TMainForm* main = program.MakeMainForm();
-  FormPicEdit = MakeForm<TFormPicEdit>(Application);
-  program.Keep(FormPicEdit);
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
   main->NPicEdit->Click();
   EXPECT_TRUE(FormPicEdit->GetVisible());
   FormPicEdit->Hide();

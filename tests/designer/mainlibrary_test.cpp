@@ -50,10 +50,8 @@ class TemplateLibrary : public ::testing::Test {
     f = program.MakeMainForm();
     f->OnShow = nullptr;
     f->OnActivate = nullptr;
-    FormNew = MakeForm<TFormNew>(Application);
-    program.Keep(FormNew);
-    FormFileList = MakeForm<TFormFileList>(Application);
-    program.Keep(FormFileList);
+    FormNew = program.MakeKeptForm<TFormNew>();
+    FormFileList = program.MakeKeptForm<TFormFileList>();
     f->Show();
     f->OpenNoDialog = false;  // the start-up open it arms is not run here
     program.dialogs.Records.clear();

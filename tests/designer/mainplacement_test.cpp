@@ -129,8 +129,7 @@ TMainForm* ShownWithBatchWindow(CardProgram& program) {
   TMainForm* f = program.MakeMainForm();
   f->OnShow = nullptr;
   f->OnActivate = nullptr;
-  FormPicEdit = MakeForm<TFormPicEdit>(Application);
-  program.Keep(FormPicEdit);
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
   f->Show();
   return f;
 }

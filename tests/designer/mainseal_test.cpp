@@ -165,8 +165,7 @@ TEST_F(SealAndInsert, SealThatCannotLoadKeepsTheOldSeal) {
 // the designer's picture at the layout picture's top-left; the drawing
 // panel's button runs it only while it is down.
 TEST_F(SealAndInsert, InsertSealShowsTheDesignerAndAWhiteSeal) {
-  FormPrint = MakeForm<TFormPrint>(Application);
-  program.Keep(FormPrint);
+  FormPrint = program.MakeKeptForm<TFormPrint>();
   f->Drawor->SetBounds(5, 5, 300, 200);
   f->ImageZhang->Hide();
   f->ImageZhang->SetEnabled(false);

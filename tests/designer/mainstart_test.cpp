@@ -236,8 +236,7 @@ TEST(MainFormShow, AFailedTemplateReadIsReported) {
 TEST(MainFormShow, DesignItemsHoldTheCurrentRecordsPictures) {
   CardProgram program;
   TMainForm* f = program.MakeMainForm();
-  FormPicEdit = MakeForm<TFormPicEdit>(Application);
-  program.Keep(FormPicEdit);
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
   f->OnActivate = nullptr;
   f->Show();
   ASSERT_TRUE(FormPicEdit->Table1->GetActive());
@@ -247,10 +246,8 @@ TEST(MainFormShow, DesignItemsHoldTheCurrentRecordsPictures) {
 
 TMainForm* MakeWindowsOfTheFirstActivation(CardProgram& program) {
   TMainForm* f = program.MakeMainForm();
-  FormNew = MakeForm<TFormNew>(Application);
-  program.Keep(FormNew);
-  FormFileList = MakeForm<TFormFileList>(Application);
-  program.Keep(FormFileList);
+  FormNew = program.MakeKeptForm<TFormNew>();
+  FormFileList = program.MakeKeptForm<TFormFileList>();
   return f;
 }
 

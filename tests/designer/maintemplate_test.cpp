@@ -26,8 +26,7 @@ class TemplateCommands : public ::testing::Test {
     TextPlacementArmed = false;
     TextsShown = true;
     f = program.MakeMainForm();
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    program.Keep(FormPicEdit);
+    FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
     f->OnShow = nullptr;
     f->OnActivate = nullptr;
     f->Show();
@@ -250,8 +249,7 @@ TEST(StartTemplateFile, CommandLineTemplateOpensOrIsRefusedWhole) {
       std::ofstream(file, std::ios::binary) << ScrambleTemplateBytes(bytes);
     }
     TMainForm* f = program.MakeMainForm({file});
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    program.Keep(FormPicEdit);
+    FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
     f->OnActivate = nullptr;
     const CardTemplate before = f->GatherTemplate();
     program.dialogs.Records.clear();

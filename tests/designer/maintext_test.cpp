@@ -298,8 +298,7 @@ TEST_F(Texts, ShowToggleHidesAllAndShowsByMarks) {
 // The editor writes to the text it opened for, even after another text
 // took the selection while it was open.
 TEST_F(Texts, TextEditorIsBoundToTheTextItOpenedFor) {
-  FormEditBox = MakeForm<TFormEditBox>(Application);
-  program.Keep(FormEditBox);
+  FormEditBox = program.MakeKeptForm<TFormEditBox>();
   // Releases show the texts by their marks.
   f->CheckListBox1->SetChecked(1, true);
   f->CheckListBox2->SetChecked(8, true);

@@ -42,10 +42,8 @@ class CollectSave : public ::testing::Test {
  protected:
   void SetUp() override {
     main_ = program_.MakeMainForm();
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    program_.Keep(FormPicEdit);
-    FormDir = MakeForm<TFormDir>(Application);
-    program_.Keep(FormDir);
+    FormPicEdit = program_.MakeKeptForm<TFormPicEdit>();
+    FormDir = program_.MakeKeptForm<TFormDir>();
     stock_ = program_.DataFolder() / "Mode" / "DATA";
     program_.dialogs.Records.clear();
   }

@@ -15,8 +15,7 @@ class BatchWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     main_ = program_.MakeMainForm();
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    program_.Keep(FormPicEdit);
+    FormPicEdit = program_.MakeKeptForm<TFormPicEdit>();
     form_ = FormPicEdit;
     program_.dialogs.Records.clear();
   }

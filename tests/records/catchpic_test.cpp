@@ -50,12 +50,9 @@ class CameraWindow : public cardtest::BatchWindowTest {
 
   void SetUp() override {
     BatchWindowTest::SetUp();
-    FormTextData = MakeForm<TFormTextData>(Application);
-    program_.Keep(FormTextData);
-    FormPrintPic = MakeForm<TFormPrintPic>(Application);
-    program_.Keep(FormPrintPic);
-    FormCatchPic = MakeForm<TFormCatchPic>(Application);
-    program_.Keep(FormCatchPic);
+    FormTextData = program_.MakeKeptForm<TFormTextData>();
+    FormPrintPic = program_.MakeKeptForm<TFormPrintPic>();
+    FormCatchPic = program_.MakeKeptForm<TFormCatchPic>();
     window_ = FormCatchPic;
     folder_ = MakeTable(program_.DataFolder() / "cards", {"甲", "乙", "丙"});
     UseFolder(folder_);

@@ -94,10 +94,8 @@ class CardOutput : public cardtest::BatchWindowTest {
  protected:
   void SetUp() override {
     BatchWindowTest::SetUp();
-    FormDir = MakeForm<TFormDir>(Application);
-    program_.Keep(FormDir);
-    FormPrintPic = MakeForm<TFormPrintPic>(Application);
-    program_.Keep(FormPrintPic);
+    FormDir = program_.MakeKeptForm<TFormDir>();
+    FormPrintPic = program_.MakeKeptForm<TFormPrintPic>();
     DesignCard();
   }
 

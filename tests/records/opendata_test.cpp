@@ -56,16 +56,11 @@ class TextImport : public ::testing::Test {
  protected:
   void SetUp() override {
     main_ = program_.MakeMainForm();
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    program_.Keep(FormPicEdit);
-    FormTextData = MakeForm<TFormTextData>(Application);
-    program_.Keep(FormTextData);
-    FormInputCol = MakeForm<TFormInputCol>(Application);
-    program_.Keep(FormInputCol);
-    FormSelectField = MakeForm<TFormSelectField>(Application);
-    program_.Keep(FormSelectField);
-    OpenDataForm = MakeForm<TOpenDataForm>(Application);
-    program_.Keep(OpenDataForm);
+    FormPicEdit = program_.MakeKeptForm<TFormPicEdit>();
+    FormTextData = program_.MakeKeptForm<TFormTextData>();
+    FormInputCol = program_.MakeKeptForm<TFormInputCol>();
+    FormSelectField = program_.MakeKeptForm<TFormSelectField>();
+    OpenDataForm = program_.MakeKeptForm<TOpenDataForm>();
     form_ = OpenDataForm;
     folder_ = CopyTable("work");
     form_->Show();
@@ -431,8 +426,7 @@ TEST_F(TextImport, HelpTitlesAndTheEditingWindow) {
   EXPECT_EQ(program_.dialogs.Records.back().Dialog, main_->OpenDialog1);
   EXPECT_EQ(main_->OpenDialog1->Filter, "(*.dbf)|*.dbf");
   // 保存数据库到... is the designer's collect-save: its folder chooser.
-  FormDir = MakeForm<TFormDir>(Application);
-  program_.Keep(FormDir);
+  FormDir = program_.MakeKeptForm<TFormDir>();
   program_.dialogs.AnswerModal(mrCancel);
   FileMenu("保存数据库到");
   EXPECT_EQ(program_.dialogs.Records.back().Form, FormDir);

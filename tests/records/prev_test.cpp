@@ -54,8 +54,7 @@ class PreviewWindow : public ::testing::Test {
     number->SetParent(band);
     number->SetBounds(200, 24, 100, 20);
     number->Data = qrsDetailNo;
-    form = MakeForm<TPrevForm>(Application);
-    program.Keep(form);
+    form = program.MakeKeptForm<TPrevForm>();
     form->OpenReport(report);
     program.dialogs.Records.clear();
   }
@@ -452,10 +451,8 @@ TEST(PagePictureNames, FolderBesideTheChosenFileAndOneExtension) {
 TEST(PreviewOfTheCard, ShowingTheWindowAttachesTheCardReportAndPlacesTheTwins) {
   CardProgram program;
   TMainForm* main = program.MakeMainForm();
-  FormPicEdit = MakeForm<TFormPicEdit>(Application);
-  program.Keep(FormPicEdit);
-  PrevForm = MakeForm<TPrevForm>(Application);
-  program.Keep(PrevForm);
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  PrevForm = program.MakeKeptForm<TPrevForm>();
   main->PicOne->SetBounds(31, 32, 33, 34);
   main->PicOne->SetVisible(true);
   main->BarcodeSet->SetBounds(41, 42, 43, 44);

@@ -161,8 +161,7 @@ class CardPrint : public ::testing::Test {
  protected:
   void SetUp() override {
     f = program.MakeMainForm();
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    program.Keep(FormPicEdit);
+    FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
     f->OnShow = nullptr;
     f->OnActivate = nullptr;
     f->Show();
@@ -172,8 +171,7 @@ class CardPrint : public ::testing::Test {
     // for in a unit test.
     f->QRDrawor->SetEnabled(false);
     MakeTable();
-    PrevForm = MakeForm<TPrevForm>(Application);
-    program.Keep(PrevForm);
+    PrevForm = program.MakeKeptForm<TPrevForm>();
     program.dialogs.Records.clear();
   }
 
@@ -368,8 +366,7 @@ TEST_F(CardPrint, AThousandCardsPreviewPrintPagesTwoToFiveAndSavePagePictures) {
 }
 
 TEST_F(CardPrint, AThousandCardsWriteOneMirroredPictureEach) {
-  FormDir = MakeForm<TFormDir>(Application);
-  program.Keep(FormDir);
+  FormDir = program.MakeKeptForm<TFormDir>();
   const fs::path folder = program.Home().File("backs");
   fs::create_directories(folder);
   program.dialogs.AnswerModal(mrOk, [folder](TCustomForm* shown) {

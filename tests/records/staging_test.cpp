@@ -76,14 +76,10 @@ class Staging : public ::testing::Test {
  protected:
   void SetUp() override {
     main_ = program_.MakeMainForm();
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    program_.Keep(FormPicEdit);
-    FormInputCol = MakeForm<TFormInputCol>(Application);
-    program_.Keep(FormInputCol);
-    FormSelectField = MakeForm<TFormSelectField>(Application);
-    program_.Keep(FormSelectField);
-    FormExcel = MakeForm<TFormExcel>(Application);
-    program_.Keep(FormExcel);
+    FormPicEdit = program_.MakeKeptForm<TFormPicEdit>();
+    FormInputCol = program_.MakeKeptForm<TFormInputCol>();
+    FormSelectField = program_.MakeKeptForm<TFormSelectField>();
+    FormExcel = program_.MakeKeptForm<TFormExcel>();
     program_.dialogs.Records.clear();
   }
   std::string CopyTable(const std::string& name) { return tablecopy::UseStockCopy(program_, name); }

@@ -189,10 +189,8 @@ class BarcodeWindow : public ::testing::Test {
   void SetUp() override {
     dbfio::SetDiskSync(false);
     main_ = program_.MakeMainForm();
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    program_.Keep(FormPicEdit);
-    FormBarcode = MakeForm<TFormBarcode>(Application);
-    program_.Keep(FormBarcode);
+    FormPicEdit = program_.MakeKeptForm<TFormPicEdit>();
+    FormBarcode = program_.MakeKeptForm<TFormBarcode>();
     form_ = FormBarcode;
     program_.dialogs.Records.clear();
   }

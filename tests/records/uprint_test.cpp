@@ -25,8 +25,7 @@ class SealDesigner : public cardtest::BatchWindowTest {
  protected:
   void SetUp() override {
     BatchWindowTest::SetUp();
-    FormPrint = MakeForm<TFormPrint>(Application);
-    program_.Keep(FormPrint);
+    FormPrint = program_.MakeKeptForm<TFormPrint>();
     seal = FormPrint;
     seal->Show();
     Settle();

@@ -37,10 +37,8 @@ class ScannerWindow : public cardtest::BatchWindowTest {
 
   void SetUp() override {
     BatchWindowTest::SetUp();
-    FormTextData = MakeForm<TFormTextData>(Application);
-    program_.Keep(FormTextData);
-    FormScanner = MakeForm<TFormScanner>(Application);
-    program_.Keep(FormScanner);
+    FormTextData = program_.MakeKeptForm<TFormTextData>();
+    FormScanner = program_.MakeKeptForm<TFormScanner>();
     window_ = FormScanner;
     folder_ = MakeTable(program_.DataFolder() / "cards", {"甲", "乙", "丙"});
     UseFolder(folder_);

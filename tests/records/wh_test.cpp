@@ -48,8 +48,7 @@ class LayoutWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     main = program.MakeMainForm();
-    form = MakeForm<TFormWH>(Application);
-    program.Keep(form);
+    form = program.MakeKeptForm<TFormWH>();
     ppmm = ScreenPixelsPerMm();
     // A base picture whose width is no multiple of the factor.
     // The card panel places it inside its 5-pixel band.
@@ -164,8 +163,7 @@ TEST_F(LayoutWindow, NaturalSizeShowsThePhotosOwnPixels) {
 }
 
 TEST_F(LayoutWindow, TheBatchWindowsLiveCardFollowsTheDesign) {
-  FormPicEdit = MakeForm<TFormPicEdit>(Application);
-  program.Keep(FormPicEdit);
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
   const char* names[] = {"Image1", "BarcodePrint", "PixDBView1", "PixDBView2", "PicZhang"};
   std::vector<TImage*> live;
   for (const char* name : names) {
