@@ -1,11 +1,14 @@
 // Points the user's configuration and data folders at a fresh temporary
-// folder for one test, so that registry and desktop files start empty.
+// folder for one test, so that registry and desktop files start empty;
+// with the registry rows start-up writes for the template file type.
 #pragma once
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/testenv.h"
 
@@ -36,3 +39,18 @@ class DesktopHome {
   cwtest::TempDir dir_;
   std::string config_, data_;
 };
+
+// The registry rows (key, default value) that start-up writes for the
+// template file type of a program in `appDir`.
+using TemplateTypeRows = std::vector<std::pair<std::string, std::string>>;
+inline TemplateTypeRows TemplateTypeKeys(const std::string& appDir,
+                                         const std::string& description = "Cardwright Data File") {
+  return {
+      {"\\.pmt", "CardwrightFile"},
+      {"\\CardwrightFile", description},
+      {"\\CardwrightFile\\DefaultIcon", appDir + "Cardwright.EXE,0"},
+      {"\\CardwrightFile\\Shell", "Open"},
+      {"\\CardwrightFile\\Shell\\Open", "Open with Cardwright"},
+      {"\\CardwrightFile\\Shell\\Open\\Command", appDir + "Cardwright.EXE %1"},
+  };
+}

@@ -28,14 +28,7 @@ TEST(Registry, ValuesRoundTripThroughTheStoreFile) {
   DesktopHome home;
   QuietDesktop desktop;
   const std::string appDir = "/opt/Card wright/";
-  const std::pair<std::string, std::string> rows[] = {
-      {"\\.pmt", "CardwrightFile"},
-      {"\\CardwrightFile", "Cardwright Data File"},
-      {"\\CardwrightFile\\DefaultIcon", appDir + "Cardwright.EXE,0"},
-      {"\\CardwrightFile\\Shell", "Open"},
-      {"\\CardwrightFile\\Shell\\Open", "Open with Cardwright"},
-      {"\\CardwrightFile\\Shell\\Open\\Command", appDir + "Cardwright.EXE %1"},
-  };
+  const TemplateTypeRows rows = TemplateTypeKeys(appDir);
   {
     TRegistry registry;
     registry.SetRootKey(HKEY_CLASSES_ROOT);

@@ -44,14 +44,7 @@ void MakeProgram(const std::string& name) {
 
 // The rows start-up writes for the template file type.
 void RegisterTemplateType(const std::string& appDir, const std::string& description = "Cardwright Data File") {
-  const std::pair<std::string, std::string> rows[] = {
-      {"\\.pmt", "CardwrightFile"},
-      {"\\CardwrightFile", description},
-      {"\\CardwrightFile\\DefaultIcon", appDir + "Cardwright.EXE,0"},
-      {"\\CardwrightFile\\Shell", "Open"},
-      {"\\CardwrightFile\\Shell\\Open", "Open with Cardwright"},
-      {"\\CardwrightFile\\Shell\\Open\\Command", appDir + "Cardwright.EXE %1"},
-  };
+  const TemplateTypeRows rows = TemplateTypeKeys(appDir, description);
   TRegistry registry;
   registry.SetRootKey(HKEY_CLASSES_ROOT);
   for (const auto& [key, value] : rows) {
