@@ -100,6 +100,10 @@ bool IETW_Acquire(TIEBitmap* bitmap, bool multi, const TIETWMultiCallBack& onIma
 // The choice of scanner; `name` receives the chosen product name. False,
 // leaving `name` alone, when the user cancels or there is no scanner.
 bool IETW_SelectImageSource(std::string& name, TIETWainShared* shared);
+// The user's choice of scanner made the selected source of `params`. A
+// cancelled choice keeps the scanner (an empty name would select the first
+// source).
+bool IETW_ChooseSelectedSource(TIETWainParams* params);
 // Every source with a product name, in the library's order.
 void IETW_GetSourceList(std::vector<TIETWIdentity>& list, TIETWainShared* shared);
 // The default source's product name; '' when there is none.

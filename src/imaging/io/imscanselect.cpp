@@ -53,3 +53,10 @@ bool IETW_SelectImageSource(std::string& name, TIETWainShared* shared) {
   auto dialog = std::make_unique<TIETWSelectSourceDialog>(Application);
   return dialog->Execute(names, name, name);
 }
+
+bool IETW_ChooseSelectedSource(TIETWainParams* params) {
+  std::string name = params->GetSourceName(params->SelectedSource);
+  if (!IETW_SelectImageSource(name, &params->Shared)) return false;
+  params->SelectSourceByName(name);
+  return true;
+}

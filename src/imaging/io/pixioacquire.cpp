@@ -32,12 +32,7 @@ bool TPixIO::Acquire() {
 }
 
 bool TPixIO::SelectAcquireSource() {
-  std::string name = TWainParams->GetSourceName(TWainParams->SelectedSource);
-  // A cancelled choice keeps the scanner: an empty name would select the
-  // first source.
-  if (!IETW_SelectImageSource(name, &TWainParams->Shared)) return false;
-  TWainParams->SelectSourceByName(name);
-  return true;
+  return IETW_ChooseSelectedSource(TWainParams);
 }
 
 bool TPixIO::AcquireOpen() {
