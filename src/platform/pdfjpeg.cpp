@@ -52,15 +52,8 @@ int64_t StandInOfObject(const QByteArray& object) {
   if (!object.contains("/Subtype /Image") || DictNumber(object, "/Width") != kStandInWidth ||
       DictNumber(object, "/Height") != 1 || !object.contains("/FlateDecode"))
     return -1;
-  const qsizetype start = object.indexOf("stream\n");
-  const qsizetype end = object.lastIndexOf("endstream");
-  if (start < 0 || end < start + 7) return -1;
-  // The stream's data, less the line break the writer puts before its end.
-  QByteArray data = object.mid(start + 7, end - start - 7);
-  if (data.endsWith('\n')) data.chop(1);
-  // qUncompress wants the inflated size first, big-endian.
-  const char size[4] = {0, 1, 0, 0};  // room for 64 KiB; a stand-in is far less
-  return StandInNumber(qUncompress(QByteArray(size, 4) + data));
+  const std::optional<QByteArray> pixels = PdfStreamData(object);
+  return pixels ? StandInNumber(*pixels) : -1;
 }
 
 QByteArray JpegObject(int number, const TPdfJpeg& jpeg) {

@@ -148,26 +148,6 @@ std::optional<int> Reference(const QByteArray& object, const QByteArray& key) {
   return number;
 }
 
-// The character map an object's stream holds; nothing for streams this
-// does not read.
-std::optional<QByteArray> StreamOf(const QByteArray& object) {
-  const qsizetype start = object.indexOf("stream\n");
-  const qsizetype end = object.lastIndexOf("endstream");
-  if (start < 0 || end < start + 7) return std::nullopt;
-  const QByteArray dictionary = object.left(start);
-  QByteArray data = object.mid(start + 7, end - start - 7);
-  if (data.endsWith('\n')) data.chop(1);
-  if (dictionary.contains("/Filter")) {
-    if (!dictionary.contains("/Filter /FlateDecode") || dictionary.contains("/DecodeParms")) return std::nullopt;
-    // qUncompress takes the inflated size first, big-endian, and grows
-    // past it as it must.
-    const char size[4] = {0, 1, 0, 0};
-    data = qUncompress(QByteArray(size, 4) + data);
-    if (data.isEmpty()) return std::nullopt;
-  }
-  return data;
-}
-
 // Writes `bytes` at the end of `file`, which is `length` bytes long; a
 // failed write is cut off again. False when that failed too.
 bool Append(const std::string& file, const QByteArray& bytes, qint64 length) {
@@ -230,7 +210,7 @@ bool MendPdfToUnicode(const std::string& file) {
     if (place == places.end() || place->second.second - place->second.first > kMostCMapObject) continue;
     in.seek(place->second.first);
     const QByteArray object = in.read(place->second.second - place->second.first);
-    const std::optional<QByteArray> cmap = StreamOf(object);
+    const std::optional<QByteArray> cmap = PdfStreamData(object);
     if (!cmap || !cmap->contains("begincmap")) continue;
     const QByteArray mended = MendToUnicodeCMap(*cmap);
     if (mended == *cmap) continue;

@@ -39,3 +39,22 @@ bool ReadPdfXref(QFile& in, TPdfXref& xref) {
   return !xref.objects.empty();
 }
 
+
+std::optional<QByteArray> PdfStreamData(const QByteArray& object) {
+  const qsizetype start = object.indexOf("stream\n");
+  const qsizetype end = object.lastIndexOf("endstream");
+  if (start < 0 || end < start + 7) return std::nullopt;
+  const QByteArray dictionary = object.left(start);
+  // The data, less the line break the writer puts before its end.
+  QByteArray data = object.mid(start + 7, end - start - 7);
+  if (data.endsWith('\n')) data.chop(1);
+  if (dictionary.contains("/Filter")) {
+    if (!dictionary.contains("/Filter /FlateDecode") || dictionary.contains("/DecodeParms")) return std::nullopt;
+    // qUncompress takes the inflated size first, big-endian, and grows
+    // past it as it must.
+    const char size[4] = {0, 1, 0, 0};
+    data = qUncompress(QByteArray(size, 4) + data);
+    if (data.isEmpty()) return std::nullopt;
+  }
+  return data;
+}
