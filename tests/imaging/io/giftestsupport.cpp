@@ -8,16 +8,6 @@
 
 namespace cwtest {
 
-TGifHooks::TGifHooks() : decompress_(DefGIF_LZWDECOMPFUNC), compress_(DefGIF_LZWCOMPFUNC) {
-  DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
-  DefGIF_LZWCOMPFUNC = GIFLZWCompress;
-}
-
-TGifHooks::~TGifHooks() {
-  DefGIF_LZWDECOMPFUNC = decompress_;
-  DefGIF_LZWCOMPFUNC = compress_;
-}
-
 namespace {
 
 // The size field of a table: 2 << field entries.

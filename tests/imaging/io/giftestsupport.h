@@ -10,23 +10,10 @@
 #include "imaging/io/ielzwhooks.h"
 #include "imaging/io/ioparams.h"
 #include "pictures.h"
+#include "support/gifhooks.h"
 #include "support/streambytes.h"
 
 namespace cwtest {
-
-// Installs the GIF coders as the card program's forms do, and restores the
-// previous hooks afterwards.
-class TGifHooks {
- public:
-  TGifHooks();
-  ~TGifHooks();
-  TGifHooks(const TGifHooks&) = delete;
-  TGifHooks& operator=(const TGifHooks&) = delete;
-
- private:
-  TGIFLZWDecompFunc decompress_;
-  TGIFLZWCompFunc compress_;
-};
 
 // One frame of an assembled GIF. Tables are red, green, blue bytes.
 struct TGifFrameSpec {

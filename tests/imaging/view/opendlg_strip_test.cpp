@@ -34,6 +34,7 @@
 #include "platform/shellapi.h"
 #include "platform/stdctrls.h"
 #include "platform/sysutils.h"
+#include "support/gifhooks.h"
 #include "support/testenv.h"
 #include "dialog_input.h"
 
@@ -79,11 +80,6 @@ const std::vector<TFrame> kPages = {{40, 30, 200, 0, 0}, {150, 120, 0, 200, 0}, 
 class OpenStripTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // GIF through the library's own coder.
-    keptDecoder = DefGIF_LZWDECOMPFUNC;
-    keptEncoder = DefGIF_LZWCOMPFUNC;
-    DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
-    DefGIF_LZWCOMPFUNC = GIFLZWCompress;
     WriteFrames(dir.file("pages.tif"), kPages);
     WriteFrames(dir.file("two.tif"), {kPages[0], kPages[2]});
     std::filesystem::copy_file(dir.file("pages.tif"), dir.file("pages.tiff"));
@@ -99,11 +95,6 @@ class OpenStripTest : public ::testing::Test {
     io.SaveToFile(dir.file("clip.avi"));
     std::ofstream(dir.file("junk.avi")) << "RIFF, but no video in it";
   }
-  void TearDown() override {
-    DefGIF_LZWDECOMPFUNC = keptDecoder;
-    DefGIF_LZWCOMPFUNC = keptEncoder;
-  }
-
   bool Run(TOpenPixDialog& d, TModalResult result, const std::function<void(TOpenPixForm*)>& user) {
     d.SetInitialDir(dir.path().string());
     dialogs.AnswerDialog([](TCommonDialog* c) { return c->RunPlatformDialog(); });
@@ -138,8 +129,7 @@ class OpenStripTest : public ::testing::Test {
 
   cwtest::TempDir dir;
   TScriptedDialogs dialogs;
-  TGIFLZWDecompFunc keptDecoder = nullptr;
-  TGIFLZWCompFunc keptEncoder = nullptr;
+  cwtest::TGifHooks gifHooks;  // GIF through the library's own coder
 };
 
 TEST_F(OpenStripTest, ManyFrameFilesGoToTheStripAndOthersToThePictureView) {

@@ -2,15 +2,12 @@
 // the frames of TIFF, GIF and AVI files loaded into and saved from it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "imaging/io/avifile.h"
-#include "imaging/io/giflzw.h"
-#include "imaging/io/ielzwhooks.h"
 #include "imaging/view/pixmio.h"
 #include "mview_fixture.h"
+#include "support/gifhooks.h"
 #include "support/testenv.h"
 
 namespace {
@@ -18,18 +15,8 @@ namespace {
 class PixMIOTest : public MViewTest {
  protected:
   void SetUp() override {
-    // The GIF coders, as the card program's forms install them.
-    decompress_ = DefGIF_LZWDECOMPFUNC;
-    compress_ = DefGIF_LZWCOMPFUNC;
-    DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
-    DefGIF_LZWCOMPFUNC = GIFLZWCompress;
     MViewTest::SetUp();
     mio = new TPixMIO(form);
-  }
-  void TearDown() override {
-    MViewTest::TearDown();
-    DefGIF_LZWDECOMPFUNC = decompress_;
-    DefGIF_LZWCOMPFUNC = compress_;
   }
   // The records' positions as they stand.
   void ExpectNumbered() {
@@ -42,10 +29,6 @@ class PixMIOTest : public MViewTest {
   void DeleteAll() {
     while (view->GetImageCount() > 0) view->DeleteImage(0);
   }
-  static std::string Bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // The red byte of image idx's top left pixel.
   int RedOf(int idx) {
     TIEBitmap b;
@@ -54,8 +37,7 @@ class PixMIOTest : public MViewTest {
   }
 
   TPixMIO* mio = nullptr;
-  TGIFLZWDecompFunc decompress_;
-  TGIFLZWCompFunc compress_;
+  cwtest::TGifHooks gifHooks;  // the GIF coders, as the card program's forms install them
 };
 
 TEST_F(PixMIOTest, RecordsFollowTheViewsInsertsAndDeletes) {
@@ -308,14 +290,14 @@ TEST_F(PixMIOTest, OtherExtensionsChangeNothing) {
   mio->SetAttachedMView(view);
   const std::string bmp = File("picture.bmp");
   WriteSolidPicture(bmp, 8, 8, 200, 0, 0);
-  const std::string before = Bytes(bmp);
+  const std::string before = cwtest::FileContents(bmp);
   for (const std::string& name : {bmp, File("noextension"), File("dot.folder/file")}) {
     mio->LoadFromFile(name);
     mio->SaveToFile(name);
   }
   EXPECT_EQ(view->GetImageCount(), 2);
   EXPECT_EQ(mio->GetParamsCount(), 2);
-  EXPECT_EQ(Bytes(bmp), before);
+  EXPECT_EQ(cwtest::FileContents(bmp), before);
   EXPECT_FALSE(std::filesystem::exists(File("noextension")));
 }
 
