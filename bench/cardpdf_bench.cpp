@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,8 +33,10 @@
 #include "barcode/barcode.h"
 #include "designer/main.h"
 #include "imaging/view/qrdbpix.h"
+#include "imaging/view/qrpix.h"
 #include "platform/dbf.h"
 #include "platform/dbtables.h"
+#include "platform/fonts.h"
 #include "platform/forms.h"
 #include "platform/qreport.h"
 #include "platform/sysutils.h"
@@ -97,6 +100,24 @@ std::string BarcodeBmp(TBarcode& barcode, const std::string& text, const std::st
   return bmp.readAll().toStdString();
 }
 
+// The thirteen texts of record `i` (fields AAAA to MMMM).
+std::vector<std::string> RecordTexts(int i) {
+  const char* surnames[] = {"张", "王", "李", "赵", "陈", "刘", "杨", "黄"};
+  return {std::string(surnames[i % 8]) + "小明" + std::to_string(i),
+          "卡片设计有限公司",
+          "北京市海淀区中关村大街" + std::to_string(i) + "号",
+          "010-6275" + std::to_string(1000 + i % 9000),
+          "工程师",
+          "三楼" + std::to_string(300 + i % 40) + "室",
+          "NO." + std::to_string(100000 + i),
+          "研发部",
+          std::to_string(10000000 + i),
+          std::to_string(20000000 + i),
+          "138" + std::to_string(10000000 + i),
+          "user" + std::to_string(i) + "@example.com",
+          "备注：第" + std::to_string(i) + "张卡"};
+}
+
 // A program folder with the stock data, a private desktop, the window and
 // the bundled template opened, the table of `records` card holders bound.
 struct CardProgram {
@@ -138,7 +159,6 @@ struct CardProgram {
     TBarcode barcode(nullptr);
     barcode.SetBar_CodeType(CODE39);
     const std::string barFile = (folder / "bar.bmp").string();
-    const char* surnames[] = {"张", "王", "李", "赵", "陈", "刘", "杨", "黄"};
     TTable* table = FormPicEdit->Table1;
     table->Close();
     table->SetDatabaseName(folder.string() + "/");
@@ -147,19 +167,8 @@ struct CardProgram {
     table->DisableControls();
     for (int i = 1; i <= records; ++i) {
       table->Append();
-      table->FieldByName("AAAA")->SetAsString(std::string(surnames[i % 8]) + "小明" + std::to_string(i));
-      table->FieldByName("BBBB")->SetAsString("卡片设计有限公司");
-      table->FieldByName("CCCC")->SetAsString("北京市海淀区中关村大街" + std::to_string(i) + "号");
-      table->FieldByName("DDDD")->SetAsString("010-6275" + std::to_string(1000 + i % 9000));
-      table->FieldByName("EEEE")->SetAsString("工程师");
-      table->FieldByName("FFFF")->SetAsString("三楼" + std::to_string(300 + i % 40) + "室");
-      table->FieldByName("GGGG")->SetAsString("NO." + std::to_string(100000 + i));
-      table->FieldByName("HHHH")->SetAsString("研发部");
-      table->FieldByName("IIII")->SetAsString(std::to_string(10000000 + i));
-      table->FieldByName("JJJJ")->SetAsString(std::to_string(20000000 + i));
-      table->FieldByName("KKKK")->SetAsString("138" + std::to_string(10000000 + i));
-      table->FieldByName("LLLL")->SetAsString("user" + std::to_string(i) + "@example.com");
-      table->FieldByName("MMMM")->SetAsString("备注：第" + std::to_string(i) + "张卡");
+      const std::vector<std::string> texts = RecordTexts(i);
+      for (size_t c = 0; c < texts.size(); ++c) table->FieldByName(std::string(4, char('A' + c)))->SetAsString(texts[c]);
       table->FieldByName("PIC")->SetAsString(PhotoOfRecord(photo, i));
       table->FieldByName("BARCODE")->SetAsString(BarcodeBmp(barcode, std::to_string(100000 + i), barFile));
       table->Post();
@@ -205,9 +214,107 @@ void BM_CardsToPdf(benchmark::State& state) {
     report->QRPrinter->GetPage(1)->ToImage(TQRPrinter::RecordDpi).save(QString::fromStdString(std::string(keep) + ".png"));
   }
 }
+// The reference: the same cards drawn straight into Qt's PDF writer on one
+// thread, as a program without a report would draw them: the layout
+// picture, logo and seal (the same QImage each card, which the writer keeps
+// once), the record's thirteen texts in the card's fonts and boxes, its
+// photo and barcode decoded from their bytes and drawn into their boxes.
+// Boxes, fonts and page flow are read off the card report; no table, no
+// kept pages. Qt's writer compresses each photo again where ours embeds the
+// JPEG bytes.
+void BM_QtPdfReference(benchmark::State& state) {
+  const int records = int(state.range(0));
+  const auto setupStart = Clock::now();
+  CardProgram program(0);
+  TMainForm* m = program.main;
+  const QString mode = QString::fromStdString((program.base / "program" / "data" / "Mode").string());
+  const QImage layout(mode + "/Untitle.JPG");
+  // The logo and seal print with their white left out, as on the card.
+  auto withoutWhite = [](QImage picture) {
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    picture.setAlphaChannel(picture.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskOutColor));
+    return picture;
+  };
+  const QImage logo = withoutWhite(QImage(mode + "/SignPic.bmp")), seal = withoutWhite(QImage(mode + "/ZhangPic.bmp"));
+  const std::string photo = PhotoJpeg();
+  TBarcode barcode(nullptr);
+  barcode.SetBar_CodeType(CODE39);
+  const std::string barFile = (program.base / "bar.bmp").string();
+  std::vector<std::string> photos, barcodes;
+  for (int i = 1; i <= records; ++i) {
+    photos.push_back(PhotoOfRecord(photo, i));
+    barcodes.push_back(BarcodeBmp(barcode, std::to_string(100000 + i), barFile));
+  }
+  auto box = [](TControl* c) { return QRect(c->GetLeft(), c->GetTop(), c->GetWidth(), c->GetHeight()); };
+  struct Text {
+    QRect box;
+    QFont font;
+    QColor colour;
+    int field;
+  };
+  std::vector<Text> texts;
+  for (int k = 0; k < int(m->QRDBTexts.size()); ++k) {
+    TQRDBText* t = m->QRDBTexts[size_t(k)];
+    if (!t->GetEnabled()) continue;
+    TFont* f = t->GetFont();
+    const TColor c = f->Color;
+    texts.push_back({box(t), MakeQFont(f->Name, f->Height, f->Style), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF),
+                     t->DataField.empty() ? k : t->DataField[0] - 'A'});
+  }
+  const TQRPage& page = m->QuickRep1->Page;
+  const double mmToScreen = 96 / 25.4;
+  const int columns = std::max(1, page.Columns);
+  const double columnMm = (page.PageWidth() - page.LeftMargin - page.RightMargin - (columns - 1) * page.ColumnSpace) / columns;
+  const int band = m->DetailBand1->GetHeight();
+  const int perColumn = std::max(1, int((page.PageLength() - page.TopMargin - page.BottomMargin) * mmToScreen) / band);
+  const double setup = Seconds(setupStart);
+  const std::string pdf = (program.base / "reference.pdf").string();
+  const double cpuStart = CpuSeconds();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    QPdfWriter writer(QString::fromStdString(pdf));
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(QSizeF(page.PageWidth(), page.PageLength()), QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    painter.scale(300 / 96.0, 300 / 96.0);  // draw in the card's screen pixels
+    for (int i = 0; i < records; ++i) {
+      const int slot = i % (perColumn * columns);
+      if (i > 0 && slot == 0) writer.newPage();
+      const int column = slot / perColumn, row = slot % perColumn;
+      painter.save();
+      painter.translate((page.LeftMargin + column * (columnMm + page.ColumnSpace)) * mmToScreen,
+                        page.TopMargin * mmToScreen + row * band);
+      painter.drawImage(box(m->QRDrawor), layout);
+      painter.drawImage(box(m->QRSignPic), logo);
+      painter.drawImage(box(m->QRImageZhang), seal);
+      const std::vector<std::string> values = RecordTexts(i + 1);
+      for (const Text& t : texts) {
+        painter.setFont(t.font);
+        painter.setPen(t.colour);
+        // The box grows downwards to hold every line, as the card's texts do.
+        painter.drawText(t.box.adjusted(0, 0, 0, band), Qt::TextWordWrap, QString::fromStdString(values[size_t(t.field) % values.size()]));
+      }
+      painter.drawImage(box(m->QRDBPicOne), QImage::fromData(QByteArray::fromStdString(photos[size_t(i)]), "JPG"));
+      painter.drawImage(box(m->QRDBBarCode), QImage::fromData(QByteArray::fromStdString(barcodes[size_t(i)]), "BMP"));
+      painter.restore();
+    }
+    painter.end();
+    seconds += Seconds(start);
+  }
+  state.counters["cards/s"] = double(records) * state.iterations() / seconds;
+  state.counters["cpu_ms/card"] = 1000 * (CpuSeconds() - cpuStart) / (double(records) * state.iterations());
+  state.counters["setup_s"] = setup;
+  state.counters["pdf_MB"] = double(fs::file_size(pdf)) / 1e6;
+  if (const char* keep = std::getenv("CW_CARDPDF_KEEP"))
+    fs::copy_file(pdf, std::string(keep) + ".reference.pdf", fs::copy_options::overwrite_existing);
+}
+
 // One iteration: the first is the cold run the figures are about.
 // The 20-card case is for looking at the file, not for timing.
 BENCHMARK(BM_CardsToPdf)->Arg(20)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_QtPdfReference)->Arg(20)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
