@@ -25,12 +25,11 @@ void TItemStrings::Put(int index, const std::string& s) {
   Check(index);
   if (sorted_) {
     // A sorted list keeps its order: the entry moves to its new place.
-    TObject* object = items_[size_t(index)].object;
-    int state = items_[size_t(index)].state;
+    Item kept = items_[size_t(index)];
     Delete(index);
     int at = Add(s);
-    items_[size_t(at)].object = object;
-    items_[size_t(at)].state = state;
+    kept.text = s;
+    items_[size_t(at)] = kept;
     return;
   }
   items_[size_t(index)].text = s;
@@ -55,6 +54,16 @@ int TItemStrings::GetState(int index) const {
 void TItemStrings::SetState(int index, int state) {
   Check(index);
   items_[size_t(index)].state = state;
+}
+
+bool TItemStrings::GetSelected(int index) const {
+  Check(index);
+  return items_[size_t(index)].selected;
+}
+
+void TItemStrings::SetSelected(int index, bool selected) {
+  Check(index);
+  items_[size_t(index)].selected = selected;
 }
 
 void TItemStrings::Insert(int index, const std::string& s) {

@@ -32,6 +32,9 @@ class TItemStrings : public TStrings {
 
   int GetState(int index) const;
   void SetState(int index, int state);
+  // The entry is chosen in a list of several choices.
+  bool GetSelected(int index) const;
+  void SetSelected(int index, bool selected);
   bool GetSorted() const { return sorted_; }
   void SetSorted(bool sorted);
 
@@ -45,6 +48,7 @@ class TItemStrings : public TStrings {
     std::string text;
     TObject* object = nullptr;
     int state = 0;
+    bool selected = false;
   };
   void Check(int index) const;
   void Notify();

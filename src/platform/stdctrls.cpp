@@ -640,26 +640,63 @@ void TCustomListBox::CreateParams(TCreateParams& params) {
 }
 
 void TCustomListBox::ItemInserted(int index) {
-  if (itemIndex_ >= index && itemIndex_ >= 0) ++itemIndex_;
+  for (int* at : {&itemIndex_, &anchor_})
+    if (*at >= index && *at >= 0) ++*at;
 }
 
 void TCustomListBox::ItemDeleted(int index) {
-  if (itemIndex_ == index)
-    itemIndex_ = -1;
-  else if (itemIndex_ > index)
-    --itemIndex_;
+  for (int* at : {&itemIndex_, &anchor_}) {
+    if (*at == index)
+      *at = -1;
+    else if (*at > index)
+      --*at;
+  }
 }
 
 void TCustomListBox::SetItemIndex(int index) {
   if (index < -1 || index >= items_.Count()) index = -1;
   if (index == itemIndex_) return;
+  MoveFocus(index);
+}
+
+void TCustomListBox::MoveFocus(int index) {
   itemIndex_ = index;
-  // Keep the choice in view.
+  // Keep the focus in view.
   int rows = RowsInView();
   if (index >= 0 && index < topIndex_) topIndex_ = index;
   if (index >= topIndex_ + rows) topIndex_ = index - rows + 1;
   UpdateScrollBar();
   Invalidate();
+}
+
+void TCustomListBox::SetMultiSelect(bool v) {
+  if (v == multiSelect_) return;
+  multiSelect_ = v;
+  for (int i = 0; i < items_.Count(); ++i) items_.SetSelected(i, false);
+  anchor_ = -1;
+  Invalidate();
+}
+
+bool TCustomListBox::GetSelected(int index) const {
+  const bool chosen = items_.GetSelected(index);  // raises for a bad index
+  return multiSelect_ ? chosen : index == itemIndex_;
+}
+
+void TCustomListBox::SetSelected(int index, bool v) {
+  if (multiSelect_) {
+    items_.SetSelected(index, v);
+    Invalidate();
+    return;
+  }
+  if (GetSelected(index) == v) return;
+  SetItemIndex(v ? index : -1);
+}
+
+int TCustomListBox::GetSelCount() const {
+  if (!multiSelect_) return -1;
+  int count = 0;
+  for (int i = 0; i < items_.Count(); ++i) count += items_.GetSelected(i) ? 1 : 0;
+  return count;
 }
 
 void TCustomListBox::SetTopIndex(int index) {
@@ -681,9 +718,24 @@ TRect TCustomListBox::ItemRect(int index) const {
   return Rect(0, y, GetClientWidth(), y + ItemHeight);
 }
 
-void TCustomListBox::UserSelect(int index) {
+void TCustomListBox::UserSelect(int index, TShiftState shift) {
   if (index < 0 || index >= items_.Count()) return;
-  SetItemIndex(index);
+  if (!multiSelect_) {
+    SetItemIndex(index);
+    return;
+  }
+  const bool ctrl = (shift & ssCtrl) != 0;
+  const bool run = (shift & ssShift) && anchor_ >= 0 && anchor_ < items_.Count();
+  // Ctrl keeps what is chosen; a plain click or Shift run starts afresh.
+  if (!ctrl)
+    for (int i = 0; i < items_.Count(); ++i) items_.SetSelected(i, false);
+  if (run) {
+    for (int i = std::min(anchor_, index); i <= std::max(anchor_, index); ++i) items_.SetSelected(i, true);
+  } else {
+    items_.SetSelected(index, !ctrl || !items_.GetSelected(index));
+    anchor_ = index;
+  }
+  MoveFocus(index);
 }
 
 void TCustomListBox::Dispatch(TMessage& m) {
@@ -693,7 +745,7 @@ void TCustomListBox::Dispatch(TMessage& m) {
       TWMMouse mouse(m);
       int index = ItemAtPos({mouse.XPos, mouse.YPos});
       if (index >= 0) {
-        UserSelect(index);
+        UserSelect(index, KeysToShiftState(mouse.Keys));
         pressed_ = true;
         ItemPressed(index, mouse.XPos);
       }
@@ -728,7 +780,7 @@ void TCustomListBox::Dispatch(TMessage& m) {
       if (key == VK_NEXT) target = std::min(itemIndex_ + rows, items_.Count() - 1);
       if (key == VK_PRIOR) target = std::max(itemIndex_ - rows, 0);
       if (target != itemIndex_ && target >= 0 && target < items_.Count()) {
-        UserSelect(target);
+        UserSelect(target, KeyDataToShiftState(m.LParam) & ssShift);
         TCustomControl::Dispatch(m);
         Click();
         return;
@@ -778,7 +830,7 @@ void TCustomListBox::Paint() {
   for (int i = topIndex_; i < items_.Count(); ++i) {
     TRect row = ItemRect(i);
     if (row.Top >= r.Bottom) break;
-    DrawItem(i, row, i == itemIndex_);
+    DrawItem(i, row, multiSelect_ ? items_.GetSelected(i) : i == itemIndex_);
   }
 }
 

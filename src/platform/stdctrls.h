@@ -228,6 +228,18 @@ class TCustomListBox : public TCustomControl {
   int ItemAtPos(TPoint p, bool existing = true) const;
   TRect ItemRect(int index) const;
   void Clear() { items_.Clear(); }
+  // Several entries may be chosen: a click chooses one, Ctrl+click adds or
+  // drops one, Shift+click takes the run from the last plain or Ctrl click
+  // (Shift with the arrow keys too). ItemIndex is then the entry with the
+  // focus, and setting it only moves the focus. Switching drops every choice.
+  bool GetMultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool v);
+  // Without MultiSelect: whether it is ItemIndex; setting chooses it, or
+  // chooses none when a chosen entry is cleared.
+  bool GetSelected(int index) const;
+  void SetSelected(int index, bool v);
+  // The number of chosen entries; -1 without MultiSelect.
+  int GetSelCount() const;
 
   void Dispatch(TMessage& m) override;
 
@@ -243,13 +255,19 @@ class TCustomListBox : public TCustomControl {
  private:
   void ItemInserted(int index);
   void ItemDeleted(int index);
-  void UserSelect(int index);
+  // The user moves the choice to `index` with these keys held.
+  void UserSelect(int index, TShiftState shift = 0);
+  // Moves the focus to `index` and keeps it in view.
+  void MoveFocus(int index);
   // Whole rows the client area shows (at least one).
   int RowsInView() const;
   void UpdateScrollBar();
   int itemIndex_ = -1;
   int topIndex_ = 0;
   bool pressed_ = false;
+  bool multiSelect_ = false;
+  // Where a Shift run starts.
+  int anchor_ = -1;
 };
 
 class TListBox : public TCustomListBox {

@@ -133,4 +133,75 @@ TEST(ListBoxInputTest, EntriesThatDoNotFitScrollIntoView) {
   EXPECT_EQ(f.list.GetClientWidth(), 150 - 4);
 }
 
+// With MultiSelect a plain click chooses one entry, Ctrl adds or drops
+// one, Shift takes the run from the last plain or Ctrl click (with Ctrl
+// too, the run is added). Every click is reported with the focus entry.
+TEST(ListBoxInputTest, MultiSelectFollowsCtrlAndShiftClicks) {
+  ListFixture<TListBox> f;
+  for (const char* s : {"电话", "地址", "备注"}) f.list.GetItems()->Add(s);
+  EXPECT_EQ(f.list.GetSelCount(), -1);
+  f.list.SetMultiSelect(true);
+  auto chosen = [&] {
+    std::vector<int> out;
+    for (int i = 0; i < f.list.GetItems()->Count(); ++i)
+      if (f.list.GetSelected(i)) out.push_back(i);
+    return out;
+  };
+  struct Step {
+    int row;
+    Qt::KeyboardModifiers mods;
+    std::vector<int> chosen;
+  };
+  const Step steps[] = {
+      {1, Qt::NoModifier, {1}},
+      {3, Qt::ShiftModifier, {1, 2, 3}},
+      {0, Qt::ShiftModifier, {0, 1}},  // the run still starts at 1
+      {4, Qt::ControlModifier, {0, 1, 4}},
+      {1, Qt::ControlModifier, {0, 4}},  // dropped; the runs start here now
+      {3, Qt::ControlModifier | Qt::ShiftModifier, {0, 1, 2, 3, 4}},
+      {5, Qt::NoModifier, {5}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.row);
+    f.log.clear();
+    WindowClick(&f.list, f.Row(s.row), Qt::LeftButton, false, s.mods);
+    EXPECT_EQ(chosen(), s.chosen);
+    EXPECT_EQ(f.list.GetSelCount(), int(s.chosen.size()));
+    EXPECT_EQ(f.list.GetItemIndex(), s.row);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"click " + std::to_string(s.row)}));
+  }
+  // Shift with an arrow key extends the run too; a plain arrow starts afresh.
+  QWidget* w = f.list.Widget();
+  QTest::keyClick(w, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(chosen(), (std::vector<int>{4, 5}));
+  QTest::keyClick(w, Qt::Key_Up);
+  EXPECT_EQ(chosen(), (std::vector<int>{3}));
+  // Chosen rows are painted as chosen.
+  WindowClick(&f.list, f.Row(0), Qt::LeftButton, false, Qt::ControlModifier);
+  f.list.Repaint();
+  const QImage& shown = f.list.ClientImage();
+  EXPECT_EQ(shown.pixel(140, f.Row(0).y), shown.pixel(140, f.Row(3).y));
+  EXPECT_NE(shown.pixel(140, f.Row(0).y), shown.pixel(140, f.Row(1).y));
+  // The choices move with their entries.
+  f.list.GetItems()->Insert(0, "新");
+  EXPECT_EQ(chosen(), (std::vector<int>{1, 4}));
+  f.list.GetItems()->Delete(1);
+  EXPECT_EQ(chosen(), (std::vector<int>{3}));
+  f.list.SetSelected(0, true);
+  EXPECT_EQ(f.list.GetSelCount(), 2);
+  // Setting ItemIndex moves the focus only.
+  f.list.SetItemIndex(5);
+  EXPECT_EQ(f.list.GetSelCount(), 2);
+  EXPECT_FALSE(f.list.GetSelected(5));
+  // Switching back drops the choices: Selected is ItemIndex again.
+  f.list.SetMultiSelect(false);
+  EXPECT_EQ(f.list.GetSelCount(), -1);
+  EXPECT_EQ(chosen(), (std::vector<int>{5}));
+  f.list.SetSelected(2, true);
+  EXPECT_EQ(f.list.GetItemIndex(), 2);
+  f.list.SetSelected(2, false);
+  EXPECT_EQ(f.list.GetItemIndex(), -1);
+  EXPECT_THROW(f.list.GetSelected(9), EStringListError);
+}
+
 }  // namespace

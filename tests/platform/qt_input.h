@@ -27,15 +27,17 @@ inline QWidget* HostWidget(TControl* c, TPoint& p) {
 }
 
 // Clicks the control at a client point through its top-level window, so
-// Qt turns quick second presses into double clicks as it does on screen.
-inline void WindowClick(TControl* c, TPoint at, Qt::MouseButton button = Qt::LeftButton, bool dbl = false) {
+// Qt turns quick second presses into double clicks as it does on screen;
+// `mods` are the keys held meanwhile.
+inline void WindowClick(TControl* c, TPoint at, Qt::MouseButton button = Qt::LeftButton, bool dbl = false,
+                        Qt::KeyboardModifiers mods = Qt::NoModifier) {
   QWidget* w = HostWidget(c, at);
   QPoint inWindow = w->mapTo(w->window(), QPoint(at.x, at.y));
   QWindow* window = w->window()->windowHandle();
   if (dbl)
-    QTest::mouseDClick(window, button, {}, inWindow);
+    QTest::mouseDClick(window, button, mods, inWindow);
   else
-    QTest::mouseClick(window, button, {}, inWindow);
+    QTest::mouseClick(window, button, mods, inWindow);
 }
 
 // The same click sent straight to the widget.

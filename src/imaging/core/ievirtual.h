@@ -1,6 +1,6 @@
 // Pictures kept in a memory-mapped temporary file instead of memory:
 // TIEVirtualDIBList holds many small device-independent bitmaps, one per
-// 64 KB-aligned block, with at most ten mapped at a time (the thumbnails);
+// 64 KB-aligned block, with only a few mapped at a time (the thumbnails);
 // TIEVirtualBitmap holds one large picture cut into fixed tiles (picture
 // printing). IEBitmapMapXCopy moves a rectangle between a bottom-up buffer
 // and a bitmap for both.
@@ -78,7 +78,7 @@ class TIEVirtualDIBList : public TObject {
   void SetImageOriginalWidth(PIEVirtualImageInfo image, int32_t value) { image->OriginalWidth = value; }
   void SetImageOriginalHeight(PIEVirtualImageInfo image, int32_t value) { image->OriginalHeight = value; }
   // The pixels (bottom row first) and the header DrawDib takes; valid
-  // until ten other images have been mapped. A handed-out bitmap is
+  // until as many other images as the mapping limit have been mapped. A handed-out bitmap is
   // described as a top-down picture starting at its first row.
   uint8_t* GetImageBits(PIEVirtualImageInfo image);
   BITMAPINFOHEADER* GetImageInfoHeader(PIEVirtualImageInfo image);
@@ -93,6 +93,11 @@ class TIEVirtualDIBList : public TObject {
   void ReleaseBitmapByImage(PIEVirtualImageInfo image, bool writeback);
   void RenderTo(PIEVirtualImageInfo image, TCanvas* canvas, HDRAWDIB drawdib, int xDst, int yDst, int dxDst,
                 int dyDst, int xSrc, int ySrc, int dxSrc, int dySrc);
+
+  // How many images stay mapped at once (at least one); lowering it
+  // unmaps the least recently used at once.
+  int GetMappingLimit() const { return int(mappingLimit_); }
+  void SetMappingLimit(int limit);
 
   // State the owner (and tests) may look at.
   uint64_t GetFileSize() const { return fileSize_; }

@@ -1,5 +1,5 @@
 // Many small device-independent bitmaps in one memory-mapped file, one per
-// 64 KB-aligned block, at most ten mapped at a time.
+// 64 KB-aligned block, only a few mapped at a time.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -78,6 +78,11 @@ bool TIEVirtualDIBList::MapImage(PIEVirtualImageInfo image) {
   if (!image->View) return false;
   mapped_.push_back(image);
   return true;
+}
+
+void TIEVirtualDIBList::SetMappingLimit(int limit) {
+  mappingLimit_ = size_t(std::max(limit, 1));
+  while (mapped_.size() > mappingLimit_) DiscardOne();
 }
 
 void TIEVirtualDIBList::DiscardOne() {

@@ -58,7 +58,7 @@ TPixMView::TPixMView(TComponent* Owner) : TIEView(Owner) {
   drawDib_ = IEDrawDibOpen();
   ownIO_ = std::make_unique<TPixIO>(nullptr);
   wallPaper_ = std::make_unique<TPicture>();
-  store_ = std::make_unique<TIEVirtualDIBList>();
+  store_ = NewImageStore();
   cache_ = std::make_unique<TIEVirtualDIBList>();
   StartStarter();
 }
@@ -103,6 +103,18 @@ TPixMView::~TPixMView() {
   IEDrawDibClose(drawDib_);
   delete HorzScrollBarParams;
   delete VertScrollBarParams;
+}
+
+std::unique_ptr<TIEVirtualDIBList> TPixMView::NewImageStore() const {
+  auto store = std::make_unique<TIEVirtualDIBList>();
+  store->SetMappingLimit(imageCacheSize_);
+  return store;
+}
+
+void TPixMView::SetImageCacheSize(int v) {
+  TIEMViewLock lock;
+  imageCacheSize_ = v;
+  store_->SetMappingLimit(v);
 }
 
 TIEImageInfo* TPixMView::Info(int idx) const {
@@ -253,7 +265,7 @@ void TPixMView::Clear() {
   {
     TIEMViewLock lock;
     visibleSnapshot_.clear();
-    store_ = std::make_unique<TIEVirtualDIBList>();
+    store_ = NewImageStore();
     cache_ = std::make_unique<TIEVirtualDIBList>();
   }
   multiSel_.clear();
@@ -767,6 +779,28 @@ void TPixMView::SetEnableMultiSelect(bool v) {
 void TPixMView::SetStyle(TIEMStyle s) {
   if (s == Style) return;
   Style = s;
+  Update();
+}
+
+void TPixMView::SetRemoveCorrupted(bool v) {
+  removeCorrupted_ = v;
+  Update();
+}
+
+void TPixMView::SetDrawImageBackground(bool v) {
+  drawImageBackground_ = v;
+  Update();
+}
+
+void TPixMView::SetThumbnailsBorderWidth(int v) {
+  if (v == thumbnailsBorderWidth_) return;
+  thumbnailsBorderWidth_ = v;
+  Update();
+}
+
+void TPixMView::SetThumbnailsBorderColor(TColor c) {
+  if (c == thumbnailsBorderColor_) return;
+  thumbnailsBorderColor_ = c;
   Update();
 }
 

@@ -280,7 +280,22 @@ class TPixMView : public TIEView {
   bool GetEnableMultiSelect() const { return enableMultiSelect_; }
   void SetStyle(TIEMStyle s);
   void SetSelectionStyle(TIESStyle s);
+  // Images that cannot be loaded are deleted when painting meets them.
+  bool GetRemoveCorrupted() const { return removeCorrupted_; }
+  void SetRemoveCorrupted(bool v);
+  // Cells are filled with their image's own Background.
+  bool GetDrawImageBackground() const { return drawImageBackground_; }
+  void SetDrawImageBackground(bool v);
+  // The frame drawn round every cell.
+  int GetThumbnailsBorderWidth() const { return thumbnailsBorderWidth_; }
+  void SetThumbnailsBorderWidth(int v);
+  TColor GetThumbnailsBorderColor() const { return thumbnailsBorderColor_; }
+  void SetThumbnailsBorderColor(TColor c);
+  // How many images the image store keeps mapped at once.
   int GetImageCacheSize() const { return imageCacheSize_; }
+  void SetImageCacheSize(int v);
+  // The image store, to look at.
+  const TIEVirtualDIBList& ImageStore() const { return *store_; }
   // Painted where no cell is; a copy of the picture is kept.
   TPicture* GetWallPaper() { return wallPaper_.get(); }
   void SetWallPaper(TPicture* picture);
@@ -302,13 +317,9 @@ class TPixMView : public TIEView {
   bool VisibleSelection = true;
   int SelectionWidth = 3;
   TColor SelectionColor = TColor(0x0000FF);
-  bool RemoveCorrupted = false;
-  bool DrawImageBackground = false;
   TIEMStyle Style = iemsACD;
   TIESStyle SelectionStyle = iessAround;
   TColor ThumbnailsBackground = clBtnFace;
-  int ThumbnailsBorderWidth = 0;
-  TColor ThumbnailsBorderColor = clBtnFace;
   int ThreadPoolSize = 5;
   TIETransitionType TransitionEffect = iettNone;
   int TransitionDuration = 1000;
@@ -344,6 +355,8 @@ class TPixMView : public TIEView {
   struct TLoader;
 
   TIEImageInfo* Info(int idx) const;
+  // An empty image store with ImageCacheSize as its mapping limit.
+  std::unique_ptr<TIEVirtualDIBList> NewImageStore() const;
   int IndexOfUid(uint64_t uid) const;
   TIEImageInfo* NewInfo();
   void FreeInfo(TIEImageInfo* info);
@@ -427,6 +440,10 @@ class TPixMView : public TIEView {
   int gridWidth_ = 0;
   bool enableMultiSelect_ = false;
   int imageCacheSize_ = 10;
+  bool removeCorrupted_ = false;
+  bool drawImageBackground_ = false;
+  int thumbnailsBorderWidth_ = 0;
+  TColor thumbnailsBorderColor_ = clBtnFace;
 
   // Background loading; all under gThreadCS but the wake flag and the
   // repaint flag, which are atomics the other threads set.

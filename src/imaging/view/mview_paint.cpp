@@ -88,10 +88,10 @@ void TPixMView::PaintTo(TCanvas* Canvas) {
       if (!IsVisible(idx)) continue;
       bool drawable;
       if (HasPixels(idx))
-        drawable = !(RemoveCorrupted && GetImageCorrupt(idx));
+        drawable = !(removeCorrupted_ && GetImageCorrupt(idx));
       else
         drawable = (idx != selectedIndex_ && ThreadPoolSize > 0 && ObtainImageThreaded(idx)) ||
-                   ObtainImageNow(idx) || !RemoveCorrupted;
+                   ObtainImageNow(idx) || !removeCorrupted_;
       if (drawable) {
         const bool selected = (idx == selectedIndex_ || (enableMultiSelect_ && IsSelected(idx))) &&
                               VisibleSelection && displayMode_ == mdGrid;
@@ -151,7 +151,7 @@ void TPixMView::DrawImage(TCanvas* Canvas, TIEImageInfo* info, int idx, bool sel
   {
     TIEMViewLock lock;
     // A loader may set the background when it delivers the picture.
-    fill = acdSel ? clHighlight : DrawImageBackground ? info->Background : ThumbnailsBackground;
+    fill = acdSel ? clHighlight : drawImageBackground_ ? info->Background : ThumbnailsBackground;
     if (info->Image) {
       const int W = info->Width, H = info->Height;
       if (EnableResamplingOnMinor || W > thumbW_ || H > avail)
@@ -230,7 +230,7 @@ void TPixMView::DrawImage(TCanvas* Canvas, TIEImageInfo* info, int idx, bool sel
     Canvas->Brush->Style = bsSolid;
   };
   if (selected && SelectionStyle == iessAround) rings(Focused() ? SelectionWidth : 1, SelectionColor);
-  rings(ThumbnailsBorderWidth, ThumbnailsBorderColor);
+  rings(thumbnailsBorderWidth_, thumbnailsBorderColor_);
 }
 
 // Playback ------------------------------------------------------------------------------------------------------

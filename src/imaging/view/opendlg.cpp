@@ -156,14 +156,13 @@ std::string TOpenPixDialog::CompleteName(const std::string& typed) const {
   if (!ExtractFileExt(ExtractFileName(path)).empty()) return path;
   // An existing file opens as typed.
   if (!saveDialog_ && FileExists(path)) return path;
-  std::string ext = DefaultExt.empty() ? "" : "." + DefaultExt;
-  if (ext.empty()) {
-    const std::vector<TFileFilter> filters = ParseFileFilter(Filter);
-    const int index = GetFilterIndex();
-    if (index >= 1 && index <= int(filters.size()) && !filters[size_t(index - 1)].Patterns.empty())
-      ext = FirstExtension(filters[size_t(index - 1)].Patterns.front());
-  }
-  return path + (ext == ".*" ? "" : ext);
+  return path + (typedExt_ == ".*" ? "" : typedExt_);
+}
+
+std::string TOpenPixDialog::FilterExtension(int index) const {
+  const std::vector<TFileFilter> filters = ParseFileFilter(Filter);
+  if (index < 1 || index > int(filters.size()) || filters[size_t(index - 1)].Patterns.empty()) return "";
+  return FirstExtension(filters[size_t(index - 1)].Patterns.front());
 }
 
 bool TOpenPixDialog::Acceptable(const std::string& path) const {
@@ -187,11 +186,18 @@ bool TOpenPixDialog::Acceptable(const std::string& path) const {
 bool TOpenPixDialog::ChooseFiles(const std::vector<std::string>& names, int filterIndex) {
   if (names.empty() || (names.size() > 1 && !(Options & ofAllowMultiSelect))) return false;
   const int keptIndex = filterIndex_;
+  const std::string keptExt = typedExt_;
+  // Another type chosen with the names counts as a type change.
+  if (filterIndex > 0 && filterIndex != GetFilterIndex()) typedExt_ = FilterExtension(filterIndex);
   if (filterIndex > 0) filterIndex_ = filterIndex;
+  auto keep = [&] {
+    filterIndex_ = keptIndex;
+    typedExt_ = keptExt;
+  };
   std::vector<std::string> paths;
   for (const std::string& name : names) {
     if (Trim(name).empty() || !Acceptable(CompleteName(name))) {
-      filterIndex_ = keptIndex;
+      keep();
       return false;
     }
     paths.push_back(CompleteName(name));
@@ -204,7 +210,7 @@ bool TOpenPixDialog::ChooseFiles(const std::vector<std::string>& names, int filt
     // Refused: the dialog stays open with its selection.
     files_->Clear();
     fileName_ = keptName;
-    filterIndex_ = keptIndex;
+    keep();
     return false;
   }
   Options &= ~ofExtensionDifferent;
@@ -222,6 +228,11 @@ void TOpenPixDialog::DoFolderChange() {
   if (OnFolderChange) OnFolderChange(this);
 }
 
+void TOpenPixDialog::TypeChanged() {
+  if (form_) typedExt_ = FirstExtension(form_->CurrentPatterns());
+  DoTypeChange();
+}
+
 void TOpenPixDialog::DoTypeChange() {
   if (OnTypeChange) OnTypeChange(this);
 }
@@ -237,6 +248,7 @@ bool TOpenPixDialog::Execute() {
 bool TOpenPixDialog::DoExecute() {
   PlayButton->SetVisible(!AlwaysAnimate);
   files_->Clear();
+  typedExt_ = DefaultExt.empty() ? FilterExtension(filterIndex_) : "." + DefaultExt;
   if (!TaskModalDialog()) return false;
   // The choice leaves the process in the chosen file's folder.
   if (!(Options & ofNoChangeDir)) {

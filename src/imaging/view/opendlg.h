@@ -153,6 +153,9 @@ class TOpenPixDialog : public TIECommonDialog {
   void PlayClick();
   // A thumbnail of the strip was selected: its frame's information.
   void ImageSelect(int idx);
+  // The user chose another type: its first extension becomes the one a
+  // typed name without an extension gets, then DoTypeChange.
+  void TypeChanged();
   virtual void DoTypeChange();
   bool DoCanClose();
 
@@ -176,6 +179,8 @@ class TOpenPixDialog : public TIECommonDialog {
   // The full name completed as the dialog completes it.
   std::string CompleteName(const std::string& typed) const;
   bool Acceptable(const std::string& path) const;
+  // The first extension of filter `index` (1-based), "" when none.
+  std::string FilterExtension(int index) const;
   friend class TOpenPixForm;
 
  private:
@@ -187,6 +192,9 @@ class TOpenPixDialog : public TIECommonDialog {
   void ClearStrip();
   std::string fileName_;
   int filterIndex_ = 1;
+  // What a typed name without an extension gets during a run: DefaultExt,
+  // after a type change the new type's first extension.
+  std::string typedExt_;
   std::string initialDir_;
   std::unique_ptr<TStrings> files_;
   TOpenPixForm* form_ = nullptr;
@@ -211,8 +219,9 @@ class TSavePixDialog : public TOpenPixDialog {
   bool Execute() override;
   std::string DialogCaption() const override;
   TIESaveDlgOpt ExOptions = sdShowPreview | sdShowAdvanced;
-  TPixIO* GetAttachedPixIO() const { return attached_; }
-  // Only an I/O component; nullptr and other kinds leave it as it was.
+  // A TPixIO or a TPixMIO (for its first image), or nullptr.
+  TComponent* GetAttachedPixIO() const { return attached_; }
+  // Only those two kinds; nullptr and other kinds leave it as it was.
   void SetAttachedPixIO(TComponent* component);
 
   // The "Advanced..." button: the save-parameters pages of the chosen
@@ -229,6 +238,9 @@ class TSavePixDialog : public TOpenPixDialog {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
-  TPixIO* attached_ = nullptr;
+  // The record "Advanced..." edits: the I/O component's parameters or
+  // those of the multi-image component's first image; nullptr when none.
+  TIOParamsVals* AttachedParams() const;
+  TComponent* attached_ = nullptr;
   std::unique_ptr<TIOParamsVals> backup_;
 };

@@ -66,6 +66,7 @@ TOpenPixForm::TOpenPixForm(TOpenPixDialog* dialog, bool withPicture) : TForm(nul
   UpButton->Hint = "向上一级";
   UpButton->ShowHint = true;
   FileList = Make<TListBox>(this, this, "FileList", 8, 40, 400, 196);
+  FileList->SetMultiSelect((dialog->Options & ofAllowMultiSelect) != 0);
   NameLabel = Make<TLabel>(this, this, "NameLabel", 8, 249, 84, 16);
   NameLabel->SetCaption("文件名(N):");
   NameEdit = Make<TEdit>(this, this, "NameEdit", 96, 246, 216, 22);
@@ -164,9 +165,25 @@ void TOpenPixForm::ShowFolder(const std::string& folder) {
 
 void TOpenPixForm::ListClick() {
   const int index = FileList->GetItemIndex();
-  if (index < 0 || index >= int(entries_.size()) || isFolder_[size_t(index)]) return;
-  NameEdit->SetText(entries_[size_t(index)]);
+  if (index < 0 || index >= int(entries_.size())) return;
+  // A list of several choices names every chosen file; folders name none.
+  const std::string names = FileList->GetMultiSelect() ? ChosenNames()
+                            : isFolder_[size_t(index)] ? ""
+                                                       : entries_[size_t(index)];
+  if (names.empty()) return;
+  NameEdit->SetText(names);
   dialog_->DoSelectionChange();
+}
+
+std::string TOpenPixForm::ChosenNames() const {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (!isFolder_[i] && FileList->GetSelected(int(i))) names.push_back(entries_[i]);
+  if (names.size() == 1) return names.front();
+  // Several names go quoted, as OkClick reads them back.
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "\"" : " \"") + n + "\"";
+  return text;
 }
 
 void TOpenPixForm::ListDblClick() {
@@ -183,7 +200,7 @@ void TOpenPixForm::ListDblClick() {
 
 void TOpenPixForm::TypeChange() {
   ShowFolder(folder_);
-  dialog_->DoTypeChange();
+  dialog_->TypeChanged();
 }
 
 void TOpenPixForm::FolderKey(Word& key) {

@@ -44,6 +44,8 @@ class TOpenPixForm : public TForm {
 
  private:
   void ListClick();
+  // The chosen files of a list of several choices, for the name box.
+  std::string ChosenNames() const;
   void ListDblClick();
   void TypeChange();
   void OkClick();

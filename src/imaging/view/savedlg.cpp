@@ -8,6 +8,7 @@
 #include "imaging/io/pixio.h"
 #include "imaging/view/opendlg.h"
 #include "imaging/view/opendlg_form.h"
+#include "imaging/view/pixmio.h"
 #include "platform/buttons.h"
 #include "platform/stdctrls.h"
 #include "platform/sysutils.h"
@@ -31,11 +32,16 @@ TSavePixDialog::~TSavePixDialog() {
 std::string TSavePixDialog::DialogCaption() const { return Title.empty() ? "另存为" : Title; }
 
 void TSavePixDialog::SetAttachedPixIO(TComponent* component) {
-  auto* io = dynamic_cast<TPixIO*>(component);
-  if (!io) return;
+  if (!dynamic_cast<TPixIO*>(component) && !dynamic_cast<TPixMIO*>(component)) return;
   if (attached_) attached_->RemoveFreeNotification(this);
-  attached_ = io;
+  attached_ = component;
   attached_->FreeNotification(this);
+}
+
+TIOParamsVals* TSavePixDialog::AttachedParams() const {
+  if (auto* io = dynamic_cast<TPixIO*>(attached_)) return io->IOParams;
+  if (auto* mio = dynamic_cast<TPixMIO*>(attached_)) return mio->GetParams(0);
+  return nullptr;
 }
 
 void TSavePixDialog::Notification(TComponent* component, TOperation operation) {
@@ -74,19 +80,19 @@ bool TSavePixDialog::Execute() {
   AdvancedButton->SetCaption(iemsg(IEMSG_ADVANCED, MsgLanguage) + "...");
   PreviewCheck->SetCaption(iemsg(IEMSG_PREVIEW, MsgLanguage));
   PreviewCheck->SetVisible(previewEnabled_);
-  if (attached_) backup_->Assign(attached_->IOParams);
+  TIOParamsVals* params = AttachedParams();
+  // A multi-image component without images has nothing to save.
+  if (dynamic_cast<TPixMIO*>(attached_) && !params) return false;
+  if (params) backup_->Assign(params);
   const bool ok = DoExecute();
-  // Cancel undoes what "Advanced..." changed.
-  if (!ok && attached_) attached_->IOParams->Assign(backup_.get());
+  // Cancel undoes what "Advanced..." changed. The record is looked up
+  // again: the attachment may have gone while the dialog was open.
+  if (!ok && params)
+    if (TIOParamsVals* now = AttachedParams()) now->Assign(backup_.get());
   const std::string name = GetFileName();
   if (!name.empty() && ExtractFileExt(ExtractFileName(name)).empty()) {
-    const std::vector<TFileFilter> filters = ParseFileFilter(Filter);
-    const int index = GetFilterIndex();
-    if (index >= 1 && index <= int(filters.size()) && !filters[size_t(index - 1)].Patterns.empty()) {
-      std::string patterns;
-      for (const std::string& p : filters[size_t(index - 1)].Patterns) patterns += (patterns.empty() ? "" : ";") + p;
-      SetFileName(name + FirstExtension(patterns));
-    }
+    const std::string ext = FilterExtension(GetFilterIndex());
+    if (!ext.empty()) SetFileName(name + ext);
   }
   return ok;
 }
@@ -106,6 +112,7 @@ void TSavePixDialog::DoAdvanced() {
   else if (ext == "pcx") pages = ppPCX;
   else if (ext == "png") pages = ppPNG;
   else if (ext == "tga" || ext == "targa" || ext == "vda" || ext == "icb" || ext == "vst" || ext == "win") pages = ppTGA;
-  if (!pages || !attached_) return;
-  attached_->DoIOPreviews(pages);
+  if (!pages) return;
+  if (auto* io = dynamic_cast<TPixIO*>(attached_)) io->DoIOPreviews(pages);
+  if (auto* mio = dynamic_cast<TPixMIO*>(attached_)) mio->DoPreviews(0, pages);
 }

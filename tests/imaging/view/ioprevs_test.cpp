@@ -14,13 +14,16 @@
 #include <vector>
 
 #include "imaging/core/iebitmap.h"
+#include "imaging/core/iepalettedialog.h"
 #include "imaging/core/iestreams.h"
+#include "imaging/core/ievalues.h"
 #include "imaging/io/giflzw.h"
 #include "imaging/io/ielzwhooks.h"
 #include "imaging/io/pixio.h"
 #include "imaging/view/ioprevs.h"
 #include "imaging/view/pixview.h"
 #include "platform/buttons.h"
+#include "platform/commdlg.h"
 #include "platform/comctrls.h"
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
@@ -298,6 +301,58 @@ TEST_F(IOPreviewsTest, TwoColourGifPreviewOffersItsTwoColours) {
     Settle();
     EXPECT_TRUE(d->Panel3->GetEnabled());
   });
+}
+
+// The colour panels: a GIF's open the preview's palette, a picture
+// without one the colour dialog; both through the dialog service.
+TEST_F(IOPreviewsTest, ColourPanelsOpenThePaletteOrTheColourDialog) {
+  Gradient(40, 20);
+  const TColor picked = TColor(0x3080F0);
+  EXPECT_TRUE(Run(ppGIF | ppPNG, mrOk, [&](TfIOPreviews* d) {
+    Pick(d->ComboBox5, 0);  // B/W: a palette of two colours
+    WindowClick(d->CheckBox4, {6, 8});
+    Settle();
+    ASSERT_EQ(d->PreviewIO->IOParams->ColorMapCount, 2);
+    const TRGB second = d->PreviewIO->IOParams->ColorMap[1];
+    // The second cell clicked with the mouse.
+    dialogs.AnswerModal(mrOk, [&](TCustomForm* form) {
+      auto* palette = static_cast<TPixPaletteDialog*>(form);
+      SendMouse(palette, QEvent::MouseMove, {24, 8}, Qt::NoButton, Qt::NoButton);
+      WindowClick(palette, {24, 8});
+      Settle();
+      EXPECT_EQ(palette->HoveredCell(), 1);
+    });
+    Click(d->Panel3);
+    EXPECT_EQ(d->Panel3->GetColor(), TRGB2TColor(second));
+    EXPECT_EQ(d->Values().GifTransparentColor, second);
+    // Cancelled, the background colour stays.
+    const TColor background = d->Panel4->GetColor();
+    const TRGB backgroundValue = d->Values().GifBackground;
+    dialogs.AnswerModal(mrCancel);
+    Click(d->Panel4);
+    EXPECT_EQ(d->Panel4->GetColor(), background);
+    EXPECT_EQ(d->Values().GifBackground, backgroundValue);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    // A true-colour PNG has no palette: the colour dialog, starting from
+    // the panel's colour.
+    PickPage(d, iopPNG1);
+    ASSERT_EQ(d->PreviewIO->IOParams->ColorMapCount, 0);
+    TColor offered = clNone;
+    dialogs.AnswerDialog([&](TCommonDialog* c) {
+      auto* colours = dynamic_cast<TColorDialog*>(c);
+      if (!colours) return false;
+      offered = colours->Color;
+      colours->Color = picked;
+      return true;
+    });
+    const TColor before = d->Panel1->GetColor();
+    Click(d->Panel1);
+    EXPECT_EQ(offered, before);
+    EXPECT_EQ(d->Panel1->GetColor(), picked);
+    EXPECT_EQ(d->Values().PngBackground, TColor2TRGB(picked));
+    Click(d->Button1);
+  }));
+  EXPECT_EQ(io->IOParams->PNG_Background, TColor2TRGB(picked));
 }
 
 // Fails inside the encoder, as a broken codec would.

@@ -109,7 +109,7 @@ TEST_F(MViewLoadTest, AFailedLoadLeavesAFilledPlaceholderMarkedCorrupt) {
   EXPECT_EQ(StoredColour(0), 0x00FF00u);
   EXPECT_EQ(StoredColour(1), 0x0000FFu);
   // Met by painting with RemoveCorrupted, they go.
-  view->RemoveCorrupted = true;
+  view->SetRemoveCorrupted(true);
   PaintNow();
   EXPECT_EQ(view->GetImageCount(), 0);
 }
@@ -146,7 +146,7 @@ TEST_F(MViewLoadTest, SynchronousPathsFetchOnTheGuiThread) {
   view->ThreadPoolSize = 0;
   view->InsertImageEx(0);
   view->SetImageFileName(0, File("missing.bmp"));
-  view->RemoveCorrupted = true;
+  view->SetRemoveCorrupted(true);
   PaintNow();
   EXPECT_EQ(view->GetImageCount(), 4);
   EXPECT_EQ(view->GetImageID(0), 42);

@@ -163,3 +163,48 @@ TEST_F(MViewPaintTest, SingleModeShowsTheVisibleFrameAlone) {
     EXPECT_EQ(Shown(150, 50), 0xFFFFFFu);  // nothing beside it
   }
 }
+
+// Each of these repaints the view when set, without a separate Update.
+TEST_F(MViewPaintTest, CellPropertiesRepaintWhenSet) {
+  view->SetBackGround(TColor(0xFFFFFF));
+  view->ThumbnailsBackground = TColor(0xFFFFFF);
+  view->Style = iemsFlat;
+  OneRedImage(40, 30);
+  view->SetImageBackground(0, TColor(0x00FF00));
+  PaintNow();
+  // The image fills 100 x 75 at (4, 16); (54, 8) is the cell above it and
+  // (2, 50) the gap left of the cell.
+  EXPECT_EQ(Shown(54, 8), 0xFFFFFFu);
+  EXPECT_EQ(Shown(2, 50), 0xFFFFFFu);
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    TPoint at;
+    uint32_t shown;
+  } cases[] = {
+      {"image background", [&] { view->SetDrawImageBackground(true); }, {54, 8}, 0x00FF00},
+      {"border width", [&] { view->SetThumbnailsBorderWidth(2); }, {2, 50}, 0x000000},
+      {"border colour", [&] { view->SetThumbnailsBorderColor(TColor(0xFF0000)); }, {2, 50}, 0x0000FF},
+  };
+  view->SetThumbnailsBorderColor(TColor(0x000000));
+  PaintNow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set();
+    UpdateWindow(view);
+    EXPECT_EQ(Shown(c.at.x, c.at.y), c.shown);
+  }
+  EXPECT_TRUE(view->GetDrawImageBackground());
+  EXPECT_EQ(view->GetThumbnailsBorderWidth(), 2);
+  EXPECT_EQ(view->GetThumbnailsBorderColor(), TColor(0xFF0000));
+  // An image that cannot be loaded goes as soon as the switch is set.
+  view->ThreadPoolSize = 0;
+  view->SetImageFileName(view->AppendImage(), File("missing.png"));
+  view->Deselect();
+  PaintNow();
+  EXPECT_EQ(view->GetImageCount(), 2);
+  view->SetRemoveCorrupted(true);
+  UpdateWindow(view);
+  EXPECT_TRUE(view->GetRemoveCorrupted());
+  EXPECT_EQ(view->GetImageCount(), 1);
+}

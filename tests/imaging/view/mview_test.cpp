@@ -291,3 +291,34 @@ TEST_F(MViewTest, DraggingAndShiftKeysExtendTheSelection) {
   Key(Qt::Key_Left);
   EXPECT_EQ(selected(), std::set<int>({3}));
 }
+
+TEST_F(MViewTest, ImageCacheSizeIsTheStoresMappingLimit) {
+  EXPECT_EQ(view->GetImageCacheSize(), 10);
+  EXPECT_EQ(view->ImageStore().GetMappingLimit(), 10);
+  AddImages(6);
+  auto readAll = [&] {
+    for (int i = 0; i < view->GetImageCount(); ++i)
+      EXPECT_EQ(StoredColour(i), uint32_t(i << 16 | 2 * i << 8 | 3 * i)) << i;
+  };
+  readAll();
+  EXPECT_EQ(view->ImageStore().GetMappedCount(), 6);
+  // Lowering it unmaps at once; every image stays readable.
+  view->SetImageCacheSize(2);
+  EXPECT_EQ(view->ImageStore().GetMappedCount(), 2);
+  readAll();
+  EXPECT_EQ(view->ImageStore().GetMappedCount(), 2);
+  PaintNow();
+  EXPECT_LE(view->ImageStore().GetMappedCount(), 2);
+  // Clear makes the new store with it.
+  view->Clear();
+  EXPECT_EQ(view->ImageStore().GetMappingLimit(), 2);
+  AddImages(4);
+  readAll();
+  EXPECT_EQ(view->ImageStore().GetMappedCount(), 2);
+  // The store keeps at least one image mapped.
+  view->SetImageCacheSize(0);
+  EXPECT_EQ(view->GetImageCacheSize(), 0);
+  EXPECT_EQ(view->ImageStore().GetMappingLimit(), 1);
+  readAll();
+  EXPECT_EQ(view->ImageStore().GetMappedCount(), 1);
+}

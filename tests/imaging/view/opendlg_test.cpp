@@ -23,6 +23,7 @@
 #include "imaging/view/mview.h"
 #include "imaging/view/opendlg.h"
 #include "imaging/view/opendlg_form.h"
+#include "imaging/view/pixmio.h"
 #include "imaging/view/pixview.h"
 #include "platform/buttons.h"
 #include "platform/comctrls.h"
@@ -72,12 +73,25 @@ class OpenDialogTest : public ::testing::Test {
   static int EntryOf(TOpenPixForm* f, const std::string& shown) {
     return f->FileList->GetItems()->IndexOf(shown);
   }
-  static void ClickEntry(TOpenPixForm* f, const std::string& shown, bool dbl = false) {
+  static void ClickEntry(TOpenPixForm* f, const std::string& shown, bool dbl = false,
+                         Qt::KeyboardModifiers mods = Qt::NoModifier) {
     const int index = EntryOf(f, shown);
     ASSERT_GE(index, 0) << shown;
     const TRect r = f->FileList->ItemRect(index);
-    WindowClick(f->FileList, {r.Left + 20, (r.Top + r.Bottom) / 2}, Qt::LeftButton, dbl);
+    WindowClick(f->FileList, {r.Left + 20, (r.Top + r.Bottom) / 2}, Qt::LeftButton, dbl, mods);
     Settle();
+  }
+  // The save form's next run: `name` typed, "Advanced..." clicked (then
+  // `after`), and the form left with OK or Cancel.
+  void AnswerAdvanced(TSavePixDialog& d, const std::string& name, bool ok, const std::function<void()>& after = {}) {
+    dialogs.AnswerDialog([](TCommonDialog* c) { return c->RunPlatformDialog(); });
+    dialogs.AnswerModal(ok ? mrOk : mrCancel, [&d, name, ok, after](TCustomForm*) {
+      Settle();
+      Type(d.Form()->NameEdit, name);
+      Click(d.AdvancedButton);
+      if (after) after();
+      if (ok) Click(d.Form()->OkButton);
+    });
   }
   static int FilterIndexOf(const std::string& filter, const std::string& pattern) {
     const std::vector<TFileFilter> filters = ParseFileFilter(filter);
@@ -269,6 +283,52 @@ TEST_F(OpenDialogTest, WithoutThePreviewTheLabelsComeFromTheParametersAlone) {
   EXPECT_EQ(d.Files()->Get(1), dir.file("c.bmp"));
 }
 
+TEST_F(OpenDialogTest, CtrlAndShiftClicksChooseSeveralFiles) {
+  TOpenPixDialog d(nullptr);
+  d.SetInitialDir(dir.path().string());
+  d.Options |= ofAllowMultiSelect;
+  EXPECT_TRUE(Run(d, mrOk, [&](TOpenPixForm* f) {
+    struct TStep {
+      const char* entry;
+      Qt::KeyboardModifiers mods;
+      const char* names;
+    };
+    // Entries: [sub] a.png b.jpg broken.png c.bmp.
+    for (const TStep& s : {TStep{"a.png", Qt::NoModifier, "a.png"},
+                           TStep{"broken.png", Qt::ShiftModifier, "\"a.png\" \"b.jpg\" \"broken.png\""},
+                           TStep{"broken.png", Qt::ControlModifier, "\"a.png\" \"b.jpg\""},
+                           // The run from the Ctrl click takes the folder too;
+                           // folders are not named.
+                           TStep{"[sub]", Qt::ShiftModifier, "\"a.png\" \"b.jpg\" \"broken.png\""},
+                           TStep{"c.bmp", Qt::NoModifier, "c.bmp"},
+                           TStep{"a.png", Qt::ShiftModifier, "\"a.png\" \"b.jpg\" \"broken.png\" \"c.bmp\""},
+                           TStep{"broken.png", Qt::ControlModifier, "\"a.png\" \"b.jpg\" \"c.bmp\""}}) {
+      SCOPED_TRACE(s.entry);
+      ClickEntry(f, s.entry, false, s.mods);
+      EXPECT_EQ(f->NameEdit->GetText(), s.names);
+    }
+    // The preview shows the first chosen file.
+    EXPECT_EQ(d.PicLabel1->GetCaption(), "100 x 100 pixel");
+    Click(f->OkButton);
+  }));
+  ASSERT_EQ(d.Files()->Count(), 3);
+  EXPECT_EQ(d.Files()->Get(0), dir.file("a.png"));
+  EXPECT_EQ(d.Files()->Get(1), dir.file("b.jpg"));
+  EXPECT_EQ(d.Files()->Get(2), dir.file("c.bmp"));
+  EXPECT_EQ(d.GetFileName(), dir.file("a.png"));
+  // Without the option a Ctrl click still chooses one file.
+  d.Options &= ~ofAllowMultiSelect;
+  EXPECT_TRUE(Run(d, mrOk, [&](TOpenPixForm* f) {
+    ClickEntry(f, "a.png");
+    ClickEntry(f, "c.bmp", false, Qt::ControlModifier);
+    EXPECT_EQ(f->FileList->GetSelCount(), -1);
+    EXPECT_EQ(f->NameEdit->GetText(), "c.bmp");
+    Click(f->OkButton);
+  }));
+  ASSERT_EQ(d.Files()->Count(), 1);
+  EXPECT_EQ(d.Files()->Get(0), dir.file("c.bmp"));
+}
+
 TEST_F(OpenDialogTest, AManyPageFileShowsItsFirstPageAndKeepsTheFormAnswering) {
   TPixIO io(nullptr);
   io.IEBitmap->Allocate(40, 30, ie24RGB);
@@ -296,6 +356,27 @@ TEST_F(OpenDialogTest, AManyPageFileShowsItsFirstPageAndKeepsTheFormAnswering) {
     EXPECT_EQ(d.PreviewFrameCount(), 1);
     EXPECT_EQ(d.PicLabel1->GetCaption(), "40 x 30 pixel");
   });
+}
+
+TEST_F(OpenDialogTest, ATypeChangeGivesTypedNamesTheNewTypesExtension) {
+  struct TCase {
+    const char* defaultExt;
+    const char* picked;  // the type chosen in the box, none when empty
+    const char* chosen;
+  };
+  for (const TCase& c : {TCase{"jpg", "", "foo.jpg"}, TCase{"jpg", "*.png", "foo.png"},
+                         TCase{"", "*.bmp", "foo.bmp"}, TCase{"jpg", "*.jpg", "foo.jpg"}}) {
+    SCOPED_TRACE(std::string(c.defaultExt) + " " + c.picked);
+    TOpenPixDialog d(nullptr);
+    d.SetInitialDir(dir.path().string());
+    d.DefaultExt = c.defaultExt;
+    EXPECT_TRUE(Run(d, mrOk, [&](TOpenPixForm* f) {
+      if (*c.picked) Pick(f->TypeCombo, FilterIndexOf(d.Filter, c.picked) - 1);
+      Type(f->NameEdit, "foo");
+      Click(f->OkButton);
+    }));
+    EXPECT_EQ(d.GetFileName(), dir.file(c.chosen));
+  }
 }
 
 TEST_F(OpenDialogTest, SaveTypeChangeReplacesTheLastExtension) {
@@ -362,13 +443,7 @@ TEST_F(OpenDialogTest, AdvancedEditsTheAttachedParametersAndCancelPutsThemBack) 
   EXPECT_EQ(dialogs.Pending(), 0u);
 
   // The TGA page for ".win"; OK keeps what was chosen.
-  dialogs.AnswerDialog([](TCommonDialog* c) { return c->RunPlatformDialog(); });
-  dialogs.AnswerModal(mrOk, [&](TCustomForm*) {
-    Settle();
-    Type(d.Form()->NameEdit, "photo.win");
-    Click(d.AdvancedButton);
-    Click(d.Form()->OkButton);
-  });
+  AnswerAdvanced(d, "photo.win", true);
   dialogs.AnswerModal(mrOk, [&](TCustomForm* form) {
     auto* p = static_cast<TfIOPreviews*>(form);
     shownPages = p->ActivePageTag();
@@ -380,6 +455,56 @@ TEST_F(OpenDialogTest, AdvancedEditsTheAttachedParametersAndCancelPutsThemBack) 
   EXPECT_TRUE(d.Execute());
   EXPECT_EQ(shownPages, iopTGA1);
   EXPECT_NE(io.IOParams->TGA_Compressed, compressed);
+}
+
+TEST_F(OpenDialogTest, AMultiImageAttachmentGuardsItsFirstImage) {
+  auto* view = new TPixMView(nullptr);
+  TPixMIO* mio = view->GetPixMIO();
+  TSavePixDialog d(nullptr);
+  d.SetAttachedPixIO(mio);
+  d.SetAttachedPixIO(view);  // a view is neither kind: ignored
+  EXPECT_EQ(d.GetAttachedPixIO(), mio);
+  d.SetInitialDir(dir.path().string());
+  // Without images there is nothing to save: no dialog at all.
+  const size_t shown = dialogs.Records.size();
+  EXPECT_FALSE(d.Execute());
+  EXPECT_EQ(dialogs.Records.size(), shown);
+
+  for (int i = 0; i < 2; ++i) {
+    TIEBitmap b;
+    b.Allocate(30 + 10 * i, 20, ie24RGB);
+    view->SetIEBitmapEx(view->AppendImage(), &b);
+  }
+  mio->GetParams(0)->JPEG_Quality = 60;
+  mio->GetParams(1)->JPEG_Quality = 30;
+  int quality = 0;
+  // "Advanced..." edits the first image's record, Cancel puts it back.
+  AnswerAdvanced(d, "frames.jpg", false, [&] { quality = mio->GetParams(0)->JPEG_Quality; });
+  dialogs.AnswerModal(mrOk, [&](TCustomForm* form) {
+    auto* p = static_cast<TfIOPreviews*>(form);
+    EXPECT_EQ(p->IOParams, mio->GetParams(0));
+    EXPECT_EQ(p->ActivePageTag(), iopJPEG1);
+    Type(p->Edit22, "90");
+    Click(p->Button1);
+  });
+  EXPECT_FALSE(d.Execute());
+  EXPECT_EQ(quality, 90);
+  EXPECT_EQ(mio->GetParams(0)->JPEG_Quality, 60);
+  EXPECT_EQ(mio->GetParams(1)->JPEG_Quality, 30);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+
+  // OK keeps the edit.
+  AnswerAdvanced(d, "frames.jpg", true);
+  dialogs.AnswerModal(mrOk, [&](TCustomForm* form) {
+    auto* p = static_cast<TfIOPreviews*>(form);
+    Type(p->Edit22, "75");
+    Click(p->Button1);
+  });
+  EXPECT_TRUE(d.Execute());
+  EXPECT_EQ(mio->GetParams(0)->JPEG_Quality, 75);
+  // The component going clears the attachment.
+  view->Free();
+  EXPECT_EQ(d.GetAttachedPixIO(), nullptr);
 }
 
 TEST_F(OpenDialogTest, WithoutOptionsTheSaveFormIsSmallAndPlain) {

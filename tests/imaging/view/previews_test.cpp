@@ -11,8 +11,11 @@
 
 #include "imaging/core/iemask.h"
 #include "imaging/proc/ieadjust.h"
+#include "imaging/view/histogrambox.h"
+#include "imaging/view/hsvbox.h"
 #include "imaging/view/previews.h"
 #include "imaging/view/rulerbox.h"
+#include "platform/checklst.h"
 #include "platform/commdlg.h"
 #include "platform/buttons.h"
 #include "previews_fixture.h"
@@ -493,6 +496,130 @@ TEST_F(PreviewsTest, TheResultFollowsTheSourceViewsZoom) {
     SourceAsShown(d, expected);
     _IntensityRGBall(&expected, 70, 0, 0, 0, 0, expected.GetWidth(), expected.GetHeight(), {}, nullptr);
     EXPECT_TRUE(SameBitmaps(d->Pix2->GetFBitmap(), &expected));
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The HSV page: dragging in either colour box moves the three track bars
+// to new colour minus base colour, and a left click in the result takes
+// the base colour from the picture there.
+TEST_F(PreviewsTest, TheColourBoxesAndAClickInTheResultSetTheHSVBars) {
+  Gradient(64, 48);
+  Run(peHSV, mrCancel, [&](TfPreviews* d) {
+    TBitmap before;
+    before.Assign(d->Pix2->GetFBitmap());
+    auto barsFollow = [&] {
+      // The hue bar ends at half a turn either way.
+      EXPECT_EQ(d->TrackBar9->GetPosition(), std::clamp(d->HSVBox1->GetHue() - d->HSVBox3->GetHue(), -180, 180));
+      EXPECT_EQ(d->TrackBar10->GetPosition(), d->HSVBox1->GetSat() - d->HSVBox3->GetSat());
+      EXPECT_EQ(d->TrackBar11->GetPosition(), d->HSVBox1->GetVal() - d->HSVBox3->GetVal());
+      EXPECT_EQ(d->Params().HsvSat, d->TrackBar10->GetPosition());
+      EXPECT_EQ(d->Edit18->GetText(), std::to_string(d->TrackBar10->GetPosition()));
+    };
+    // The new colour's square: right and up, more saturation and value.
+    cwtest::DragBy(d->HSVBox1, {5, 60}, 30, -40);
+    EXPECT_GT(d->HSVBox1->GetSat(), 40);
+    EXPECT_GT(d->HSVBox1->GetVal(), 40);
+    barsFollow();
+    EXPECT_FALSE(SameBitmaps(d->Pix2->GetFBitmap(), &before));
+    // The base colour's hue bar, dragged down.
+    const int bar = d->HSVBox3->GetWidth() - d->HSVBox3->GetHueBarWidth() / 2;
+    cwtest::DragBy(d->HSVBox3, {bar, 5}, 0, 35);
+    EXPECT_GT(d->HSVBox3->GetHue(), 100);
+    barsFollow();
+    EXPECT_EQ(d->Params().HsvHue, d->HSVBox1->GetHue() - d->HSVBox3->GetHue());
+
+    // A left click in the result: the base colour is the pixel there.
+    TBitmap* result = d->Pix2->GetFBitmap();
+    const int bx = 20, by = 12;
+    const TPoint at{d->Pix2->XBmp2Scr(bx), d->Pix2->YBmp2Scr(by)};
+    ASSERT_EQ(d->Pix2->XScr2Bmp(at.x), bx);
+    const TRGB under = Pixel(result, bx, by);
+    WidgetClick(d->Pix2, at, Qt::RightButton);
+    Settle();
+    EXPECT_FALSE(d->HSVBox3->Red == under.r && d->HSVBox3->Green == under.g && d->HSVBox3->Blue == under.b);
+    WidgetClick(d->Pix2, at);
+    Settle();
+    EXPECT_EQ(d->HSVBox3->Red, under.r);
+    EXPECT_EQ(d->HSVBox3->Green, under.g);
+    EXPECT_EQ(d->HSVBox3->Blue, under.b);
+    // The next drag measures from the picked base colour.
+    cwtest::DragBy(d->HSVBox1, {10, 30}, 5, 0);
+    barsFollow();
+  });
+}
+
+// The channel ticks choose the histogram and the channels the grips set;
+// Equalize re-applies the page with the automatic equalization.
+TEST_F(PreviewsTest, ChannelTicksAndEqualizeActOnTheResult) {
+  Gradient(64, 48);
+  Run(peEqualize, mrCancel, [&](TfPreviews* d) {
+    TCheckListBox* ticks = d->CheckListBox1;
+    auto tick = [&](int item) {
+      const TRect r = ticks->ItemRect(item);
+      WidgetClick(ticks, {r.Left + 4, (r.Top + r.Bottom) / 2});
+      Settle();
+    };
+    tick(0);  // red on
+    tick(3);  // gray off
+    EXPECT_TRUE(ticks->GetChecked(0));
+    EXPECT_FALSE(ticks->GetChecked(3));
+    EXPECT_EQ(d->HistogramBox1->GetHistogramKind(), THistogramKind(hkRed));
+    tick(2);  // blue on
+    EXPECT_EQ(d->HistogramBox1->GetHistogramKind(), THistogramKind(hkRed | hkBlue));
+    EXPECT_EQ(d->RulerBox1->GetLeft(), d->HistogramBox1->GraphLeft);
+    EXPECT_EQ(d->RulerBox1->GetLeft() + d->RulerBox1->GetWidth(),
+              d->HistogramBox1->GetLeft() + d->HistogramBox1->GetWidth());
+    // The threshold grips now set red and blue only.
+    DragGrip(d->RulerBox1, 0, 100);
+    const int low = int(d->RulerBox1->GetGripsPos(0));
+    EXPECT_NEAR(low, 100, 2);
+    const TfPreviews::TParams& p = d->Params();
+    EXPECT_EQ(p.ThresholdLow.r, low);
+    EXPECT_EQ(p.ThresholdLow.b, low);
+    EXPECT_EQ(p.ThresholdLow.g, 0);
+
+    // Equalize down changes the result; up again brings it back.
+    TBitmap plain;
+    plain.Assign(d->Pix2->GetFBitmap());
+    Click(d->SpeedButton3);
+    EXPECT_TRUE(d->SpeedButton3->GetDown());
+    EXPECT_FALSE(SameBitmaps(d->Pix2->GetFBitmap(), &plain));
+    Click(d->SpeedButton3);
+    EXPECT_FALSE(d->SpeedButton3->GetDown());
+    EXPECT_TRUE(SameBitmaps(d->Pix2->GetFBitmap(), &plain));
+  });
+}
+
+// The flip buttons mirror the result, each on its own.
+TEST_F(PreviewsTest, TheFlipButtonsMirrorTheResult) {
+  Gradient(64, 48);
+  Run(peRotate, mrCancel, [&](TfPreviews* d) {
+    TBitmap shown;
+    SourceAsShown(d, shown);
+    const int W = shown.GetWidth(), H = shown.GetHeight();
+    struct TCase {
+      TSpeedButton* button;
+      bool hor, ver;
+    };
+    for (const TCase& c : {TCase{d->SpeedButtonFlipHor, true, false}, TCase{d->SpeedButtonFlipVer, true, true},
+                           TCase{d->SpeedButtonFlipHor, false, true}, TCase{d->SpeedButtonFlipVer, false, false}}) {
+      SCOPED_TRACE(std::to_string(c.hor) + std::to_string(c.ver));
+      Click(c.button);
+      EXPECT_EQ(d->SpeedButtonFlipHor->GetDown(), c.hor);
+      EXPECT_EQ(d->SpeedButtonFlipVer->GetDown(), c.ver);
+      TBitmap* result = d->Pix2->GetFBitmap();
+      ASSERT_EQ(result->GetWidth(), W);
+      ASSERT_EQ(result->GetHeight(), H);
+      for (const TPoint q : {TPoint{0, 0}, TPoint{W - 1, 3}, TPoint{7, H - 2}}) {
+        const TRGB want = Pixel(&shown, c.hor ? W - 1 - q.x : q.x, c.ver ? H - 1 - q.y : q.y);
+        const TRGB got = Pixel(result, q.x, q.y);
+        EXPECT_TRUE(got == want) << q.x << "," << q.y;
+      }
+    }
   });
 }
 
