@@ -7,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "platform/hinttip.h"
 #include "platform/shellapi.h"
 #include "platform/timers.h"
 
@@ -118,7 +119,10 @@ void TApplication::MouseControlChanged(TControl* control) {
       break;
     }
   SetHint(GetLongHint(hint));
+  HintTipFollow(control);
 }
+
+void TApplication::CancelHint() { HintTipCancel(); }
 
 bool TApplication::HelpContext(int) {
   if (HelpFile.empty()) return false;

@@ -263,6 +263,8 @@ class TApplication : public TComponent {
   void SetHint(const std::string& hint);
   // The hover moved to `control` (nullptr: off every control).
   void MouseControlChanged(TControl* control);
+  // Hides the hint window (the short hint shown beside the pointer).
+  void CancelHint();
   std::string ExeName() const;
   // The program's help pages, shown by the desktop's browser.
   std::string HelpFile;

@@ -460,6 +460,9 @@ bool TWinControl::ForwardMouseToChild(TMessage& m) {
 void TWinControl::WndProc(TMessage& m) {
   bool mouse = m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST && m.Msg != WM_MOUSEWHEEL;
   if (mouse) {
+    // A press ends the hint, as it would hide under the pointer's work.
+    if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_RBUTTONDOWN || m.Msg == WM_MBUTTONDOWN) && Application)
+      Application->CancelHint();
     if (ForwardMouseToChild(m)) return;
     if (m.Msg == WM_MOUSEMOVE && (!GetCaptureControl() || GetCaptureControl() == this)) SetMouseControl(this);
   }

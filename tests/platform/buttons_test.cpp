@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <map>
 
 #include "control_log.h"
 #include "qt_input.h"
 #include "platform/buttons.h"
+#include "platform/forms.h"
+#include "platform/hinttip.h"
 
 namespace {
 
@@ -126,6 +129,56 @@ TEST(SpeedButtonInputTest, GroupRulesHoldUnderRealClicks) {
   }
   EXPECT_EQ(f.clicks[&f.a], 3);
   EXPECT_EQ(f.clicks[&f.b], 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The hint window ------------------------------------------------------------------------------
+
+// Runs the event loop for `ms` milliseconds, so timers come due.
+void RunEventsFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(HintTipTest, TheShortHintShowsAfterARestAndAPressOrALeaveEndsIt) {
+  ClickFixture f;
+  f.plain.Hint = "保存|保存模板";
+  f.a.Hint = "打开";
+  f.b.Hint = "预览|打印预览";
+  f.form.ShowHint = true;  // the buttons take it from the form they lie on
+  SendMouse(&f.plain, QEvent::MouseMove, {5, 5}, Qt::NoButton);
+  EXPECT_STREQ(HintTipShown(), "") << "no tip before the pause";
+  EXPECT_EQ(Application->GetHint(), "保存模板");
+  RunEventsFor(700);
+  EXPECT_STREQ(HintTipShown(), "保存");
+  WindowClick(&f.plain, {5, 5});
+  EXPECT_STREQ(HintTipShown(), "") << "a press hides the tip";
+
+  // Passing over a button on the way to another shows only the last one's.
+  SendMouse(&f.a, QEvent::MouseMove, {5, 5}, Qt::NoButton);
+  RunEventsFor(200);
+  SendMouse(&f.b, QEvent::MouseMove, {5, 5}, Qt::NoButton);
+  RunEventsFor(700);
+  EXPECT_STREQ(HintTipShown(), "预览");
+  SendMouse(&f.a, QEvent::MouseMove, {5, 5}, Qt::NoButton);
+  EXPECT_STREQ(HintTipShown(), "") << "moving to another control ends the tip";
+  RunEventsFor(700);
+  EXPECT_STREQ(HintTipShown(), "打开");
+  Application->CancelHint();
+  EXPECT_STREQ(HintTipShown(), "");
+
+  // Without ShowHint on the button or below it, the status hint still
+  // follows but no tip shows.
+  f.form.ShowHint = false;
+  SendMouse(&f.b, QEvent::MouseMove, {5, 5}, Qt::NoButton);
+  RunEventsFor(700);
+  EXPECT_STREQ(HintTipShown(), "");
+  EXPECT_EQ(Application->GetHint(), "打印预览");
+  SetMouseControl(nullptr);
 }
 
 }  // namespace

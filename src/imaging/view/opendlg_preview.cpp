@@ -407,6 +407,7 @@ void TOpenPixDialog::DoClose() {
   TIECommonDialog::DoClose();
   ClearStrip();
   PixView->Blank();
+  if (Application) Application->CancelHint();
 }
 
 void TOpenPixDialog::DoCheckPreview() {
