@@ -451,6 +451,9 @@ class TMainForm : public TForm {
 
   void NPreviewClick(TObject* Sender);
   void NPrintClick(TObject* Sender);
+  // The report's picture twins take the design pictures' places and print
+  // exactly when those are shown; run before every preparation.
+  void PlacePrintTwins();
   void NSetPaperClick(TObject* Sender);
   void FilePrintSetupClick(TObject* Sender);
   void ExportPicClick(TObject* Sender);

@@ -3,7 +3,9 @@
 // windows they show, the page-range printing and the hint line.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QMouseEvent>
 #include <QMenu>
 
@@ -12,6 +14,7 @@
 #include "records/ubarcode.h"
 #include "designer/cardprogram.h"
 #include "platform/commdlg.h"
+#include "platform/pdftest_support.h"
 #include "platform/printers.h"
 #include "platform/qt_input.h"
 #include "records/catchpic.h"
@@ -266,6 +269,81 @@ TEST_F(Commands, PageRangePrintingPreparesAgainAndRefusesBadRanges) {
     EXPECT_EQ(program_.dialogs.Records[0].Text, "请输入起始页码           ");
     EXPECT_EQ(program_.dialogs.Records[1].Text, "请输入结束页码           ");
   }
+}
+
+// The report prints the photo where the design has it at the time of
+// printing: before any preview, and after a move while the preview is open.
+TEST_F(Commands, PrintingPutsThePhotoWhereTheDesignHasItNow) {
+  // A copy of the stock table whose every photo is plain red.
+  const fs::path folder = program_.Home().File("red");
+  fs::create_directories(folder);
+  for (const char* file : {"data.DBF", "data.DBT", "data.MDX"})
+    fs::copy_file(program_.DataFolder() / "Mode" / "DATA" / file, folder / file);
+  TTable* table = FormPicEdit->Table1;
+  table->Close();
+  table->SetDatabaseName(folder.string() + "/");
+  table->Open();
+  // The photo box's shape, so that the photo fills it.
+  QImage red(f_->PicOne->GetWidth(), f_->PicOne->GetHeight(), QImage::Format_RGB32);
+  red.fill(QColor(220, 0, 0));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "JPG");
+  for (table->First(); !table->Eof(); table->Next()) {
+    table->Edit();
+    table->FieldByName("PIC")->SetAsString(jpeg.toStdString());
+  }
+  table->First();
+
+  // 显示图一 arms the photo, a click on the layout picture places it, and
+  // the user drags it further.
+  ClickButton(f_->BPhoto);
+  cwtest::ClickMiddle(f_->Drawor);
+  ASSERT_TRUE(f_->PicOne->GetVisible());
+  const TPoint placed{f_->PicOne->GetLeft(), f_->PicOne->GetTop()};
+  const auto photoOnPaper = [&](const char* how) {
+    SCOPED_TRACE(how);
+    const int dpi = 100;
+    const std::vector<QImage> pages = pdftest::RenderPdf(program_.Home().File("print.pdf"), dpi);
+    EXPECT_EQ(pages.size(), 1u);
+    if (pages.empty()) return;
+    const QRect photo = pdftest::FirstRectWhere(pages[0], [](const QImage& image, int x, int y) {
+      const QColor c = image.pixelColor(x, y);
+      return c.red() > 150 && c.green() < 60 && c.blue() < 60;
+    });
+    ASSERT_FALSE(photo.isNull());
+    const TQRPage& page = f_->QuickRep1->Page;
+    const double pxToMm = 25.4 / 96;
+    EXPECT_NEAR(pdftest::PixelsToMm(photo.left(), dpi), page.LeftMargin + f_->PicOne->GetLeft() * pxToMm, 0.6);
+    EXPECT_NEAR(pdftest::PixelsToMm(photo.top(), dpi), page.TopMargin + f_->PicOne->GetTop() * pxToMm, 0.6);
+  };
+  cwtest::DragBy(f_->PicOne, {10, 10}, 37, 23);
+  ASSERT_EQ(f_->PicOne->GetLeft(), placed.x + 37);
+  ASSERT_EQ(f_->PicOne->GetTop(), placed.y + 23);
+  program_.dialogs.AnswerInput("1");
+  program_.dialogs.AnswerInput("1");
+  Choose("文件(&F)", "打印(&Print)");
+  photoOnPaper("printed before any preview");
+
+  // Moved again while the preview is open, 预览 pressed once more.
+  ClickButton(f_->BPrev);
+  ASSERT_TRUE(PrevForm->GetVisible());
+  // Through the frame now around it, which carries it a move behind.
+  SendMouse(f_->PicOne, QEvent::MouseMove, {10, 10}, Qt::NoButton);
+  SendMouse(f_->PicOne, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+  for (int step = 1; step <= 5; ++step)
+    SendMouse(f_->PicOne, QEvent::MouseMove, {10 - 5 * step, 10 + 6 * step}, Qt::LeftButton);
+  SendMouse(f_->PicOne, QEvent::MouseButtonRelease, {-15, 40}, Qt::NoButton);
+  Settle();
+  ASSERT_LT(f_->PicOne->GetLeft(), placed.x + 37);
+  ASSERT_GT(f_->PicOne->GetTop(), placed.y + 23);
+  ClickButton(f_->BPrev);
+  fs::remove(program_.Home().File("print.pdf"));
+  program_.dialogs.AnswerInput("1");
+  program_.dialogs.AnswerInput("1");
+  WidgetClick(PrevForm->BPrint, {PrevForm->BPrint->GetWidth() / 2, PrevForm->BPrint->GetHeight() / 2});
+  photoOnPaper("printed from the preview opened again");
 }
 
 TEST_F(Commands, PrinterSetupRunsThePrintersDialog) {

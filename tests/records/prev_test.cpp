@@ -448,7 +448,7 @@ TEST(PagePictureNames, FolderBesideTheChosenFileAndOneExtension) {
   EXPECT_FALSE(HasPagePictureExtension("jpg", 1));
 }
 
-TEST(PreviewOfTheCard, ShowingTheWindowAttachesTheCardReportAndPlacesTheTwins) {
+TEST(PreviewOfTheCard, OpeningTheCardReportAttachesItAndPlacesTheTwins) {
   CardProgram program;
   TMainForm* main = program.MakeMainForm();
   FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
@@ -459,9 +459,8 @@ TEST(PreviewOfTheCard, ShowingTheWindowAttachesTheCardReportAndPlacesTheTwins) {
   main->BarcodeSet->SetVisible(false);
   main->SignPic->SetBounds(5, 6, 7, 8);
   main->QuickRep1->Page.LeftMargin = 7.25;
-  // As the designer's preview command does it: show, then prepare.
-  PrevForm->Show();
-  main->QuickRep1->Prepare();
+  // As the designer's preview command does it.
+  PrevForm->OpenReport(main->QuickRep1);
   EXPECT_EQ(PrevForm->QRPreview1->GetQRPrinter(), main->QuickRep1->QRPrinter);
   EXPECT_EQ(PrevForm->SetupMarginLeft, 725);
   const int pages = main->QuickRep1->PageCount();
