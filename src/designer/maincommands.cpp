@@ -94,6 +94,7 @@ void TMainForm::WireCommands() {
   click(Panel6, NShowTools);
   click(Panel7, NShowSelectT);
   click(Panel10, NShowData);
+  click(SpeedButton1, NCBarCode);
   TBCatchPic->OnClick = [this](TObject* s) { TBCatchPicClick(s); };
   TBScan->OnClick = [this](TObject* s) { TBScanClick(s); };
   DBGrid1->OnDblClick = [this](TObject* s) { DBGrid1DblClick(s); };

@@ -157,6 +157,7 @@ TEST_F(Commands, MenuEntriesAndToolButtonsShowTheirWindows) {
       {"批量建立数据库", [&] { Choose("数据库(&D)", "批量建立数据库(&CreatDB)"); }, OpenDataForm},
       {"整理数据库", [&] { Choose("数据库(&D)", "整理数据库(&ModifyDB)"); }, FormTextData},
       {"生成条形码", [&] { Choose("数据库(&D)", "生成条形码"); }, FormBarcode},
+      {"条码 glyph", [&] { cwtest::ClickMiddle(f_->SpeedButton1); }, FormBarcode},
       {"版面设置", [&] { Choose("设置(&O)", "版面设置(&SetWorks)"); }, FormWH},
       {"批量", [&] { ClickButton(f_->BDataCreat); }, OpenDataForm},
       {"数据", [&] { ClickButton(f_->BDataEdit); }, FormTextData},
@@ -173,8 +174,8 @@ TEST_F(Commands, MenuEntriesAndToolButtonsShowTheirWindows) {
     EXPECT_TRUE(c.window->GetVisible());
     c.window->Hide();
   }
-  // The barcode window comes after its hint.
-  EXPECT_EQ(Shown(), std::vector<std::string>{"如果您的系统安装了条形码字体也可通过字体来设置。"});
+  // The barcode window comes after its hint, from the menu and the glyph.
+  EXPECT_EQ(Shown(), std::vector<std::string>(2, "如果您的系统安装了条形码字体也可通过字体来设置。"));
 }
 
 TEST_F(Commands, PanelTogglesFlipAndComeBack) {
