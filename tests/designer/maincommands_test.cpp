@@ -382,6 +382,31 @@ TEST_F(Commands, TheHintLineShowsTheLongHintOfThePointedControl) {
   EXPECT_EQ(f_->StatusBar1->GetPanels()->Items(0)->GetText(), "显示或隐藏右边的数据格");
 }
 
+// Left to right, each main tool button's caption, and the hint line as the
+// pointer rests on it at the start.
+TEST_F(Commands, TheMainToolButtonsShowTheirCaptionsAndHints) {
+  const std::pair<const char*, const char*> expected[] = {
+      {"新建", "新建"},   {"打开", "打开"},         {"保存", "保存"},     {"预览", "打印预览"},
+      {"批量", "批量读入数据"}, {"数据", "修改数据库"}, {"摄像", ""},     {"扫描", ""},
+      {"出卡", "批量生成效果图"}, {"设置", "设置"},   {"字体", "字体"},     {"", ""},
+      {"文字", "显示标题"}, {"图一", "显示相片"},     {"图二", "显示各张背景"}, {"标志", ""},
+      {"条码", ""},       {"印章", ""},             {"版图", "显示版图"}, {"帮助", "帮助"}};
+  TToolBar* bar = f_->ToolBar1;
+  ASSERT_EQ(bar->ButtonCount(), int(std::size(expected)));
+  for (int i = 0; i < bar->ButtonCount(); ++i) {
+    TToolButton* button = bar->Buttons(i);
+    SCOPED_TRACE(button->Name);
+    EXPECT_EQ(button->GetCaption(), expected[i].first);
+    if (button->Style == tbsSeparator) continue;
+    // Off the bar first, so that every button is a new place to rest on.
+    MoveOver(f_->StatusBar1->Widget(), QPoint(5, 5));
+    const TRect r = button->GetBoundsRect();
+    MoveOver(bar->Widget(), QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    Settle();
+    EXPECT_EQ(f_->StatusBar1->GetPanels()->Items(0)->GetText(), expected[i].second);
+  }
+}
+
 TEST(RemoveBlanksOf, DropsEveryBlankAndNothingElse) {
   const std::pair<std::string, std::string> cases[] = {
       {"  张 三  ", "张三"}, {"无空格", "无空格"}, {"", ""}, {"a\tb c", "a\tbc"}, {"   ", ""}};
