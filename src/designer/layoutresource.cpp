@@ -92,6 +92,15 @@ void BuildDrawingPanel(TMainForm* f) {
   f->BChangeBG->SetCaption("换底图...");
   f->BChangeAB = Place<TSpeedButton>(f, f->Panel9, "BChangeAB", 488, 3, 80, 24);
   f->BChangeAB->SetCaption("换标志图...");
+  f->SpeedButton1 = Place<TSpeedButton>(f, f->Panel9, "SpeedButton1", 572, 3, 28, 24);
+  f->SpeedButton1->Hint = "生成条形码";
+  f->SpeedButton1->ShowHint = true;
+  Glyph(f->SpeedButton1, clWhite, [](TCanvas* c) {
+    for (int x : {2, 4, 5, 8, 10, 11, 13}) {
+      c->MoveTo(x, 2);
+      c->LineTo(x, 14);
+    }
+  });
   // The rotation takes no part in drawing: always hidden and disabled.
   for (TControl* c : {static_cast<TControl*>(f->FontRotate), static_cast<TControl*>(f->UpDown2)}) {
     c->SetVisible(false);

@@ -170,6 +170,7 @@ class TMainForm : public TForm {
   TSpeedButton* DiagCrossBrush = nullptr;
   TPanel *PenColor = nullptr, *BrushColor = nullptr;
   TSpeedButton *BChangeBG = nullptr, *BChangeAB = nullptr;  // "换底图...", "换标志图..."
+  TSpeedButton* SpeedButton1 = nullptr;                      // the barcode glyph: "生成条形码"
   TEdit *PenWidth = nullptr, *FontRotate = nullptr;
   TUpDown *UpDown1 = nullptr, *UpDown2 = nullptr;
   TColorDialog *ColorDialog = nullptr, *ColorDialog1 = nullptr;
@@ -451,6 +452,9 @@ class TMainForm : public TForm {
 
   void NPreviewClick(TObject* Sender);
   void NPrintClick(TObject* Sender);
+  // The report's picture twins take the design pictures' places and print
+  // exactly when those are shown; run before every preparation.
+  void PlacePrintTwins();
   void NSetPaperClick(TObject* Sender);
   void FilePrintSetupClick(TObject* Sender);
   void ExportPicClick(TObject* Sender);

@@ -2,6 +2,8 @@
 // report and write the hint line; the tool buttons run the menu entries.
 #include "records/ubarcode.h"
 #include "designer/main.h"
+#include "imaging/view/qrdbpix.h"
+#include "imaging/view/qrpix.h"
 #include "platform/buttons.h"
 #include "platform/commdlg.h"
 #include "platform/dialogs.h"
@@ -92,6 +94,7 @@ void TMainForm::WireCommands() {
   click(Panel6, NShowTools);
   click(Panel7, NShowSelectT);
   click(Panel10, NShowData);
+  click(SpeedButton1, NCBarCode);
   TBCatchPic->OnClick = [this](TObject* s) { TBCatchPicClick(s); };
   TBScan->OnClick = [this](TObject* s) { TBScanClick(s); };
   DBGrid1->OnDblClick = [this](TObject* s) { DBGrid1DblClick(s); };
@@ -125,7 +128,9 @@ void TMainForm::NPreviewClick(TObject*) {
 }
 
 void TMainForm::NPrintClick(TObject*) {
-  // The pages of the table as it is now, not of the last preview.
+  // The pages of the table and the design as they are now, not of the
+  // last preview.
+  PlacePrintTwins();
   QuickRep1->Prepare();
   const int count = QuickRep1->PageCount();
   const int first = PageNumberOf(InputBox("打印范围设置    ", "请输入起始页码           ", "1"));
@@ -137,6 +142,18 @@ void TMainForm::NPrintClick(TObject*) {
   QuickRep1->PrinterSettings.FirstPage = first;
   QuickRep1->PrinterSettings.LastPage = last;
   QuickRep1->Print();
+}
+
+void TMainForm::PlacePrintTwins() {
+  const std::pair<TControl*, TQRPrintable*> twins[] = {
+      {PicOne, QRDBPicOne}, {PicTwo, QRDBPicTwo}, {ImageZhang, QRImageZhang}, {BarcodeSet, QRDBBarCode}};
+  for (const auto& [design, twin] : twins) {
+    twin->SetBoundsRect(design->GetBoundsRect());
+    twin->SetEnabled(design->GetVisible());
+  }
+  // The logo's twin prints by its own visibility, which its show toggle sets.
+  QRSignPic->SetBoundsRect(SignPic->GetBoundsRect());
+  QRSignPic->SetEnabled(QRSignPic->GetVisible());
 }
 
 void TMainForm::NSetPaperClick(TObject*) {

@@ -283,10 +283,13 @@ void BuildDesignItems(TMainForm* f) {
   TToolButton** buttons[] = {&f->BText, &f->BPhoto, &f->BBackPic, &f->BWorkShopPic,
                              &f->TBSignPic, &f->TBBarcode, &f->TBZhang};
   const char* buttonNames[] = {"BText", "BPhoto", "BBackPic", "BWorkShopPic", "TBSignPic", "TBBarcode", "TBZhang"};
-  const char* captions[] = {"文字", "图一", "图二", "底图", "标志", "条码", "印章"};
+  const char* captions[] = {"文字", "图一", "图二", "版图", "标志", "条码", "印章"};
+  // The start's hints; the show toggles write their own as they switch.
+  const char* hints[] = {"显示标题", "显示相片", "显示各张背景", "显示版图", "", "", ""};
   for (int i = 0; i < 7; ++i) {
     *buttons[i] = Make<TToolButton>(f, f->ToolBar1, buttonNames[i]);
     (*buttons[i])->SetCaption(captions[i]);
+    (*buttons[i])->Hint = hints[i];
     (*buttons[i])->Style = tbsCheck;
   }
   f->BFont = Make<TToolButton>(f, f->ToolBar1, "BFont");

@@ -177,7 +177,7 @@ void TFormCatchPic::Button4Click(TObject*) {
   TBitmap card;
   FormPicEdit->RenderCard(&card);
   card.SaveToFile(SingleCardPicturePath());
-  if (FormPrintPic) FormPrintPic->Show();
+  if (FormPrintPic) FormPrintPic->ShowCardPicture();
 }
 
 void TFormCatchPic::Button6Click(TObject*) {

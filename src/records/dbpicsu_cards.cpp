@@ -68,7 +68,7 @@ void TFormPicEdit::SBPrintPicClick(TObject*) {
   RenderCard(&card);
   if (AskMirror("是打印背面镜像图吗？")) MirrorHorizontally(&card);
   card.SaveToFile(SingleCardPicturePath());
-  if (FormPrintPic) FormPrintPic->Show();
+  if (FormPrintPic) FormPrintPic->ShowCardPicture();
 }
 
 void TFormPicEdit::SBBatchPrintClick(TObject*) {

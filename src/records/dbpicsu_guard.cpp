@@ -82,6 +82,10 @@ bool TTableBatch::Ok() const {
   return !stopped_ && table && Binding(table) == binding_ && openings == opening_;
 }
 
+void TTableBatch::Reopened() {
+  if (Binding(CardTable()) == binding_) opening_ = openings;
+}
+
 void TFormPicEdit::Table1AfterOpen(TDataSet*) { ++openings; }
 
 void TFormPicEdit::Table1BeforePost(TDataSet*) {

@@ -5,6 +5,7 @@
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
 #include "records/opendata.h"
+#include "records/tableguard.h"
 
 namespace {
 
@@ -60,14 +61,18 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
     return;
   }
   TTable* table = FormPicEdit->Table1;
+  if (!table->GetActive()) table->Open();
+  // The whole write is one batch: the stock table is offered for moving
+  // once, and a refusal leaves its files as they were.
+  TTableBatch batch;
+  if (!batch.Ok()) return;
   ProgressBar1->SetMax(int(lines));
   if (emptyFirst) {
     table->Close();
     table->SetExclusive(true);
     table->EmptyTable();
     table->Open();
-  } else if (!table->GetActive()) {
-    table->Open();
+    batch.Reopened();
   }
   // Paused only now: controls must see the table close and open again.
   TControlsPaused paused(table);
@@ -76,6 +81,7 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   std::array<TField*, kMemoColumns> fields{};
   for (int c = 0; c < kMemoColumns; ++c) fields[size_t(c)] = table->FieldByName(FieldName(c));
   for (size_t i = 0; i < lines; ++i) {
+    if (!batch.Ok()) return;  // the guard stopped it and has said why
     if (emptyFirst) {
       table->Append();
     } else {
@@ -93,6 +99,7 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
     table->Next();
     ProgressBar1->SetPosition(int(i) + 1);
   }
+  if (!batch.Ok()) return;
   if (!emptyFirst)
     while (table->RecordCount() > int(lines)) table->Delete();
   table->Edit();

@@ -5,8 +5,6 @@
 
 #include "designer/main.h"
 #include "imaging/view/pix.h"
-#include "imaging/view/qrdbpix.h"
-#include "imaging/view/qrpix.h"
 
 TPrevForm* PrevForm = nullptr;
 
@@ -113,31 +111,20 @@ void TPrevForm::AttachReport() {
   TakePageSetup(report->Page);
 }
 
-void TPrevForm::FormShow(TObject*) {
-  AttachReport();
-  // The designer's pictures may have moved since the last preview: their
-  // print twins follow them, and print exactly when they are shown.
-  if (!MainForm || Report() != MainForm->QuickRep1) return;
-  TMainForm* m = MainForm;
-  const std::pair<TControl*, TQRPrintable*> twins[] = {
-      {m->PicOne, m->QRDBPicOne}, {m->PicTwo, m->QRDBPicTwo}, {m->ImageZhang, m->QRImageZhang},
-      {m->BarcodeSet, m->QRDBBarCode}};
-  for (const auto& [design, twin] : twins) {
-    if (!design || !twin) continue;
-    twin->SetBoundsRect(design->GetBoundsRect());
-    twin->SetEnabled(design->GetVisible());
-  }
-  if (m->SignPic && m->QRSignPic) {
-    m->QRSignPic->SetBoundsRect(m->SignPic->GetBoundsRect());
-    m->QRSignPic->SetEnabled(m->QRSignPic->GetVisible());
-  }
+void TPrevForm::FormShow(TObject*) { AttachReport(); }
+
+void TPrevForm::PrepareReport() {
+  TQuickRep* report = Report();
+  if (!report) return;
+  if (MainForm && report == MainForm->QuickRep1) MainForm->PlacePrintTwins();
+  report->Prepare();
 }
 
 void TPrevForm::OpenReport(TQuickRep* report) {
   report_ = report;
   if (GetVisible()) AttachReport();
   Show();
-  report->Prepare();
+  PrepareReport();
   QRPreview1->SetPageNumber(1);
   UpdatePageStatus();
   UpdatePageButtons();

@@ -67,8 +67,7 @@ class TPrevForm : public TForm {
   // report and shows its first page.
   void OpenReport(TQuickRep* report);
 
-  // Shows the report's pages and takes its page setup; the print twins of
-  // the designer's pictures take their places.
+  // Shows the report's pages and takes its page setup.
   void FormShow(TObject* Sender);
   // "第<page>页共<count>页" in the status bar.
   void UpdatePageStatus();
@@ -90,6 +89,9 @@ class TPrevForm : public TForm {
  private:
   // Pages prepared now.
   int PageCount() const;
+  // Lays the report's pages out anew; the designer's card report first
+  // puts its print twins where the design pictures are now.
+  void PrepareReport();
   // The preview on the report's pages, the members from its page.
   void AttachReport();
   // The members from the report's page.

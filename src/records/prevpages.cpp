@@ -22,6 +22,8 @@ size_t FormatOf(int filterIndex) {
   return filterIndex >= 1 && filterIndex <= int(kFormatExtensions.size()) ? size_t(filterIndex - 1) : 0;
 }
 
+// Writes the page picture; a file the codec could not write stops the
+// command there with its name, as the card pictures do.
 void SaveInFormat(TPix* pix, int filterIndex, const std::string& name) {
   switch (FormatOf(filterIndex)) {
     case 2: pix->SaveToFileBMP(name); break;
@@ -33,6 +35,7 @@ void SaveInFormat(TPix* pix, int filterIndex, const std::string& name) {
     case 8: pix->SaveToFilePXM(name); break;
     default: pix->SaveToFileJpeg(name); break;
   }
+  if (pix->GetAborting()) throw Exception("无法保存图像文件 " + name);
 }
 
 bool AskYes(const std::string& question) {

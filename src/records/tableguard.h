@@ -35,6 +35,9 @@ class TTableBatch {
   TTableBatch(const TTableBatch&) = delete;
   TTableBatch& operator=(const TTableBatch&) = delete;
   bool Ok() const;
+  // The batch closed and opened its own table (to empty it): it goes on in
+  // the table as opened now.
+  void Reopened();
   // The guard stops the batch it runs in.
   void Stop() { stopped_ = true; }
 

@@ -5,6 +5,7 @@
 #include "records/capitals.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
+#include "records/tableguard.h"
 
 TFormInputCol* FormInputCol = nullptr;
 
@@ -27,6 +28,30 @@ bool IsCapitalAmount(const std::string& line) {
     if (at == std::string::npos || at % 3 != 0) return false;
   }
   return true;
+}
+
+// Line i into the field of record i + 1, appending records past the end;
+// one batch, so the stock table is offered for moving once and a refusal
+// writes nothing.
+void WriteLines(TTable* table, const std::string& field, const std::vector<std::string>& lines,
+                TProgressBar* progress) {
+  if (!table->GetActive()) table->Open();
+  TTableBatch batch;
+  if (!batch.Ok()) return;
+  table->Edit();
+  table->First();
+  progress->SetMax(int(lines.size()));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!batch.Ok()) return;  // the guard stopped it and has said why
+    table->Edit();
+    if (int(i) >= table->RecordCount()) table->Append();
+    table->FieldByName(field)->SetAsString(lines[i]);
+    table->Next();
+    progress->SetPosition(int(i) + 1);
+  }
+  if (!batch.Ok()) return;
+  ShowMessage("成功入库");
+  progress->SetPosition(0);
 }
 
 }  // namespace
@@ -92,22 +117,8 @@ void WriteStagedColumn(const std::string& field, TProgressBar* progress) {
   if (MainForm) SetCurrentDir(MainForm->AppDir + "data\\");
   TTable* table = FormPicEdit->Table1;
   if (Application->MessageBox("在批量数据入库前请检查列出的数据是否全部编辑完成！真的要批量数据入库吗？", "注意",
-                              MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
-    if (!table->GetActive()) table->Open();
-    table->Edit();
-    table->First();
-    const std::vector<std::string> lines = MemoLines(FormInputCol->Memo1);
-    progress->SetMax(int(lines.size()));
-    for (size_t i = 0; i < lines.size(); ++i) {
-      table->Edit();
-      if (int(i) >= table->RecordCount()) table->Append();
-      table->FieldByName(field)->SetAsString(lines[i]);
-      table->Next();
-      progress->SetPosition(int(i) + 1);
-    }
-    ShowMessage("成功入库");
-    progress->SetPosition(0);
-  }
+                              MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+    WriteLines(table, field, MemoLines(FormInputCol->Memo1), progress);
   if (!table->GetActive()) return;
   table->Edit();
   table->First();

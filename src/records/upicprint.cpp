@@ -123,6 +123,13 @@ void TFormPrintPic::BuildDialogs() {
 // Every show starts again from the card picture, dropping earlier edits.
 void TFormPrintPic::FormShow(TObject*) { PixView1->GetPixIO()->LoadFromFile(SingleCardPicturePath()); }
 
+void TFormPrintPic::ShowCardPicture() {
+  // Showing an open window raises it without a new OnShow.
+  const bool open = GetVisible();
+  Show();
+  if (open) FormShow(this);
+}
+
 void TFormPrintPic::Load1Click(TObject*) {
   if (OpenPixDialog1->Execute()) PixView1->GetPixIO()->LoadFromFile(OpenPixDialog1->GetFileName());
 }

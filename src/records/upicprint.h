@@ -33,6 +33,9 @@ class TFormPrintPic : public TForm {
   TToolButton *TBFile, *TBEdit, *TBDialogs;
 
   void FormShow(TObject* Sender);
+  // Shows the window on the card picture just written; an open window
+  // loads it again, so every request shows the card of its moment.
+  void ShowCardPicture();
   void Load1Click(TObject* Sender);
   void Save1Click(TObject* Sender);
   void PrintSetup1Click(TObject* Sender);

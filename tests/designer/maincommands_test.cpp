@@ -3,7 +3,9 @@
 // windows they show, the page-range printing and the hint line.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QMouseEvent>
 #include <QMenu>
 
@@ -12,6 +14,7 @@
 #include "records/ubarcode.h"
 #include "designer/cardprogram.h"
 #include "platform/commdlg.h"
+#include "platform/pdftest_support.h"
 #include "platform/printers.h"
 #include "platform/qt_input.h"
 #include "records/catchpic.h"
@@ -154,6 +157,7 @@ TEST_F(Commands, MenuEntriesAndToolButtonsShowTheirWindows) {
       {"批量建立数据库", [&] { Choose("数据库(&D)", "批量建立数据库(&CreatDB)"); }, OpenDataForm},
       {"整理数据库", [&] { Choose("数据库(&D)", "整理数据库(&ModifyDB)"); }, FormTextData},
       {"生成条形码", [&] { Choose("数据库(&D)", "生成条形码"); }, FormBarcode},
+      {"条码 glyph", [&] { cwtest::ClickMiddle(f_->SpeedButton1); }, FormBarcode},
       {"版面设置", [&] { Choose("设置(&O)", "版面设置(&SetWorks)"); }, FormWH},
       {"批量", [&] { ClickButton(f_->BDataCreat); }, OpenDataForm},
       {"数据", [&] { ClickButton(f_->BDataEdit); }, FormTextData},
@@ -170,8 +174,8 @@ TEST_F(Commands, MenuEntriesAndToolButtonsShowTheirWindows) {
     EXPECT_TRUE(c.window->GetVisible());
     c.window->Hide();
   }
-  // The barcode window comes after its hint.
-  EXPECT_EQ(Shown(), std::vector<std::string>{"如果您的系统安装了条形码字体也可通过字体来设置。"});
+  // The barcode window comes after its hint, from the menu and the glyph.
+  EXPECT_EQ(Shown(), std::vector<std::string>(2, "如果您的系统安装了条形码字体也可通过字体来设置。"));
 }
 
 TEST_F(Commands, PanelTogglesFlipAndComeBack) {
@@ -268,6 +272,81 @@ TEST_F(Commands, PageRangePrintingPreparesAgainAndRefusesBadRanges) {
   }
 }
 
+// The report prints the photo where the design has it at the time of
+// printing: before any preview, and after a move while the preview is open.
+TEST_F(Commands, PrintingPutsThePhotoWhereTheDesignHasItNow) {
+  // A copy of the stock table whose every photo is plain red.
+  const fs::path folder = program_.Home().File("red");
+  fs::create_directories(folder);
+  for (const char* file : {"data.DBF", "data.DBT", "data.MDX"})
+    fs::copy_file(program_.DataFolder() / "Mode" / "DATA" / file, folder / file);
+  TTable* table = FormPicEdit->Table1;
+  table->Close();
+  table->SetDatabaseName(folder.string() + "/");
+  table->Open();
+  // The photo box's shape, so that the photo fills it.
+  QImage red(f_->PicOne->GetWidth(), f_->PicOne->GetHeight(), QImage::Format_RGB32);
+  red.fill(QColor(220, 0, 0));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "JPG");
+  for (table->First(); !table->Eof(); table->Next()) {
+    table->Edit();
+    table->FieldByName("PIC")->SetAsString(jpeg.toStdString());
+  }
+  table->First();
+
+  // 显示图一 arms the photo, a click on the layout picture places it, and
+  // the user drags it further.
+  ClickButton(f_->BPhoto);
+  cwtest::ClickMiddle(f_->Drawor);
+  ASSERT_TRUE(f_->PicOne->GetVisible());
+  const TPoint placed{f_->PicOne->GetLeft(), f_->PicOne->GetTop()};
+  const auto photoOnPaper = [&](const char* how) {
+    SCOPED_TRACE(how);
+    const int dpi = 100;
+    const std::vector<QImage> pages = pdftest::RenderPdf(program_.Home().File("print.pdf"), dpi);
+    EXPECT_EQ(pages.size(), 1u);
+    if (pages.empty()) return;
+    const QRect photo = pdftest::FirstRectWhere(pages[0], [](const QImage& image, int x, int y) {
+      const QColor c = image.pixelColor(x, y);
+      return c.red() > 150 && c.green() < 60 && c.blue() < 60;
+    });
+    ASSERT_FALSE(photo.isNull());
+    const TQRPage& page = f_->QuickRep1->Page;
+    const double pxToMm = 25.4 / 96;
+    EXPECT_NEAR(pdftest::PixelsToMm(photo.left(), dpi), page.LeftMargin + f_->PicOne->GetLeft() * pxToMm, 0.6);
+    EXPECT_NEAR(pdftest::PixelsToMm(photo.top(), dpi), page.TopMargin + f_->PicOne->GetTop() * pxToMm, 0.6);
+  };
+  cwtest::DragBy(f_->PicOne, {10, 10}, 37, 23);
+  ASSERT_EQ(f_->PicOne->GetLeft(), placed.x + 37);
+  ASSERT_EQ(f_->PicOne->GetTop(), placed.y + 23);
+  program_.dialogs.AnswerInput("1");
+  program_.dialogs.AnswerInput("1");
+  Choose("文件(&F)", "打印(&Print)");
+  photoOnPaper("printed before any preview");
+
+  // Moved again while the preview is open, 预览 pressed once more.
+  ClickButton(f_->BPrev);
+  ASSERT_TRUE(PrevForm->GetVisible());
+  // Through the frame now around it, which carries it a move behind.
+  SendMouse(f_->PicOne, QEvent::MouseMove, {10, 10}, Qt::NoButton);
+  SendMouse(f_->PicOne, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+  for (int step = 1; step <= 5; ++step)
+    SendMouse(f_->PicOne, QEvent::MouseMove, {10 - 5 * step, 10 + 6 * step}, Qt::LeftButton);
+  SendMouse(f_->PicOne, QEvent::MouseButtonRelease, {-15, 40}, Qt::NoButton);
+  Settle();
+  ASSERT_LT(f_->PicOne->GetLeft(), placed.x + 37);
+  ASSERT_GT(f_->PicOne->GetTop(), placed.y + 23);
+  ClickButton(f_->BPrev);
+  fs::remove(program_.Home().File("print.pdf"));
+  program_.dialogs.AnswerInput("1");
+  program_.dialogs.AnswerInput("1");
+  WidgetClick(PrevForm->BPrint, {PrevForm->BPrint->GetWidth() / 2, PrevForm->BPrint->GetHeight() / 2});
+  photoOnPaper("printed from the preview opened again");
+}
+
 TEST_F(Commands, PrinterSetupRunsThePrintersDialog) {
   // Before the report was ever prepared the page setup does nothing.
   Choose("文件(&F)", "页面设置(S&etPaper)");
@@ -301,6 +380,31 @@ TEST_F(Commands, TheHintLineShowsTheLongHintOfThePointedControl) {
   MoveOver(f_->Panel6->Widget(), QPoint(5, 40));
   Settle();
   EXPECT_EQ(f_->StatusBar1->GetPanels()->Items(0)->GetText(), "显示或隐藏右边的数据格");
+}
+
+// Left to right, each main tool button's caption, and the hint line as the
+// pointer rests on it at the start.
+TEST_F(Commands, TheMainToolButtonsShowTheirCaptionsAndHints) {
+  const std::pair<const char*, const char*> expected[] = {
+      {"新建", "新建"},   {"打开", "打开"},         {"保存", "保存"},     {"预览", "打印预览"},
+      {"批量", "批量读入数据"}, {"数据", "修改数据库"}, {"摄像", ""},     {"扫描", ""},
+      {"出卡", "批量生成效果图"}, {"设置", "设置"},   {"字体", "字体"},     {"", ""},
+      {"文字", "显示标题"}, {"图一", "显示相片"},     {"图二", "显示各张背景"}, {"标志", ""},
+      {"条码", ""},       {"印章", ""},             {"版图", "显示版图"}, {"帮助", "帮助"}};
+  TToolBar* bar = f_->ToolBar1;
+  ASSERT_EQ(bar->ButtonCount(), int(std::size(expected)));
+  for (int i = 0; i < bar->ButtonCount(); ++i) {
+    TToolButton* button = bar->Buttons(i);
+    SCOPED_TRACE(button->Name);
+    EXPECT_EQ(button->GetCaption(), expected[i].first);
+    if (button->Style == tbsSeparator) continue;
+    // Off the bar first, so that every button is a new place to rest on.
+    MoveOver(f_->StatusBar1->Widget(), QPoint(5, 5));
+    const TRect r = button->GetBoundsRect();
+    MoveOver(bar->Widget(), QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    Settle();
+    EXPECT_EQ(f_->StatusBar1->GetPanels()->Items(0)->GetText(), expected[i].second);
+  }
 }
 
 TEST(RemoveBlanksOf, DropsEveryBlankAndNothingElse) {

@@ -19,6 +19,7 @@
 #include "designer/dirunit.h"
 #include "imaging/view/dbpix.h"
 #include "imaging/view/pix.h"
+#include "imaging/view/pixview.h"
 #include "platform/canvas.h"
 #include "platform/classes.h"
 #include "platform/dbf.h"
@@ -372,6 +373,22 @@ TEST_F(CardOutput, SingleCardPictureGoesToThePrivateFolderAndShowsThePrintWindow
     FormPrintPic->Hide();
   }
   EXPECT_FALSE(fs::exists(program_.Data("temPic3.bmp")));
+
+  // With the print window still open, each click shows its own record's card.
+  for (const auto& [first, photo] : {std::pair{true, clRed}, std::pair{false, clBlue}}) {
+    SCOPED_TRACE(first);
+    if (first)
+      form_->Table1->First();
+    else
+      form_->Table1->Last();
+    program_.dialogs.Answer(IDNO);
+    Click(form_->SBPrintPic);
+    ASSERT_TRUE(FormPrintPic->GetVisible());
+    TBitmap* shown = FormPrintPic->PixView1->GetFBitmap();
+    ASSERT_EQ(shown->GetWidth(), kCardW);
+    EXPECT_EQ(PixelOf(*shown, kPhoto.Left + 5, kPhoto.Top + 5), photo);
+  }
+  FormPrintPic->Hide();
 }
 
 TEST_F(CardOutput, BatchPrintRunsTheDesignersPrintPreview) {

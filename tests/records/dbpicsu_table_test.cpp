@@ -5,14 +5,21 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "batchwindow.h"
 #include "designer/cardprogram.h"
 #include "imaging/view/dbpix.h"
+#include "platform/camerawindow.h"
 #include "platform/menus.h"
+#include "records/catchpic.h"
 #include "records/dbpicsu.h"
+#include "records/uscanner.h"
+#include "records/utextdata.h"
+#include "support/control_input.h"
+#include "support/sanetestenv.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -332,6 +339,42 @@ TEST_F(CardTable, NamesTypedIntoTheGridAreStoredOrRefusedByTheGuard) {
   }
   EXPECT_EQ(StoredNames(stock), before);
   EXPECT_EQ(StoredNames(copy)[0], "赵六");
+}
+
+// The buttons that hand over to another window, each by a real click: the
+// camera window comes up previewing the camera (the test pattern), the
+// scanner window lists the test backend's two scanners, and 批量入库
+// leaves this window for the database editing window.
+TEST_F(CardTable, ButtonsOpenTheCameraTheScannerAndTheEditingWindow) {
+  cwtest::TestScanners scanners;
+  FormCatchPic = program_.MakeKeptForm<TFormCatchPic>();
+  FormScanner = program_.MakeKeptForm<TFormScanner>();
+  FormTextData = program_.MakeKeptForm<TFormTextData>();
+  struct Case {
+    const char* what;
+    TSpeedButton* button;
+    TForm* window;
+    std::function<bool()> working;
+    bool leaves;
+  } cases[] = {
+      {"摄像头拍照...", form_->SpeedButton3, FormCatchPic,
+       [] { return FormCatchPic->CaptureWindow() && FormCatchPic->CaptureWindow()->Connected(); }, false},
+      {"使用扫描仪...", form_->SpeedButton4, FormScanner,
+       [] { return FormScanner->ComboBox1->GetItems()->Count() == 2; }, false},
+      {"批量入库", form_->SBBactchIn, FormTextData, [] { return true; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form_->Show();
+    cwtest::Settle();
+    EXPECT_EQ(c.button->GetCaption(), c.what);
+    cwtest::ClickMiddle(c.button);
+    EXPECT_TRUE(c.window->GetVisible());
+    EXPECT_TRUE(c.working());
+    EXPECT_EQ(form_->GetVisible(), !c.leaves);
+    c.window->Hide();
+  }
+  EXPECT_TRUE(program_.dialogs.Records.empty());
 }
 
 TEST_F(CardTable, ThePreviewTextsLeaveWithTheWindow) {

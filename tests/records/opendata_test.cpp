@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "designer/cardprogram.h"
@@ -298,6 +299,50 @@ TEST_F(TextImport, UpdatingWritesThePresentCellsAndEndsWithOneRecordPerLine) {
       EXPECT_EQ(FormPicEdit->Table1->State(), dsBrowse);
       EXPECT_EQ(FormPicEdit->Table1->GetRecNo(), stored.empty() ? 0 : 1);
     }
+  }
+}
+
+// Over the stock table the write is one batch: the collect-save is offered
+// once; declined, the stock files keep every byte, whether the table was to
+// be emptied or updated; collected, every line goes into the copy.
+TEST_F(TextImport, TheStockTableIsOfferedForMovingOnceAndNeverWrittenInPlace) {
+  FormDir = program_.MakeKeptForm<TFormDir>();
+  const Lines names{"甲", "乙", "丙", "丁"};
+  Paste(0, names);
+  Paste(1, {"男"});
+  struct Case {
+    const char* what;
+    int emptyFirst;
+    bool collect;
+  } cases[] = {{"emptying, declined", IDYES, false},
+               {"updating, declined", IDNO, false},
+               {"emptying, collected", IDYES, true},
+               {"updating, collected", IDNO, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string stock = tablecopy::UseStockTable(program_);
+    const std::vector<std::string> before = tablecopy::TableFileBytes(stock);
+    const fs::path moved = program_.Home().File("moved" + std::to_string(n++));
+    fs::create_directories(moved);
+    program_.dialogs.Records.clear();
+    program_.dialogs.Answer(IDOK);
+    program_.dialogs.Answer(c.emptyFirst);
+    program_.dialogs.AnswerModal(c.collect ? mrOk : mrCancel, [&](TCustomForm* chooser) {
+      static_cast<TFormDir*>(chooser)->DirectoryListBox1->SetDirectory(moved.string());
+    });
+    Tool(form_->ToolButton5);
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    const Lines shown = program_.Messages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "修改数据库前要先把数据库保存到你容易找到的目录中！"), 1);
+    EXPECT_TRUE(tablecopy::TableFileBytes(stock) == before) << "the stock table's files changed";
+    if (!c.collect) continue;
+    const std::vector<Record> stored = StoredRecords(moved.string() + "/");
+    ASSERT_EQ(stored.size(), names.size());
+    for (size_t r = 0; r < names.size(); ++r) EXPECT_EQ(stored[r][0], names[r]) << r;
+    EXPECT_EQ(stored[0][1], "男");
+    // Updating keeps what the shorter columns do not reach.
+    EXPECT_EQ(stored[1][1], c.emptyFirst == IDYES ? "" : StoredRecords(stock)[1][1]);
   }
 }
 

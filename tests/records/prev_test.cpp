@@ -360,6 +360,32 @@ TEST_F(PagePictures, AllPagesGoIntoAFolderNamedAsTheChosenFile) {
   EXPECT_EQ(program.dialogs.Records[1].Text, "所有页都保存为图吗？否则将只让您保存特定的页。 ");
 }
 
+// A page that cannot be written stops the pages at it with the error shown;
+// the pages before it stay, none after it is written.
+TEST_F(PagePictures, AnUnwritablePageStopsThePagesWithItsName) {
+  const std::string folder = Folder() + "cards/";
+  fs::create_directories(folder + "第2页.bmp");  // a folder where the page would go
+  AnswerQuestions(false, true);
+  AnswerSaveAs(Folder() + "cards.bmp", 3);
+  Press(form->BSaveAsPic);
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
+  ASSERT_EQ(program.dialogs.Records.size(), 4u);
+  EXPECT_NE(program.dialogs.Records[3].Text.find(folder + "第2页.bmp"), std::string::npos)
+      << program.dialogs.Records[3].Text;
+  EXPECT_EQ(program.dialogs.Records[3].Flags & MB_ICONMASK, unsigned(MB_ICONSTOP));
+  EXPECT_TRUE(fs::is_regular_file(folder + "第1页.bmp"));
+  EXPECT_FALSE(fs::exists(folder + "第3页.bmp"));
+
+  // One chosen page that cannot be written says so too.
+  program.dialogs.Records.clear();
+  AnswerQuestions(false, false);
+  program.dialogs.AnswerInput("2");
+  AnswerSaveAs(folder + "第2页.bmp", 3);
+  Press(form->BSaveAsPic);
+  ASSERT_EQ(program.dialogs.Records.size(), 5u);
+  EXPECT_NE(program.dialogs.Records[4].Text.find("第2页.bmp"), std::string::npos);
+}
+
 TEST_F(PagePictures, OnePageTakesOneExtensionAndMirrorsOnRequest) {
   struct Case {
     bool mirror;
@@ -448,7 +474,7 @@ TEST(PagePictureNames, FolderBesideTheChosenFileAndOneExtension) {
   EXPECT_FALSE(HasPagePictureExtension("jpg", 1));
 }
 
-TEST(PreviewOfTheCard, ShowingTheWindowAttachesTheCardReportAndPlacesTheTwins) {
+TEST(PreviewOfTheCard, OpeningTheCardReportAttachesItAndPlacesTheTwins) {
   CardProgram program;
   TMainForm* main = program.MakeMainForm();
   FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
@@ -459,9 +485,8 @@ TEST(PreviewOfTheCard, ShowingTheWindowAttachesTheCardReportAndPlacesTheTwins) {
   main->BarcodeSet->SetVisible(false);
   main->SignPic->SetBounds(5, 6, 7, 8);
   main->QuickRep1->Page.LeftMargin = 7.25;
-  // As the designer's preview command does it: show, then prepare.
-  PrevForm->Show();
-  main->QuickRep1->Prepare();
+  // As the designer's preview command does it.
+  PrevForm->OpenReport(main->QuickRep1);
   EXPECT_EQ(PrevForm->QRPreview1->GetQRPrinter(), main->QuickRep1->QRPrinter);
   EXPECT_EQ(PrevForm->SetupMarginLeft, 725);
   const int pages = main->QuickRep1->PageCount();

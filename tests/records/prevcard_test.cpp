@@ -166,10 +166,6 @@ class CardPrint : public ::testing::Test {
     f->OnActivate = nullptr;
     f->Show();
     QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);  // the bundled template, no dialog
-    // Without the layout picture: the report keeps it as captured pixels,
-    // about a tenth of a second a card, which a thousand cards cannot wait
-    // for in a unit test.
-    f->QRDrawor->SetEnabled(false);
     MakeTable();
     PrevForm = program.MakeKeptForm<TPrevForm>();
     program.dialogs.Records.clear();
@@ -292,6 +288,39 @@ TEST_F(CardPrint, AThousandCardsPreviewPrintPagesTwoToFiveAndSavePagePictures) {
   EXPECT_NEAR(pdftest::PixelsToMm(photo.width(), dpi), box->GetWidth() * pxToMm, 0.6);
   EXPECT_NEAR(pdftest::PixelsToMm(photo.height(), dpi), box->GetHeight() * pxToMm, 0.6);
 
+  // Its layout picture fills the layout box: the design fits the picture
+  // to the box's full height, centred across, so the picture's blue head
+  // band starts at the box's top, its blue foot ends at the box's bottom,
+  // and the band is centred in the box. (The embedded picture is the box's
+  // size in pixels, below.)
+  const auto blue = [](const QImage& image, int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return c.blue() > 150 && c.red() < 130;
+  };
+  const QRect heading =
+      pdftest::FirstRectWhere(printed[0], blue, QRect(0, 0, printed[0].width() / 2, printed[0].height() / 4));
+  ASSERT_FALSE(heading.isNull());
+  TQRPix* layout = f->QRDrawor;
+  // Across: the outermost blue pixels of a row of the band (the card's
+  // texts sit on it); down: the last blue pixel of the foot.
+  const int row = heading.top() + 2;
+  int left = -1, right = -1;
+  for (int x = 0; x < printed[0].width() / 2; ++x)
+    if (blue(printed[0], x, row)) {
+      if (left < 0) left = x;
+      right = x;
+    }
+  const int limit = heading.top() + int((layout->GetHeight() * pxToMm + 2) * dpi / 25.4);
+  int foot = heading.bottom();
+  for (int y = heading.bottom(); y < limit && y < printed[0].height(); ++y)
+    if (blue(printed[0], left + 2, y)) foot = y;
+  EXPECT_NEAR(pdftest::PixelsToMm(heading.top(), dpi), page.TopMargin + layout->GetTop() * pxToMm, 0.6);
+  EXPECT_NEAR(pdftest::PixelsToMm(foot + 1 - heading.top(), dpi), layout->GetHeight() * pxToMm, 0.6);
+  EXPECT_NEAR(pdftest::PixelsToMm((left + right + 1) / 2.0, dpi),
+              page.LeftMargin + (layout->GetLeft() + layout->GetWidth() / 2.0) * pxToMm, 0.6);
+  EXPECT_LE(pdftest::PixelsToMm(right + 1 - left, dpi), layout->GetWidth() * pxToMm + 0.3);
+  EXPECT_GT(pdftest::PixelsToMm(right + 1 - left, dpi), layout->GetWidth() * pxToMm * 0.9);
+
   // Its barcode: the first bar past the quiet zone, the picture fitted to
   // the barcode box.
   TQRDBPix* bars = f->QRDBBarCode;
@@ -360,9 +389,20 @@ TEST_F(CardPrint, AThousandCardsPreviewPrintPagesTwoToFiveAndSavePagePictures) {
   EXPECT_EQ(photoEncodings, std::set<std::string>{"jpeg"});
   ASSERT_FALSE(barcodeEncodings.empty());
   EXPECT_EQ(barcodeEncodings.count("jpeg"), 0u);
-  const std::vector<std::string> jpegs = JpegStreamsOfPage(pdf, 1, program.Home().File("embedded"));
-  ASSERT_FALSE(jpegs.empty());
-  for (const std::string& embedded : jpegs) EXPECT_TRUE(embedded == photoJpeg) << embedded.size() << " bytes";
+  // The JPEG streams of the page: each card's photo as its own bytes, and
+  // each card's layout picture.
+  int photos = 0, layouts = 0;
+  for (const std::string& embedded : JpegStreamsOfPage(pdf, 1, program.Home().File("embedded"))) {
+    const QSize size = QImage::fromData(QByteArray::fromStdString(embedded), "JPG").size();
+    if (size == QSize(layout->GetWidth(), layout->GetHeight())) {
+      ++layouts;
+      continue;
+    }
+    ++photos;
+    EXPECT_TRUE(embedded == photoJpeg) << embedded.size() << " bytes of " << size.width() << " x " << size.height();
+  }
+  EXPECT_EQ(photos, perPage);
+  EXPECT_EQ(layouts, perPage);
 }
 
 TEST_F(CardPrint, AThousandCardsWriteOneMirroredPictureEach) {

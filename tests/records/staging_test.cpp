@@ -9,10 +9,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "designer/cardprogram.h"
+#include "designer/dirunit.h"
 #include "platform/qt_input.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
@@ -326,6 +328,37 @@ TEST_F(Staging, AnEmptyStagedColumnStillAsksAndWritesNothing) {
   EXPECT_EQ(program_.Messages(), (Lines{"在批量数据入库前请检查列出的数据是否全部编辑完成！真的要批量数据入库吗？", "成功入库"}));
   EXPECT_EQ(StoredField(folder, 0), (Lines{"张三", "李四", "王小红"}));
   EXPECT_EQ(FormPicEdit->Table1->State(), dsBrowse);
+}
+
+// Over the stock table the staged write is one batch: the collect-save is
+// offered once; declined, the stock files keep every byte and no success is
+// claimed; collected, every line lands in the copy.
+TEST_F(Staging, TheStockTableIsOfferedForMovingOnceAndNeverWrittenInPlace) {
+  FormDir = program_.MakeKeptForm<TFormDir>();
+  const Lines amounts{"壹元整", "贰元整", "叁元整", "肆元整"};
+  SetStaged(amounts);
+  for (const bool collect : {false, true}) {
+    SCOPED_TRACE(collect);
+    const std::string stock = tablecopy::UseStockTable(program_);
+    const std::vector<std::string> before = tablecopy::TableFileBytes(stock);
+    const std::string moved = program_.Home().File(collect ? "moved" : "declined");
+    std::filesystem::create_directories(moved);
+    program_.dialogs.Records.clear();
+    program_.dialogs.Answer(IDOK);
+    program_.dialogs.AnswerModal(collect ? mrOk : mrCancel, [&](TCustomForm* chooser) {
+      static_cast<TFormDir*>(chooser)->DirectoryListBox1->SetDirectory(moved);
+    });
+    TProgressBar bar(nullptr);
+    WriteStagedColumn("CCCC", &bar);
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    const Lines shown = program_.Messages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "修改数据库前要先把数据库保存到你容易找到的目录中！"), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "成功入库"), collect ? 1 : 0);
+    EXPECT_TRUE(tablecopy::TableFileBytes(stock) == before) << "the stock table's files changed";
+    if (collect) {
+      EXPECT_EQ(StoredField(moved + "/", 2), amounts);
+    }
+  }
 }
 
 }  // namespace

@@ -30,6 +30,26 @@ inline std::string UseStockCopy(const cardtest::CardProgram& program, const std:
   return folder.string() + "/";
 }
 
+// Binds the batch window's table to the stock table (Mode/DATA, as the
+// start binds it); returns its folder with a separator.
+inline std::string UseStockTable(const cardtest::CardProgram& program) {
+  TTable* table = FormPicEdit->Table1;
+  table->Close();
+  table->SetExclusive(false);
+  table->SetDatabaseName(MainForm->AppDir + "data\\Mode\\DATA\\");
+  table->SetTableName("data.DBF");
+  table->Open();
+  return program.Data("Mode/DATA") + "/";
+}
+
+// The bytes of the table's three files in `folder`, to see that a refused
+// change left every one of them alone.
+inline std::vector<std::string> TableFileBytes(const std::string& folder) {
+  std::vector<std::string> bytes;
+  for (const char* file : {"data.DBF", "data.DBT", "data.MDX"}) bytes.push_back(dbtest::ReadFile(folder + file));
+  return bytes;
+}
+
 // The 13 texts (AAAA .. MMMM) of every live record, GBK decoded, without
 // their padding blanks.
 inline std::vector<std::vector<std::string>> StoredTexts(const std::string& folder) {
