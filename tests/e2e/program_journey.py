@@ -11,8 +11,9 @@ stock table (the guard's message is answered and the file stays as it was),
 then on a copy of the table (the file on disk changes, read back with an
 independent dBASE reader), a folder of photos imported by name in the
 database editing window (read back and decoded), the card output commands
-of every menu (the layout picture's 底图 entries in the second run), and the
-exit through the close questions. Any crash, hang or error on stderr fails it.
+of every menu (the layout picture's 底图 entries and the 显示 toggles in the
+second run), and the exit by 文件 退出 through the close questions. Any
+crash, hang or error on stderr fails it.
 """
 import os
 import shutil
@@ -558,9 +559,7 @@ class Journey:
         raise JourneyError("打开模板 did not open %s" % path)
 
     def exit(self, save=False):
-        self.xdo("windowactivate", "--sync", self.main, check=False)
-        self.key("alt+F4")
-        self.wait_window("退出")
+        self.menu_entry("alt+f", "c", "^退出$")  # 退出(&Close)
         self.key("y")
         self.wait_window("保存结果")
         self.key("y" if save else "n")
@@ -904,6 +903,64 @@ def card_screenshot(journey, data, work):
         from PIL import ImageGrab
         ImageGrab.grab(xdisplay=journey.display.name).crop((ox, oy, ox + w, oy + h)).save(
             journey.shots / "designed-card.png")
+
+
+def show_toggles(journey, work):
+    """The 显示 menu's toggles on the designed card, each run by its entry
+    and seen on the screen. 显示文字 hides the texts, which frees the
+    pictures' places for clicks; each shown picture hides, and armed by its
+    entry again it comes back where a click on the layout picture puts it;
+    picture two is placed and taken away again; 不显示底图 hides the layout
+    picture and shows it again. The card ends as it began."""
+    design = TemplateFile(work / "Typed" / "card.pmt")
+    card = journey.card_box(design)
+    layout = (card[0] + 5, card[1] + 5)  # the layout picture's corner, in the panel's 5-pixel band
+
+    def choose(entry, note=False):
+        run_entry(journey, "alt+s", ["Down"] * entry + ["Return"])  # the menu drops on its first entry
+        if note:  # the toggle's one-time hint
+            journey.wait_window(MESSAGE_CAPTION)
+            journey.key("Return")
+            journey.wait_gone(MESSAGE_CAPTION)
+
+    def box(place, size):
+        """A box of the card panel (left, top) in window coordinates."""
+        return card[0] + place[0], card[1] + place[1], card[0] + place[0] + size[0], card[1] + place[1] + size[1]
+
+    def check(before, what, where, changed):
+        after = journey.grab(card)
+        if (difference(after, before, card, where) > SAME) != changed:
+            raise JourneyError("%s %s the card" % (what, "did not change" if changed else "did not bring back"))
+        return after
+
+    opened = journey.grab(card)
+    heading = box((112, 9), (150, 28))
+    choose(0)  # 显示文字
+    bare = check(opened, "显示文字", heading, True)
+    # (entry, toggle, place on the card panel, size, hint at the first use)
+    for entry, name, place, size, note in [(1, "显示图一", (236, 56), (80, 100), True),
+                                          (4, "显示标志图", (8, 4), (36, 36), False),
+                                          (5, "显示条码", (236, 160), (80, 30), False),
+                                          (6, "显示印章", (100, 96), (70, 70), False)]:
+        choose(entry, note)
+        check(bare, name, box(place, size), True)
+        choose(entry)
+        journey.click(journey.main, layout[0] + place[0], layout[1] + place[1])
+        check(bare, name + " placed again", box(place, size), False)
+    # Picture two's state starts as shown though the template hides it: the
+    # first choice only hides it again, the second arms it.
+    choose(2, note=True)
+    choose(2)
+    journey.click(journey.main, layout[0] + 150, layout[1] + 4)
+    check(bare, "显示图二", box((150, 4), (40, 30)), True)
+    choose(2)
+    check(bare, "显示图二 again", card, False)
+    choose(3, note=True)  # 不显示底图
+    check(bare, "不显示底图", card, True)
+    choose(3)
+    check(bare, "显示底图", card, False)
+    choose(0)
+    check(opened, "显示文字 again", card, False)
 
 
 def layout_drawing(journey, work):
@@ -1411,6 +1468,7 @@ def main():
         template_journey(journey, program, data, work)
         library_journey(journey, data)  # while the card is narrow
         card_screenshot(journey, data, work)
+        show_toggles(journey, work)
         layout_drawing(journey, work)  # widens the card it opened
         journey.exit(save=False)
         errors = stderr_errors(journey.program.stderr.read())
