@@ -242,9 +242,10 @@ void TFormBarcode::PrintBtnClick(TObject*) {
     return;
   }
   TTable* table = FormPicEdit->Table1;
+  // Opened before the batch starts: an opening inside it would end it.
+  table->SetActive(true);
   TTableBatch batch;
   if (!batch.Ok()) return;
-  table->SetActive(true);
   TField* source = table->FieldByName(BarcodeFieldName);
   auto* target = dynamic_cast<TBlobField*>(table->FieldByName("BARCODE"));
   if (!target) throw EDatabaseError("Field 'BARCODE' is not a picture field");

@@ -421,6 +421,18 @@ TEST_F(BarcodeWindow, TheBatchTakesTheFieldTheComboBoxShows) {
   EXPECT_EQ(form_->FieldShownInCombo(), "BBBB");
 }
 
+// A table left closed (emptied and not reopened, say) is opened for the
+// batch, which then runs through it.
+TEST_F(BarcodeWindow, AClosedTableIsOpenedAndTheBatchRuns) {
+  UseTable(3, "AAAA", [](int i) { return std::to_string(1000 + i); });  // Code 128 C carries them
+  FormPicEdit->Table1->Close();
+  form_->Show();
+  Settle();
+  RunBatch();
+  EXPECT_EQ(program_.Messages(), std::vector<std::string>{kDone});
+  for (const std::string& picture : StoredPictures()) EXPECT_GT(picture.size(), 100u);
+}
+
 // Records whose text the chosen symbology cannot carry as it stands are
 // named in the report and keep their picture; the others get theirs.
 TEST_F(BarcodeWindow, RecordsThatCannotBeEncodedAreReportedAndKeepTheirPictures) {
