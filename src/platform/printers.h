@@ -49,6 +49,8 @@ class TPrinter : public TObject {
   TPrinterOrientation Orientation = poPortrait;
   // Paper in millimetres, short side then long side (A4 until set).
   void SetPaperSize(double widthMm, double lengthMm);
+  double PaperWidth() const { return paperWidth_; }
+  double PaperLength() const { return paperLength_; }
 
   // Raises EPrinter when printing already, or when the output cannot be
   // opened.

@@ -202,6 +202,17 @@ int TQRPrinter::Print(TPrinter* printer, int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, PageCount());
   if (printer == nullptr || first > last) return 0;
+  // The report's paper is for its own document: the printer keeps the
+  // paper it had for whatever prints next.
+  struct KeptPaper {
+    TPrinter* printer;
+    TPrinterOrientation orientation = printer->Orientation;
+    double width = printer->PaperWidth(), length = printer->PaperLength();
+    ~KeptPaper() {
+      printer->Orientation = orientation;
+      printer->SetPaperSize(width, length);
+    }
+  } kept{printer};
   printer->Orientation = paperWidth_ > paperLength_ ? poLandscape : poPortrait;
   printer->SetPaperSize(paperWidth_, paperLength_);
   printer->BeginDoc();

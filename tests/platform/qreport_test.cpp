@@ -171,6 +171,28 @@ TEST_F(ReportTest, PrintsAPageRangeIntoAPdfAtTheRightPlace) {
   EXPECT_EQ(pdftest::DarkRunsDown(pages[1], column1), 0);
 }
 
+// The report prints on its own paper and leaves the printer's as it was,
+// so a picture printed next comes out on the paper the user had.
+TEST_F(ReportTest, PrintsOnItsPaperAndLeavesThePrintersPaperAlone) {
+  FillTable(3);
+  BlackBox(detail, 48, 24, 96, 48);
+  report.Page.SetPaperSize(TQRPaperSize::Custom);
+  report.Page.Width = 100;
+  report.Page.Length = 150;
+  report.Page.Orientation = poLandscape;
+  TPrinter* printer = Printer();
+  printer->Orientation = poPortrait;
+  printer->SetPaperSize(210, 297);
+  EXPECT_EQ(report.Print(), 1);
+  auto pages = pdftest::RenderPdf(dir.file("printer.pdf"), 100);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NEAR(pdftest::PixelsToMm(pages[0].width(), 100), 150, 0.5);
+  EXPECT_NEAR(pdftest::PixelsToMm(pages[0].height(), 100), 100, 0.5);
+  EXPECT_EQ(printer->Orientation, poPortrait);
+  EXPECT_EQ(printer->PaperWidth(), 210);
+  EXPECT_EQ(printer->PaperLength(), 297);
+}
+
 TEST_F(ReportTest, EmptyOrReversedRangePrintsNothing) {
   FillTable(5);
   for (auto [first, last] : {std::pair{3, 2}, std::pair{2, 9}}) {
