@@ -101,6 +101,9 @@ void TFormPicEdit::AttachFieldViews() {
   PixDBView11->GetPixIO()->SetTImage(PixDBView1);
   PixDBView22->GetPixIO()->SetTImage(PixDBView2);
   PixDBView3->GetPixIO()->SetTImage(BarcodePrint);
+  // The views read the current record while the designer had them: the
+  // live card gets its pictures now, not at the next record.
+  for (TPixDBView* view : {PixDBView11, PixDBView22, PixDBView3}) view->ShowRecordAgain();
 }
 
 void TFormPicEdit::FormShow(TObject*) {

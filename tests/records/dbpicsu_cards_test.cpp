@@ -173,6 +173,17 @@ TEST_F(CardOutput, ShowLaysTheLiveCardOutLikeTheDesignAndGridClicksTakeBackThePi
   EXPECT_EQ(form_->PixDBView11->GetPixIO()->GetAttachedTImage(), form_->PixDBView1);
   EXPECT_EQ(form_->PixDBView3->GetPixIO()->GetAttachedTImage(), form_->BarcodePrint);
 
+  // The designer had the current record's pictures; shown again, the live
+  // card shows them at once, not only after a move to another record.
+  form_->Hide();
+  main_->BindRecordPictures();
+  form_->PixDBView1->GetPicture()->SetGraphic(nullptr);
+  form_->BarcodePrint->GetPicture()->SetGraphic(nullptr);
+  form_->Show();
+  ASSERT_EQ(form_->PixDBView1->GetPicture()->GetWidth(), 30);
+  EXPECT_EQ(PixelOf(*form_->PixDBView1->GetPicture()->GetBitmap(), 5, 5), clRed);
+  EXPECT_GT(form_->BarcodePrint->GetPicture()->GetWidth(), 0);
+
   // The designer takes the views' I/O for its own pictures; a click on a
   // grid cell gives them back to the live card.
   for (TPixDBView* view : {form_->PixDBView11, form_->PixDBView22, form_->PixDBView3})

@@ -38,6 +38,12 @@ void TPixDBView::SetAutoDisplay(bool Value) {
   if (Value) LoadPicture();
 }
 
+void TPixDBView::ShowRecordAgain() {
+  if (!autoDisplay_) return;
+  SetAutoDisplay(false);
+  SetAutoDisplay(true);
+}
+
 void TPixDBView::SetDataFieldImageFormat(TDataFieldImageFormat Value) {
   dataFieldImageFormat_ = Value;
   ImageChange();

@@ -51,6 +51,9 @@ class TPixDBView : public TPixView {
 
   // Reads the current record's picture through IO: the field image reader.
   void LoadPictureEx(TPixIO* IO);
+  // Shows the current record's picture again, so that an image attached to
+  // the view's I/O since the record was read gets it now.
+  void ShowRecordAgain();
   void ImageChange() override;
   // True while an edit waits for the record to be posted.
   bool IsModified() const { return modified_; }
