@@ -82,7 +82,7 @@ std::string MakeTable(const fs::path& folder, const std::vector<Holder>& holders
     table.Append();
     if (*holder.name) table.FieldByName("AAAA")->SetAsString(holder.name);
     table.FieldByName("BBBB")->SetAsString("技术部");
-    table.FieldByName("PIC")->SetAsString(SolidBmp(30, 40, holder.photo));
+    if (holder.photo != clNone) table.FieldByName("PIC")->SetAsString(SolidBmp(30, 40, holder.photo));
     table.FieldByName("BARCODE")->SetAsString(barcode);
     table.Post();
   }
@@ -150,7 +150,7 @@ class CardOutput : public cardtest::BatchWindowTest {
 };
 
 TEST_F(CardOutput, ShowLaysTheLiveCardOutLikeTheDesignAndGridClicksTakeBackThePictures) {
-  UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed}, {"李四", clBlue}}));
+  UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed}, {"王五", clNone}, {"李四", clBlue}}));
   TBitmap logo;
   logo.SetSize(16, 12);
   main_->SignPic->GetPicture()->SetBitmap(&logo);
@@ -183,6 +183,15 @@ TEST_F(CardOutput, ShowLaysTheLiveCardOutLikeTheDesignAndGridClicksTakeBackThePi
   ASSERT_EQ(form_->PixDBView1->GetPicture()->GetWidth(), 30);
   EXPECT_EQ(PixelOf(*form_->PixDBView1->GetPicture()->GetBitmap(), 5, 5), clRed);
   EXPECT_GT(form_->BarcodePrint->GetPicture()->GetWidth(), 0);
+
+  // A record without a photo shows none, not the photo of the record before.
+  form_->Table1->Last();
+  form_->Table1->First();
+  form_->Table1->Next();
+  EXPECT_EQ(form_->Table1->FieldByName("AAAA")->GetAsString(), "王五");
+  EXPECT_TRUE(form_->PixDBView1->GetPicture()->GetGraphic() == nullptr ||
+              form_->PixDBView1->GetPicture()->GetGraphic()->GetEmpty());
+  form_->Table1->First();
 
   // The designer takes the views' I/O for its own pictures; a click on a
   // grid cell gives them back to the live card.
@@ -230,11 +239,12 @@ TEST_F(CardOutput, PictureEditButtonSwitchesBetweenPictureOneAndTwo) {
 // Four holders: a name, no name, the first name again and a name with a
 // separator. Each gets its own picture with its own photo and the barcode.
 TEST_F(CardOutput, BatchWritesOneCardPicturePerRecordPlainAndMirrored) {
-  const std::vector<Holder> holders = {{"张三", clRed}, {"", clLime}, {"张三", clBlue}, {"李/四", clYellow}};
+  // 王五 has no photo: his card shows the layout picture there, not 李四's photo.
+  const std::vector<Holder> holders = {{"张三", clRed}, {"", clLime}, {"张三", clBlue}, {"李/四", clYellow}, {"王五", clNone}};
   const std::string table = MakeTable(program_.DataFolder() / "cards", holders);
   UseFolder(table);
   form_->Show();
-  const char* files[] = {"张三.BMP", "无名.BMP", "张三 (2).BMP", "李_四.BMP"};
+  const char* files[] = {"张三.BMP", "无名.BMP", "张三 (2).BMP", "李_四.BMP", "王五.BMP"};
   const fs::path plain = program_.Home().File("plain"), mirrored = program_.Home().File("mirrored");
   for (const auto& [folder, answer] : {std::pair{plain, IDNO}, std::pair{mirrored, IDYES}}) {
     SCOPED_TRACE(folder.string());
@@ -246,7 +256,7 @@ TEST_F(CardOutput, BatchWritesOneCardPicturePerRecordPlainAndMirrored) {
     EXPECT_EQ(program_.dialogs.Records[1].Text, "要生成背面镜像图吗？");
     EXPECT_EQ(program_.dialogs.Records[1].Caption, "任君选择");
     EXPECT_EQ(program_.dialogs.Records[1].Flags, unsigned(MB_YESNO | MB_ICONQUESTION));
-    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"张三 (2).BMP", "张三.BMP", "无名.BMP", "李_四.BMP"}));
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"张三 (2).BMP", "张三.BMP", "无名.BMP", "李_四.BMP", "王五.BMP"}));
     EXPECT_TRUE(form_->Table1->Eof());
   }
   for (size_t i = 0; i < holders.size(); ++i) {
@@ -256,7 +266,7 @@ TEST_F(CardOutput, BatchWritesOneCardPicturePerRecordPlainAndMirrored) {
     back.LoadFromFile((mirrored / files[i]).string());
     ASSERT_EQ(card.GetWidth(), kCardW);
     ASSERT_EQ(card.GetHeight(), kCardH);
-    EXPECT_EQ(PixelOf(card, kPhoto.Left + 5, kPhoto.Top + 5), holders[i].photo);
+    EXPECT_EQ(PixelOf(card, kPhoto.Left + 5, kPhoto.Top + 5), holders[i].photo == clNone ? TColor(0xC0C0C0) : holders[i].photo);
     EXPECT_EQ(PixelOf(card, kPhoto.Right + 2, kPhoto.Bottom + 2), TColor(0xC0C0C0));
     EXPECT_EQ(PixelOf(card, kBarcode.Left + 5, kBarcode.Top + 5), clBlack);
     // The back is the front flipped left to right, pixel for pixel.

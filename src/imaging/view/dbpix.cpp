@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "imaging/io/pixio.h"
+#include "platform/extctrls.h"
 #include "platform/messages.h"
 #include "platform/sysutils.h"
 
@@ -76,6 +77,12 @@ void TPixDBView::DataChange(TObject*) {
     // Clearing for the new record is no edit.
     TFlagScope loading(loading_);
     Clear();
+    // A picture the I/O writes into for this view (a card's photo) empties
+    // too: a record without a picture must not show the one before's.
+    if (TImage* image = io_->GetAttachedTImage()) {
+      image->GetPicture()->GetBitmap()->SetSize(0, 0);
+      io_->SetTImage(image);  // the I/O takes the emptied bitmap again
+    }
   }
   modified_ = false;
   if (DataReady() && autoDisplay_) LoadPicture();
