@@ -199,6 +199,7 @@ bool TPixMView::DeleteImageNU(int idx) {
     TIEImageInfo* info = images_[size_t(idx)];
     // A load still running for it must not store anywhere.
     queue_.erase(std::remove(queue_.begin(), queue_.end(), info->Uid), queue_.end());
+    DropLoadedParams(info->Uid);  // a finished load's parameters have no image now
     visibleSnapshot_.erase(info->Uid);
     images_.erase(images_.begin() + idx);
     FreeInfo(info);
