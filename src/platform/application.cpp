@@ -119,7 +119,7 @@ void TApplication::MouseControlChanged(TControl* control) {
       break;
     }
   SetHint(GetLongHint(hint));
-  HintTipFollow(control);
+  HintTipFollow(control, hint);
 }
 
 void TApplication::CancelHint() { HintTipCancel(); }

@@ -16,7 +16,7 @@ constexpr int kHintPause = 500;       // ms the pointer rests before the tip
 constexpr int kHintHidePause = 2500;  // ms the tip stays
 
 TControl* gPlanned = nullptr;
-std::string gShown;
+std::string gPlannedText, gShown;
 
 QTimer& PauseTimer() {
   static QTimer* timer = [] {
@@ -26,11 +26,8 @@ QTimer& PauseTimer() {
     QObject::connect(t, &QTimer::timeout, [] {
       TControl* control = gPlanned;
       gPlanned = nullptr;
-      if (!control || control != GetMouseControl()) return;
-      std::string hint;
-      for (TControl* c = control; c && hint.empty(); c = c->GetParent()) hint = c->Hint;
-      gShown = GetShortHint(hint);
-      if (gShown.empty()) return;
+      if (!control || control != GetMouseControl() || gPlannedText.empty()) return;
+      gShown = gPlannedText;
       QToolTip::showText(QCursor::pos() + QPoint(0, 20), QString::fromStdString(gShown), nullptr, QRect(),
                          kHintHidePause);
     });
@@ -48,10 +45,11 @@ bool ShowsHints(const TControl* control) {
 
 }  // namespace
 
-void HintTipFollow(TControl* control) {
+void HintTipFollow(TControl* control, const std::string& hint) {
   HintTipCancel();
   if (!control || !ShowsHints(control)) return;
   gPlanned = control;
+  gPlannedText = GetShortHint(hint);
   PauseTimer().start();
 }
 
