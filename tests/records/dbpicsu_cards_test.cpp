@@ -191,6 +191,14 @@ TEST_F(CardOutput, ShowLaysTheLiveCardOutLikeTheDesignAndGridClicksTakeBackThePi
   EXPECT_EQ(form_->Table1->FieldByName("AAAA")->GetAsString(), "王五");
   EXPECT_TRUE(form_->PixDBView1->GetPicture()->GetGraphic() == nullptr ||
               form_->PixDBView1->GetPicture()->GetGraphic()->GetEmpty());
+  // Shown again on that record after the designer had the views, the live
+  // card keeps no photo from before either.
+  form_->Hide();
+  main_->BindRecordPictures();
+  form_->PixDBView1->GetPicture()->GetBitmap()->SetSize(30, 40);
+  form_->Show();
+  EXPECT_TRUE(form_->PixDBView1->GetPicture()->GetGraphic() == nullptr ||
+              form_->PixDBView1->GetPicture()->GetGraphic()->GetEmpty());
   form_->Table1->First();
 
   // The designer takes the views' I/O for its own pictures; a click on a

@@ -40,9 +40,10 @@ void TPixDBView::SetAutoDisplay(bool Value) {
 }
 
 void TPixDBView::ShowRecordAgain() {
-  if (!autoDisplay_) return;
-  SetAutoDisplay(false);
-  SetAutoDisplay(true);
+  // As a move to the record shows it, a record without a picture included;
+  // an edit not yet posted stays.
+  if (!autoDisplay_ || modified_ || !DataReady()) return;
+  DataChange(this);
 }
 
 void TPixDBView::SetDataFieldImageFormat(TDataFieldImageFormat Value) {
