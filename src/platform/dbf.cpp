@@ -264,12 +264,27 @@ int64_t TDbfTable::BlobSize(const TDbfField& field, const std::vector<uint8_t>& 
   return block && memo_ ? memo_->Size(block) : 0;
 }
 
-uint32_t TDbfTable::WriteBlob(const TDbfField& field, const std::string& data) {
+uint32_t TDbfTable::WriteBlob(const TDbfField& field, const std::string& data, uint32_t oldBlock) {
   CheckWritable();
   if (!memo_) throw EDatabaseError("Table " + path_ + " has no memo file.");
   if (data.empty()) return 0;
   dbfio::WriteLock lock(fd_, path_);
+  if (const uint32_t block = memo_->Rewrite(oldBlock, data)) return block;
   return memo_->Write(data);
+}
+
+TDbfBlobChange::TDbfBlobChange(TDbfTable& table, bool writing) : memo_(table.memo_.get()) {
+  if (memo_ && writing && !table.readOnly_) memo_->BeginChange();
+  else memo_ = nullptr;
+}
+
+TDbfBlobChange::~TDbfBlobChange() {
+  if (memo_) memo_->Undo();
+}
+
+void TDbfBlobChange::Keep() {
+  if (memo_) memo_->EndChange();
+  memo_ = nullptr;
 }
 
 void TDbfTable::Create(const std::string& path, TDbfLevel level, const std::vector<TDbfField>& definitions) {

@@ -78,9 +78,13 @@ class TDbfTable {
 
   // BLOB columns: the content a record points to, and storing a new content
   // (returns the block number to put in the record; 0 for an empty one).
+  // A content that fits the blocks of the field's old one (at `oldBlock`,
+  // which no other field may share) is written over it and keeps its
+  // number; any other is added after everything else.
   std::string ReadBlob(const TDbfField& field, const std::vector<uint8_t>& record) const;
   int64_t BlobSize(const TDbfField& field, const std::vector<uint8_t>& record) const;
-  uint32_t WriteBlob(const TDbfField& field, const std::string& data);
+  uint32_t BlobBlock(const TDbfField& field, const std::vector<uint8_t>& record) const { return BlockOf(field, record); }
+  uint32_t WriteBlob(const TDbfField& field, const std::string& data, uint32_t oldBlock = 0);
 
  private:
   TDbfTable() = default;
@@ -90,6 +94,7 @@ class TDbfTable {
   void StampHeader(int64_t count);
   uint32_t BlockOf(const TDbfField& field, const std::vector<uint8_t>& record) const;
   friend class TDbfWriteLock;
+  friend class TDbfBlobChange;
 
   std::string path_;
   int fd_ = -1;
@@ -101,6 +106,22 @@ class TDbfTable {
   int recordLength_ = 0;
   bool touched_ = false;  // written to since it was opened
   std::unique_ptr<TDbfMemo> memo_;
+};
+
+// The BLOB contents written while it lives: unless Keep is called (the
+// record that points at them was stored), they are undone when it ends, the
+// memo file put back to its length and bytes from before.
+class TDbfBlobChange {
+ public:
+  // Notes nothing unless `writing` (BLOB values are about to be written).
+  TDbfBlobChange(TDbfTable& table, bool writing);
+  ~TDbfBlobChange();
+  void Keep();
+  TDbfBlobChange(const TDbfBlobChange&) = delete;
+  TDbfBlobChange& operator=(const TDbfBlobChange&) = delete;
+
+ private:
+  TDbfMemo* memo_;
 };
 
 // Field values in the record bytes. Text is UTF-8 in memory and GBK in the

@@ -126,22 +126,24 @@ std::string TDbfMemo::Read(uint32_t block) const {
   return data;
 }
 
-uint32_t TDbfMemo::Write(const std::string& data) {
-  if (data.empty()) return 0;
-  Reload();
-  std::string content;
+// The bytes a content takes on disk, before padding to whole blocks.
+std::string TDbfMemo::Content(const std::string& data) const {
   if (lengthHeaders_) {
     if (data.size() > 0xFFFFFFFFull - 8) throw EDatabaseError("A BLOB of " + std::to_string(data.size()) + " bytes is too large.");
     uint8_t head[8];
     std::memcpy(head, kLengthMark, 4);
     dbfio::Put32(head + 4, uint32_t(data.size() + 8));
-    content.assign(reinterpret_cast<char*>(head), 8);
-    content += data;
-  } else {
-    if (data.find(kTextEnd) != std::string::npos)
-      throw EDatabaseError("Memo file " + path_ + " holds text only; these bytes cannot be stored in it.");
-    content = data + std::string(2, kTextEnd);
+    return std::string(reinterpret_cast<char*>(head), 8) + data;
   }
+  if (data.find(kTextEnd) != std::string::npos)
+    throw EDatabaseError("Memo file " + path_ + " holds text only; these bytes cannot be stored in it.");
+  return data + std::string(2, kTextEnd);
+}
+
+uint32_t TDbfMemo::Write(const std::string& data) {
+  if (data.empty()) return 0;
+  Reload();
+  std::string content = Content(data);
   uint64_t blocks = (content.size() + blockSize_ - 1) / blockSize_;
   if (uint64_t(nextFree_) + blocks > 0xFFFFFFFFull) throw EDatabaseError("Memo file " + path_ + " is full.");
   content.resize(size_t(blocks * blockSize_), '\0');
@@ -154,7 +156,63 @@ uint32_t TDbfMemo::Write(const std::string& data) {
   dbfio::Flush(fd_, path_);
   nextFree_ = uint32_t(block + blocks);
   fileSize_ = std::max<int64_t>(fileSize_, int64_t(nextFree_) * blockSize_);
+  if (undo_.Active) undo_.WrittenNextFree = nextFree_;
   return block;
+}
+
+uint32_t TDbfMemo::Rewrite(uint32_t block, const std::string& data) {
+  if (block == 0 || data.empty()) return 0;
+  Reload();
+  int64_t start = 0;
+  const int64_t length = ContentLength(block, &start);
+  if (length < 0) return 0;
+  // What the old content takes: its length header or at least one end mark.
+  const int64_t taken = (start - int64_t(block) * blockSize_) + length + (lengthHeaders_ ? 0 : 1);
+  const int64_t blocks = std::min<int64_t>((taken + blockSize_ - 1) / blockSize_, int64_t(nextFree_) - block);
+  const std::string content = Content(data);
+  if (int64_t(content.size()) > blocks * blockSize_) return 0;
+  const int64_t offset = int64_t(block) * blockSize_;
+  if (undo_.Active) {
+    std::string old(content.size(), '\0');
+    const int64_t present = std::min<int64_t>(int64_t(old.size()), fileSize_ - offset);
+    if (present > 0 && !dbfio::ReadAt(fd_, offset, old.data(), present))
+      throw EDatabaseError("Memo file " + path_ + " is truncated.");
+    old.resize(size_t(std::max<int64_t>(present, 0)));
+    undo_.Replaced.emplace_back(offset, std::move(old));
+  }
+  dbfio::WriteAt(fd_, offset, content.data(), int64_t(content.size()), path_);
+  dbfio::Flush(fd_, path_);
+  fileSize_ = std::max<int64_t>(fileSize_, offset + int64_t(content.size()));
+  return block;
+}
+
+void TDbfMemo::BeginChange() {
+  Reload();
+  undo_ = TUndo{true, nextFree_, nextFree_, fileSize_, {}};
+}
+
+void TDbfMemo::EndChange() { undo_ = TUndo{}; }
+
+void TDbfMemo::Undo() noexcept {
+  if (!undo_.Active) return;
+  const TUndo undo = std::move(undo_);
+  undo_ = TUndo{};
+  try {
+    for (auto it = undo.Replaced.rbegin(); it != undo.Replaced.rend(); ++it)
+      dbfio::WriteAt(fd_, it->first, it->second.data(), int64_t(it->second.size()), path_);
+    // Contents another program added after ours keep the tail.
+    uint8_t header[4];
+    if (dbfio::ReadAt(fd_, 0, header, 4) && dbfio::Get32(header) == undo.WrittenNextFree) {
+      dbfio::Put32(header, undo.NextFree);
+      dbfio::WriteAt(fd_, 0, header, 4, path_);
+      dbfio::Truncate(fd_, undo.FileSize, path_);
+    }
+    dbfio::Flush(fd_, path_);
+    Reload();
+  } catch (const EDatabaseError&) {
+    // The post already fails with its own error; the memo file keeps what
+    // could not be put back, which readers check.
+  }
 }
 
 void TDbfMemo::Reset() {

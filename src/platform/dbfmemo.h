@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TDbfMemo {
  public:
@@ -24,6 +26,17 @@ class TDbfMemo {
   // block: the content is flushed before the header takes it in, and the
   // blocks of older contents are never overwritten.
   uint32_t Write(const std::string& data);
+  // Stores `data` over the content at `block` when it fits the blocks that
+  // content takes, keeping its number (returns `block`); 0 when it does not
+  // fit, and nothing is written.
+  uint32_t Rewrite(uint32_t block, const std::string& data);
+  // A change that can be undone: from BeginChange on, the bytes Rewrite
+  // replaces are kept, and Undo puts them back and cuts the file to its
+  // length at BeginChange (unless another program has added contents
+  // since). EndChange keeps what was written.
+  void BeginChange();
+  void Undo() noexcept;
+  void EndChange();
   // Drops every content.
   void Reset();
   // Reads the header again (another program may have added contents).
@@ -33,6 +46,14 @@ class TDbfMemo {
   TDbfMemo() = default;
   uint32_t FirstBlock() const;
   int64_t ContentLength(uint32_t block, int64_t* start) const;
+  std::string Content(const std::string& data) const;
+
+  struct TUndo {
+    bool Active = false;
+    uint32_t NextFree = 0, WrittenNextFree = 0;
+    int64_t FileSize = 0;
+    std::vector<std::pair<int64_t, std::string>> Replaced;  // offset, old bytes
+  };
 
   std::string path_;
   int fd_ = -1;
@@ -40,4 +61,5 @@ class TDbfMemo {
   uint32_t blockSize_ = 512;
   uint32_t nextFree_ = 1;
   int64_t fileSize_ = 0;
+  TUndo undo_;
 };

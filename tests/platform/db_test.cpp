@@ -292,6 +292,77 @@ TEST_F(CardTable, BlobFieldsCarryWholeFiles) {
   EXPECT_EQ(dbtest::ReadPlainBlob(memo, plain.records[0][13]), "");
 }
 
+// A BLOB value stored again goes over the field's old value when it fits
+// the blocks that value took: the field keeps its block number and the memo
+// file does not grow. A larger value is added at the end, and a block two
+// columns of a record share (as a file from elsewhere may) is never written
+// over.
+TEST_F(CardTable, BlobValuesThatFitTheOldBlocksAreWrittenOverThem) {
+  Fill({"a"});
+  const std::string memo = dir.file("Mode/DATA/data.DBT");
+  auto store = [&](const char* field, const std::string& value) {
+    table.Edit();
+    table.FieldByName(field)->SetAsString(value);
+    table.Post();
+  };
+  auto pointer = [&](int column) { return dbtest::ReadPlain(table.FileName()).records[0][size_t(column)]; };
+  auto stored = [&](int column) { return dbtest::ReadPlainBlob(memo, pointer(column)); };
+
+  store("PIC", std::string(1000, 'a'));  // with its 8-byte length: two blocks
+  const std::string first = pointer(13);
+  const size_t size = dbtest::ReadFile(memo).size();
+  struct Step {
+    size_t length;
+    bool over;  // written over the old value
+  };
+  for (const Step& step : {Step{1000, true}, Step{1016, true}, Step{1017, false}}) {
+    SCOPED_TRACE(step.length);
+    const std::string value(step.length, char('a' + step.length % 26));
+    store("PIC", value);
+    EXPECT_EQ(stored(13), value);
+    EXPECT_EQ(pointer(13) == first, step.over);
+    EXPECT_EQ(dbtest::ReadFile(memo).size() == size, step.over);
+  }
+  EXPECT_EQ(table.FieldByName("PIC")->GetAsString(), std::string(1017, char('a' + 1017 % 26)));
+
+  // PIC and BACKGROUND pointing at one block: a new PIC goes elsewhere.
+  table.Close();
+  {
+    auto file = TDbfTable::Open(table.FileName(), false);
+    std::vector<uint8_t> record = file->ReadRecord(0);
+    dbfvalue::SetBlock(file->Fields()[14], record, file->BlobBlock(file->Fields()[13], record));
+    file->WriteRecord(0, record);
+  }
+  table.Open();
+  const std::string shared = stored(13);
+  store("PIC", "x");
+  EXPECT_EQ(stored(13), "x");
+  EXPECT_EQ(stored(14), shared);
+}
+
+// A post that fails while its BLOB values are written leaves the memo file
+// as it was: the value written before the failing one is taken back out.
+TEST_F(CardTable, APostThatFailsWritingABlobPutsTheMemoFileBack) {
+  cwtest::TempDir textDir;
+  TDbfTable::Create(textDir.file("data.DBF"), dbfLevel3, dbtest::CardColumns(20, 'M'));
+  TTable text;
+  text.SetDatabaseName(textDir.path().string());
+  text.SetTableName("data.DBF");
+  text.Open();
+  text.Append();
+  text.FieldByName("PIC")->SetAsString("kept");
+  text.Post();
+  const std::string memo = textDir.file("data.DBT"), before = dbtest::ReadFile(memo);
+
+  text.Edit();
+  text.FieldByName("PIC")->SetAsString(std::string(2000, 'p'));      // goes to the end of the file
+  text.FieldByName("BACKGROUND")->SetAsString("end mark \x1A inside");  // a text memo file cannot hold it
+  EXPECT_THROW(text.Post(), EDatabaseError);
+  EXPECT_TRUE(dbtest::ReadFile(memo) == before) << "the memo file was left with a partial post";
+  text.Cancel();
+  EXPECT_EQ(text.FieldByName("PIC")->GetAsString(), "kept");
+}
+
 TEST_F(CardTable, FieldsConvertAndRefuseWhatTheyCannotDo) {
   Fill({"12"});
   TField* name = table.FieldByName("aaaa");  // any letter case
