@@ -1,7 +1,9 @@
 #include "platform/xlsextent.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -13,6 +15,9 @@ constexpr uint32_t kMiniCutoff = 4096;
 constexpr int64_t kFreeCells = int64_t{1} << 20;
 constexpr int64_t kCellsPerByte = 16;
 constexpr int64_t kManyCells = int64_t{1} << 60;
+// All workbook streams read together, in bytes per byte of the file: a real
+// file has one stream, which the file holds.
+constexpr uint64_t kStreamBytesPerFileByte = 4;
 
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return uint32_t(Get16(p)) | uint32_t(Get16(p + 2)) << 16; }
@@ -66,30 +71,43 @@ class TCompoundFile {
     return true;
   }
 
-  // The bytes of every stream named `name` or `other`, whatever the entry's
-  // type says: the library's choice among them is not ours to guess. False
-  // when there is none or one cannot be read.
-  bool Streams(const std::u16string& name, const std::u16string& other, std::vector<std::vector<uint8_t>>& streams) const {
+  // Hands `check` the bytes of every stream named `name` or `other`,
+  // whatever the entry's type says: the library's choice among them is not
+  // ours to guess. Entries naming the same sectors are read once, one stream
+  // at a time, and the small-stream area once, so a directory of many such
+  // entries costs no more than the bytes it names; all streams together may
+  // not exceed a few times the file. False when there is none, one cannot be
+  // read or `check` refuses one.
+  template <typename TCheck>
+  bool ForEachStream(const std::u16string& name, const std::u16string& other, TCheck check) const {
+    std::set<std::pair<uint32_t, uint32_t>> seen;  // start sector and size
+    std::vector<uint8_t> miniStream;
+    bool miniRead = false, found = false;
+    uint64_t budget = uint64_t{kStreamBytesPerFileByte} * file_.size();
     for (size_t e = 0; e + 128 <= directory_.size(); e += 128) {
       const uint8_t* entry = &directory_[e];
       std::u16string entryName;
       for (size_t i = 0; i + 2 <= Get16(entry + 64); i += 2)
         if (char16_t c = char16_t(Get16(entry + i))) entryName += c;
       if (!SameName(entryName, name) && !SameName(entryName, other)) continue;
-      const uint32_t size = Get32(entry + 120);
+      found = true;
+      const uint32_t start = Get32(entry + 116), size = Get32(entry + 120);
+      if (!seen.insert({start, size}).second) continue;
+      if (size > budget) return false;
+      budget -= size;
       std::vector<uint8_t> bytes;
       if (size < kMiniCutoff) {
-        std::vector<uint8_t> miniStream;
-        if (!Chain(fat_, Get32(&directory_[116]), miniStream) || !MiniChain(miniStream, Get32(entry + 116), bytes))
-          return false;
-      } else if (!Chain(fat_, Get32(entry + 116), bytes)) {
+        if (!miniRead && !Chain(fat_, Get32(&directory_[116]), miniStream)) return false;
+        miniRead = true;
+        if (!MiniChain(miniStream, start, bytes, size)) return false;
+      } else if (!Chain(fat_, start, bytes, false, size)) {
         return false;
       }
       if (bytes.size() < size) return false;
       bytes.resize(size);
-      streams.push_back(std::move(bytes));
+      if (!check(bytes)) return false;
     }
-    return !streams.empty();
+    return found;
   }
 
  private:
@@ -102,25 +120,27 @@ class TCompoundFile {
 
   // Appends the sectors of the chain from `start`; a loop or a sector
   // outside the file fails it. An absent chain is empty when `mayBeAbsent`.
+  // Past `wanted` bytes the rest of the chain is only walked, not copied.
   bool Chain(const std::vector<uint32_t>& table, uint32_t start, std::vector<uint8_t>& bytes,
-             bool mayBeAbsent = false) const {
+             bool mayBeAbsent = false, size_t wanted = SIZE_MAX) const {
     if (start >= kEndOfChain) return mayBeAbsent || start == kEndOfChain;
     for (uint32_t n = start, hops = 0; n != kEndOfChain; ++hops) {
       const uint8_t* s = Sector(n);
       if (!s || n >= table.size() || hops > SectorCount()) return false;
-      bytes.insert(bytes.end(), s, s + sectorSize_);
+      if (bytes.size() < wanted) bytes.insert(bytes.end(), s, s + sectorSize_);
       n = table[n];
     }
     return true;
   }
 
   // The 64-byte sectors of the small-stream area from `start`.
-  bool MiniChain(const std::vector<uint8_t>& miniStream, uint32_t start, std::vector<uint8_t>& bytes) const {
+  bool MiniChain(const std::vector<uint8_t>& miniStream, uint32_t start, std::vector<uint8_t>& bytes,
+                 size_t wanted) const {
     const size_t entries = miniFatBytes_.size() / 4;
     for (uint32_t n = start, hops = 0; n != kEndOfChain; ++hops) {
       const size_t at = size_t(n) * 64;
       if (n >= entries || at + 64 > miniStream.size() || hops > entries) return false;
-      bytes.insert(bytes.end(), &miniStream[at], &miniStream[at] + 64);
+      if (bytes.size() < wanted) bytes.insert(bytes.end(), &miniStream[at], &miniStream[at] + 64);
       n = Get32(&miniFatBytes_[4 * size_t(n)]);
     }
     return true;
@@ -160,8 +180,8 @@ class TTextCursor {
     return true;
   }
   bool Skip(uint64_t n) {
-    while (part_ < parts_.size() && (n > 0 || at_ == parts_[part_].second)) {
-      if (at_ == parts_[part_].second) {
+    while (part_ < parts_.size() && (n > 0 || at_ >= parts_[part_].second)) {
+      if (at_ >= parts_[part_].second) {
         ++part_, at_ = 0;
         continue;
       }
@@ -172,14 +192,16 @@ class TTextCursor {
   }
   // Characters of one or two bytes; where they run on into the next part,
   // that part starts with a byte saying how wide the rest are.
+  // The cursor never passes its part's end: a part that carries the rest
+  // on must hold at least that byte.
   bool Chars(uint32_t count, bool wide) {
     while (count > 0) {
-      if (part_ == parts_.size()) return false;
+      if (part_ == parts_.size() || at_ > parts_[part_].second) return false;
       const size_t left = parts_[part_].second - at_;
       const size_t fit = std::min<size_t>(count, left / (wide ? 2 : 1));
       at_ += fit * (wide ? 2 : 1), count -= uint32_t(fit);
       if (count == 0) break;
-      if (at_ != parts_[part_].second || ++part_ == parts_.size()) return false;
+      if (at_ != parts_[part_].second || ++part_ == parts_.size() || parts_[part_].second == 0) return false;
       at_ = 0;
       wide = parts_[part_].first[at_++] & 1;
     }
@@ -246,11 +268,10 @@ bool TextsFitRecords(const std::vector<uint8_t>& stream) {
 
 int64_t XlsDeclaredCells(const std::vector<uint8_t>& file) {
   TCompoundFile compound(file);
-  std::vector<std::vector<uint8_t>> streams;
-  if (!compound.Open() || !compound.Streams(u"Workbook", u"Book", streams)) return -1;
+  if (!compound.Open()) return -1;
   int64_t cells = 0;
-  for (const std::vector<uint8_t>& stream : streams) {
-    if (!TextsFitRecords(stream)) return -1;
+  const bool read = compound.ForEachStream(u"Workbook", u"Book", [&](const std::vector<uint8_t>& stream) {
+    if (!TextsFitRecords(stream)) return false;
     for (size_t p = 0; p + 4 <= stream.size();) {
       const uint16_t type = Get16(&stream[p]);
       const size_t length = Get16(&stream[p + 2]);
@@ -262,11 +283,12 @@ int64_t XlsDeclaredCells(const std::vector<uint8_t>& file) {
         cells += int64_t{Get32(data + 4)} * Get16(data + 10);
       else if (whole && type == kSizeRecord && length >= 10)
         cells += int64_t{Get16(data + 2)} * Get16(data + 6);
-      if (cells > kManyCells) return kManyCells;  // the sum stays far from overflowing
+      cells = std::min(cells, kManyCells);  // the sum stays far from overflowing
       p += 4 + length;
     }
-  }
-  return cells;
+    return true;
+  });
+  return read ? cells : -1;
 }
 
 bool XlsCellsFitFile(int64_t cells, int64_t fileBytes) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/xlsbytes.h"
 
 using cwtest::XlsSheet;
@@ -131,6 +133,22 @@ TEST(XlsDeclaredCells, TextsMustLieInsideTheirRecords) {
   EXPECT_EQ(XlsDeclaredCells(shared(10, 4, {})), -1);
   EXPECT_EQ(XlsDeclaredCells(shared(10, 4, Bytes(narrowRest.begin(), narrowRest.end() - 1))), -1);
   EXPECT_EQ(XlsDeclaredCells(shared(0xFFFF, 2, {})), -1);
+  // A text running on into an empty CONTINUE record: the part that carries
+  // it on has not even its width byte.
+  {
+    Bytes stream;
+    Record(stream, 0x0809, cwtest::xlsdetail::Bof(0x0005));
+    Bytes sst;
+    Put32(sst, 1);
+    Put32(sst, 1);
+    Put16(sst, 10);
+    sst.push_back(0x01);
+    for (int i = 0; i < 4; ++i) Put16(sst, 'a');
+    Record(stream, 0x00FC, sst);
+    Record(stream, 0x003C, {});
+    Record(stream, 0x000A, {});
+    EXPECT_EQ(XlsDeclaredCells(cwtest::CompoundFileBytes("Workbook", stream)), -1);
+  }
 
   // A sheet name, a number format and a cell text each past their record.
   for (uint16_t type : {0x0085, 0x041E, 0x0204}) {
@@ -150,6 +168,37 @@ TEST(XlsDeclaredCells, TextsMustLieInsideTheirRecords) {
     EXPECT_EQ(XlsDeclaredCells(cwtest::CompoundFileBytes("Workbook", whole)), 0);
     EXPECT_EQ(XlsDeclaredCells(cwtest::CompoundFileBytes("Workbook", stream)), -1);
   }
+}
+
+// A directory of many entries naming the workbook stream: the stream
+// counts once, and entries naming more bytes than a few times the file
+// make it unreadable, so checking one costs about what the file holds.
+TEST(XlsDeclaredCells, EachWorkbookStreamCountsOnce) {
+  constexpr uint32_t kEnd = 0xFFFFFFFE;
+  Bytes stream = cwtest::XlsWorkbookStream({{"a", {{2, 4, 1.0}}}});
+  stream.resize(8192, 0);
+  const Bytes good = cwtest::CompoundFileBytes("Workbook", stream);
+  ASSERT_EQ(XlsDeclaredCells(good), 3 * 5);
+  // The directory's one sector leads on to `sectors` more, four entries
+  // each, all copies of the workbook entry with the size `sizeOf` gives.
+  auto copies = [&](uint32_t sectors, const std::function<uint32_t(uint32_t)>& sizeOf) {
+    Bytes file = good;
+    const uint32_t dir = Get32(&file[48]), first = uint32_t(file.size() / 512 - 1);
+    const Bytes entry(file.begin() + 512 * (dir + 1) + 128, file.begin() + 512 * (dir + 1) + 256);
+    Set32(file, 512 + 4 * dir, first);
+    for (uint32_t s = 0; s < sectors; ++s) {
+      Set32(file, 512 + 4 * (first + s), s + 1 == sectors ? kEnd : first + s + 1);
+      for (uint32_t k = 0; k < 4; ++k) {
+        file.insert(file.end(), entry.begin(), entry.end());
+        Set32(file, file.size() - 128 + 120, sizeOf(4 * s + k));
+      }
+    }
+    return file;
+  };
+  const Bytes same = copies(100, [](uint32_t) { return 8192; });
+  ASSERT_LE(same.size() / 512, 128u) << "the allocation table's one sector holds every sector";
+  EXPECT_EQ(XlsDeclaredCells(same), 3 * 5);
+  EXPECT_EQ(XlsDeclaredCells(copies(100, [](uint32_t i) { return 8192 - i; })), -1);
 }
 
 TEST(XlsCellsFitFile, AMillionCellsFreelyThenSixteenPerByte) {
