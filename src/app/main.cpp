@@ -31,7 +31,7 @@ int WinMain(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
-  ReadSystemDPI();
+  ReadScreenMetrics();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return WinMain(arguments);
 }

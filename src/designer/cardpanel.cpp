@@ -132,8 +132,7 @@ void TMainForm::Panel2Resize(TObject*) {
   }
   Drawor->GetPicture()->Assign(&fitted);
   LayoutFitted.Assign(&fitted);
-  // Drawing on the rebuilt picture starts with the default face.
-  FontBox->SetText("宋体");
+  ResetDrawingSettings();
   RefreshLayoutPrint();
   InPanelResize = false;
   ClampDesignItems();

@@ -325,6 +325,23 @@ void TMainForm::UpDown1Click(TObject*, TUDBtnType) {
     Style->pen.Width = UpDown1->GetPosition();
 }
 
+void TMainForm::ResetDrawingSettings() {
+  // The up-down shows the width in the edit. With the text tool the edit's
+  // change would set the text size instead, which this reset leaves alone.
+  const TNotifyEvent change = PenWidth->OnChange;
+  PenWidth->OnChange = nullptr;
+  UpDown1->SetPosition(1);
+  PenWidth->SetText("1");
+  PenWidth->OnChange = change;
+  PenColor->SetColor(clBlack);
+  BrushColor->SetColor(clWhite);
+  FontBox->SetText("宋体");
+  if (!Style) return;  // the tools are not wired yet
+  Style->pen.Width = 1;
+  Style->pen.Color = clBlack;
+  Style->brush.Color = clWhite;
+}
+
 void TMainForm::SetPenStyle(TObject* Sender) { Style->pen.Style = TPenStyle(static_cast<TComponent*>(Sender)->Tag); }
 
 void TMainForm::SetBrushStyle(TObject* Sender) {

@@ -197,6 +197,9 @@ class TMainForm : public TForm {
   void PenColorClick(TObject* Sender);
   void BrushColorClick(TObject* Sender);
   void PenWidthChange(TObject* Sender);
+  // Pen width 1, pen black, fill white, the default face: how drawing on a
+  // rebuilt layout picture starts.
+  void ResetDrawingSettings();
   void UpDown1Click(TObject* Sender, TUDBtnType Button);
   void SetPenStyle(TObject* Sender);
   void SetBrushStyle(TObject* Sender);

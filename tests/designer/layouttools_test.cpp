@@ -192,7 +192,9 @@ TEST_F(DrawingTools, PenControlsAndSelectMode) {
   Click(f->PenColor);
   EXPECT_EQ(f->PenColor->GetColor(), clBlue);
   Click(f->LineButton);
-  for (int i = 0; i < 3; ++i) WidgetClick(f->UpDown1, {8, 3});  // the upper arrow
+  // The card panel's resize at start set the width to 1.
+  EXPECT_EQ(f->PenWidth->GetText(), "1");
+  for (int i = 0; i < 2; ++i) WidgetClick(f->UpDown1, {8, 3});  // the upper arrow
   EXPECT_EQ(f->PenWidth->GetText(), "3");
   Drag({{20, 50}, {120, 50}});
   EXPECT_EQ(Pixel(70, 49), clBlue);
@@ -226,6 +228,38 @@ TEST_F(DrawingTools, PenControlsAndSelectMode) {
   EXPECT_EQ(CountNonWhite(Rect(0, 0, 200, 200)), 0);
   EXPECT_EQ(f->SelectedItem, 13);
   EXPECT_FALSE(f->SelectedIsTitle);
+}
+
+// A card panel resize rebuilds the layout picture, and drawing on it starts
+// over with a 1-pixel black pen and a white fill, the controls showing so.
+TEST_F(DrawingTools, ACardPanelResizeStartsThePenAndFillOver) {
+  AnswerColour(clBlue);
+  Click(f->PenColor);
+  AnswerColour(clYellow);
+  Click(f->BrushColor);
+  Click(f->RectangleButton);
+  for (int i = 0; i < 2; ++i) WidgetClick(f->UpDown1, {8, 3});
+  ASSERT_EQ(f->PenWidth->GetText(), "3");
+  f->Panel2->SetBounds(f->Panel2->GetLeft(), f->Panel2->GetTop(), f->Panel2->GetWidth() + 20,
+                       f->Panel2->GetHeight() + 10);
+  EXPECT_EQ(f->PenColor->GetColor(), clBlack);
+  EXPECT_EQ(f->BrushColor->GetColor(), clWhite);
+  EXPECT_EQ(f->PenWidth->GetText(), "1");
+  EXPECT_EQ(f->UpDown1->GetPosition(), 1);
+  EXPECT_EQ(f->FontBox->GetText(), "宋体");
+  Drag({{40, 40}, {100, 80}});
+  EXPECT_EQ(DifferFrom([](TCanvas* c) { c->Rectangle(40, 40, 100, 80); }), 0);
+
+  // With the text tool the width box sets the text size; the reset leaves
+  // that size alone rather than making it 1.
+  Click(f->TextButton);
+  for (int i = 0; i < 11; ++i) WidgetClick(f->UpDown1, {8, 3});
+  ASSERT_EQ(f->LayoutCanvas()->Font->GetSize(), 12);
+  f->Panel2->SetBounds(f->Panel2->GetLeft(), f->Panel2->GetTop(), f->Panel2->GetWidth() - 20,
+                       f->Panel2->GetHeight() - 10);
+  EXPECT_EQ(f->PenWidth->GetText(), "1");
+  EXPECT_EQ(f->LayoutCanvas()->Font->GetSize(), 12);
+  EXPECT_EQ(f->LayoutCanvas()->Pen->Width, 1);
 }
 
 // The range tool marks a dotted frame and copies the pixels inside; a drag

@@ -15,8 +15,9 @@ bool TPixIO::DoIOPreviews(TPreviewParams pages) {
   }
   if (!IEBitmap) return false;
   Rewrap();
-  if (IEBitmap->GetPixelFormat() != ie24RGB && IEBitmap->GetPixelFormat() != ie1g)
-    IEBitmap->ConvertToPixelFormat(ie24RGB);
+  // The dialog works on a 24-bit or 1-bit copy; the caller's picture takes
+  // the conversion only with OK, so Cancel leaves it as it was.
+  const bool convert = IEBitmap->GetPixelFormat() != ie24RGB && IEBitmap->GetPixelFormat() != ie1g;
   std::unique_ptr<TfIOPreviews> form(new TfIOPreviews(this));
   form->DefaultLockPreview = (PreviewsParams & ioppDefaultLockPreview) != 0;
   form->Button4->SetVisible((PreviewsParams & ioppApplyButton) != 0);
@@ -24,7 +25,14 @@ bool TPixIO::DoIOPreviews(TPreviewParams pages) {
   form->SimplifiedParamsDialogs = SimplifiedParamsDialogs;
   form->SetLanguage(MsgLanguage);
   form->SetFont(GetPreviewFont());
-  IEBitmap->CopyToTBitmap(form->Pix1->GetFBitmap());
+  if (convert) {
+    TIEBitmap copy;
+    copy.Assign(IEBitmap);
+    copy.ConvertToPixelFormat(ie24RGB);
+    copy.CopyToTBitmap(form->Pix1->GetFBitmap());
+  } else {
+    IEBitmap->CopyToTBitmap(form->Pix1->GetFBitmap());
+  }
   form->Pix1->Update();
   bool ok = false;
   if (form->SetPreviewParams(pages)) {
@@ -32,6 +40,8 @@ bool TPixIO::DoIOPreviews(TPreviewParams pages) {
     ok = form->ShowModal() == mrOk;
   }
   form.reset();
+  if (!ok) return false;
+  if (convert) IEBitmap->ConvertToPixelFormat(ie24RGB);
   Update();
-  return ok;
+  return true;
 }

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <new>
 #include <numbers>
+#include <string>
 
 #include "platform/graphics.h"
+#include "platform/kernel.h"
 #include "platform/sysutils.h"
 
 namespace {
@@ -36,6 +39,15 @@ void Fft(std::vector<Complex>& a, int sign) {
   }
   const double scale = 1 / std::sqrt(double(n));
   for (Complex& c : a) c *= scale;
+}
+
+// Bytes of one plane of side N: N rows of N real and N imaginary floats.
+uint64_t PlaneBytes(int64_t N) { return uint64_t(N) * uint64_t(N) * 2 * sizeof(float); }
+
+std::string NoMemoryMessage(int W, int H, uint64_t need, uint64_t available) {
+  auto mb = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
+  return "Not enough memory for the Fourier filter: a picture of " + std::to_string(W) + " x " +
+         std::to_string(H) + " pixels needs " + mb(need) + " MB, " + mb(available) + " MB are free.";
 }
 
 // Channel c of a pixel: 0 red, 1 green, 2 blue, 3 gray.
@@ -88,16 +100,39 @@ void TIEFtImage::Transform(TPlane& plane, int sign, int pass, int passes) const 
   }
 }
 
+void TIEFtImage::CheckMemoryFor(int W, int H, int64_t side, int planes) {
+  // Past this side a single plane holds petabytes; the product would
+  // overflow long before.
+  constexpr int64_t kSideNoMemoryHolds = int64_t(1) << 24;
+  const uint64_t available = GetAvailablePhysicalMemory();
+  // The transform keeps its planes; the way back copies one more.
+  const uint64_t need = uint64_t(planes + 1) * PlaneBytes(std::min(side, kSideNoMemoryHolds));
+  if (side > kSideNoMemoryHolds || (available != 0 && need > available))
+    throw Exception(NoMemoryMessage(W, H, need, available));
+}
+
 void TIEFtImage::BuildFT(TBitmap* bitmap, TIEFtImageType type) {
   if (!bitmap || bitmap->GetPixelFormat() != pf24bit) return;
   const int W = bitmap->GetWidth(), H = bitmap->GetHeight();
-  int N = 1;
-  while (N < std::max(W, H)) N *= 2;
   if (W <= 0 || H <= 0) throw Exception("The picture is empty: there is nothing to transform.");
-  if (N > kMaxSide)
-    throw Exception("The picture is too large for the Fourier filter (" + std::to_string(W) + " x " +
-                    std::to_string(H) + "; at most " + std::to_string(kMaxSide) + " pixels a side).");
+  int64_t side = 1;
+  while (side < std::max(W, H)) side *= 2;
+  const int planes = type == ieitRGB ? 3 : 1;
+  CheckMemoryFor(W, H, side, planes);
+  const int N = int(side);
   FreeAll();
+  try {
+    Build(bitmap, type, N);
+  } catch (const std::bad_alloc&) {
+    FreeAll();
+    side_ = 0;
+    type_ = ieitUnknown;
+    throw Exception(NoMemoryMessage(W, H, uint64_t(planes + 1) * PlaneBytes(N), GetAvailablePhysicalMemory()));
+  }
+}
+
+void TIEFtImage::Build(TBitmap* bitmap, TIEFtImageType type, int N) {
+  const int W = bitmap->GetWidth(), H = bitmap->GetHeight();
   type_ = type;
   side_ = N;
   sourceWidth_ = W;

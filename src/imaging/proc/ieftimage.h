@@ -28,13 +28,13 @@ struct TIEFtElementRefs {
 
 class TIEFtImage {
  public:
-  // The largest side transformed: a square of 2048 holds 32 MB a plane.
-  static constexpr int kMaxSide = 2048;
-
   TIEFtImage() = default;
   void Assign(const TIEFtImage& source) { *this = source; }
-  // Transforms a pf24bit bitmap. An empty picture, or one whose square
-  // would exceed kMaxSide, raises an Exception and leaves the image as it was.
+  // Transforms a pf24bit bitmap; the square's side follows the picture. An
+  // empty picture, or one whose planes the free memory cannot hold (8 bytes
+  // an element a plane, one plane more for the way back), raises an
+  // Exception saying so and leaves the image as it was; memory running out
+  // during the transform leaves it empty.
   void BuildFT(TBitmap* bitmap, TIEFtImageType type);
   // The spectrum display: bitmap becomes pf24bit, side x side.
   void GetFTImage(TBitmap* bitmap) const;
@@ -61,6 +61,9 @@ class TIEFtImage {
   // N rows of N real parts followed by N imaginary parts.
   using TPlane = std::vector<float>;
   void Transform(TPlane& plane, int sign, int pass, int passes) const;
+  // Raises when the free memory cannot hold the planes of that side.
+  static void CheckMemoryFor(int W, int H, int64_t side, int planes);
+  void Build(TBitmap* bitmap, TIEFtImageType type, int N);
   std::vector<TPlane*> Planes();
   std::vector<const TPlane*> Planes() const;
 

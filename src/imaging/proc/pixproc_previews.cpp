@@ -1,4 +1,5 @@
 // The component's entry to the processing preview dialog.
+#include <exception>
 #include <memory>
 
 #include "imaging/core/iebitmapcopy.h"
@@ -7,6 +8,7 @@
 #include "imaging/view/pixview.h"
 #include "imaging/view/previews.h"
 #include "platform/commdlg.h"
+#include "platform/dialogs.h"
 #include "platform/sysutils.h"
 
 bool TPixProc::DoPreviews(TPreviewEffects pages) {
@@ -36,13 +38,23 @@ bool TPixProc::DoPreviews(TPreviewEffects pages) {
   if (OnPreview) OnPreview(this, form.get());
   if (form->ShowModal() != mrOk) return false;
 
-  if (AutoUndo) SaveUndoCaptioned("Previews");
+  // An effect that changed the size of a selected part (a rotation) has no
+  // place to put it back: it is applied to the whole picture instead, so
+  // that no pixel outside the selection is lost.
   const bool sameSize = source->GetWidth() == x2 - x1 && source->GetHeight() == y2 - y1;
+  if (masked && !sameSize) {
+    try {
+      form->ApplyToWholePicture(bitmap);
+    } catch (const std::exception& e) {
+      ShowMessage(e.what());
+      return false;
+    }
+  }
+  if (AutoUndo) SaveUndoCaptioned("Previews");
   if (masked && sameSize) {
     mask->CopyBitmap(bitmap, source, false, true);
   } else {
-    // The whole picture, or a result of another size: a part whose size
-    // changed has no place to go back to, so it becomes the picture.
+    // The whole picture, possibly of another size.
     const bool resized = source->GetWidth() != bitmap->GetWidth() || source->GetHeight() != bitmap->GetHeight();
     IECopyBitmap(source, bitmap);
     if (resized) {

@@ -1,6 +1,10 @@
 #include "imaging/view/dbpix.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <memory>
+#include <typeinfo>
 
 #include "imaging/io/pixio.h"
 #include "platform/extctrls.h"
@@ -20,6 +24,31 @@ class TFlagScope {
  private:
   bool& flag_;
 };
+
+// The class name of the object as declared (with any namespace).
+std::string DeclaredClassName(const TObject& object) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status);
+  const std::string result = status == 0 && name ? name : "";
+  std::free(name);
+  return result;
+}
+
+// The save-parameters page of each field format; 0 for none.
+TPreviewParams PageOfFormat(TDataFieldImageFormat format) {
+  switch (format) {
+    case ifBitmap: return ppBMP;
+    case ifJpeg: return ppJPEG;
+    case ifGif: return ppGIF;
+    case ifPCX: return ppPCX;
+    case ifTIFF: return ppTIFF;
+    case ifPNG: return ppPNG;
+    case ifTGA: return ppTGA;
+    case ifPXM:
+    case ifUnknown: break;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -54,6 +83,16 @@ void TPixDBView::SetDataFieldImageFormat(TDataFieldImageFormat Value) {
 int TPixDBView::GetJPegQuality() const { return io_->IOParams->JPEG_Quality; }
 void TPixDBView::SetJPegQuality(int Value) { io_->IOParams->JPEG_Quality = Value; }
 TIOParamsVals* TPixDBView::GetIOParams() const { return io_->IOParams; }
+
+TIOPreviewsParams TPixDBView::GetIOPreviewsParams() const { return io_->GetIOPreviewParams(); }
+void TPixDBView::SetIOPreviewsParams(TIOPreviewsParams Value) { io_->SetIOPreviewParams(Value); }
+TFont* TPixDBView::GetPreviewFont() const { return io_->GetPreviewFont(); }
+void TPixDBView::SetPreviewFont(TFont* Value) { io_->SetPreviewFont(Value); }
+
+bool TPixDBView::DoIOPreview() {
+  const TPreviewParams page = PageOfFormat(dataFieldImageFormat_);
+  return page != 0 && io_->DoIOPreviews(page);
+}
 
 void TPixDBView::SetAbsolutePath(const std::string& Value) {
   absolutePath_ = Value;
@@ -139,10 +178,8 @@ void TPixDBView::LoadFile(TPixIO* IO, const std::string& fileName) {
     Clear();
     return;
   }
-  TMemoryStream stream;
-  stream.LoadFromFile(fileName);
-  stream.SetPosition(0);
-  if (!IELoadFieldImage(IO, &stream, format)) Clear();
+  // A file is read as a file: no stream header is looked for.
+  if (!IELoadFieldImageFile(IO, fileName, format)) Clear();
 }
 
 void TPixDBView::UpdateData(TObject*) {
@@ -151,14 +188,15 @@ void TPixDBView::UpdateData(TObject*) {
   const std::string file = blob ? "" : FileOfField();
   if (!blob && file.empty()) return;
   // A format without a writer, or a writer that fails, must not replace the
-  // stored picture with nothing.
+  // stored picture with nothing. A file gets no stream header.
+  if (!blob) {
+    IESaveFieldImageFile(io_, file, dataFieldImageFormat_);
+    return;
+  }
   TMemoryStream stream;
   if (!IESaveFieldImage(io_, &stream, dataFieldImageFormat_)) return;
   stream.SetPosition(0);
-  if (blob)
-    blob->LoadFromStream(&stream);
-  else
-    stream.SaveToFile(file);
+  blob->LoadFromStream(&stream);
 }
 
 void TPixDBView::ImageChange() {
@@ -172,4 +210,51 @@ void TPixDBView::ImageChange() {
 void TPixDBView::Dispatch(TMessage& message) {
   if (message.Msg == WM_LBUTTONDBLCLK) LoadPicture();
   TPixView::Dispatch(message);
+}
+
+void TPixDBView::Paint() {
+  MarkBackBufferStale();
+  TPixView::Paint();
+}
+
+bool TPixDBView::InRecordGrid() const {
+  if (IsDesigning() || !DataReady()) return false;
+  for (const TControl* c = this; c; c = c->GetParent()) {
+    if (DeclaredClassName(*c) == "TDBCtrlGrid") return true;
+    if (c->GetParent() == c) break;
+  }
+  return false;
+}
+
+std::unique_ptr<TPixView> TPixDBView::RecordView() {
+  auto view = std::make_unique<TPixView>(this);
+  view->SetVisible(false);
+  view->SetParent(GetParent());
+  view->AutoFit = AutoFit;
+  view->SetCenter(GetCenter());
+  view->SetBackGround(GetBackground());
+  view->SetBounds(view->GetLeft(), view->GetTop(), GetWidth(), GetHeight());
+  view->SetBorderStyle(GetBorderStyle());
+  view->SetBackgroundStyle(GetBackgroundStyle());
+  // The record is read for the grid's panel, not shown in this view.
+  const bool invalidates = InvalidateOnUpdate;
+  InvalidateOnUpdate = false;
+  try {
+    LoadPictureEx(view->GetPixIO());
+  } catch (...) {
+    InvalidateOnUpdate = invalidates;
+    throw;
+  }
+  InvalidateOnUpdate = invalidates;
+  return view;
+}
+
+void TPixDBView::PaintTo(TCanvas* Canvas, TBitmap* Bitmap) {
+  if (!InRecordGrid()) return TPixView::PaintTo(Canvas, Bitmap);
+  RecordView()->PaintTo(Canvas, Bitmap);
+}
+
+void TPixDBView::PaintToEx(TBitmap* Bitmap, uint8_t** RowPointers, const TRect* UpdateRect) {
+  if (!InRecordGrid()) return TPixView::PaintToEx(Bitmap, RowPointers, UpdateRect);
+  RecordView()->PaintToEx(Bitmap, RowPointers, UpdateRect);
 }

@@ -9,14 +9,16 @@
 // next record change the edit is kept: reloading does nothing.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "imaging/io/pixio.h"
 #include "imaging/view/fieldimage.h"
 #include "imaging/view/pixview.h"
 #include "platform/db.h"
 
 class TIOParamsVals;
-class TPixIO;
 
 class TPixDBView : public TPixView {
  public:
@@ -41,6 +43,21 @@ class TPixDBView : public TPixView {
   void SetJPegQuality(int Value);
   TIOParamsVals* GetIOParams() const;
 
+  // The save-parameters dialog of the view's I/O component: its options,
+  // its font, and the dialog itself on the page of DataFieldImageFormat.
+  // False, with nothing shown, for a format without a page (PXM, unknown).
+  TIOPreviewsParams GetIOPreviewsParams() const;
+  void SetIOPreviewsParams(TIOPreviewsParams Value);
+  TFont* GetPreviewFont() const;
+  void SetPreviewFont(TFont* Value);
+  bool DoIOPreview();
+
+  // Inside a record grid (a parent of the class TDBCtrlGrid) each panel
+  // paints the grid's current record: the picture is read afresh into a
+  // hidden view that paints instead. Elsewhere the view paints itself.
+  void PaintTo(TCanvas* Canvas, TBitmap* Bitmap) override;
+  void PaintToEx(TBitmap* Bitmap, uint8_t** RowPointers, const TRect* UpdateRect) override;
+
   // Folder prefix put before a string field's file name, joined as it
   // stands (no separator added). Setting it drops an edit and reloads.
   std::string GetAbsolutePath() const { return absolutePath_; }
@@ -64,12 +81,17 @@ class TPixDBView : public TPixView {
   virtual void LoadPicture();
   virtual TDataFieldImageFormat LoadedFieldImageFormat();
   void Dispatch(TMessage& message) override;
+  // The picture may have changed under the view: painting rebuilds from it.
+  void Paint() override;
 
  private:
   bool DataReady() const;
   std::string FileOfField() const;
   void LoadBlob(TPixIO* IO, TBlobField* blob);
   void LoadFile(TPixIO* IO, const std::string& fileName);
+  bool InRecordGrid() const;
+  // A hidden view like this one showing the current record, for a grid.
+  std::unique_ptr<TPixView> RecordView();
 
   TFieldDataLink* dataLink_;
   TPixIO* io_;

@@ -41,6 +41,29 @@ bool IESaveFieldImage(TPixIO* io, TStream* stream, TDataFieldImageFormat format)
   return !io->Aborting;
 }
 
+bool IELoadFieldImageFile(TPixIO* io, const std::string& name, TDataFieldImageFormat format) {
+  const TIEFileType code = IEFieldImageFileType(format);
+  if (code == ieftUnknown) return false;
+  io->LoadFromFileFormat(name, code);
+  return !io->Aborting;
+}
+
+bool IESaveFieldImageFile(TPixIO* io, const std::string& name, TDataFieldImageFormat format) {
+  io->Aborting = false;
+  switch (format) {
+    case ifBitmap: io->SaveToFileBMP(name); break;
+    case ifJpeg: io->SaveToFileJpeg(name); break;
+    case ifGif: io->SaveToFileGif(name); break;
+    case ifPCX: io->SaveToFilePCX(name); break;
+    case ifTIFF: io->SaveToFileTIFF(name); break;
+    case ifPNG: io->SaveToFilePNG(name); break;
+    case ifTGA: io->SaveToFileTGA(name); break;
+    case ifPXM: io->SaveToFilePXM(name); break;
+    case ifUnknown: return false;
+  }
+  return !io->Aborting;
+}
+
 bool IESkipGraphicFieldHeader(TStream* stream) {
   const int64_t start = stream->GetPosition();
   uint8_t head[8];

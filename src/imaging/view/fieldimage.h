@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "imaging/io/ieformats.h"
 
@@ -27,6 +28,12 @@ bool IELoadFieldImage(TPixIO* io, TStream* stream, TDataFieldImageFormat format)
 // false (and nothing to rely on in the stream) when the format has no
 // writer or the writer failed.
 bool IESaveFieldImage(TPixIO* io, TStream* stream, TDataFieldImageFormat format);
+
+// The same for a whole picture file, through the file routines: a file
+// never carries the stream header, whatever the I/O's StreamHeaders says.
+// The save replaces the file only when the writer succeeded.
+bool IELoadFieldImageFile(TPixIO* io, const std::string& name, TDataFieldImageFormat format);
+bool IESaveFieldImageFile(TPixIO* io, const std::string& name, TDataFieldImageFormat format);
 
 // When the stream at its position holds the graphic-field header (16-bit
 // count 1, 16-bit type 0x0100, 32-bit size), skips it and answers true;

@@ -1,7 +1,9 @@
 #include "imaging/view/magicwand.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "imaging/core/iemask.h"
 #include "platform/graphics.h"
@@ -102,81 +104,98 @@ constexpr TStep kSteps[8] = {{1, 0, 0},  {0, -1, 2},  {-1, 0, 4}, {0, 1, 6},
 constexpr int kCodeDX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int kCodeDY[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 
-// The region's outer contour, traced on a grid four times finer than the
-// picture with a border of two empty cells.
-std::vector<TPoint> TraceContour(const TRegion& region, bool grow) {
-  const int32_t bw = region.MaxX - region.MinX + 1, bh = region.MaxY - region.MinY + 1;
-  std::vector<uint8_t> box(size_t(bw) * size_t(bh), 0);
-  for (int32_t r = 0; r < bh; ++r)
-    for (int32_t c = 0; c < bw; ++c) {
-      if (!region.Filled(region.MinX + c, region.MinY + r)) continue;
-      if (!grow) {
-        box[size_t(r) * bw + c] = 1;
-        continue;
-      }
-      for (int32_t gr = std::max(r - 1, 0); gr <= std::min(r + 1, bh - 1); ++gr)
-        for (int32_t gc = std::max(c - 1, 0); gc <= std::min(c + 1, bw - 1); ++gc) box[size_t(gr) * bw + gc] = 1;
-    }
-
-  const int32_t rows = bh * 4 + 4, cols = bw * 4 + 4;
-  std::vector<uint8_t> grid(size_t(rows) * size_t(cols), 0);
-  auto cell = [&](int32_t r, int32_t c) -> uint8_t& { return grid[size_t(r) * size_t(cols) + size_t(c)]; };
-  for (int32_t r = 0; r < bh; ++r)
-    for (int32_t c = 0; c < bw; ++c)
-      if (box[size_t(r) * bw + c])
-        for (int32_t i = 0; i < 4; ++i)
-          for (int32_t j = 0; j < 4; ++j) cell(4 * r + 2 + i, 4 * c + 2 + j) = 1;
-
-  // Contour candidates: the cells just outside every run, in four scans.
-  for (int32_t r = 0; r < rows; ++r) {
-    for (int32_t c = 1; c < cols; ++c)
-      if (cell(r, c) == 1 && cell(r, c - 1) != 1) cell(r, c - 1) = 3;
-    for (int32_t c = cols - 2; c >= 0; --c)
-      if (cell(r, c) == 1 && cell(r, c + 1) != 1) cell(r, c + 1) = 3;
-  }
-  for (int32_t c = 0; c < cols; ++c) {
-    for (int32_t r = 1; r < rows; ++r)
-      if (cell(r, c) == 1 && cell(r - 1, c) != 1) cell(r - 1, c) = 3;
-    for (int32_t r = rows - 2; r >= 0; --r)
-      if (cell(r, c) == 1 && cell(r + 1, c) != 1) cell(r + 1, c) = 3;
-  }
-
-  // Start at the candidate nearest to the corner of the smallest column
-  // and the smallest row.
-  int32_t cornerR = rows, cornerC = cols;
-  for (int32_t r = 0; r < rows; ++r)
-    for (int32_t c = 0; c < cols; ++c)
-      if (cell(r, c) == 3) {
-        cornerR = std::min(cornerR, r);
-        cornerC = std::min(cornerC, c);
-      }
-  int32_t startR = -1, startC = -1;
-  int64_t best = INT64_MAX;
-  for (int32_t r = 0; r < rows; ++r)
-    for (int32_t c = 0; c < cols; ++c)
-      if (cell(r, c) == 3) {
-        const int64_t d = int64_t(r - cornerR) * (r - cornerR) + int64_t(c - cornerC) * (c - cornerC);
-        if (d < best) {
-          best = d;
-          startR = r;
-          startC = c;
+// The region (grown when asked, not beyond its box) on a grid four times
+// finer than the picture with a border of two empty cells. Cells are
+// computed from a bit per box pixel, never stored: the grid itself would
+// take 16 bytes a pixel of the box.
+class TContourGrid {
+ public:
+  TContourGrid(const TRegion& region, bool grow)
+      : bw_(region.MaxX - region.MinX + 1), bh_(region.MaxY - region.MinY + 1), box_(size_t(bw_) * size_t(bh_)) {
+    for (int32_t r = 0; r < bh_; ++r)
+      for (int32_t c = 0; c < bw_; ++c) {
+        if (!region.Filled(region.MinX + c, region.MinY + r)) continue;
+        if (!grow) {
+          box_[size_t(r) * bw_ + c] = true;
+          continue;
         }
+        for (int32_t gr = std::max(r - 1, 0); gr <= std::min(r + 1, bh_ - 1); ++gr)
+          for (int32_t gc = std::max(c - 1, 0); gc <= std::min(c + 1, bw_ - 1); ++gc) box_[size_t(gr) * bw_ + gc] = true;
       }
-  if (startR < 0) return {};
-  cell(startR, startC) = 2;
+    leftmost_.assign(size_t(bh_), INT32_MAX);
+    for (int32_t r = 0; r < bh_; ++r)
+      for (int32_t c = 0; c < bw_ && leftmost_[size_t(r)] == INT32_MAX; ++c)
+        if (box_[size_t(r) * bw_ + c]) leftmost_[size_t(r)] = c;
+  }
+  int64_t Rows() const { return int64_t(bh_) * 4 + 4; }
+  int64_t Cols() const { return int64_t(bw_) * 4 + 4; }
+  bool Region(int64_t r, int64_t c) const {
+    if (r < 2 || c < 2 || r >= Rows() - 2 || c >= Cols() - 2) return false;
+    return box_[size_t((r - 2) / 4) * size_t(bw_) + size_t((c - 2) / 4)];
+  }
+  // A contour cell: outside the region, beside it across a side.
+  bool Candidate(int64_t r, int64_t c) const {
+    if (r < 0 || c < 0 || r >= Rows() || c >= Cols() || Region(r, c)) return false;
+    return Region(r, c - 1) || Region(r, c + 1) || Region(r - 1, c) || Region(r + 1, c);
+  }
+  // The leftmost region cell of grid row r; none gives INT64_MAX.
+  int64_t LeftmostOfRow(int64_t r) const {
+    if (r < 2 || r >= Rows() - 2) return INT64_MAX;
+    const int32_t c = leftmost_[size_t((r - 2) / 4)];
+    return c == INT32_MAX ? INT64_MAX : int64_t(c) * 4 + 2;
+  }
 
-  auto isCandidate = [&](int32_t r, int32_t c) {
-    return r >= 0 && c >= 0 && r < rows && c < cols && cell(r, c) == 3;
-  };
-  std::vector<int> codes;
-  int32_t r = startR, c = startC;
+ private:
+  int32_t bw_, bh_;
+  std::vector<bool> box_;
+  std::vector<int32_t> leftmost_;  // of each box row; INT32_MAX for none
+};
+
+// The contour cell where the trace starts: nearest to the corner of the
+// smallest contour row and column, the first in row order on a tie. The
+// region reaches the box's top row and left column, so that corner is
+// (1, 1); the leftmost contour cell of a row is beside the leftmost region
+// cell of the row or of a row next to it.
+void FindStart(const TContourGrid& grid, int64_t& startR, int64_t& startC) {
+  startR = startC = -1;
+  int64_t best = INT64_MAX;
+  int64_t above = INT64_MAX, here = grid.LeftmostOfRow(0);
+  for (int64_t r = 0; r < grid.Rows(); ++r) {
+    const int64_t below = grid.LeftmostOfRow(r + 1);
+    const int64_t c = std::min({here == INT64_MAX ? INT64_MAX : here - 1, above, below});
+    above = here;
+    here = below;
+    if (c == INT64_MAX || !grid.Candidate(r, c)) continue;
+    const int64_t d = (r - 1) * (r - 1) + (c - 1) * (c - 1);
+    if (d < best) {
+      best = d;
+      startR = r;
+      startC = c;
+    }
+  }
+}
+
+// The region's outer contour: a chain of contour cells followed from the
+// start, each visited once.
+std::vector<TPoint> TraceContour(const TRegion& region, bool grow) {
+  const TContourGrid grid(region, grow);
+  int64_t startR, startC;
+  FindStart(grid, startR, startC);
+  if (startR < 0) return {};
+  std::unordered_set<int64_t> visited;
+  auto key = [&](int64_t r, int64_t c) { return r * grid.Cols() + c; };
+  auto isCandidate = [&](int64_t r, int64_t c) { return grid.Candidate(r, c) && !visited.count(key(r, c)); };
+  visited.insert(key(startR, startC));
+
+  std::vector<uint8_t> codes;
+  int64_t r = startR, c = startC;
   int last = 4;
   for (;;) {
     if (isCandidate(r + kSteps[last].dy, c + kSteps[last].dx)) {
       r += kSteps[last].dy;
       c += kSteps[last].dx;
-      cell(r, c) = 2;
-      codes.push_back(kSteps[last].code);
+      visited.insert(key(r, c));
+      codes.push_back(uint8_t(kSteps[last].code));
     }
     int found = -1;
     for (int k = 0; k < 8 && found < 0; ++k)
@@ -184,18 +203,18 @@ std::vector<TPoint> TraceContour(const TRegion& region, bool grow) {
     if (found < 0) break;
     r += kSteps[found].dy;
     c += kSteps[found].dx;
-    cell(r, c) = 2;
-    codes.push_back(kSteps[found].code);
+    visited.insert(key(r, c));
+    codes.push_back(uint8_t(kSteps[found].code));
     last = found;
   }
   for (const TStep& s : kSteps)
     if (r + s.dy == startR && c + s.dx == startC && (r != startR || c != startC)) {
-      codes.push_back(s.code);
+      codes.push_back(uint8_t(s.code));
       break;
     }
 
-  int64_t px = int64_t(startC) + 4 * int64_t(region.MinX) - 1;
-  int64_t py = int64_t(startR) + 4 * int64_t(region.MinY) - 1;
+  int64_t px = startC + 4 * int64_t(region.MinX) - 1;
+  int64_t py = startR + 4 * int64_t(region.MinY) - 1;
   std::vector<TPoint> points{{int(px / 4), int(py / 4)}};
   int previous = codes.empty() ? 0 : codes.front();
   for (int code : codes) {

@@ -32,9 +32,11 @@ void RegisterViewCursors() {
 
 }  // namespace
 
-void ReadSystemDPI() {
+void ReadScreenMetrics() {
   gSystemDPIX = ScreenPixelsPerInch();
   gSystemDPIY = ScreenPixelsPerInch();
+  gEdgeX = GetSystemMetrics(SM_CXEDGE);
+  gEdgeY = GetSystemMetrics(SM_CYEDGE);
 }
 
 TPixView::TPixView(TComponent* Owner) : TIEView(Owner), bitmap_(new TBitmap()) {

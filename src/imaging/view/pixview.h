@@ -101,9 +101,10 @@ struct TIEAnimPoly {
 bool _IsRectangle(const TPoint* Points, int32_t Count);
 
 // The view unit's start: reads the screen's logical pixels per inch into
-// gSystemDPIX and gSystemDPIY (96 without a screen). The program calls it
-// once, before it loads any picture.
-void ReadSystemDPI();
+// gSystemDPIX and gSystemDPIY (96 without a screen), and the size of a 3-D
+// edge into gEdgeX and gEdgeY (the sunken frame of the cropped background).
+// The program calls it once, before it loads any picture.
+void ReadScreenMetrics();
 
 // Cursor ids the view registers: 1777 + n for the n-th resource name.
 constexpr TCursor kIEFirstViewCursor = 1778;
@@ -362,6 +363,8 @@ class TPixView : public TIEView {
   void DoubleClickPress(TShiftState shift);
   // Forgets the I/O or processing component when somebody else frees it.
   void Notification(TComponent* component, TOperation operation) override;
+  // The next paint rebuilds the back buffer from the picture.
+  void MarkBackBufferStale() { dirty_ = true; }
 
  private:
   // Geometry helpers.

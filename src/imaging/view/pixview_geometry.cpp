@@ -202,7 +202,8 @@ double TPixView::GetFitValue() {
   AutoZoomEdges(ex, ey);
   const double w = bitmap_->GetWidth(), h = bitmap_->GetHeight();
   if (w == 0 || h == 0) return 100;
-  return std::min((GetWidth() - 2 * ex) / (w / 100), (GetHeight() - 2 * ey) / (h / 100));
+  // The client area: a border takes room the picture cannot use.
+  return std::min((GetClientWidth() - 2 * ex) / (w / 100), (GetClientHeight() - 2 * ey) / (h / 100));
 }
 
 void TPixView::Fit() {
@@ -252,7 +253,7 @@ void TPixView::ZoomSelection() {
   if (w <= 1 || h <= 1) return;
   LockPaint();
   DeSelect();
-  SetZoom(std::min(GetHeight() / (h / 100.0), GetWidth() / (w / 100.0)));
+  SetZoom(std::min(GetClientHeight() / (h / 100.0), GetClientWidth() / (w / 100.0)));
   const double f = zoom_ / 100;
   SetViewXY(TruncI(x1 * f) - (GetClientWidth() - TruncI(w * f)) / 2,
             TruncI(y1 * f) - (GetClientHeight() - TruncI(h * f)) / 2);

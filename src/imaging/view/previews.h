@@ -169,8 +169,9 @@ class TfPreviews : public TForm {
   };
   const TParams& Params() const { return p_; }
   bool Ready() const { return ready_; }
-  // The side of the largest square the Fourier page transforms.
-  static constexpr int kMaxFourierSide = 2048;
+  // After OK: applies the chosen effect once more, to the whole picture
+  // given, and leaves the result in Pix1's bitmap. Raises as the effect does.
+  void ApplyToWholePicture(TBitmap* picture);
 
  private:
   // Building (previews_form.cpp).

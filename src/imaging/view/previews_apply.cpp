@@ -332,6 +332,20 @@ void TfPreviews::OkClick() {
   }
 }
 
+void TfPreviews::ApplyToWholePicture(TBitmap* picture) {
+  Pix1->GetFBitmap()->Assign(picture);
+  Pix1->Update();
+  final_ = true;
+  try {
+    ApplyAct(Pix1);
+  } catch (...) {
+    final_ = false;
+    throw;
+  }
+  final_ = false;
+  Pix1->Update();
+}
+
 void TfPreviews::LoadFilt() {
   filterEdits_ = false;
   for (int i = 0; i < 9; ++i) FilterEdits[size_t(i)]->SetText(IntToStr(p_.Filter.Values[i / 3][i % 3]));

@@ -80,13 +80,34 @@ TEST(FtImageTest, PassesAndZonesClearTheRightElements) {
   EXPECT_EQ(memcmp(before.ScanLine(8), after.ScanLine(8), 16 * 3), 0);
 }
 
-TEST(FtImageTest, APictureBeyondTheLargestSquareIsRefused) {
-  TBitmap picture;
-  picture.SetPixelFormat(pf24bit);
-  picture.SetSize(TIEFtImage::kMaxSide + 1, 2);
+// The square follows the picture: a side of 2049 takes a square of 4096.
+// Only a square the memory cannot hold is refused, saying so, and the
+// image keeps what it held.
+TEST(FtImageTest, TheSquareFollowsThePictureAndOnlyMemoryLimitsIt) {
+  TBitmap wide;
+  Fill(wide, 2049, 3, [](int x, int) { return uint8_t(x % 200); });
   TIEFtImage ft;
-  EXPECT_THROW(ft.BuildFT(&picture, ieitGrayscale), Exception);
-  EXPECT_EQ(ft.GetImageSize(), 0);
+  ft.BuildFT(&wide, ieitGrayscale);
+  EXPECT_EQ(ft.GetImageSize(), 4096);
+  EXPECT_EQ(ft.OffsetX(), (4096 - 2049) / 2);
+  EXPECT_NE(ft.GetComplexImage(4095, 4095).GrayReal, nullptr);
+
+  TBitmap small;
+  Fill(small, 16, 16, [](int x, int y) { return uint8_t(x * 16 + y); });
+  ft.BuildFT(&small, ieitRGB);
+  // A square of side 2^21 would take 32 TB a plane.
+  TBitmap tall;
+  tall.SetPixelFormat(pf24bit);
+  tall.SetSize(1, (1 << 20) + 1);
+  try {
+    ft.BuildFT(&tall, ieitGrayscale);
+    ADD_FAILURE() << "refused";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message.find("Not enough memory for the Fourier filter"), std::string::npos) << e.Message;
+    EXPECT_NE(e.Message.find("1 x 1048577"), std::string::npos) << e.Message;
+  }
+  EXPECT_EQ(ft.GetImageSize(), 16);
+  EXPECT_EQ(ft.GetImageType(), ieitRGB);
 }
 
 // numpy's fft2 (python3-numpy comes with scripts/install-deps.sh) of the

@@ -149,6 +149,28 @@ TEST_F(IOPreviewsTest, ShowsThePagesAskedForOrNoDialogAtAll) {
   EXPECT_EQ(dialogs.Records.size(), shown);
 }
 
+// The dialog previews a 24-bit copy of a grey or paletted picture; only OK
+// gives the caller's picture that depth, Cancel leaves it as it was.
+TEST_F(IOPreviewsTest, CancelLeavesTheCallersPictureAsItWas) {
+  for (TIEPixelFormat format : {ie8g, ie8p}) {
+    SCOPED_TRACE(int(format));
+    Gradient(40, 10);
+    io->IEBitmap->ConvertToPixelFormat(format);
+    TIEBitmap before;
+    before.Assign(io->IEBitmap);
+    const size_t rowBytes = size_t(before.GetRowLen());
+    EXPECT_FALSE(Run(ppBMP, mrCancel, [&](TfIOPreviews* d) {
+      EXPECT_EQ(d->Pix1->GetFBitmap()->GetPixelFormat(), pf24bit);
+      Click(d->Button2);
+    }));
+    ASSERT_EQ(io->IEBitmap->GetPixelFormat(), format);
+    for (int y = 0; y < 10; ++y)
+      ASSERT_EQ(memcmp(io->IEBitmap->GetScanLine(y), before.GetScanLine(y), rowBytes), 0) << y;
+    EXPECT_TRUE(Run(ppBMP, mrOk, [&](TfIOPreviews* d) { Click(d->Button1); }));
+    EXPECT_EQ(io->IEBitmap->GetPixelFormat(), ie24RGB);
+  }
+}
+
 TEST_F(IOPreviewsTest, SizesAreTheRawRowsAndTheWrittenBytes) {
   struct TCase {
     TPreviewParams pages;

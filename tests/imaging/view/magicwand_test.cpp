@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,47 @@ TEST(MagicWand, LargeRegionsDoNotExhaustTheStack) {
   mask.AllocateBits(400, 400, 1);
   _MakeMagicWandPointsEx(bitmap.get(), 0, 0, false, 0, &mask);
   EXPECT_NE(mask.GetPixel(0, 398), 0);
+}
+
+// Peak resident memory of this process, in bytes; -1 when unknown.
+long long PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  return -1;
+}
+
+// The outline of a large region is traced without a grid of 16 bytes a
+// pixel of its box (192 MB for this one): the work memory stays a few
+// bits a pixel.
+TEST(MagicWand, TracingALargeRegionNeedsNoGridOfItsBox) {
+  const int W = 4000, H = 3000;
+  TBitmap picture;
+  picture.SetPixelFormat(pf24bit);
+  picture.SetSize(W, H);
+  for (int y = 0; y < H; ++y) std::fill_n(picture.ScanLine(y), size_t(W) * 3, uint8_t(90));
+  const long long before = PeakResidentBytes();
+  // Starts the peak over from what the process holds now.
+  if (before < 0 || !(std::ofstream("/proc/self/clear_refs") << "5").flush())
+    GTEST_SKIP() << "the process's peak memory cannot be read here";
+  const long long start = PeakResidentBytes();
+  int32_t count = 0;
+  const std::vector<TPoint> points = _MakeMagicWandPoints(&picture, W / 2, H / 2, false, 0, count);
+  const long long used = PeakResidentBytes() - start;
+  EXPECT_LT(used, 64ll << 20) << used / (1 << 20) << " MB";
+  // The whole picture: every point on its edge, reaching all four sides.
+  ASSERT_GE(count, 4);
+  std::set<int> xs, ys;
+  for (const TPoint& p : points) {
+    EXPECT_TRUE(p.x == 0 || p.x == W || p.y == 0 || p.y == H) << p.x << "," << p.y;
+    xs.insert(p.x);
+    ys.insert(p.y);
+  }
+  EXPECT_EQ(*xs.begin(), 0);
+  EXPECT_EQ(*xs.rbegin(), W);
+  EXPECT_EQ(*ys.begin(), 0);
+  EXPECT_EQ(*ys.rbegin(), H);
 }
 
 }  // namespace

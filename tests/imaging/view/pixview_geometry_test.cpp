@@ -214,4 +214,48 @@ TEST_F(PixViewTest, CoordinatesConvertBothWays) {
   }
 }
 
+// A border takes room the picture cannot use: fitting, by hand or
+// automatically, fills the client area, not the outer size.
+TEST_F(PixViewTest, FittingFillsTheClientAreaInsideTheBorder) {
+  view->SetBorderStyle(bsSingle);
+  view->SetBounds(0, 0, 104, 84);
+  const int cw = view->GetClientWidth(), ch = view->GetClientHeight();
+  ASSERT_LT(cw, 104) << "the border takes room";
+  PlainPicture(200, 100);
+  view->Fit();
+  EXPECT_DOUBLE_EQ(view->GetZoom(), 100.0 * cw / 200);
+  EXPECT_LE(view->ExtentX, cw);
+  EXPECT_LE(view->ExtentY, ch);
+  EXPECT_FALSE(view->HorzBarShown);
+  view->AutoFit = true;
+  PlainPicture(10, 20);
+  EXPECT_DOUBLE_EQ(view->GetZoom(), 100.0 * ch / 20);
+  EXPECT_LE(view->ExtentY, ch);
+  view->AutoFit = false;
+}
+
+// The start-up reads the 3-D edge's size, so the cropped background (the
+// open dialog's preview) frames the picture with a sunken edge beside it.
+TEST_F(PixViewTest, TheCroppedBackgroundFramesThePictureWithASunkenEdge) {
+  struct TRestore {
+    ~TRestore() { gSystemDPIX = gSystemDPIY = gEdgeX = gEdgeY = 0; }
+  } restore;
+  ReadScreenMetrics();
+  EXPECT_EQ(gEdgeX, GetSystemMetrics(SM_CXEDGE));
+  EXPECT_EQ(gEdgeY, GetSystemMetrics(SM_CYEDGE));
+  ASSERT_GT(gEdgeX, 0);
+  view->SetBackgroundStyle(iebsCropped);
+  view->SetCenter(true);
+  PlainPicture(40, 30);
+  PaintNow();
+  const uint32_t face = Rgb24(clBtnFace);
+  const int left = view->OffsetX, top = view->OffsetY, middle = top + 15;
+  ASSERT_GT(left, gEdgeX);
+  EXPECT_EQ(Shown(left, middle), Rgb24(TRGB{1, 2, 3})) << "the picture";
+  for (int x = left - gEdgeX; x < left; ++x) EXPECT_NE(Shown(x, middle), face) << "the edge at " << x;
+  EXPECT_EQ(Shown(left - gEdgeX - 1, middle), face);
+  EXPECT_NE(Shown(left + 20, top - 1), face);
+  EXPECT_NE(Shown(left + 40 + gEdgeX - 1, middle), face) << "right of the picture";
+}
+
 }  // namespace

@@ -177,9 +177,9 @@ TEST_F(PixViewIOTest, LoadUpdatesTheViewAndSetsItsResolution) {
 // carry none load and save at it (96 without a screen), not at 0.
 TEST_F(PixViewIOTest, PicturesWithoutResolutionTakeTheScreens) {
   struct TScreenless {
-    ~TScreenless() { gSystemDPIX = gSystemDPIY = 0; }
+    ~TScreenless() { gSystemDPIX = gSystemDPIY = gEdgeX = gEdgeY = 0; }
   } restore;
-  ReadSystemDPI();
+  ReadScreenMetrics();
   EXPECT_EQ(gSystemDPIX, 96);
   EXPECT_EQ(gSystemDPIY, 96);
   TempDir dir;

@@ -234,7 +234,7 @@ TEST_F(PreviewsTest, OkAppliesTheEffectToThePictureAndCancelLeavesIt) {
   EXPECT_TRUE(SameBitmaps(view->GetFBitmap(), &original));
 }
 
-TEST_F(PreviewsTest, AMaskedSelectionTakesBackOnlyItsPixelsUnlessTheSizeChanged) {
+TEST_F(PreviewsTest, AMaskedSelectionTakesBackOnlyItsPixelsOrTheWholePictureChanges) {
   Gradient(40, 30);
   TBitmap original;
   original.Assign(view->GetFBitmap());
@@ -262,15 +262,23 @@ TEST_F(PreviewsTest, AMaskedSelectionTakesBackOnlyItsPixelsUnlessTheSizeChanged)
     }
   EXPECT_GT(changed, 350);
 
-  // A rotation changes the size: the rotated part becomes the picture.
+  // A rotation changes the part's size: it has no place to go back to, so
+  // the whole picture turns and no pixel outside the selection is lost.
+  TWinControl* other = nullptr;
+  TPixView* turned = ViewOnNewParent(other, 100);
+  turned->GetFBitmap()->Assign(picture);
+  turned->Update();
+  turned->GetPixProc()->Rotate(90, true);
   view->Select(4, 4, 24, 14);
   EXPECT_TRUE(Run(peRotate, mrOk, [&](TfPreviews* d) {
     Type(d->EditRotate, "90");
     Click(d->Button1);
   }));
-  EXPECT_LE(std::abs(picture->GetWidth() - 10), 1);
-  EXPECT_LE(std::abs(picture->GetHeight() - 20), 1);
+  EXPECT_LE(std::abs(picture->GetWidth() - 30), 1);
+  EXPECT_LE(std::abs(picture->GetHeight() - 40), 1);
+  EXPECT_TRUE(SameBitmaps(picture, turned->GetFBitmap()));
   EXPECT_FALSE(view->HasSelection);
+  other->Free();
 }
 
 }  // namespace
@@ -278,20 +286,19 @@ TEST_F(PreviewsTest, AMaskedSelectionTakesBackOnlyItsPixelsUnlessTheSizeChanged)
 namespace {
 
 TEST_F(PreviewsTest, AFailingEffectIsShownAndThePictureStaysAsItWas) {
-  // A picture too wide for the Fourier filter: the thumbnail previews, the
+  // A picture whose Fourier square no memory holds (a side of 2^21): the
   // whole picture is refused on OK, and the dialog stays open.
-  Gradient(2100, 6);
+  Gradient((1 << 20) + 1, 2);
   TBitmap original;
   original.Assign(view->GetFBitmap());
   EXPECT_FALSE(Run(peFFT, mrCancel, [&](TfPreviews* d) {
-    EXPECT_EQ(d->Pix2->GetFBitmap()->GetWidth(), 128);
     Click(d->Button1);
     EXPECT_EQ(d->ModalResult, mrNone);
     EXPECT_TRUE(d->GetVisible());
   }));
   ASSERT_GE(dialogs.Records.size(), 2u);
   EXPECT_EQ(dialogs.Records[1].Kind, TDialogRecord::Message);
-  EXPECT_NE(dialogs.Records[1].Text.find("too large"), std::string::npos);
+  EXPECT_NE(dialogs.Records[1].Text.find("Not enough memory"), std::string::npos);
   EXPECT_TRUE(SameBitmaps(view->GetFBitmap(), &original));
 
   // The caller's progress handler fails halfway through the final run.
