@@ -17,8 +17,9 @@ PACKAGES=(
   libsane-dev libv4l-dev
   # the scanner library's test backend, used by the scanner tests
   libsane1 sane-utils
-  # fonts: Song/Ming serif and sans CJK faces, a Kai face, Latin faces
-  fonts-noto-cjk fonts-arphic-ukai fonts-wqy-zenhei fonts-dejavu-core
+  # fonts: Song/Ming serif and sans CJK faces, a Kai face, Latin faces (a
+  # Times-like serif for the Latin letters of Song text)
+  fonts-noto-cjk fonts-arphic-ukai fonts-wqy-zenhei fonts-dejavu-core fonts-urw-base35
   # the end-to-end test: a virtual X display, real X input, screenshots
   xvfb xauth xdotool openbox
   # independent readers used by tests

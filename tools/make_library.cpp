@@ -1,6 +1,8 @@
-// Writes the template library the program's 模板库 menu and its new-template
-// wizard open: one folder per category under Mode, each holding its
-// numbered templates (<n>.pmt) and their layout pictures (<n>.JPG).
+// Writes the untitled template the program starts with (未命名.pmt, on the
+// stock layout picture Untitle.JPG) and the template library the program's
+// 模板库 menu and its new-template wizard open: one folder per category
+// under Mode, each holding its numbered templates (<n>.pmt) and their
+// layout pictures (<n>.JPG).
 //
 //   make_library <Mode folder>
 //
@@ -241,6 +243,34 @@ void Birthday(Pixels& rgb, int w, int h) {
   Paint(rgb, w, h, Box(0, h - 10, w, h), {230, 70, 80});
 }
 
+// The untitled card the program opens at start, on the stock layout
+// picture (a blue head and foot band): the work card's layout with a row
+// for each of the table's first columns, the photo at the right, the
+// barcode under the rows, the logo in the head band and the seal over the
+// photo's lower corner, clear of the texts and the barcode.
+const Item kStockPhoto{244, 52, 80, 100};
+const Item kStockBarcode{16, 186, 150, 24};
+const Item kStockLogo{12, 9, 32, 32};
+const Item kStockSeal{200, 88, 120, 120};
+
+Card StockCard() {
+  Card card = NewCard("", 0, 337, 223);
+  card.titles = {{0, "工 作 证", 118, 9, 110, 30, 18, kWhite, "黑体", true},
+                 {1, "汉堪科技有限公司", 120, 213, 104, 16, 9, kWhite}};
+  int slot = int(card.titles.size()), top = 50;
+  for (auto [caption, field] : std::initializer_list<std::pair<const char*, int>>{
+           {"姓  名", 0}, {"性  别", 1}, {"部  门", 2}, {"职  务", 3}, {"编  号", 6}, {"身份证号", 4}}) {
+    card.titles.push_back({slot++, caption, 16, top, 56, 18, 10, kNavy});
+    card.fields.push_back({field, nullptr, 76, top, 120, 18, 10});
+    top += 22;
+  }
+  card.photo = &kStockPhoto;
+  card.barcode = &kStockBarcode;
+  card.logo = &kStockLogo;
+  card.seal = &kStockSeal;
+  return card;
+}
+
 // Each card's texts are titles (words printed on every card) and fields
 // (the record's values); coordinates are the card panel's.
 std::vector<Card> Cards() {
@@ -443,7 +473,8 @@ CardTemplate Layout(const CardTemplate& base, const Card& c, const std::string& 
   show(c.barcode, 11, 12, 32, 31, {50});
   put(57, c.seal != nullptr);
   if (c.seal) put(33, c.seal->left), put(34, c.seal->top);
-  d.layoutPath = "Mode\\" + folder + "\\" + std::to_string(c.number) + ".JPG";
+  d.layoutPath = folder.empty() ? std::string("Mode\\Untitle.JPG")
+                                : "Mode\\" + folder + "\\" + std::to_string(c.number) + ".JPG";
   return d;
 }
 
@@ -462,8 +493,11 @@ int main(int argc, char** argv) {
   }
   const std::string mode = std::string(argv[1]) + "/";
   try {
-    // Stock templates stay plain text on the disk.
-    const CardTemplate base = ParseCardTemplate(ReadWholeFile(mode + "未命名.pmt"));
+    // Stock templates stay plain text on the disk. The untitled card is
+    // laid out first; the library starts from it.
+    const std::string untitled = mode + "未命名.pmt";
+    const CardTemplate base = Layout(ParseCardTemplate(ReadWholeFile(untitled)), StockCard(), "");
+    if (!WriteWholeFile(untitled, FormatCardTemplate(base))) throw Exception("cannot write " + untitled);
     for (const Card& c : Cards()) {
       const std::string folder = mode + c.category + "/";
       ForceDirectories(folder);

@@ -133,15 +133,23 @@ void TMainForm::NPrintClick(TObject*) {
   PlacePrintTwins();
   QuickRep1->Prepare();
   const int count = QuickRep1->PageCount();
-  const int first = PageNumberOf(InputBox("打印范围设置    ", "请输入起始页码           ", "1"));
-  const int last = PageNumberOf(InputBox("打印范围设置    ", "请输入结束页码           ", "2"));
+  int proposedFirst = 1, proposedLast = count;
+  QuickRep1->ProposedRange(proposedFirst, proposedLast);
+  const int first =
+      PageNumberOf(InputBox("打印范围设置    ", "请输入起始页码           ", std::to_string(proposedFirst)));
+  const int last = PageNumberOf(InputBox("打印范围设置    ", "请输入结束页码           ", std::to_string(proposedLast)));
   if (first < 1 || first > count || last < 1 || last > count || first > last) {
     ShowMessage("页码超出范围！");
     return;
   }
-  QuickRep1->PrinterSettings.FirstPage = first;
-  QuickRep1->PrinterSettings.LastPage = last;
+  // The typed range is for this print; the print dialog's stays for the next.
+  auto& settings = QuickRep1->PrinterSettings;
+  const int keptFirst = settings.FirstPage, keptLast = settings.LastPage;
+  settings.FirstPage = first;
+  settings.LastPage = last;
   QuickRep1->Print();
+  settings.FirstPage = keptFirst;
+  settings.LastPage = keptLast;
 }
 
 void TMainForm::PlacePrintTwins() {
@@ -156,10 +164,12 @@ void TMainForm::PlacePrintTwins() {
   QRSignPic->SetEnabled(QRSignPic->GetVisible());
 }
 
+// The report's own print dialog; its choices stay with the report for the
+// prints that follow.
 void TMainForm::NSetPaperClick(TObject*) {
   // The report's printer settings exist once it was prepared.
   if (QuickRep1->PageCount() == 0) return;
-  PrinterSetupDialog1->Execute();
+  QuickRep1->PrinterSetup();
 }
 
 void TMainForm::FilePrintSetupClick(TObject*) { PrinterSetupDialog1->Execute(); }

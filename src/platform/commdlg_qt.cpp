@@ -3,7 +3,6 @@
 // program and the tests complete a choice the same way.
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 
 #include "platform/commdlg.h"
 #include "platform/dialogframe.h"
@@ -64,28 +63,6 @@ bool TColorDialog::RunPlatformDialog() {
   const QColor chosen = dialog.selectedColor();
   if (!chosen.isValid()) return false;
   Color = RGB(uint8_t(chosen.red()), uint8_t(chosen.green()), uint8_t(chosen.blue()));
-  return true;
-}
-
-bool TFontDialog::RunPlatformDialog() {
-  QFont shown(Q(Font.Name));
-  shown.setPointSize(std::max(1, Font.GetSize()));
-  shown.setBold(Font.Style & fsBold);
-  shown.setItalic(Font.Style & fsItalic);
-  shown.setUnderline(Font.Style & fsUnderline);
-  shown.setStrikeOut(Font.Style & fsStrikeOut);
-  QFontDialog dialog(shown);
-  UseDialogTitleBar(&dialog);
-  dialog.setWindowTitle(Q(DialogCaption()));
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const QFont chosen = dialog.selectedFont();
-  Font.Name = chosen.family().toStdString();
-  if (chosen.pointSize() > 0) Font.SetSize(chosen.pointSize());
-  Font.Style = 0;
-  if (chosen.bold()) Font.Style |= fsBold;
-  if (chosen.italic()) Font.Style |= fsItalic;
-  if (chosen.underline()) Font.Style |= fsUnderline;
-  if (chosen.strikeOut()) Font.Style |= fsStrikeOut;
   return true;
 }
 

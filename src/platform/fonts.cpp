@@ -10,9 +10,16 @@
 
 namespace {
 
-// Song/Ming serif, plain sans (hei) and brush-written kai faces.
+// Song/Ming serif, plain sans (hei) and brush-written kai faces. The
+// system's Song, Hei and Kai faces set Chinese one em wide and Latin half
+// an em wide, and a text box laid out around a title there must hold it
+// here. The Hei and Kai stand-ins measure exactly so. The Song stand-in
+// takes its Latin from a Times-like serif whose digits are half an em and
+// whose lower case and spaces are narrower (capitals are wider: no
+// installed serif face sets them half an em).
 constexpr const char* kSongFamily = "Noto Serif CJK SC";
-constexpr const char* kHeiFamily = "Noto Sans CJK SC";
+constexpr const char* kSongLatinFamily = "Nimbus Roman";
+constexpr const char* kHeiFamily = "Noto Sans Mono CJK SC";
 constexpr const char* kKaiFamily = "AR PL UKai CN";
 constexpr const char* kSansFamily = "DejaVu Sans";
 constexpr const char* kSerifFamily = "DejaVu Serif";
@@ -60,7 +67,10 @@ QFont MakeQFont(const std::string& face, int height, TFontStyles style, int weig
   QFont font;
   // Chinese in a Latin face takes the matching CJK face, not whichever
   // face the system would fall back to.
-  font.setFamilies({QString::fromStdString(family), family == kSerifFamily ? kSongFamily : kHeiFamily});
+  if (family == kSongFamily)
+    font.setFamilies({kSongLatinFamily, kSongFamily});
+  else
+    font.setFamilies({QString::fromStdString(family), family == kSerifFamily ? kSongFamily : kHeiFamily});
   font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferMatch));
   if (weight > 0) {
     font.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
@@ -84,7 +94,7 @@ QFont MakeQFont(const std::string& face, int height, TFontStyles style, int weig
 
 TFontCell FontCell(const QFont& font) {
   QString family = font.families().value(0, font.family());
-  if (family == kSongFamily || family == kHeiFamily || family == kKaiFamily) {
+  if (family == kSongLatinFamily || family == kSongFamily || family == kHeiFamily || family == kKaiFamily) {
     double em = font.pixelSize() > 0 ? font.pixelSize() : QFontMetricsF(font).height();
     return {std::round(em * 0.88), em};
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/fonts.h"
+#include "platform/printdialog.h"
 
 // Page ------------------------------------------------------------------------------
 
@@ -359,9 +360,43 @@ int TQuickRep::Print() {
   Prepare();
   int first = PrinterSettings.FirstPage > 0 ? PrinterSettings.FirstPage : 1;
   int last = PrinterSettings.LastPage > 0 ? PrinterSettings.LastPage : pageCount_;
+  return PrintPages(first, last);
+}
+
+int TQuickRep::PrintPages(int first, int last) {
   TPrinter* printer = Printer();
+  // Without a printer of its own the report prints where the printer
+  // setup points.
+  if (PrinterSettings.PrinterIndex >= 0) printer->SetPrinterIndex(PrinterSettings.PrinterIndex);
   printer->Title = ReportTitle;
-  return QRPrinter->Print(printer, first, last);
+  return QRPrinter->Print(printer, first, last, PrinterSettings.Copies);
+}
+
+void TQuickRep::ProposedRange(int& first, int& last) const {
+  const int count = std::max(1, pageCount_);
+  first = PrinterSettings.FirstPage >= 1 && PrinterSettings.FirstPage <= count ? PrinterSettings.FirstPage : 1;
+  last = PrinterSettings.LastPage >= first && PrinterSettings.LastPage <= count ? PrinterSettings.LastPage : count;
+}
+
+bool TQuickRep::PrinterSetup() {
+  TPrintDialog dialog(nullptr);
+  dialog.PrinterIndex = PrinterSettings.PrinterIndex >= 0 ? PrinterSettings.PrinterIndex : Printer()->GetPrinterIndex();
+  dialog.Copies = PrinterSettings.Copies;
+  dialog.Landscape = Page.Orientation == poLandscape;
+  dialog.MinPage = 1;
+  dialog.MaxPage = std::max(1, pageCount_);
+  const bool ranged = PrinterSettings.FirstPage > 0 || PrinterSettings.LastPage > 0;
+  dialog.PrintRange = ranged ? prPageNums : prAllPages;
+  dialog.FromPage = PrinterSettings.FirstPage > 0 ? PrinterSettings.FirstPage : 1;
+  dialog.ToPage = PrinterSettings.LastPage > 0 ? PrinterSettings.LastPage : dialog.MaxPage;
+  if (!dialog.Execute()) return false;
+  PrinterSettings.PrinterIndex = dialog.PrinterIndex;
+  PrinterSettings.Copies = dialog.Copies;
+  Page.Orientation = dialog.Landscape ? poLandscape : poPortrait;
+  const bool all = dialog.PrintRange == prAllPages;
+  PrinterSettings.FirstPage = all ? 0 : dialog.FromPage;
+  PrinterSettings.LastPage = all ? 0 : dialog.ToPage;
+  return true;
 }
 
 void TQuickRep::Preview() {

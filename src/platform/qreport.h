@@ -169,10 +169,15 @@ class TQuickRep : public TCustomControl {
   TDataSet* DataSet = nullptr;
   std::string ReportTitle;
   TQRPrinter* const QRPrinter;
-  // Pages that Print sends; 0 means from the first or to the last.
+  // What Print sends: pages (0 means from the first or to the last), the
+  // copies of that range, and the printer (an index into
+  // Printer()->Printers(); -1 leaves Printer() as the printer setup left
+  // it).
   struct {
     int FirstPage = 0;
     int LastPage = 0;
+    int Copies = 1;
+    int PrinterIndex = -1;
   } PrinterSettings;
   TNotifyEvent OnPreview;
 
@@ -193,6 +198,16 @@ class TQuickRep : public TCustomControl {
   // Prepares and prints PrinterSettings' range through Printer(); a first
   // page after the last prints nothing. Returns the pages printed.
   int Print();
+  // Prints pages first..last of the present preparation as PrinterSettings
+  // say (printer, copies), without preparing again.
+  int PrintPages(int first, int last);
+  // The report's print dialog: printer, copies, orientation (the page's)
+  // and page range (of the pages prepared last), kept in PrinterSettings
+  // and the page for the prints that follow. False when cancelled.
+  bool PrinterSetup();
+  // The page range to propose for a print: the one PrinterSettings keep
+  // where it lies within the prepared pages, else every prepared page.
+  void ProposedRange(int& first, int& last) const;
   // Prepares and hands the pages to OnPreview.
   void Preview();
   void PreviewModal() { Preview(); }

@@ -198,9 +198,10 @@ void TQRPrinter::Cleanup() {
   pictures_.Clear();
 }
 
-int TQRPrinter::Print(TPrinter* printer, int first, int last) {
+int TQRPrinter::Print(TPrinter* printer, int first, int last, int copies) {
   first = std::max(first, 1);
   last = std::min(last, PageCount());
+  copies = std::max(copies, 1);
   if (printer == nullptr || first > last) return 0;
   // The report's paper is for its own document: the printer keeps the
   // paper it had for whatever prints next.
@@ -217,19 +218,20 @@ int TQRPrinter::Print(TPrinter* printer, int first, int last) {
   printer->SetPaperSize(paperWidth_, paperLength_);
   printer->BeginDoc();
   try {
-    for (int page = first; page <= last; ++page) {
-      if (page > first) printer->NewPage();
-      GetPage(page)->Render(*printer->Painter(), printer->Resolution(),
-                            [printer](const QRectF& target, const TQRPictureRef& picture) {
-                              printer->DrawJpeg(target, picture);
-                            });
-    }
+    for (int copy = 0; copy < copies; ++copy)
+      for (int page = first; page <= last; ++page) {
+        if (copy > 0 || page > first) printer->NewPage();
+        GetPage(page)->Render(*printer->Painter(), printer->Resolution(),
+                              [printer](const QRectF& target, const TQRPictureRef& picture) {
+                                printer->DrawJpeg(target, picture);
+                              });
+      }
   } catch (...) {
     printer->Abort();
     throw;
   }
   printer->EndDoc();
-  return last - first + 1;
+  return (last - first + 1) * copies;
 }
 
 int TQRPrinter::ExportToPdf(const std::string& fileName, int first, int last) {

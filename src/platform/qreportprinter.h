@@ -109,9 +109,10 @@ class TQRPrinter : public TComponent {
   // Drops the prepared pages.
   void Cleanup();
 
-  // Pages first..last (clamped to the prepared ones) to a printer; nothing
+  // Pages first..last (clamped to the prepared ones) to a printer, the
+  // whole range `copies` times over in one document (collated); nothing
   // when the range holds no page. Returns the pages printed.
-  int Print(TPrinter* printer, int first, int last);
+  int Print(TPrinter* printer, int first, int last, int copies = 1);
   // The same into a PDF file.
   int ExportToPdf(const std::string& fileName, int first, int last);
   // A page drawn on a bitmap at `dpi` (the screen's when 0); false when the

@@ -3,7 +3,6 @@
 
 #include "platform/dialogs.h"
 #include "platform/kernel.h"
-#include "platform/printers.h"
 #include "platform/sysutils.h"
 #include "records/prev.h"
 
@@ -65,7 +64,9 @@ void TPrevForm::BSetPaperClick(TObject*) {
 void TPrevForm::BPrintClick(TObject*) {
   TQuickRep* report = Report();
   if (!report) return;
-  std::string first = "1", last = "2";
+  int proposedFirst = 1, proposedLast = 1;
+  report->ProposedRange(proposedFirst, proposedLast);
+  std::string first = std::to_string(proposedFirst), last = std::to_string(proposedLast);
   if (!InputQuery(kRangeCaption, "请输入起始页码           ", first)) return;
   if (!InputQuery(kRangeCaption, "请输入结束页码           ", last)) return;
   const int firstPage = StrToInt(Trim(first)), lastPage = StrToInt(Trim(last));
@@ -79,11 +80,7 @@ void TPrevForm::BPrintClick(TObject*) {
     UpdatePageButtons();
     return;
   }
-  report->PrinterSettings.FirstPage = firstPage;
-  report->PrinterSettings.LastPage = lastPage;
-  TPrinter* printer = Printer();
-  printer->Title = report->ReportTitle;
-  report->QRPrinter->Print(printer, firstPage, lastPage);
+  report->PrintPages(firstPage, lastPage);
   UpdatePageStatus();
   UpdatePageButtons();
 }

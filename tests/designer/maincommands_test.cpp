@@ -5,9 +5,14 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -15,6 +20,7 @@
 #include "designer/cardprogram.h"
 #include "platform/commdlg.h"
 #include "platform/pdftest_support.h"
+#include "platform/printdialog.h"
 #include "platform/printers.h"
 #include "platform/qt_input.h"
 #include "records/catchpic.h"
@@ -361,6 +367,156 @@ TEST_F(Commands, PrinterSetupRunsThePrintersDialog) {
   Choose("文件(&F)", "打印机设置");
   EXPECT_EQ(Printer()->Orientation, poLandscape);
   Printer()->Orientation = before;
+}
+
+// Runs `user` on the modal Qt dialog titled `title` once it shows.
+void WhenDialogShows(const QString& title, std::function<void(QDialog*)> user) {
+  auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  if (!shown || shown->windowTitle() != title) {
+    QTimer::singleShot(10, [title, user] { WhenDialogShows(title, user); });
+    return;
+  }
+  user(shown);
+}
+
+template <class T>
+T* Part(QDialog* dialog, const char* name) {
+  T* found = dialog->findChild<T*>(name);
+  EXPECT_NE(found, nullptr) << name;
+  return found;
+}
+
+// Clicks a radio button on its mark.
+void Pick(QRadioButton* button) {
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// Types `text` over a spin box's value, as a user who selected it all.
+void TypeInto(QSpinBox* box, const char* text) {
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(box, text);
+  QTest::keyClick(box, Qt::Key_Tab);
+}
+
+// The pages of a printed PDF file, rendered afresh (pictures of an earlier
+// print of the same name are removed first).
+std::vector<QImage> PrintedPages(const fs::path& pdf) {
+  for (const auto& entry : fs::directory_iterator(pdf.parent_path()))
+    if (entry.path().extension() == ".png" && entry.path().stem().string().rfind(pdf.stem().string() + "-", 0) == 0)
+      fs::remove(entry.path());
+  return pdftest::RenderPdf(pdf.string(), 12);
+}
+
+// 页面设置 opens the report's print dialog; what the user chooses there
+// (copies, orientation, page range) is what the next print does, and the
+// dialog opens on it again.
+TEST_F(Commands, ThePrintDialogsChoicesHoldForTheNextPrint) {
+  const fs::path pdf = program_.Home().File("print.pdf");
+  auto print = [&] {
+    fs::remove(pdf);
+    // The proposed range, as it stands.
+    program_.dialogs.AnswerInput("", false);
+    program_.dialogs.AnswerInput("", false);
+    Choose("文件(&F)", "打印(&Print)");
+    return PrintedPages(pdf);
+  };
+  std::vector<QImage> pages = print();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_LT(pages[0].width(), pages[0].height());
+
+  auto setUp = [&](std::function<void(QDialog*)> user) {
+    bool shown = false;
+    program_.dialogs.AnswerDialog([&](TCommonDialog* d) {
+      EXPECT_NE(dynamic_cast<TPrintDialog*>(d), nullptr);
+      QTimer::singleShot(0, [&] {
+        WhenDialogShows("打印", [&](QDialog* dialog) {
+          shown = true;
+          user(dialog);
+        });
+      });
+      return d->RunPlatformDialog();
+    });
+    Choose("文件(&F)", "页面设置(S&etPaper)");
+    EXPECT_TRUE(shown);
+  };
+  setUp([](QDialog* dialog) {
+    EXPECT_EQ(Part<QSpinBox>(dialog, "copies")->value(), 1);
+    EXPECT_TRUE(Part<QRadioButton>(dialog, "portrait")->isChecked());
+    EXPECT_TRUE(Part<QRadioButton>(dialog, "allPages")->isChecked());
+    TypeInto(Part<QSpinBox>(dialog, "copies"), "3");
+    Pick(Part<QRadioButton>(dialog, "landscape"));
+    QTest::mouseClick(Part<QPushButton>(dialog, "ok"), Qt::LeftButton);
+  });
+  EXPECT_EQ(f_->QuickRep1->PrinterSettings.Copies, 3);
+  pages = print();
+  ASSERT_EQ(pages.size(), 3u);
+  for (const QImage& page : pages) EXPECT_GT(page.width(), page.height());
+  EXPECT_EQ(pages[0], pages[2]);
+
+  // Opened again it shows the kept choice; Cancel changes nothing.
+  setUp([](QDialog* dialog) {
+    EXPECT_EQ(Part<QSpinBox>(dialog, "copies")->value(), 3);
+    EXPECT_TRUE(Part<QRadioButton>(dialog, "landscape")->isChecked());
+    QTest::mouseClick(Part<QPushButton>(dialog, "cancel"), Qt::LeftButton);
+  });
+  EXPECT_EQ(print().size(), 3u);
+
+  // Back to one upright copy of the first page.
+  setUp([](QDialog* dialog) {
+    TypeInto(Part<QSpinBox>(dialog, "copies"), "1");
+    Pick(Part<QRadioButton>(dialog, "portrait"));
+    Pick(Part<QRadioButton>(dialog, "pageRange"));
+    TypeInto(Part<QSpinBox>(dialog, "fromPage"), "1");
+    TypeInto(Part<QSpinBox>(dialog, "toPage"), "1");
+    QTest::mouseClick(Part<QPushButton>(dialog, "ok"), Qt::LeftButton);
+  });
+  EXPECT_EQ(f_->QuickRep1->PrinterSettings.FirstPage, 1);
+  EXPECT_EQ(f_->QuickRep1->PrinterSettings.LastPage, 1);
+  pages = print();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_LT(pages[0].width(), pages[0].height());
+  EXPECT_TRUE(Shown().empty());
+}
+
+// The range 文件→打印 proposes is the report's real one: taken as proposed
+// (each box cancelled gives its proposal) it prints every page, however
+// many there are.
+TEST_F(Commands, PrintingProposesTheReportsPageRange) {
+  const fs::path pdf = program_.Home().File("print.pdf");
+  // The stock table's cards, then a copy of it with more card holders.
+  const fs::path folder = program_.Home().File("many");
+  fs::create_directories(folder);
+  for (const char* file : {"data.DBF", "data.DBT", "data.MDX"})
+    fs::copy_file(program_.DataFolder() / "Mode" / "DATA" / file, folder / file);
+  for (bool many : {false, true}) {
+    SCOPED_TRACE(many ? "many cards" : "the stock cards");
+    if (many) {
+      TTable* table = FormPicEdit->Table1;
+      table->Close();
+      table->SetDatabaseName(folder.string() + "/");
+      table->Open();
+      for (int i = 0; i < 12; ++i) {
+        table->Append();
+        table->FieldByName("AAAA")->SetAsString("持卡人" + std::to_string(i));
+        table->Post();
+      }
+      table->First();
+    }
+    fs::remove(pdf);
+    program_.dialogs.Records.clear();
+    program_.dialogs.AnswerInput("", false);
+    program_.dialogs.AnswerInput("", false);
+    Choose("文件(&F)", "打印(&Print)");
+    const int count = f_->QuickRep1->PageCount();
+    if (many)
+      EXPECT_GT(count, 1);
+    else
+      EXPECT_EQ(count, 1);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(int(PrintedPages(pdf).size()), count);
+  }
 }
 
 // The pointer moving over a widget, as the window system reports it.

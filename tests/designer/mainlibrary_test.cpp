@@ -97,6 +97,16 @@ class TemplateLibrary : public ::testing::Test {
       EXPECT_EQ(f->CheckListBox2->GetItems()->Get(i), design.titles[size_t(i)].caption);
       EXPECT_EQ(f->CheckListBox1->GetItems()->Get(i), design.dataTexts[size_t(i)].caption);
     }
+    // Every shown title fits the box the template gives it, as it did
+    // where the template was laid out.
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    for (int i = 0; i < kTextSlots; ++i) {
+      const TemplateText& title = design.titles[size_t(i)];
+      if (!title.font.shown.value_or(false)) continue;
+      measure.GetCanvas()->Font->Assign(f->TitleLabels[size_t(i)]->GetFont());
+      EXPECT_LE(measure.GetCanvas()->TextExtent(title.caption).cx, title.width) << title.caption;
+    }
     const QImage expected(QString::fromStdString(program.Data(StringReplaceAll(design.layoutPath, "\\", "/"))));
     ASSERT_FALSE(expected.isNull());
     TBitmap shown;

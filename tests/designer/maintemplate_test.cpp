@@ -78,9 +78,10 @@ TEST_F(TemplateCommands, OpenedStockTemplateShowsItsTextsAndBindsItsTable) {
   EXPECT_EQ(f->CheckListBox1->GetItems()->Get(0), "姓名");
   EXPECT_EQ(f->CheckListBox2->GetItems()->Get(12), "标题13");
   EXPECT_TRUE(f->CheckListBox1->GetChecked(0));
-  EXPECT_FALSE(f->CheckListBox1->GetChecked(3));
+  EXPECT_FALSE(f->CheckListBox1->GetChecked(5));  // the address has no row on the card
   EXPECT_TRUE(f->DBTexts[0]->GetVisible());
-  EXPECT_FALSE(f->TitleLabels[0]->GetVisible());
+  EXPECT_TRUE(f->TitleLabels[0]->GetVisible());
+  EXPECT_FALSE(f->TitleLabels[8]->GetVisible());
   EXPECT_EQ(f->DBGrid1->Columns()->Items(1)->Title()->GetCaption(), "性别");
   EXPECT_TRUE(FormPicEdit->Table1->GetActive());
   EXPECT_EQ(fs::path(FormPicEdit->Table1->GetDatabaseName()), fs::path(program.Data("Mode/DATA/")));

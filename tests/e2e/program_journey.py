@@ -1072,6 +1072,10 @@ def designed_card(stock):
                 33: 100, 34: 96,                    # seal
                 41: 1, 43: 1, 47: 1, 49: 1, 50: 1, 57: 1}
     values.update({"PageData%d" % k: v for k, v in pictures.items()})
+    # The stock card's other texts stay off this card.
+    for index in range(13):
+        for place in ("1", "2"):
+            values.setdefault("Font%s%d7" % (place, index), 0)
     lines = []
     for line in stock.decode("gbk").split("\r\n"):
         key = line.split("=", 1)[0]
@@ -1193,8 +1197,8 @@ def card_output_journey(journey, work, table):
     check_printed(journey, printed, names)
     # 文件: the printer's setup, twice over (页面设置, once pages were
     # prepared, and 打印机设置).
-    journey.menu_entry("alt+f", "e", "^打印设置$")  # 页面设置(S&etPaper)
-    dismiss(journey, "^打印设置$")
+    journey.menu_entry("alt+f", "e", "^打印$")  # 页面设置(S&etPaper): the report's print dialog
+    dismiss(journey, "^打印$")
     journey.menu_entry("alt+f", ("Up", "Up", "Return"), "^打印设置$")  # 打印机设置, above 退出
     dismiss(journey, "^打印设置$")
     # 逐张生成卡图: one card picture per record in a folder of the user's.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/gdi.h"
+#include "platform/graphics.h"
 
 namespace {
 
@@ -18,16 +19,48 @@ TEST(Fonts, SystemFaceNamesMapToInstalledFamilies) {
     const char* family;
   } cases[] = {{"宋体", "Noto Serif CJK SC"},       {"新宋体", "Noto Serif CJK SC"},
                {"仿宋", "Noto Serif CJK SC"},       {"仿宋_GB2312", "Noto Serif CJK SC"},
-               {"黑体", "Noto Sans CJK SC"},        {"微软雅黑", "Noto Sans CJK SC"},
+               {"黑体", "Noto Sans Mono CJK SC"},   {"微软雅黑", "Noto Sans Mono CJK SC"},
                {"楷体_GB2312", "AR PL UKai CN"},    {"楷体", "AR PL UKai CN"},
                {"Arial", "DejaVu Sans"},            {"arial", "DejaVu Sans"},
                {"MS Sans Serif", "DejaVu Sans"},    {"Times New Roman", "DejaVu Serif"},
                {"Courier New", "DejaVu Sans Mono"}, {"DejaVu Serif", "DejaVu Serif"}};
   for (const Case& c : cases) {
     EXPECT_EQ(MapFontFace(c.face), c.family) << c.face;
+    // The Song faces take their Latin letters from a serif of their own.
+    const std::string first = c.family == std::string("Noto Serif CJK SC") ? "Nimbus Roman" : c.family;
     for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)})
-      EXPECT_EQ(QFontInfo(MakeQFont(c.face, -12, style)).family().toStdString(), c.family) << c.face << style;
+      EXPECT_EQ(QFontInfo(MakeQFont(c.face, -12, style)).family().toStdString(), first) << c.face << style;
   }
+}
+
+// The system's Hei and Kai faces set Chinese one em wide and Latin half an
+// em wide, and a title's box was laid out around that width; the stand-ins
+// measure the same, the Song one no wider for Chinese, digits and spaces.
+TEST(Fonts, ChineseFacesMeasureAsTheSystemsFacesDo) {
+  struct Case {
+    const char* face;
+    const char* text;
+    double ems;  // the width there
+    bool exact;
+  } cases[] = {{"黑体", "准 考 证", 4, true},          {"黑体", "2026年秋季考试", 7, true},
+               {"黑体", "No.12 Ab", 4, true},           {"楷体_GB2312", "2026年秋季考试", 7, true},
+               {"楷体_GB2312", "准 考 证", 4, true},    {"宋体", "准 考 证", 4, false},
+               {"宋体", "2026年秋季考试", 7, false},    {"宋体", "电话：010-62751000", 9, false}};
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  TCanvas* canvas = measure.GetCanvas();
+  for (const Case& c : cases)
+    for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)}) {
+      SCOPED_TRACE(std::string(c.face) + " " + c.text + (style ? " bold" : ""));
+      canvas->Font->Name = c.face;
+      canvas->Font->Height = -20;
+      canvas->Font->Style = style;
+      const int width = canvas->TextExtent(c.text).cx;
+      if (c.exact)
+        EXPECT_NEAR(width, c.ems * 20, 1);
+      else
+        EXPECT_LE(width, c.ems * 20);
+    }
 }
 
 TEST(Fonts, HeightsAndStyles) {
