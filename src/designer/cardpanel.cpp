@@ -94,6 +94,8 @@ bool TMainForm::LoadLayoutPicture(const std::string& path) {
   Drawor->GetPicture()->Assign(&loaded);
   // What was loaded is nothing the user drew.
   LayoutFitted.Assign(&loaded);
+  LayoutSourceFile = path;
+  ++LayoutGeneration;
   RefreshLayoutPrint();
   return true;
 }
@@ -116,8 +118,10 @@ void TMainForm::Panel2Resize(TObject*) {
 
   // What the user drew on the shown picture would be lost by the refit:
   // asked first, it becomes the new unscaled picture.
-  if (LayoutDrawnOn() && MessageDlg(kKeepDrawing, mtConfirmation, mbYes | mbNo) == mrYes)
+  if (LayoutDrawnOn() && MessageDlg(kKeepDrawing, mtConfirmation, mbYes | mbNo) == mrYes) {
     ImageTemp->GetPicture()->Assign(Drawor->GetPicture());
+    LayoutPictureReplaced();
+  }
 
   TBitmap fitted;
   fitted.SetPixelFormat(pf24bit);

@@ -81,6 +81,8 @@ void TFormEditBox::Button2Click(TObject*) {
       f->QRTitleLabels[i]->SetCaption(text);
       f->CheckListBox2->GetItems()->Put(k, text);
       f->TitleLabels[i]->GetFont()->Assign(Edit1->GetFont());
+      // The card shows the new text at once, not at the next repaint.
+      f->TitleLabels[i]->SetCaption(text);
     } else {
       f->CheckListBox1->GetItems()->Put(k, text);
       if (k < f->DBGrid1->Columns()->Count()) f->DBGrid1->Columns()->Items(k)->Title()->SetCaption(text);

@@ -56,5 +56,6 @@ void TFormFileList::Button1Click(TObject*) {
     ShowMessage("文件不存在!");
     return;
   }
+  if (!MainForm->SettleDesignChanges()) return;
   OpenTemplateWithoutDialog(MainForm, path);
 }

@@ -119,13 +119,23 @@ static void LayoutToSave(TMainForm* f, TBitmap* out) {
 }
 
 bool TMainForm::SaveLayoutPicture(const std::string& path) {
+  // The file it was read from already holds an undrawn picture: writing a
+  // JPEG again would only lose quality.
+  if (path == LayoutSourceFile && !LayoutDrawnOn() && FileExists(path)) return true;
   TBitmap picture;
   LayoutToSave(this, &picture);
   if (!SaveByExtension(&picture, path)) return false;
   // The source now holds the drawing: nothing is left unsaved.
   ImageTemp->GetPicture()->Assign(&picture);
   DiscardLayoutDrawing();
+  LayoutSourceFile = path;
   return true;
+}
+
+void TMainForm::LayoutPictureReplaced() {
+  LayoutSourceFile.clear();
+  ++LayoutGeneration;
+  DropTextBox();
 }
 
 bool TMainForm::SaveLogoPicture(const std::string& path) {
@@ -171,6 +181,7 @@ bool TMainForm::NewLayoutPicture() {
   ImageTemp->GetPicture()->Assign(&blank);
   Drawor->GetPicture()->Assign(&blank);
   DiscardLayoutDrawing();
+  LayoutPictureReplaced();
   // The panel's resize refits the new picture; at the same size it has
   // nothing to do, so the print copy is refreshed here too.
   Panel2->SetBounds(Panel2->GetLeft(), Panel2->GetTop(), blank.GetWidth() + 10, blank.GetHeight() + 10);
@@ -186,6 +197,7 @@ void TMainForm::FileOpenClick(TObject*) {
   const std::string path = OpenPictureDialog1->FileName;
   EraseRangeMark();
   if (!LoadLayoutPicture(path)) return;
+  DropTextBox();
   BGFileName = path;
   SetCaptionTo(this, ExtractFileName(BGFileName));
   // The panel's resize fits the new picture into it.

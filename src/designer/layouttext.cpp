@@ -115,6 +115,12 @@ void TMainForm::StampTextBox() {
   TextPending = true;
 }
 
+void TMainForm::DropTextBox() {
+  if (Edit->GetVisible()) Edit->Hide();
+  Edit->SetText("");
+  TextPending = true;
+}
+
 // The box's corners and edge middles size it as the card panel's do; a
 // press anywhere else edits text (the box never moves with the mouse).
 // Only the left button sizes: a right press opens the pop-up menu.

@@ -125,6 +125,8 @@ void TMainForm::SelectButtonClick(TObject*) {
   FontBox->SetEnabled(ToolBar2->GetVisible());
   FontSize->SetEnabled(ToolBar2->GetVisible());
   TBEdit->SetVisible(ToolBar2->GetVisible());
+  // As any other tool, 选择 leaves no text box floating over the card.
+  if (Edit->GetVisible()) Edit->Hide();
   Drawor->SetCursor(crArrow);
 }
 

@@ -58,8 +58,11 @@ TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
 }
 
+// The save question guards the close: a changed design is saved or
+// given up before the window goes, and 取消 keeps the program running.
 void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
-  CanClose = Application->MessageBox("真的退出吗？", "退出", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  CanClose = Application->MessageBox("真的退出吗？", "退出", MB_YESNO | MB_ICONQUESTION) == IDYES &&
+             SettleDesignChanges();
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction& Action) {
@@ -69,12 +72,6 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action) {
     RangeShown = false;
   }
   Action = caFree;
-  if (Application->MessageBox("要保存修改结果吗？", "保存结果", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    if (NSave->GetEnabled())
-      NSave->Click();
-    else
-      NSaveAs->Click();
-  }
   FreeTextControls();
   FreeLongLivedPictures();
   WriteStartSettings();

@@ -253,6 +253,29 @@ class TMainForm : public TForm {
   // The design as a template record, and a checked record applied to the
   // controls; the table binding and the pictures of an opened template.
   CardTemplate GatherTemplate();
+  // The design changed since it was opened or saved (designchanges.cpp).
+  bool DesignModified();
+  // The design as it stands is the one on the disk; the layout picture too
+  // only when `layoutRecorded` (its save may have been cancelled).
+  void MarkDesignSaved(bool layoutRecorded = true);
+  // True when the template names the file that holds the layout picture as
+  // the card shows it: a save has no picture to write.
+  bool LayoutRecorded();
+  // Before work that replaces the design: a changed design asks "要保存修改
+  // 结果吗？" (Yes saves, No goes on, Cancel stops); false when the work
+  // must not go on.
+  bool SettleDesignChanges();
+  std::shared_ptr<const CardTemplate> SavedDesign;
+  // Counts the replacements of the unscaled layout picture.
+  int LayoutGeneration = 0, SavedLayoutGeneration = -1;
+  // The file the unscaled layout picture holds unchanged, or empty.
+  std::string LayoutSourceFile;
+  // The unscaled layout picture was replaced by one of no file (a new
+  // blank, a drawing kept): no file holds it and no text box stays over it.
+  void LayoutPictureReplaced();
+  // Hides the text tool's box, its text dropped, so none floats over a new
+  // card or picture; the next click of the text tool opens it again.
+  void DropTextBox();
   void ApplyTemplate(const CardTemplate& design);
   void BindTemplateTable(const std::string& templatePath);
   void LoadTemplatePictures(const std::string& templatePath);
@@ -379,6 +402,20 @@ class TMainForm : public TForm {
   // enough to grab; run after every event that moves or sizes items.
   void ClampDesignItems();
   void EditLeftClick(TObject* Sender);
+  // The item the frame and the position boxes act on: the picture item of
+  // PicItem, else the selected text; none without either.
+  TControl* PositionedItem() const;
+  // The boxes show the item's bounds; what they held typed is dropped.
+  void FillPositionBoxes(TControl* item);
+  // The frame (when shown) and the boxes follow the item they act on.
+  void FollowSelectedItem();
+  void FollowNudgedItem(TControl* item, int margin);
+  void FollowReleasedText(TObject* Sender);
+  // The print twins of all texts take their design texts' font and bounds.
+  void TextTwinsFollow();
+  // The user typed into a position box since it last showed an item.
+  bool PositionBoxesTyped = false;
+  bool FillingPositionBoxes = false;
   void NShowPhotoClick(TObject* Sender);
   void NShowBGClick(TObject* Sender);
   void NShowPanelPicClick(TObject* Sender);
@@ -484,6 +521,10 @@ class TMainForm : public TForm {
   TMenuItem *Nnew = nullptr, *NFileList = nullptr, *NAddMenu = nullptr;
   TToolButton* Bnew = nullptr;
   void NnewClick(TObject* Sender);
+  // The wizard's choice replaces the design: true when 新建模板's question
+  // was answered No just before, else after the save question.
+  bool MayStartNewCard();
+  bool NewAnswered = false;
   void NFileListClick(TObject* Sender);
   void NewBlankTemplate();
   void OpenLibraryTemplate(const std::string& category, int number);

@@ -81,13 +81,6 @@ void FrameAround(TShape* frame, TControl* item) {
   frame->BringToFront();
 }
 
-void FillBoxes(TMainForm* f, TControl* item) {
-  f->EditLeft->SetText(std::to_string(item->GetLeft()));
-  f->EditTop->SetText(std::to_string(item->GetTop()));
-  f->EditH->SetText(std::to_string(item->GetHeight()));
-  f->EditW->SetText(std::to_string(item->GetWidth()));
-}
-
 // A press on a picture item selects it; unless another item is armed for
 // placement (the barcode takes the selection even then) it becomes the
 // frame's item too.
@@ -110,10 +103,13 @@ void MovePicture(TMainForm* f, TControl* item, int x, int y) {
   f->DragControl(item, x, y);
 }
 
-void ReleasePicture(TMainForm* f, TControl* item) {
+// The frame and the boxes follow the released item, also after a resize
+// whose release lies outside it (no click follows then).
+void ReleasePicture(TMainForm* f, TImage* item) {
   f->MoveMode = 0;
   f->ClampDesignItems();
-  FillBoxes(f, item);
+  f->FillPositionBoxes(item);
+  if (f->Shape1->GetVisible() && f->PositionedItem() == item) FrameAround(f->Shape1, item);
 }
 
 }  // namespace
@@ -212,7 +208,17 @@ void TMainForm::Shape1MouseMove(TObject*, TShiftState, int X, int Y) {
 }
 
 void TMainForm::Shape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  // The item trailed the frame by one move: it takes the frame's last place.
+  TControl* item = PositionedItem();
+  const bool moved = MoveMode != 0;
   MoveMode = 0;
+  if (moved && item) {
+    const int margin = (PicItem >= 0 && PicItem <= 5 && PicItem != 4) ? 2 : 0;
+    item->SetBounds(Shape1->GetLeft() + margin, Shape1->GetTop() + margin, Shape1->GetWidth() - 2 * margin,
+                    Shape1->GetHeight() - 2 * margin);
+  }
   ClampDesignItems();
+  if (item == SelectedText() && item) TextTwinsFollow();
+  if (item) FollowSelectedItem();
   Shape1->SendToBack();
 }

@@ -218,8 +218,12 @@ void TMainForm::FormPaint(TObject*) {
 }
 
 void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
-  // The text box's own arrow keys move its caret.
+  // The text box's own arrow keys move its caret, and so do a position
+  // box's while it holds a value being typed (a nudge would replace it).
   if (Edit->Focused()) return;
+  if (PositionBoxesTyped)
+    for (TEdit* box : {EditLeft, EditTop, EditW, EditH})
+      if (box->Focused()) return;
   int dx = 0, dy = 0;
   switch (Key) {
     case VK_LEFT: dx = -1; break;
@@ -232,14 +236,13 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
     ShowMessage(kNothingSelected);
     return;
   }
-  // The twin moves first; the design control takes the twin's place.
+  // The item on the card moves and its print twin takes its place: a
+  // picture dragged before (which leaves its twin behind) moves on from
+  // where the card shows it, never back to where the twin stood.
   auto nudge = [dx, dy](TControl* twin, TControl* item) {
     if (!twin || !item) return;
-    twin->SetBounds(twin->GetLeft() + dx, twin->GetTop() + dy, twin->GetWidth(), twin->GetHeight());
-    if (dx)
-      item->SetLeft(twin->GetLeft());
-    else
-      item->SetTop(twin->GetTop());
+    item->SetBounds(item->GetLeft() + dx, item->GetTop() + dy, item->GetWidth(), item->GetHeight());
+    twin->SetBounds(item->GetLeft(), item->GetTop(), twin->GetWidth(), twin->GetHeight());
   };
   const size_t i = size_t(SelectedItem);
   if (SelectedItem < kTextSlots) {
@@ -248,6 +251,7 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
     else
       nudge(QRDBTexts[i], DBTexts[i]);
     ClampDesignItems();
+    FollowNudgedItem(SelectedIsTitle ? static_cast<TControl*>(TitleLabels[i]) : DBTexts[i], 0);
     return;
   }
   const int kinds[] = {0, 1, 2, 3, 5};  // photo, picture two, logo, barcode, seal
@@ -255,16 +259,53 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
   Shape1->SetBounds(Shape1->GetLeft() + dx, Shape1->GetTop() + dy, Shape1->GetWidth(), Shape1->GetHeight());
   nudge(p.twin, p.item);
   ClampDesignItems();
+  FollowNudgedItem(p.item, 2);
+}
+
+// The frame (when shown) and the boxes follow the item the arrow key moved.
+void TMainForm::FollowNudgedItem(TControl* item, int margin) {
+  if (!item) return;
+  FillPositionBoxes(item);
+  if (Shape1->GetVisible())
+    Shape1->SetBounds(item->GetLeft() - margin, item->GetTop() - margin, item->GetWidth() + 2 * margin,
+                      item->GetHeight() + 2 * margin);
+}
+
+TControl* TMainForm::PositionedItem() const {
+  if (PicItem >= 0 && PicItem <= 5) {
+    TImage* items[] = {PicOne, PicTwo, SignPic, BarcodeSet, ImageIns, ImageZhang};
+    return items[PicItem];
+  }
+  return SelectedText();
+}
+
+void TMainForm::FillPositionBoxes(TControl* item) {
+  FillingPositionBoxes = true;
+  EditLeft->SetText(std::to_string(item->GetLeft()));
+  EditTop->SetText(std::to_string(item->GetTop()));
+  EditH->SetText(std::to_string(item->GetHeight()));
+  EditW->SetText(std::to_string(item->GetWidth()));
+  FillingPositionBoxes = false;
+  PositionBoxesTyped = false;
+}
+
+void TMainForm::FollowSelectedItem() {
+  TControl* item = PositionedItem();
+  if (!item) return;
+  FillPositionBoxes(item);
+  if (!Shape1->GetVisible()) return;
+  // A picture item's frame stands two pixels clear of it; a text's and the
+  // inserted picture's lie exactly on it.
+  const int margin = (PicItem >= 0 && PicItem <= 5 && PicItem != 4) ? 2 : 0;
+  Shape1->SetBounds(item->GetLeft() - margin, item->GetTop() - margin, item->GetWidth() + 2 * margin,
+                    item->GetHeight() + 2 * margin);
 }
 
 void TMainForm::EditLeftClick(TObject*) {
-  TControl* item = nullptr;
-  if (PicItem >= 0 && PicItem <= 5) {
-    TImage* items[] = {PicOne, PicTwo, SignPic, BarcodeSet, ImageIns, ImageZhang};
-    item = items[PicItem];
-  } else {
-    item = SelectedText();
-  }
+  // Only values the user typed apply: boxes that merely show an item's
+  // bounds (or an earlier item's) never move anything.
+  if (!PositionBoxesTyped) return;
+  TControl* item = PositionedItem();
   // All four values are read before anything moves; a box that holds no
   // number, or a size below one pixel, applies nothing and the boxes show
   // the item's bounds again.
@@ -273,17 +314,16 @@ void TMainForm::EditLeftClick(TObject*) {
                      TryStrToInt(Trim(EditW->GetText()), width) && TryStrToInt(Trim(EditH->GetText()), height) &&
                      width > 0 && height > 0;
   if (!valid) {
-    if (item) {
-      EditLeft->SetText(std::to_string(item->GetLeft()));
-      EditTop->SetText(std::to_string(item->GetTop()));
-      EditW->SetText(std::to_string(item->GetWidth()));
-      EditH->SetText(std::to_string(item->GetHeight()));
-    }
+    if (item) FillPositionBoxes(item);
     return;
   }
+  PositionBoxesTyped = false;
   Shape1->SetBounds(left, top, width, height);
   if (item) item->SetBoundsRect(Shape1->GetBoundsRect());
   ClampDesignItems();
+  // The print twins of the texts follow, so the card prints what it shows.
+  if (item && item == SelectedText()) TextTwinsFollow();
+  if (item) FillPositionBoxes(item);
 }
 
 void TMainForm::WireDesignSurface() {
@@ -321,9 +361,14 @@ void TMainForm::WireDesignSurface() {
   Panel2->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { Panel2MouseUp(s, b, sh, x, y); };
   OnKeyDown = [this](TObject* s, Word& key, TShiftState shift) { FormKeyDown(s, key, shift); };
   OnPaint = [this](TObject* s) { FormPaint(s); };
-  // The boxes apply when editing ends: the box loses the focus or takes Enter.
+  // Typed values apply when the user commits them: Enter in a box, or a
+  // click into a box. A focus change alone applies nothing (a dialog that
+  // takes the focus must not move the item back to old values).
   for (TEdit* box : {EditLeft, EditTop, EditW, EditH}) {
-    box->OnExit = [this](TObject* s) { EditLeftClick(s); };
+    box->OnChange = [this](TObject*) {
+      if (!FillingPositionBoxes) PositionBoxesTyped = true;
+    };
+    box->OnClick = [this](TObject* s) { EditLeftClick(s); };
     box->OnKeyDown = [this](TObject* s, Word& key, TShiftState) {
       if (key == VK_RETURN) EditLeftClick(s);
     };

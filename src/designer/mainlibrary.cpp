@@ -11,7 +11,6 @@
 #include "designer/unew.h"
 #include "designer/filelist.h"
 #include "platform/dialogs.h"
-#include "platform/jpegimage.h"
 #include "platform/sysutils.h"
 
 namespace {
@@ -19,17 +18,6 @@ namespace {
 const char* const kUntitledTemplate = "Mode\\未命名.pmt";
 const char* const kUntitledPicture = "Mode\\Untitle.JPG";
 const char* const kLibraryFailure = "打开模板失败，可能是找不到指定的模板";
-
-// The layout picture as a JPEG file; nothing for an empty picture.
-void SaveLayoutJpeg(TPicture* picture, const std::string& path) {
-  TGraphic* graphic = picture->GetGraphic();
-  if (graphic == nullptr || graphic->GetEmpty()) return;
-  TBitmap bitmap;
-  bitmap.Assign(graphic);
-  TJPEGImage jpeg;
-  jpeg.Assign(&bitmap);
-  jpeg.SaveToFile(path);
-}
 
 // Deletes what the path names; true when nothing is left there.
 bool RemoveFile(const std::string& path) {
@@ -56,6 +44,8 @@ void TMainForm::NewBlankTemplate() {
   SetCurrentDir(DataDir);
   OpenTemplateWithoutDialog(this, kUntitledTemplate);
   FileNew->Click();
+  // The blank card is where the user starts: nothing on it to keep yet.
+  MarkDesignSaved();
 }
 
 void TMainForm::OpenLibraryTemplate(const std::string& category, int number) {
@@ -73,13 +63,14 @@ void TMainForm::OpenLibraryTemplate(const std::string& category, int number) {
 }
 
 void TMainForm::NGongZHUO1Click(TObject* Sender) {
-  if (auto* entry = dynamic_cast<TLibraryEntry*>(Sender)) OpenLibraryTemplate(entry->Category, int(entry->Tag));
+  auto* entry = dynamic_cast<TLibraryEntry*>(Sender);
+  if (entry && SettleDesignChanges()) OpenLibraryTemplate(entry->Category, int(entry->Tag));
 }
 
 // A failure here reaches the application's handler.
 void TMainForm::CustomTemplateClick(TObject* Sender) {
   auto* entry = dynamic_cast<TMenuItem*>(Sender);
-  if (entry == nullptr) return;
+  if (entry == nullptr || !SettleDesignChanges()) return;
   EditClear->Click();
   SetCurrentDir(DataDir);
   OpenTemplateWithoutDialog(this, DataDir + kCustomTemplateFolder + IntToStr(entry->Tag) + ".pmt");
@@ -87,12 +78,26 @@ void TMainForm::CustomTemplateClick(TObject* Sender) {
   BGFileName = kUntitledPicture;
 }
 
+// A changed design asks first: Yes saves it and ends, No shows the wizard,
+// whose choice then replaces the design without asking again; 取消 ends.
 void TMainForm::NnewClick(TObject*) {
-  if (Application->MessageBox("要保存修改结果吗？", "保存结果", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    (NSave->GetEnabled() ? NSave : NSaveAs)->Click();
-    return;
+  NewAnswered = false;
+  if (DesignModified()) {
+    const int answer = Application->MessageBox("要保存修改结果吗？", "保存结果", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return;
+    if (answer == IDYES) {
+      (NSave->GetEnabled() ? NSave : NSaveAs)->Click();
+      return;
+    }
+    NewAnswered = true;
   }
   if (FormNew) FormNew->Show();
+}
+
+bool TMainForm::MayStartNewCard() {
+  const bool answered = NewAnswered;
+  NewAnswered = false;
+  return answered || SettleDesignChanges();
 }
 
 void TMainForm::NFileListClick(TObject*) {
@@ -121,11 +126,16 @@ void TMainForm::NAddMenuClick(TObject*) {
   }
   SetCurrentDir(DataDir);
   const std::string name = IntToStr(CustomTemplateCount + 1);
+  ForceDirectories(DataDir + kCustomTemplateFolder);
+  // The unscaled picture with the drawing carried to it, as 底图 保存
+  // writes it, not the copy fitted to the panel.
+  const std::string picture = DataDir + kCustomTemplateFolder + name + ".JPG";
+  if (!SaveLayoutPicture(picture)) return;
   TemplatePath = "Mode\\自定义模板\\" + name + ".pmt";
   BGFileName = TemplateBGPath = "Mode\\自定义模板\\" + name + ".JPG";
-  ForceDirectories(DataDir + kCustomTemplateFolder);
-  SaveLayoutJpeg(Drawor->GetPicture(), DataDir + kCustomTemplateFolder + name + ".JPG");
+  LayoutSourceFile = TemplateBGPath;
   SaveCardTemplate(DataDir + kCustomTemplateFolder + name + ".pmt", GatherTemplate());
+  MarkDesignSaved();
 
   auto* entry = new TMenuItem(this);
   entry->SetCaption(name);

@@ -111,6 +111,11 @@ void TMainForm::NMoveDBClick(TObject*) {
     ShowMessage(refusal);
     return;
   }
+  // A template of that name in the folder is the user's work too.
+  if (FileExists(target.TemplatePath) &&
+      Application->MessageBox("文件夹中已有模板" + ExtractFileName(target.TemplatePath) + "，要覆盖它吗？", "集中保存",
+                              MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
   CollectPicturePath = target.PicturePath;
   CollectTemplatePath = target.TemplatePath;
 
@@ -148,9 +153,9 @@ void TMainForm::NMoveDBClick(TObject*) {
     SealPath = target.Folder + ExtractFileName(SealPath);
     SavePictureAs(ImageZhang->GetPicture(), SealPath);
   }
-  // The layout picture as its Save As does in collect mode, then the
-  // template, which takes the collected paths.
-  BGFileName = TemplateBGPath = CollectPicturePath;
-  SavePictureAs(Drawor->GetPicture(), CollectPicturePath);
+  // The layout picture through its Save As, which in collect mode writes
+  // the unscaled picture with the drawing carried to it and names it in
+  // the template; then the template, which takes the collected paths.
+  FileSaveAs->Click();
   NSaveAs->Click();
 }

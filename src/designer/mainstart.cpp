@@ -118,6 +118,8 @@ void TMainForm::FormCreate(TObject*) {
     Label3->SetTop(DetailBand1->GetHeight() - Label3->GetHeight());
     ChooseStartTemplate(ProgramArguments);
     CheckDefaultPrinter();
+    // The window's own start is nothing the user made.
+    MarkDesignSaved();
   } catch (const std::exception& failure) {
     ShowMessage(kStartFailure + std::string(failure.what()) + kContact);
   } catch (...) {

@@ -49,15 +49,18 @@ void ApplyFont(const TemplateFont& f, TFont* font) {
   font->Style = f.style;
 }
 
+// A text as the card shows it: the design control is what the user moved,
+// sized, restyled and showed; its print twin follows it only at some of
+// those steps, so it is never read here.
 template <class Text>
-TemplateText TextOf(Text* design, TControl* twin, TFont* twinFont, const std::string& caption) {
+TemplateText TextOf(Text* design, const std::string& caption) {
   TemplateText t;
   t.caption = caption;
   t.height = design->GetHeight();
   t.width = design->GetWidth();
-  t.left = twin->GetLeft();
-  t.top = twin->GetTop();
-  t.font = FontOf(twinFont, twin->GetVisible());
+  t.left = design->GetLeft();
+  t.top = design->GetTop();
+  t.font = FontOf(design->GetFont(), design->GetVisible());
   return t;
 }
 
@@ -87,22 +90,24 @@ CardTemplate TMainForm::GatherTemplate() {
   put(0, Drawor->GetWidth());
   put(1, Drawor->GetHeight());
   put(2, DetailBand1->GetHeight());
-  put(3, QRDBPicTwo->GetWidth());
-  put(4, QRDBPicTwo->GetHeight());
-  put(5, QRDBPicOne->GetWidth());
-  put(6, QRDBPicOne->GetHeight());
-  put(7, QRSignPic->GetWidth());
-  put(8, QRSignPic->GetHeight());
+  // The picture items' places are those on the card: a drag moves the
+  // design item, and its print twin takes its place only before a print.
+  put(3, PicTwo->GetWidth());
+  put(4, PicTwo->GetHeight());
+  put(5, PicOne->GetWidth());
+  put(6, PicOne->GetHeight());
+  put(7, SignPic->GetWidth());
+  put(8, SignPic->GetHeight());
   put(9, Panel2->GetWidth());
   put(10, Panel2->GetHeight());
   put(11, BarcodeSet->GetWidth());
   put(12, BarcodeSet->GetHeight());
-  put(21, QRSignPic->GetTop());
-  put(22, QRSignPic->GetLeft());
-  put(23, QRDBPicTwo->GetTop());
-  put(24, QRDBPicTwo->GetLeft());
-  put(25, QRDBPicOne->GetTop());
-  put(26, QRDBPicOne->GetLeft());
+  put(21, SignPic->GetTop());
+  put(22, SignPic->GetLeft());
+  put(23, PicTwo->GetTop());
+  put(24, PicTwo->GetLeft());
+  put(25, PicOne->GetTop());
+  put(26, PicOne->GetLeft());
   put(27, Drawor->GetTop());
   put(28, Drawor->GetLeft());
   put(29, Panel2->GetTop());
@@ -143,9 +148,8 @@ CardTemplate TMainForm::GatherTemplate() {
   for (auto [index, value] : kPageSlots) put(index, int(page.GetValue(value)));
   for (int i = 0; i < kTextSlots; ++i) {
     const size_t k = size_t(i);
-    design.dataTexts[k] = TextOf(DBTexts[k], QRDBTexts[k], QRDBTexts[k]->GetFont(), CheckListBox1->GetItems()->Get(i));
-    design.titles[k] =
-        TextOf(TitleLabels[k], QRTitleLabels[k], QRTitleLabels[k]->GetFont(), CheckListBox2->GetItems()->Get(i));
+    design.dataTexts[k] = TextOf(DBTexts[k], CheckListBox1->GetItems()->Get(i));
+    design.titles[k] = TextOf(TitleLabels[k], CheckListBox2->GetItems()->Get(i));
   }
   design.logoPath = LogoPath;
   design.sealPath = SealPath;
@@ -291,6 +295,9 @@ void TMainForm::LoadTemplatePictures(const std::string& templatePath) {
 }
 
 void TMainForm::NOpenClick(TObject*) {
+  // The user's own open asks first for a changed design; the callers that
+  // name the template (library, recent list, start) ask before they do.
+  if (!OpenNoDialog && !SettleDesignChanges()) return;
   SetCurrentDir(DataDir);
   OpenDialog1->Filter = kTemplateFilter;
   if (!OpenNoDialog) {
@@ -299,12 +306,14 @@ void TMainForm::NOpenClick(TObject*) {
     SetCurrentDir(DataDir);
   }
   OpenNoDialog = false;
+  const bool opened = !OpenCancelled;
   if (!OpenCancelled) {
     // Read and checked whole before any control changes.
     const std::string path = MapTemplatePath(TemplatePath, DataDir);
     const CardTemplate design = LoadCardTemplate(path);
     NSave->SetEnabled(true);
     TitleWindow(this);
+    DropTextBox();
     ApplyTemplate(design);
     BindTemplateTable(path);
     LoadTemplatePictures(path);
@@ -326,6 +335,8 @@ void TMainForm::NOpenClick(TObject*) {
   }
   Shape1->SetVisible(false);
   Shape1->SetEnabled(false);
+  // What was read is the design on the disk; a cancelled open changed none.
+  if (opened) MarkDesignSaved();
 }
 
 void TMainForm::NSaveClick(TObject*) {
@@ -335,12 +346,18 @@ void TMainForm::NSaveClick(TObject*) {
     if (auto* collect = dynamic_cast<TMenuItem*>(FindComponent("NMoveDB"))) collect->Click();
     return;
   }
-  // A drawn-on layout picture is saved first, so the template's picture
-  // holds the drawing; an unchanged one is not written again (a JPEG would
+  // The layout picture the card shows is saved first, so the template
+  // names it: a drawn-on one, one opened or made new since. One the
+  // template already names unchanged is not written again (a JPEG would
   // lose quality at every save).
-  if (LayoutDrawnOn()) FileSave->Click();
+  bool layoutRecorded = LayoutRecorded();
+  if (!layoutRecorded) {
+    FileSave->Click();
+    layoutRecorded = LayoutRecorded();
+  }
   const std::string path = MapTemplatePath(TemplatePath, DataDir);
   SaveCardTemplate(path, GatherTemplate());
+  MarkDesignSaved(layoutRecorded);
   // Only a template that reached the disk enters the recent list.
   if (RecentIndex >= 5 || RecentIndex < 0) RecentIndex = 0;
   RecentFiles[size_t(RecentIndex)] = TemplatePath;

@@ -31,13 +31,6 @@ void SetColumnTitles(TMainForm* f) {
   }
 }
 
-void FillBoxesFrom(TMainForm* f, TControl* c) {
-  f->EditLeft->SetText(std::to_string(c->GetLeft()));
-  f->EditTop->SetText(std::to_string(c->GetTop()));
-  f->EditH->SetText(std::to_string(c->GetHeight()));
-  f->EditW->SetText(std::to_string(c->GetWidth()));
-}
-
 // Shows the data-field texts whose entries are checked.
 void ApplyDataMarks(TMainForm* f) {
   for (int i = 0; i < kTextSlots; ++i) {
@@ -110,7 +103,7 @@ void ListClicked(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, 
       f->TitleLabels[size_t(j)]->SetCaption(f->TitleTexts[size_t(j)]);
     }
   }
-  if (chosen) FillBoxesFrom(f, data ? static_cast<TControl*>(f->DBTexts[size_t(index)]) : f->TitleLabels[size_t(index)]);
+  if (chosen) f->FillPositionBoxes(data ? static_cast<TControl*>(f->DBTexts[size_t(index)]) : f->TitleLabels[size_t(index)]);
   f->Repaint();
 }
 
@@ -164,7 +157,7 @@ void TMainForm::TextItemClick(TObject* Sender) {
     Shape1->SetEnabled(true);
     Shape1->SetBoundsRect(text->GetBoundsRect());
     Shape1->BringToFront();
-    FillBoxesFrom(this, text);
+    FillPositionBoxes(text);
   }
 }
 
@@ -185,17 +178,33 @@ void TMainForm::TitleTextMouseMove(TObject* Sender, TShiftState Shift, int X, in
   DataTextMouseMove(Sender, Shift, X, Y);
 }
 
-void TMainForm::DataTextMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+void TMainForm::DataTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int, int) {
   MoveMode = 0;
   ApplyDataMarks(this);
   ClampDesignItems();
   TwinsFollow(DBTexts, QRDBTexts);
+  FollowReleasedText(Sender);
 }
 
-void TMainForm::TitleTextMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+void TMainForm::TitleTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int, int) {
   MoveMode = 0;
   ApplyTitleMarks(this);
   ClampDesignItems();
+  TwinsFollow(TitleLabels, QRTitleLabels);
+  FollowReleasedText(Sender);
+}
+
+// A release that ends a drag of the selected text brings the frame and the
+// boxes to where the text now is (a release off the text gives no click).
+void TMainForm::FollowReleasedText(TObject* Sender) {
+  auto* text = dynamic_cast<TControl*>(Sender);
+  if (!text || text != SelectedText() || PicItem <= 5) return;
+  FillPositionBoxes(text);
+  if (Shape1->GetVisible()) Shape1->SetBoundsRect(text->GetBoundsRect());
+}
+
+void TMainForm::TextTwinsFollow() {
+  TwinsFollow(DBTexts, QRDBTexts);
   TwinsFollow(TitleLabels, QRTitleLabels);
 }
 

@@ -49,7 +49,11 @@ TFormNew::TFormNew(TComponent* owner) : TForm(owner) {
   ButtonNO->SetParent(this);
   ButtonNO->SetCaption("取消");
   ButtonNO->SetBounds(408, 222, 80, 28);
-  ButtonNO->OnClick = [this](TObject*) { Hide(); };
+  ButtonNO->OnClick = [this](TObject*) {
+    // A later choice asks again: the No given before this one is spent.
+    if (MainForm) MainForm->NewAnswered = false;
+    Hide();
+  };
 }
 
 TFormNew::~TFormNew() {
@@ -61,6 +65,7 @@ void TFormNew::ButtonOKClick(TObject*) {
   Hide();
   const int index = RGselect->GetItemIndex();
   if (index < 0 || index >= int(std::size(kChoices)) || MainForm == nullptr) return;
+  if (!MainForm->MayStartNewCard()) return;
   if (index == 0)
     MainForm->NewBlankTemplate();
   else

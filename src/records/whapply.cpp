@@ -184,6 +184,7 @@ void NewBlankBasePicture() {
   if (m->ImageTemp) m->ImageTemp->GetPicture()->Assign(&blank);
   m->Drawor->GetPicture()->Assign(&blank);
   m->DiscardLayoutDrawing();
+  m->LayoutPictureReplaced();
   m->Panel2->SetBounds(m->Panel2->GetLeft(), m->Panel2->GetTop(), blank.GetWidth() + 10, blank.GetHeight() + 10);
   m->DiscardLayoutDrawing();
   m->RefreshLayoutPrint();

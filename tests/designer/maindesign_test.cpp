@@ -205,7 +205,7 @@ TEST_F(DesignSurface, FrameWindowProcedureIsOwnAndRestored) {
   EXPECT_EQ(f->MoveMode, 1);
 }
 
-TEST_F(DesignSurface, ArrowKeysMoveTwinFirstThenItem) {
+TEST_F(DesignSurface, ArrowKeysMoveTheItemAndItsTwin) {
   f->BarcodeSet->SetBounds(20, 150, 120, 30);
   f->QRDBBarCode->SetBounds(20, 150, 120, 30);
   Drag(f->BarcodeSet, 60, 15, 0, 0);
@@ -223,23 +223,27 @@ TEST_F(DesignSurface, ArrowKeysMoveTwinFirstThenItem) {
     EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(s.left - 2, s.top - 2, 124, 34));
   }
 
-  // The item takes the twin's place even where they had parted.
+  // Where item and twin had parted (a drag moves the item alone), the item
+  // moves on from where the card shows it and the twin joins it there.
   f->SelectedItem = 17;
   f->ImageZhang->SetBounds(100, 100, 40, 40);
   f->QRImageZhang->SetBounds(60, 70, 40, 40);
   f->Perform(WM_KEYDOWN, VK_RIGHT);
-  EXPECT_EQ(f->QRImageZhang->GetLeft(), 61);
-  EXPECT_EQ(f->ImageZhang->GetLeft(), 61);
+  EXPECT_EQ(f->ImageZhang->GetLeft(), 101);
   EXPECT_EQ(f->ImageZhang->GetTop(), 100);
+  EXPECT_EQ(f->QRImageZhang->GetLeft(), 101);
+  EXPECT_EQ(f->QRImageZhang->GetTop(), 100);
 
   // Texts: the title or the data-field text, by SelectedIsTitle.
   f->SelectedItem = 4;
   f->SelectedIsTitle = true;
+  f->TitleLabels[4]->SetBounds(30, 30, 60, 20);
   f->QRTitleLabels[4]->SetBounds(30, 30, 60, 20);
   f->Perform(WM_KEYDOWN, VK_DOWN);
   EXPECT_EQ(f->QRTitleLabels[4]->GetTop(), 31);
   EXPECT_EQ(f->TitleLabels[4]->GetTop(), 31);
   f->SelectedIsTitle = false;
+  f->DBTexts[4]->SetBounds(40, 40, 60, 20);
   f->QRDBTexts[4]->SetBounds(40, 40, 60, 20);
   f->Perform(WM_KEYDOWN, VK_LEFT);
   EXPECT_EQ(f->QRDBTexts[4]->GetLeft(), 39);

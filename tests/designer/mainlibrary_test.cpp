@@ -240,13 +240,15 @@ TEST_F(TemplateLibrary, WizardOpensTheChosenTemplate) {
   EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
-// 新建模板 asks whether to save first: Yes saves and shows no wizard, No
-// shows the wizard and saves nothing; the tool button asks the same.
+// 新建模板 on a changed card asks whether to save first: Yes saves and
+// shows no wizard, No shows the wizard and saves nothing; the tool button
+// asks the same.
 TEST_F(TemplateLibrary, NewTemplateAsksToSaveOrShowsTheWizard) {
   ASSERT_EQ(f->ToolBar1->Buttons(0), f->Bnew);
   EXPECT_EQ(f->Bnew->GetCaption(), "新建");
   const std::string mine = program.Data("mine.pmt");
   f->TemplatePath = mine;
+  f->DBTexts[0]->SetLeft(f->DBTexts[0]->GetLeft() + 7);  // the card changed
   program.dialogs.Answer(IDNO);
   ClickButton(f->Bnew);
   EXPECT_TRUE(FormNew->GetVisible());
@@ -268,6 +270,11 @@ TEST_F(TemplateLibrary, NewTemplateAsksToSaveOrShowsTheWizard) {
     EXPECT_EQ(r.Caption, "保存结果");
     EXPECT_EQ(r.Flags & MB_ICONMASK, MB_ICONQUESTION);
   }
+  // Saved, the card is unchanged: the wizard comes without a question.
+  program.dialogs.Records.clear();
+  ClickButton(f->Bnew);
+  EXPECT_TRUE(FormNew->GetVisible());
+  EXPECT_TRUE(program.dialogs.Records.empty());
 }
 
 // A custom template is written straight into the custom folder with its

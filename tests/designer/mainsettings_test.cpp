@@ -89,6 +89,7 @@ TEST(MainFormClose, WritesSettingsInGbkEvenWithoutSaving) {
   int saves = 0;
   f->NSave->OnClick = [&](TObject*) { ++saves; };
   f->RecentFiles[0] = "D:\\证卡\\员工.pmt";
+  f->DBTexts[0]->SetLeft(f->DBTexts[0]->GetLeft() + 7);  // a changed card is offered to be saved
   CloseWith(program, f, IDYES, IDNO);
   EXPECT_EQ(saves, 0);
   EXPECT_EQ(program.dialogs.Records.back().Text, "要保存修改结果吗？");
@@ -115,6 +116,7 @@ TEST(MainFormClose, SaveUsesSaveWhenEnabledElseSaveAs) {
     f->NSave->OnClick = [&](TObject*) { ran += "save"; };
     f->NSaveAs->OnClick = [&](TObject*) { ran += "saveas"; };
     f->NSave->SetEnabled(saveEnabled);
+    f->DBTexts[0]->SetLeft(f->DBTexts[0]->GetLeft() + 7);  // a changed card is offered to be saved
     CloseWith(program, f, IDYES, IDYES);
     EXPECT_EQ(ran, saveEnabled ? "save" : "saveas");
   }

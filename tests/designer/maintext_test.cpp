@@ -341,6 +341,8 @@ TEST_F(Texts, TextEditorIsBoundToTheTextItOpenedFor) {
   TypeInto(FormEditBox->Edit1, "贵宾");
   QTest::mouseClick(FormEditBox->Button2->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_EQ(f->QRTitleLabels[8]->GetCaption(), "贵宾");
+  // The card shows the new title at once, not at some later repaint.
+  EXPECT_EQ(f->TitleLabels[8]->GetCaption(), "贵宾");
   EXPECT_EQ(f->CheckListBox2->GetItems()->Get(8), "贵宾");
   EXPECT_EQ(f->QRTitleLabels[8]->GetFont()->Name, "黑体");
   EXPECT_EQ(title->GetFont()->Name, "黑体");

@@ -25,6 +25,8 @@ import time
 import traceback
 from pathlib import Path
 
+import designer_save_journey
+
 MAIN_TITLE = "CardwrightV3.8"
 TIMEOUT = 20.0
 
@@ -561,8 +563,13 @@ class Journey:
     def exit(self, save=False):
         self.menu_entry("alt+f", "c", "^退出$")  # 退出(&Close)
         self.key("y")
-        self.wait_window("保存结果")
-        self.key("y" if save else "n")
+        # Only a design changed since it was opened or saved is offered.
+        end = time.time() + TIMEOUT
+        while time.time() < end and self.program.poll() is None:
+            if self.windows("保存结果"):
+                self.key("y" if save else "n")
+                break
+            time.sleep(0.1)
         try:
             code = self.program.wait(TIMEOUT)
         except subprocess.TimeoutExpired:
@@ -1124,9 +1131,8 @@ def library_journey(journey, data):
     entry = 1
     for category, count, _ in LIBRARY:
         for number in range(1, count + 1):
-            wizard = journey.menu_entry("alt+f", "n", "^保存结果$")  # 新建模板(&New)
-            journey.key("n")  # do not save: the wizard comes
-            wizard = journey.wait_window("^%s$" % WIZARD_CAPTION)
+            # 新建模板(&New): the opened card is unchanged, so the wizard comes at once.
+            wizard = journey.menu_entry("alt+f", "n", "^%s$" % WIZARD_CAPTION)
             journey.xdo("windowactivate", "--sync", wizard, check=False)
             column, row = divmod(entry, 5)
             journey.click(wizard, 8 + 8 + column * 156 + 12, 8 + 16 + row * 36 + 18)
@@ -1461,6 +1467,7 @@ def main():
         template.touch()
         os.utime(template, (0, 0))
         journey.open_template(template)
+        journey.key("Right")  # a nudge of the selected text: a change the close offers to save
         journey.exit(save=True)
         saved = scramble(template.read_bytes(), undo=True)
         if template.stat().st_mtime == 0 or b"[Section10]\r\n" not in saved or "姓名".encode("gbk") not in saved:
@@ -1470,6 +1477,7 @@ def main():
             raise JourneyError("stderr:\n" + "\n".join(errors))
         journey = DesignJourney(display, env, shots)
         template_journey(journey, program, data, work)
+        designer_save_journey.designer_save_journey(journey, program, data, work)
         library_journey(journey, data)  # while the card is narrow
         card_screenshot(journey, data, work)
         show_toggles(journey, work)
