@@ -31,7 +31,7 @@ TEST(RadioGroupTest, ClicksOnACaptionOrCircleChooseThatItem) {
   for (int columns : {1, 2, 3}) {
     SCOPED_TRACE(columns);
     TForm form(nullptr);
-    form.SetBounds(0, 0, 400, 300);
+    form.SetBounds(0, 0, 400, 360);
     form.GetFont()->Name = "宋体";
     form.GetFont()->Height = -13;
     TRadioGroup group(nullptr);
