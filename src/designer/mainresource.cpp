@@ -206,6 +206,7 @@ void BuildReport(TMainForm* f) {
   f->QRDBBarCode = Make<TQRDBPix>(f, f->DetailBand1, "QRDBBarCode");
   f->QRDBBarCode->SetBounds(10, 180, 120, 30);
   f->QRDBBarCode->SetDataField("BARCODE");
+  f->QRDBBarCode->Barcodes = true;
   f->QRImageZhang = Make<TQRImage>(f, f->DetailBand1, "QRImageZhang");
   f->QRImageZhang->SetBounds(150, 120, 70, 70);
   f->QRImageZhang->Stretch = true;

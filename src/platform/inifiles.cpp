@@ -97,10 +97,10 @@ void TIniFile::Refresh() {
   lines_.clear();
   size_t start = 0;
   while (start < data.size()) {
-    size_t end = data.find('\n', start);
-    size_t next = end == std::string::npos ? data.size() : end + 1;
+    // CR LF, a lone CR and a lone LF each end a line.
+    size_t end = data.find_first_of("\r\n", start);
     if (end == std::string::npos) end = data.size();
-    if (end > start && data[end - 1] == '\r') --end;
+    const size_t next = end + (data.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     lines_.emplace_back();
     lines_.back().raw = data.substr(start, end - start);
     SetLine(lines_.size() - 1, GbkToUtf8(lines_.back().raw));

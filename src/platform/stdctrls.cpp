@@ -237,6 +237,28 @@ void MoveEditCaret(int& anchor, int& caret, int pos, bool extend, int length) {
   if (!extend) anchor = caret;
 }
 
+// One line of an edit's text: where it starts and its length without the
+// line break.
+struct TEditLine {
+  int start, length;
+};
+
+// The lines of a multi-line edit's text: CR LF, a lone CR and a lone LF
+// each end a line (text pasted from other programs brings any of them); a
+// line break at the end starts an empty last line, where the caret goes.
+std::vector<TEditLine> EditLines(const QString& all) {
+  std::vector<TEditLine> lines;
+  int start = 0;
+  for (int i = 0; i < int(all.size()); ++i) {
+    if (all[i] != u'\r' && all[i] != u'\n') continue;
+    lines.push_back({start, i - start});
+    if (all[i] == u'\r' && i + 1 < int(all.size()) && all[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back({start, int(all.size()) - start});
+  return lines;
+}
+
 // The position in `line` (drawn from x 2) nearest to x: the caret goes to
 // the nearer edge of the character under the point.
 int EditPositionInLine(TCanvas* c, const QString& line, int x) {
@@ -343,27 +365,21 @@ void TCustomEdit::MoveCaret(int pos, bool extend) {
 int TCustomEdit::LinePosition(int lineStep, int column) const {
   const QString all = Q(GetText());
   if (!MultiLine()) return column == 0 ? 0 : int(all.size());
-  const QStringList lines = all.split("\r\n");
-  int line = 0, start = 0;
-  while (line + 1 < int(lines.size()) && caret_ > start + int(lines[line].size())) start += int(lines[line++].size()) + 2;
-  if (column < 0) column = caret_ - start;  // keep the caret's column
-  const int target = std::clamp(line + lineStep, 0, int(lines.size()) - 1);
-  if (target != line) {
-    start = 0;
-    for (int i = 0; i < target; ++i) start += int(lines[i].size()) + 2;
-  }
-  return start + std::min(column, int(lines[target].size()));
+  const std::vector<TEditLine> lines = EditLines(all);
+  int line = 0;
+  while (line + 1 < int(lines.size()) && caret_ > lines[size_t(line)].start + lines[size_t(line)].length) ++line;
+  if (column < 0) column = caret_ - lines[size_t(line)].start;  // keep the caret's column
+  const TEditLine& target = lines[size_t(std::clamp(line + lineStep, 0, int(lines.size()) - 1))];
+  return target.start + std::min(column, target.length);
 }
 
 int TCustomEdit::PositionAt(int x, int y) {
   TCanvas* c = GetCanvas();
   c->Font->Assign(GetFont());
   const QString all = Q(GetText());
-  const QStringList lines = MultiLine() ? all.split("\r\n") : QStringList{all};
-  int line = MultiLine() ? std::clamp((y - 1) / std::max(1, c->TextHeight("0")), 0, int(lines.size()) - 1) : 0;
-  int start = 0;
-  for (int i = 0; i < line; ++i) start += int(lines[i].size()) + 2;
-  return start + EditPositionInLine(c, lines[line], x);
+  const std::vector<TEditLine> lines = MultiLine() ? EditLines(all) : std::vector<TEditLine>{{0, int(all.size())}};
+  const TEditLine& line = lines[size_t(std::clamp((y - 1) / std::max(1, c->TextHeight("0")), 0, int(lines.size()) - 1))];
+  return line.start + EditPositionInLine(c, all.mid(line.start, line.length), x);
 }
 
 void TCustomEdit::Undo() {
@@ -512,15 +528,15 @@ void TCustomEdit::Paint() {
   const bool focused = Focused();
   const bool showSelection = focused || !HideSelection;
   const QString all = Q(GetText());
-  const QStringList lines = MultiLine() ? all.split("\r\n") : QStringList{all};
-  int y = 1, start = 0;
-  for (const QString& line : lines) {
-    const int end = start + int(line.size());
+  const std::vector<TEditLine> lines = MultiLine() ? EditLines(all) : std::vector<TEditLine>{{0, int(all.size())}};
+  int y = 1;
+  for (const TEditLine& at : lines) {
+    const int start = at.start, end = start + at.length;
+    const QString line = all.mid(start, at.length);
     const int from = std::max(selStart_, start) - start, to = std::min(selStart_ + selLength_, end) - start;
     const bool caretHere = focused && caret_ >= start && caret_ <= end;
     DrawEditLine(c, r, y, lineHeight, line, showSelection ? from : 0, showSelection ? to : 0,
                  caretHere ? caret_ - start : -1);
-    start = end + 2;
     y += lineHeight;
     if (y > r.Bottom) break;
   }

@@ -135,6 +135,7 @@ void StoreCropInRecord(TImage* crop) {
   loader->Assign(crop->GetPicture()->GetBitmap());
   TMemoryStream stream;
   StorePictureStream(loader, ieftBMP, table->FieldByName(field), &stream);
+  table->Post();
 }
 
 void EnableRecordMoves(TControl* prior, TControl* next) {

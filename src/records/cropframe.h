@@ -54,8 +54,8 @@ void WireCropFrame(Form* form, TShape* frame) {
 }
 
 // Asks for the picture field (Yes "PIC", No "BACKGROUND") and stores the
-// picture of `crop` as a BMP file in it; the record is left in edit state
-// for the next move to post.
+// picture of `crop` as a BMP file in it, posted at once: the picture is in
+// the table's files before the window closes or the record moves.
 void StoreCropInRecord(TImage* crop);
 
 // The capture windows' buttons to the previous and next record: enabled

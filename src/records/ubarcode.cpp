@@ -1,11 +1,14 @@
 #include "records/ubarcode.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "barcode/ubarcodetext.h"
 #include "designer/main.h"
+#include "imaging/view/barcodeprint.h"
 #include "imaging/view/pix.h"
+#include "imaging/view/qrdbpix.h"
 #include "platform/bitmapcanvas.h"
 #include "platform/dialogs.h"
 #include "platform/printers.h"
@@ -70,21 +73,110 @@ struct Refusal {
   TBarcodeTextFault fault;
 };
 
-void ReportBatch(int written, const std::vector<Refusal>& refused, const std::string& symbology) {
-  if (refused.empty()) {
+// What a batch did, for the report at its end.
+struct BatchOutcome {
+  int written = 0;
+  std::vector<Refusal> refused;  // records whose picture was emptied
+  std::vector<Refusal> tooLong;  // written, but too long for the card's box
+  bool stopped = false;
+};
+
+std::string RecordLines(const std::vector<Refusal>& records, bool withFault) {
+  std::string text;
+  for (size_t i = 0; i < records.size() && i < kListedRefusals; ++i)
+    text += "\n第 " + IntToStr(records[i].record) + " 条记录“" + records[i].text + "”" +
+            (withFault ? "：" + BarcodeTextFaultText(records[i].fault) : std::string());
+  if (records.size() > kListedRefusals) text += "\n……";
+  return text;
+}
+
+void ReportBatch(const BatchOutcome& outcome, const std::string& symbology) {
+  if (outcome.refused.empty() && outcome.tooLong.empty() && !outcome.stopped) {
     ShowMessage("成功生成条形码!");
     return;
   }
-  std::string text = "成功生成条形码 " + IntToStr(written) + " 个。\n以下 " + IntToStr(int64_t(refused.size())) +
-                     " 条记录的内容不能编成 " + symbology + " 条码，没有生成条形码：";
-  for (size_t i = 0; i < refused.size() && i < kListedRefusals; ++i)
-    text += "\n第 " + IntToStr(refused[i].record) + " 条记录“" + refused[i].text + "”：" +
-            BarcodeTextFaultText(refused[i].fault);
-  if (refused.size() > kListedRefusals) text += "\n……";
+  std::string text = outcome.stopped ? "批量生成条码已停止，" : "";
+  text += "成功生成条形码 " + IntToStr(outcome.written) + " 个。";
+  if (!outcome.refused.empty())
+    text += "\n以下 " + IntToStr(int64_t(outcome.refused.size())) + " 条记录的内容不能编成 " + symbology +
+            " 条码，它们的条形码图片已清空：" + RecordLines(outcome.refused, true);
+  if (!outcome.tooLong.empty())
+    text += "\n以下 " + IntToStr(int64_t(outcome.tooLong.size())) +
+            " 条记录的条形码太长，按打印机的分辨率每个模块一个点也放不进卡片上的条码框，打印出来不能扫描：" +
+            RecordLines(outcome.tooLong, false);
   ShowMessage(text);
 }
 
+// The barcode box of the card being designed, as the card report prints
+// it; none while the card does not show the barcode.
+std::optional<TQRPictureSettings> PrintedBarcodeBox() {
+  if (!MainForm || !MainForm->BarcodeSet || !MainForm->BarcodeSet->GetVisible()) return std::nullopt;
+  const TControl* box = MainForm->BarcodeSet;
+  TQRPictureSettings settings;
+  settings.Size = {ScreenPixelsToMm(box->GetLeft()), ScreenPixelsToMm(box->GetTop()),
+                   ScreenPixelsToMm(box->GetWidth()), ScreenPixelsToMm(box->GetHeight())};
+  if (MainForm->QRDBBarCode) settings.Frame = MainForm->QRDBBarCode->Frame;
+  return settings;
+}
+
+// Whether a drawn barcode overruns the card's box even at one printer dot
+// a module, so that its card cannot print a barcode that scans.
+bool TooLongForBox(const std::optional<TQRPictureSettings>& box, const TBitmap& bitmap, int dpi) {
+  if (!box) return false;
+  const TBarcodeGrid grid = IEFindBarcodeGrid(bitmap);
+  return grid.Pixels > 0 && IEBarcodePlacement(*box, grid, bitmap.GetWidth(), bitmap.GetHeight(), dpi).Dots < 1;
+}
+
+// While a batch runs its settings stay as they were at the click, and a
+// second click starts nothing.
+class RunningBatch {
+ public:
+  RunningBatch(TFormBarcode* form, bool& running) : running_(running) {
+    running_ = true;
+    controls_ = {form->Edit1,          form->SE_HeightPerCent, form->RGRotation,     form->Edit2,
+                 form->RGCodetyp,      form->RGModulewidth,    form->CB_HighDensity, form->CB_WidthReduce,
+                 form->CB_HumanReadable, form->CB_ZoomSize,    form->ComboBox1};
+    for (TControl* control : controls_) {
+      enabled_.push_back(control->GetEnabled());
+      control->SetEnabled(false);
+    }
+  }
+  ~RunningBatch() {
+    for (size_t i = 0; i < controls_.size(); ++i) controls_[i]->SetEnabled(enabled_[i]);
+    running_ = false;
+  }
+
+ private:
+  bool& running_;
+  std::vector<TControl*> controls_;
+  std::vector<bool> enabled_;
+};
+
+// The table's views stay still while a batch walks it and show the record
+// it ends on.
+class QuietTable {
+ public:
+  explicit QuietTable(TDataSet* table) : table_(table) { table_->DisableControls(); }
+  ~QuietTable() { table_->EnableControls(); }
+
+ private:
+  TDataSet* table_;
+};
+
 }  // namespace
+
+void StoreBarcodePicture(TBitmap& bitmap, int dpi, TBlobField* field, TMemoryStream& stream) {
+  bitmap.SetPixelFormat(pf1bit);
+  TPix* pix = MainForm->Pix1;
+  pix->Assign(&bitmap);
+  TIOParamsVals* params = pix->GetIOParams();
+  params->DPIX = params->DPIY = dpi;
+  params->BitsPerSample = 1;
+  params->SamplesPerPixel = 1;
+  pix->SaveToStream(&stream, kBarcodePictureType);
+  field->LoadFromStream(&stream);
+  stream.Clear();
+}
 
 void RenderBarcodeAt(TBarcode* barcode, TBitmap& bitmap, int dpi) {
   bitmap.SetPixelFormat(pf24bit);
@@ -160,6 +252,15 @@ TFormBarcode::TFormBarcode(TComponent* owner) : TForm(owner) {
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
+  // A running batch stops at Esc or when the window closes.
+  KeyPreview = true;
+  OnKeyDown = [this](TObject*, Word& key, TShiftState) {
+    if (key == VK_ESCAPE && running_) {
+      stopRequested_ = true;
+      key = 0;
+    }
+  };
+  OnClose = [this](TObject*, TCloseAction&) { stopRequested_ = true; };
 }
 
 TFormBarcode::~TFormBarcode() {
@@ -234,6 +335,7 @@ std::string TFormBarcode::FieldShownInCombo() const {
 void TFormBarcode::ComboBox1Change(TObject*) { BarcodeFieldName = FieldShownInCombo(); }
 
 void TFormBarcode::PrintBtnClick(TObject*) {
+  if (running_) return;
   // The field the combo box shows is the one the batch takes, also before
   // any choice was made.
   BarcodeFieldName = FieldShownInCombo();
@@ -251,37 +353,48 @@ void TFormBarcode::PrintBtnClick(TObject*) {
   if (!target) throw EDatabaseError("Field 'BARCODE' is not a picture field");
   const lbtCodeTypes type = Barcode1->GetBar_CodeType();
   const int dpi = PrintResolution();
+  const std::optional<TQRPictureSettings> box = PrintedBarcodeBox();
   TBitmap bitmap;
   TMemoryStream stream;
-  std::vector<Refusal> refused;
-  int written = 0, record = 0;
-  table->First();
-  while (!table->Eof()) {
-    if (!batch.Ok()) return;  // the guard stopped it and has said why
-    ++record;
-    const std::string text = source->GetAsString();
-    const TBarcodeTextFault fault = BarcodeTextFault(text, type);
-    if (fault != btfNone) {
-      refused.push_back({record, text, fault});
+  BatchOutcome outcome;
+  int record = 0;
+  {
+    RunningBatch running(this, running_);
+    QuietTable quiet(table);
+    stopRequested_ = false;
+    table->First();
+    while (!table->Eof()) {
+      // Esc and the window's close are heard between records.
+      Application->ProcessMessages();
+      if (stopRequested_) {
+        outcome.stopped = true;
+        break;
+      }
+      if (!batch.Ok()) return;  // the guard stopped it and has said why
+      ++record;
+      const std::string text = source->GetAsString();
+      const TBarcodeTextFault fault = BarcodeTextFault(text, type);
+      table->Edit();
+      if (fault != btfNone) {
+        // An old picture would print a barcode that is not the record's.
+        outcome.refused.push_back({record, text, fault});
+        target->Clear();
+      } else {
+        Barcode1->SetBar_Caption(text);
+        RenderBarcodeAt(Barcode1, bitmap, dpi);
+        if (TooLongForBox(box, bitmap, dpi)) outcome.tooLong.push_back({record, text, btfNone});
+        StoreBarcodePicture(bitmap, dpi, target, stream);
+        ++outcome.written;
+      }
       table->Next();
-      continue;
     }
-    Barcode1->SetBar_Caption(text);
-    RenderBarcodeAt(Barcode1, bitmap, dpi);
-    table->Edit();
-    MainForm->Pix1->Assign(&bitmap);
-    MainForm->Pix1->GetIOParams()->DPIX = dpi;
-    MainForm->Pix1->GetIOParams()->DPIY = dpi;
-    MainForm->Pix1->SaveToStream(&stream, kBarcodePictureType);
-    target->LoadFromStream(&stream);
-    stream.Clear();
-    table->Next();
-    ++written;
   }
   if (!batch.Ok()) return;
   const int typeIndex = int(type);
-  ReportBatch(written, refused,
-              typeIndex < RGCodetyp->GetItems()->Count() ? RGCodetyp->GetItems()->Get(typeIndex) : "");
+  ReportBatch(outcome, typeIndex < RGCodetyp->GetItems()->Count() ? RGCodetyp->GetItems()->Get(typeIndex) : "");
 }
 
-void TFormBarcode::ExitBtnClick(TObject*) { Hide(); }
+void TFormBarcode::ExitBtnClick(TObject*) {
+  stopRequested_ = true;
+  Hide();
+}

@@ -12,6 +12,9 @@
 #include "platform/spin.h"
 #include "platform/stdctrls.h"
 
+class TBlobField;
+class TMemoryStream;
+
 class TFormBarcode : public TForm {
  public:
   explicit TFormBarcode(TComponent* owner);
@@ -39,9 +42,15 @@ class TFormBarcode : public TForm {
   // The field of the caption the combo box shows; empty when its text is
   // none of the captions.
   std::string FieldShownInCombo() const;
+  // A batch is writing pictures now.
+  bool Running() const { return running_; }
 
  private:
   void WireControls();
+
+  bool running_ = false;
+  // Esc, the close box or 退出 asked the running batch to stop.
+  bool stopRequested_ = false;
 };
 
 extern TFormBarcode* FormBarcode;
@@ -53,3 +62,7 @@ extern std::string BarcodeFieldName;
 // its modules are the module width in that device's whole pixels; the
 // bitmap becomes the drawn size, black on white.
 void RenderBarcodeAt(TBarcode* barcode, TBitmap& bitmap, int dpi);
+// Stores the drawn barcode into a picture field as a complete 1-bit BMP
+// file of `dpi` dots per inch (through the designer's hidden picture, as
+// the other record pictures go); `stream` is scratch space.
+void StoreBarcodePicture(TBitmap& bitmap, int dpi, TBlobField* field, TMemoryStream& stream);

@@ -2,6 +2,7 @@
 
 #include "control_log.h"
 #include "platform/extctrls.h"
+#include "platform/qt_input.h"
 
 namespace {
 
@@ -22,6 +23,48 @@ TEST(RadioGroupTest, ItemIndexChecksAnEntryAndClicks) {
   EXPECT_EQ(clicks, (std::vector<int>{1, 2}));
   group.GetItems()->Clear();
   EXPECT_EQ(group.GetItemIndex(), -1);
+}
+
+// Clicks through the shown window choose the item whose circle or caption
+// lies under the pointer, in groups of one, two and three columns.
+TEST(RadioGroupTest, ClicksOnACaptionOrCircleChooseThatItem) {
+  for (int columns : {1, 2, 3}) {
+    SCOPED_TRACE(columns);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 360);
+    form.GetFont()->Name = "宋体";
+    form.GetFont()->Height = -13;
+    TRadioGroup group(nullptr);
+    group.SetParent(&form);
+    group.SetFont(form.GetFont());
+    group.SetBounds(8, 20, 356, 262);
+    group.SetCaption("Bar_Codetyp条码类型");
+    group.SetColumns(columns);
+    for (const char* s : {"EAN-8", "EAN-13", "UPC-A", "UPC-E", "Code 39", "Code 2/5 interleaved",
+                          "Code 2/5i (Frachtpost)", "Code 128 A", "Code 128 B", "Code 128 C"})
+      group.GetItems()->Add(s);
+    form.Show();
+    group.Repaint();
+    group.GetCanvas()->Font->Assign(group.GetFont());
+    for (int i = 0; i < group.GetItems()->Count(); ++i) {
+      SCOPED_TRACE(group.GetItems()->Get(i));
+      const TRect r = group.ItemRect(i);
+      const int middle = (r.Top + r.Bottom) / 2;
+      const int caption = std::min(16 + group.GetCanvas()->TextWidth(group.GetItems()->Get(i)), r.Width());
+      for (int x : {6, 18, caption / 2 + 8, caption - 2}) {
+        group.SetItemIndex((i + 1) % group.GetItems()->Count());
+        WindowClick(&group, {r.Left + x, middle});
+        EXPECT_EQ(group.GetItemIndex(), i) << "at x " << x;
+      }
+      // The caption's top and bottom rows too.
+      for (int y : {r.Top + 1, r.Bottom - 2}) {
+        group.SetItemIndex((i + 1) % group.GetItems()->Count());
+        WindowClick(&group, {r.Left + caption / 2 + 8, y});
+        EXPECT_EQ(group.GetItemIndex(), i) << "at y " << y;
+      }
+    }
+    group.SetParent(nullptr);
+  }
 }
 
 TEST(PanelTest, BevelsTakeRoomAndCaptionPaints) {

@@ -59,6 +59,22 @@ TEST_F(IniFileTest, ValuesRoundTripIgnoringCaseOfNames) {
   EXPECT_EQ(ini.FileName(), name);
 }
 
+// A file written on any system reads alike: CR LF, a lone LF and a lone CR
+// each end a line.
+TEST_F(IniFileTest, AnyLineEndEndsALine) {
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    Spit(name, std::string("[Section1]") + end + "a=1" + end + end + "b=2" + end + "[Section2]" + end + "c=3");
+    TIniFile ini(name);
+    EXPECT_EQ(ini.ReadString("Section1", "a", ""), "1");
+    EXPECT_EQ(ini.ReadString("Section1", "b", ""), "2");
+    EXPECT_EQ(ini.ReadString("Section2", "c", ""), "3");
+    TStringList sections;
+    ini.ReadSections(&sections);
+    EXPECT_EQ(sections.Count(), 2);
+  }
+}
+
 TEST_F(IniFileTest, ReadsTrimBlanksAndOneQuotePair) {
   Spit(name,
        "[S]\r\n"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QWidget>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -177,6 +178,37 @@ TEST(MemoTest, LinesAreAViewOfTheTextAndAClosingBreakAddsNoLine) {
   memo.SetSelStart(1);
   memo.Perform(WM_CHAR, VK_RETURN);
   EXPECT_EQ(lines->Count(), 3);
+}
+
+// A column pasted from another program (Ctrl+V) is lines whatever its line
+// ends: LF, CR and CR LF each end one, on the screen, for the arrow keys
+// and in Lines.
+TEST(MemoTest, PastedTextBreaksIntoLinesAtLfCrAndCrLf) {
+  for (const char* end : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    Focused<TMemo> shown(200, 80);
+    TMemo& memo = shown.control;
+    QWidget* w = memo.Widget();
+    QApplication::clipboard()->setText(QString::fromUtf8("张三") + end + "Li Si" + end + QString::fromUtf8("王五"));
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(memo.GetLines()->Count(), 3);
+    EXPECT_EQ(memo.GetLines()->Get(1), "Li Si");
+    QTest::keyClick(w, Qt::Key_Up);  // from the end of 王五 into the line above
+    QTest::keyClick(w, Qt::Key_Home);
+    QTest::keyClick(w, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(memo.GetSelText(), "Li Si");
+    // Each line on a row of its own.
+    memo.Repaint();
+    memo.GetCanvas()->Font->Assign(memo.GetFont());
+    const int h = memo.GetCanvas()->TextHeight("0");
+    const QImage& image = memo.ClientImage();
+    for (int line = 0; line < 3; ++line) {
+      int ink = 0;
+      for (int y = 1 + line * h; y < 1 + (line + 1) * h && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 100;
+      EXPECT_GT(ink, 10) << "line " << line;
+    }
+  }
 }
 
 TEST(ButtonTest, ClickComesBetweenPressAndReleaseAndSetsTheModalResult) {

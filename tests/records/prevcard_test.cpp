@@ -321,12 +321,20 @@ TEST_F(CardPrint, AThousandCardsPreviewPrintPagesTwoToFiveAndSavePagePictures) {
   EXPECT_LE(pdftest::PixelsToMm(right + 1 - left, dpi), layout->GetWidth() * pxToMm + 0.3);
   EXPECT_GT(pdftest::PixelsToMm(right + 1 - left, dpi), layout->GetWidth() * pxToMm * 0.9);
 
-  // Its barcode: the first bar past the quiet zone, the picture fitted to
-  // the barcode box.
+  // Its barcode: the first bar past the quiet zone. The picture has a pixel
+  // a module; it prints with the most whole printer dots (300 an inch) a
+  // pixel that fit the barcode box, centred there.
   TQRDBPix* bars = f->QRDBBarCode;
-  const double scale = double(bars->GetWidth()) / barcodeWidth;
-  const double barLeft = page.LeftMargin + (bars->GetLeft() + kQuiet * scale) * pxToMm;
-  const double barTop = page.TopMargin + (bars->GetTop() + kQuiet * scale) * pxToMm;
+  const double dotMm = 25.4 / 300;
+  const int barcodeHeight = barcodeWidth * bars->GetHeight() / bars->GetWidth();
+  const int boxDotsX = int(bars->GetWidth() * pxToMm / dotMm) - 1, boxDotsY = int(bars->GetHeight() * pxToMm / dotMm) - 1;
+  const int dots = std::min(boxDotsX / barcodeWidth, boxDotsY / barcodeHeight);
+  ASSERT_GE(dots, 1);
+  const double scale = dots * dotMm / pxToMm;  // screen pixels a picture pixel
+  const double barLeft =
+      page.LeftMargin + (bars->GetLeft() + (bars->GetWidth() - barcodeWidth * scale) / 2 + kQuiet * scale) * pxToMm;
+  const double barTop =
+      page.TopMargin + (bars->GetTop() + (bars->GetHeight() - barcodeHeight * scale) / 2 + kQuiet * scale) * pxToMm;
   const auto mmToPx = [dpi](double mm) { return int(mm * dpi / 25.4); };
   const QRect barArea(QPoint(mmToPx(barLeft - 1), mmToPx(barTop - 1)),
                       QPoint(mmToPx(page.LeftMargin + bars->GetBoundsRect().Right * pxToMm),
@@ -383,7 +391,7 @@ TEST_F(CardPrint, AThousandCardsPreviewPrintPagesTwoToFiveAndSavePagePictures) {
   for (const PdfImage& image : ImagesOf(pdf)) {
     if (image.width == photoSize.width() && image.height == photoSize.height())
       photoEncodings.insert(image.encoding);
-    else if (image.width == barcodeWidth)
+    else if (image.width == barcodeWidth * dots)  // `dots` dots a pixel, as printed
       barcodeEncodings.insert(image.encoding);
   }
   EXPECT_EQ(photoEncodings, std::set<std::string>{"jpeg"});

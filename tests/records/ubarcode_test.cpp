@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QProcess>
 #include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 
 #include "designer/cardprogram.h"
+#include "imaging/view/barcodeprint.h"
+#include "imaging/view/qrdbpix.h"
 #include "platform/dbfio.h"
 #include "platform/qt_input.h"
 #include "records/dbpicsu.h"
@@ -121,29 +126,36 @@ const Symbology kSymbologies[] = {
      [](const std::string& t) { return t; }},
 };
 
-// One BMP file's header values and pixels (24-bit, the barcode field's kind).
+// One BMP file's header values and pixels (1-bit, the barcode field's
+// kind, or 24-bit).
 struct Bmp {
   int width = 0, height = 0, bits = 0;
   uint32_t pixelsPerMetre = 0;
   std::string bytes;
   size_t offset = 0, stride = 0;
   bool Dark(int x, int y) const {
-    const size_t at = offset + size_t(height - 1 - y) * stride + size_t(x) * 3;
+    const size_t row = offset + size_t(height - 1 - y) * stride;
+    if (bits == 1) {
+      const int index = (uint8_t(bytes[row + size_t(x) / 8]) >> (7 - x % 8)) & 1;
+      const size_t entry = 14 + dbtest::Le32(bytes, 14) + size_t(index) * 4;
+      return uint8_t(bytes[entry]) + uint8_t(bytes[entry + 1]) + uint8_t(bytes[entry + 2]) < 3 * 128;
+    }
+    const size_t at = row + size_t(x) * 3;
     return uint8_t(bytes[at]) + uint8_t(bytes[at + 1]) + uint8_t(bytes[at + 2]) < 3 * 128;
   }
 };
 
 Bmp ReadBmp(const std::string& bytes) {
   Bmp b;
-  if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return b;
+  if (bytes.size() < 62 || bytes.compare(0, 2, "BM") != 0) return b;
   b.bytes = bytes;
   b.offset = dbtest::Le32(bytes, 10);
   b.width = int(dbtest::Le32(bytes, 18));
   b.height = int(dbtest::Le32(bytes, 22));
   b.bits = dbtest::Le16(bytes, 28);
   b.pixelsPerMetre = dbtest::Le32(bytes, 38);
-  b.stride = (size_t(b.width) * 3 + 3) / 4 * 4;
-  if (b.bits != 24 || b.offset + b.stride * size_t(b.height) > bytes.size()) b.width = b.height = 0;
+  b.stride = (size_t(b.width) * size_t(b.bits) + 31) / 32 * 4;
+  if ((b.bits != 1 && b.bits != 24) || b.offset + b.stride * size_t(b.height) > bytes.size()) b.width = b.height = 0;
   return b;
 }
 
@@ -434,8 +446,9 @@ TEST_F(BarcodeWindow, AClosedTableIsOpenedAndTheBatchRuns) {
 }
 
 // Records whose text the chosen symbology cannot carry as it stands are
-// named in the report and keep their picture; the others get theirs.
-TEST_F(BarcodeWindow, RecordsThatCannotBeEncodedAreReportedAndKeepTheirPictures) {
+// named in the report and lose their old picture, which would print a
+// barcode that is not theirs; the others get theirs.
+TEST_F(BarcodeWindow, RecordsThatCannotBeEncodedAreReportedAndTheirPicturesEmptied) {
   const std::vector<std::string> texts = {"690123456789", "12345", "6901234567892", "69012345678X",
                                           "",             "6901234567890", "4006381333931"};
   UseTable(int(texts.size()), "AAAA", [&](int i) { return texts[size_t(i)]; });
@@ -452,7 +465,7 @@ TEST_F(BarcodeWindow, RecordsThatCannotBeEncodedAreReportedAndKeepTheirPictures)
   EXPECT_NE(report.find("EAN-13"), std::string::npos);
   const std::vector<std::string> pictures = StoredPictures();
   ASSERT_EQ(pictures.size(), texts.size());
-  for (size_t i : {1u, 3u, 4u, 5u}) EXPECT_EQ(pictures[i], "old") << i;
+  for (size_t i : {1u, 3u, 4u, 5u}) EXPECT_EQ(pictures[i], "") << i;
   for (size_t i : {0u, 2u, 6u}) EXPECT_EQ(pictures[i].substr(0, 2), "BM") << i;
 }
 
@@ -475,6 +488,248 @@ TEST_F(BarcodeWindow, TheStockTableIsNotWrittenWithoutTheCollectSave) {
   EXPECT_EQ(program_.Messages(), std::vector<std::string>{"修改数据库前要先把数据库保存到你容易找到的目录中！"});
   EXPECT_EQ(dbtest::ReadFile(folder_ + "data.DBT"), dbt);
   EXPECT_EQ(dbtest::ReadFile(folder_ + "data.DBF"), dbf);
+}
+
+// A stored barcode is a complete 1-bit BMP file, its header, two colours
+// and rows: an eight-digit Code 39 with its digits at the window's module
+// width, drawn at the file printer's 300 dots per inch (some 660 x 280
+// dots), takes 23 KB where a 24-bit file took 550; an independent reader
+// (Pillow) opens every one as a black and white picture of that resolution.
+TEST_F(BarcodeWindow, StoredPicturesAreSmallOneBitBmpsThatAnyReaderOpens) {
+  constexpr int kRecords = 12;
+  UseTable(kRecords, "AAAA", [](int i) { return Digits(20261200 + i, 8); });
+  form_->Show();
+  ClickItem(form_->RGCodetyp, 4);  // Code 39
+  RunBatch();
+  ASSERT_EQ(program_.Messages(), std::vector<std::string>{kDone});
+  const std::string dir = program_.Home().File("pillow");
+  fs::create_directories(dir);
+  QStringList files;
+  for (const std::string& picture : StoredPictures()) {
+    const Bmp bmp = ReadBmp(picture);
+    EXPECT_EQ(bmp.bits, 1);
+    EXPECT_EQ(picture.size(), bmp.offset + bmp.stride * size_t(bmp.height));
+    EXPECT_LT(picture.size(), 24u * 1024);
+    files << QString::fromStdString(dir + "/" + std::to_string(files.size()) + ".bmp");
+    dbtest::WriteFile(files.back().toStdString(), picture);
+  }
+  QProcess pillow;
+  pillow.start("/usr/bin/python3", QStringList{"-c",
+                                      "import sys\nfrom PIL import Image\nfor f in sys.argv[1:]:\n"
+                                      "    im = Image.open(f); im.load()\n"
+                                      "    print(im.format, im.mode, round(im.info['dpi'][0]), im.width > 100)"} +
+                              files);
+  ASSERT_TRUE(pillow.waitForFinished(60000));
+  const QStringList lines = QString::fromUtf8(pillow.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), kRecords) << pillow.readAllStandardError().toStdString();
+  for (const QString& line : lines) EXPECT_EQ(line.toStdString(), "BMP 1 300 True");
+}
+
+// Esc, or the window's close box, stops a running batch between records:
+// the records written keep their pictures, the rest keep what they had,
+// and the report says it stopped.
+TEST_F(BarcodeWindow, EscOrTheCloseBoxStopsTheBatchBetweenRecords) {
+  struct Case {
+    const char* how;
+    std::function<void(TFormBarcode*)> stop;
+  };
+  const Case cases[] = {
+      {"Esc", [](TFormBarcode* f) { QTest::keyClick(f->PrintBtn->Widget(), Qt::Key_Escape); }},
+      {"close box",
+       [](TFormBarcode* f) {
+         QCloseEvent close;
+         QApplication::sendEvent(f->Widget(), &close);
+       }},
+  };
+  constexpr int kRecords = 30, kStopAfter = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    UseTable(kRecords, "AAAA", [](int i) { return "R" + std::to_string(i); });
+    form_->Show();
+    Settle();
+    ClickItem(form_->RGCodetyp, 8);  // Code 128 B
+    // The stop comes while the fifth record is written.
+    TTable* table = FormPicEdit->Table1;
+    const TDataSetNotifyEvent before = table->AfterPost;
+    int posts = 0;
+    table->AfterPost = [&](TDataSet* d) {
+      if (before) before(d);
+      if (++posts == kStopAfter) c.stop(form_);
+    };
+    RunBatch();
+    table->AfterPost = before;
+    EXPECT_FALSE(form_->Running());
+    ASSERT_EQ(program_.Messages().size(), 1u);
+    EXPECT_NE(program_.Messages()[0].find("已停止"), std::string::npos) << program_.Messages()[0];
+    EXPECT_NE(program_.Messages()[0].find("成功生成条形码 5 个"), std::string::npos) << program_.Messages()[0];
+    const std::vector<std::string> pictures = StoredPictures();
+    ASSERT_EQ(pictures.size(), size_t(kRecords));
+    for (int i = 0; i < kRecords; ++i)
+      EXPECT_EQ(pictures[size_t(i)].substr(0, 2), i < kStopAfter ? "BM" : "ol") << "record " << i + 1;
+    // The window's settings are open to changes again.
+    EXPECT_TRUE(form_->RGCodetyp->GetEnabled());
+  }
+}
+
+// The barcodes of a card whose box is about 17 x 8 mm print at whole
+// printer dots per module: every barcode on the printed PDF, rendered at
+// the file printer's 300 dots per inch, scans to its record's text.
+TEST_F(BarcodeWindow, PrintedBarcodesScanAtThePrintersResolution) {
+  constexpr int kRecords = 8;
+  auto code = [](int i) { return Digits(31415900 + i * 37, 8); };
+  UseTable(kRecords, "AAAA", code);
+  main_->BarcodeSet->SetBounds(10, 180, 64, 30);
+  main_->BarcodeSet->SetVisible(true);
+  form_->Show();
+  ClickItem(form_->RGCodetyp, 4);  // Code 39
+  RunBatch();
+  ASSERT_EQ(program_.Messages(), std::vector<std::string>{kDone});
+  main_->PlacePrintTwins();
+  main_->QuickRep1->PrinterSettings.FirstPage = 1;
+  main_->QuickRep1->PrinterSettings.LastPage = 0;
+  main_->QuickRep1->Print();
+  EXPECT_TRUE(main_->QRDBBarCode->BarcodesTooSmall().empty());
+  const std::string pdf = getenv("CW_PRINTER_PDF");
+  const std::string pages = program_.Home().File("printed");
+  fs::create_directories(pages);
+  ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "300", "-png", QString::fromStdString(pdf),
+                                           QString::fromStdString(pages + "/page")}),
+            0);
+  std::multiset<std::string> scanned, expected;
+  for (const auto& page : fs::directory_iterator(pages)) {
+    QProcess run;
+    run.start("zbarimg",
+              {"--quiet", "--raw", "-Sdisable", "-Scode39.enable", QString::fromStdString(page.path().string())});
+    run.waitForFinished(60000);
+    for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+      scanned.insert(line.trimmed().toStdString());
+  }
+  for (int i = 0; i < kRecords; ++i) expected.insert(code(i));
+  EXPECT_EQ(scanned, expected);
+}
+
+// A barcode that does not fit the card's box even at one printer dot per
+// module is written all the same, and the report names its record once.
+TEST_F(BarcodeWindow, BarcodesTooLongForTheCardsBoxAreNamedInTheReport) {
+  const std::vector<std::string> texts = {"AB", "ABCDEFGHIJKLMNOP", "CD", "QRSTUVWXYZ012345"};
+  UseTable(int(texts.size()), "AAAA", [&](int i) { return texts[size_t(i)]; });
+  main_->BarcodeSet->SetBounds(10, 120, 30, 90);  // about 8 mm wide
+  main_->BarcodeSet->SetVisible(true);
+  form_->Show();
+  ClickItem(form_->RGCodetyp, 8);  // Code 128 B
+  RunBatch();
+  ASSERT_EQ(program_.Messages().size(), 1u);
+  const std::string report = program_.Messages()[0];
+  EXPECT_NE(report.find("成功生成条形码 4 个"), std::string::npos) << report;
+  EXPECT_NE(report.find("以下 2 条记录的条形码太长"), std::string::npos) << report;
+  EXPECT_NE(report.find("第 2 条记录“ABCDEFGHIJKLMNOP”"), std::string::npos) << report;
+  EXPECT_NE(report.find("第 4 条记录“QRSTUVWXYZ012345”"), std::string::npos) << report;
+  EXPECT_EQ(report.find("第 1 条记录"), std::string::npos) << report;
+  for (const std::string& picture : StoredPictures()) EXPECT_EQ(picture.substr(0, 2), "BM");
+}
+
+// Every item of the window's three radio groups is chosen by a click on
+// its caption and by a click on its circle.
+TEST_F(BarcodeWindow, ACaptionOrCircleClickChoosesItsOwnItem) {
+  form_->Show();
+  Settle();
+  for (TRadioGroup* group : {form_->RGCodetyp, form_->RGModulewidth, form_->RGRotation}) {
+    for (int i = group->GetItems()->Count() - 1; i >= 0; --i) {
+      SCOPED_TRACE(group->Name + " item " + std::to_string(i));
+      const TRect r = group->ItemRect(i);
+      group->GetCanvas()->Font->Assign(group->GetFont());
+      const int captionWidth = group->GetCanvas()->TextWidth(group->GetItems()->Get(i));
+      WidgetClick(group, {r.Left + 16 + captionWidth / 2, (r.Top + r.Bottom) / 2});  // the caption's middle
+      Settle();
+      EXPECT_EQ(group->GetItemIndex(), i);
+      ClickItem(group, (i + 1) % group->GetItems()->Count());
+      ClickItem(group, i);  // the circle
+      EXPECT_EQ(group->GetItemIndex(), i);
+    }
+  }
+  EXPECT_EQ(form_->Barcode1->GetBar_CodeType(), EAN_8);
+  EXPECT_EQ(form_->Barcode1->GetBar_ModuleWidth(), SC0);
+}
+
+// What the card report measures on a stored barcode: its pixels a module
+// and which way the modules run, in every rotation, with thinned bars and
+// with narrow modules; printed into a box that takes two printer dots a
+// module, every run of bars and spaces becomes twice its modules in dots.
+TEST(StoredBarcodeGrid, FoundInEveryRotationAndPrintedAtWholeDots) {
+  struct Case {
+    btCodeRotate rotation;
+    bool thinned, dense;
+    btCodeSizes size;
+    int pixels;  // at 300 dots an inch
+  };
+  const Case cases[] = {{rotate_000, false, false, SC2, 4}, {rotate_090, false, false, SC2, 4},
+                        {rotate_180, false, false, SC2, 4}, {rotate_270, false, false, SC2, 4},
+                        {rotate_000, true, false, SC2, 4},  {rotate_180, true, false, SC5, 5},
+                        {rotate_000, false, false, SC0, 3}, {rotate_090, false, true, SC2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rotation " << int(c.rotation) << (c.thinned ? ", thinned" : "")
+                                    << (c.dense ? ", dense" : "") << ", SC" << int(c.size));
+    TBarcode barcode(nullptr);
+    barcode.SetBar_CodeType(CODE128_B);
+    barcode.SetBar_Caption("Grid-42");
+    barcode.SetBar_Rotation(c.rotation);
+    barcode.SetBar_WidthReduce(c.thinned);
+    barcode.SetBar_HighDensity(c.dense);
+    barcode.SetBar_ModuleWidth(c.size);
+    TBitmap picture;
+    RenderBarcodeAt(&barcode, picture, kPrintDpi);
+    const TBarcodeGrid grid = IEFindBarcodeGrid(picture);
+    EXPECT_EQ(grid.Pixels, c.pixels);
+    const bool turned = c.rotation == rotate_090 || c.rotation == rotate_270;
+    EXPECT_EQ(grid.Turned, turned);
+    if (grid.Pixels != c.pixels) continue;
+
+    const int along = turned ? picture.GetHeight() : picture.GetWidth();
+    const int across = turned ? picture.GetWidth() : picture.GetHeight();
+    const int modules = (along - grid.Phase + grid.Pixels - 1) / grid.Pixels;
+    const double dotMm = 25.4 / kPrintDpi;
+    TQRPictureSettings box;
+    // Room for two dots a module and a few dots more, either way.
+    const double alongMm = (2 * modules + 5) * dotMm, acrossMm = (2 * across / grid.Pixels + 8) * dotMm;
+    box.Size = {0, 0, turned ? acrossMm : alongMm, turned ? alongMm : acrossMm};
+    const TBarcodePlacement placed =
+        IEBarcodePlacement(box, grid, picture.GetWidth(), picture.GetHeight(), kPrintDpi);
+    ASSERT_EQ(placed.Dots, 2);
+    EXPECT_EQ(turned ? placed.Height : placed.Width, 2 * modules);
+    // On whole dots of the page (two page pixels a dot), inside the box.
+    EXPECT_EQ(placed.Placement.Xi % 2, 0);
+    EXPECT_EQ(placed.Placement.Yi % 2, 0);
+    EXPECT_EQ(placed.Placement.L, 2 * placed.Width);
+    EXPECT_GE(placed.Placement.Xi, placed.Placement.X0);
+    EXPECT_LE(placed.Placement.Xi + placed.Placement.L, placed.Placement.X1 + 1);
+    TBitmap printed;
+    IEResampleBarcode(picture, grid, placed, printed);
+    ASSERT_EQ(printed.GetWidth(), placed.Width);
+    // The bars of the middle line across the modules, in modules: a bar
+    // and the space after it (thinned bars give a pixel to the space).
+    auto pairs = [&](const TBitmap& b, int unit) {
+      TBitmap rgb;
+      rgb.Assign(const_cast<TBitmap*>(&b));
+      rgb.SetPixelFormat(pf24bit);
+      const int n = turned ? rgb.GetHeight() : rgb.GetWidth();
+      const int line = (turned ? rgb.GetWidth() : rgb.GetHeight()) / 3;
+      std::vector<int> runs;
+      bool last = false;
+      for (int i = 0; i < n; ++i) {
+        const uint8_t* p = turned ? rgb.ScanLine(i) + 3 * line : rgb.ScanLine(line) + 3 * i;
+        const bool dark = p[0] + p[1] + p[2] < 3 * 128;
+        if (runs.empty() && !dark) continue;
+        if (runs.empty() || dark != last) runs.push_back(0);
+        ++runs.back();
+        last = dark;
+      }
+      if (runs.size() % 2 == 0) runs.pop_back();  // the space after the last bar
+      std::vector<int> sums;
+      for (size_t i = 0; i + 1 < runs.size(); i += 2) sums.push_back((runs[i] + runs[i + 1]) / unit);
+      return sums;
+    };
+    EXPECT_EQ(pairs(printed, 2), pairs(picture, grid.Pixels));
+  }
 }
 
 class BarcodeBatch : public BarcodeWindow, public ::testing::WithParamInterface<Symbology> {};
@@ -501,7 +756,8 @@ TEST_P(BarcodeBatch, EveryRecordsPictureScansBackToItsText) {
   for (int i = 0; i < kRecords; ++i) {
     SCOPED_TRACE(i);
     const Bmp bmp = ReadBmp(pictures[size_t(i)]);
-    ASSERT_GT(bmp.width, 0) << "a 24-bit BMP";
+    ASSERT_GT(bmp.width, 0) << "a BMP";
+    EXPECT_EQ(bmp.bits, 1);
     EXPECT_EQ(bmp.pixelsPerMetre, uint32_t(std::lround(kPrintDpi / 0.0254)));
     const std::vector<int> runs = DarkRuns(bmp, bmp.height / 4);
     ASSERT_FALSE(runs.empty());

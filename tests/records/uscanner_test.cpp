@@ -130,7 +130,8 @@ TEST_F(ScannerWindow, ScansCropsAndStoresIntoTheRecord) {
   Click(window_->Button3);
   ASSERT_EQ(program_.dialogs.Records.size(), 1u);
   EXPECT_EQ(program_.dialogs.Records[0].Caption, "选取图片字段");
-  form_->Table1->Post();
+  // Posted at once: the files hold the picture without a move.
+  EXPECT_EQ(form_->Table1->State(), dsBrowse);
   std::vector<StoredRecord> stored = ReadStored(folder_);
   ASSERT_EQ(stored.size(), 3u);
   EXPECT_TRUE(stored[0].pic.empty());

@@ -5,10 +5,12 @@
 
 #include "imaging/io/ieformats.h"
 #include "imaging/io/pixio.h"
+#include "imaging/view/barcodeprint.h"
 #include "imaging/view/ievect.h"
 #include "platform/classes.h"
 #include "platform/graphics.h"
 #include "platform/jpegframe.h"
+#include "platform/printers.h"
 
 TQRDBPix::TQRDBPix(TComponent* Owner) : TQRPicturePrintable(Owner), dataLink_(new TFieldDataLink) {
   dataLink_->Control = this;
@@ -90,6 +92,16 @@ struct TFieldPictureResult {
   TQRPicturePlacement placement;
 };
 
+// The printer's dots per inch; the page's own when no printer answers.
+int PrinterDpi() {
+  try {
+    const int dpi = Printer()->Resolution();
+    if (dpi > 0) return dpi;
+  } catch (const Exception&) {
+  }
+  return TQRPrinter::RecordDpi;
+}
+
 // Decodes the bytes of a field picture and draws it on `canvas`: all a
 // print does after reading the field, apart from the report's state, so
 // that it can run on another thread.
@@ -135,10 +147,45 @@ void TQRDBPix::PrintFieldPicture(double OfsX, double OfsY) {
       });
 }
 
+bool TQRDBPix::PrintBarcode(double OfsX, double OfsY) {
+  TBlobField* blob = BlobWithContent();
+  if (!blob) return false;
+  const int record = ParentReport->DetailNumber();
+  if (printerDpi_ == 0 || record <= 1) printerDpi_ = PrinterDpi();
+  // Decoded here: its bars go on the page as fills, in print order.
+  TBitmap bitmap;
+  {
+    std::unique_ptr<TStream> stream(blob->DataSet()->CreateBlobStream(blob, bmRead));
+    TPixIO io(nullptr);
+    io.SetAttachedBitmap(&bitmap);
+    io.StreamHeaders = StreamHeaders;
+    IELoadFieldImage(&io, stream.get(), LoadedFieldImageFormat());
+    if (io.Aborting) return false;
+  }
+  TQRPrinter* printer = ParentReport->QRPrinter;
+  TQRPicturePlacement placed;
+  const TBarcodePrint printed = IEDrawReportBarcode(
+      printer->Canvas, bitmap, PictureSettings(OfsX, OfsY), printerDpi_,
+      [printer](const TRect& box, TColor color) {
+        TQRDrawing fill;
+        fill.Box = box;
+        fill.Color = color;
+        printer->AddDrawing(std::move(fill));
+      },
+      placed);
+  if (printed == bpTooSmall) tooSmall_.push_back(record);
+  if (printed != bpPrinted) return false;
+  KeepPlacement(placed);
+  return true;
+}
+
 void TQRDBPix::Print(double OfsX, double OfsY) {
   ForgetPlacement();
   ++prints_;
-  if (DataReady() && ParentReport && !PrintFieldJpeg(OfsX, OfsY) && !PrintObjects) {
+  if (ParentReport && ParentReport->DetailNumber() <= 1) tooSmall_.clear();
+  if (Barcodes && DataReady() && ParentReport && !PrintObjects && PrintBarcode(OfsX, OfsY)) {
+    // Printed at whole printer dots per module.
+  } else if (DataReady() && ParentReport && !PrintFieldJpeg(OfsX, OfsY) && !PrintObjects) {
     PrintFieldPicture(OfsX, OfsY);
   } else if (DataReady() && ParentReport && PrintObjects) {
     // The view and its I/O component live for this print only.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "imaging/view/fieldimage.h"
 #include "imaging/view/qrprintpath.h"
@@ -40,6 +41,13 @@ class TQRDBPix : public TQRPicturePrintable {
   // ShadowSize and ShadowType are kept with the design; this printable
   // draws no shadow and no outline.
   bool PrintObjects = false;
+  // The field holds barcode pictures: each prints with its modules a whole
+  // number of printer dots, the most that fit the box (barcodeprint.h).
+  bool Barcodes = false;
+  // The records (counted from 1) of the last preparation whose barcode did
+  // not fit its box at one printer dot per module; they printed fitted as
+  // any other picture.
+  const std::vector<int>& BarcodesTooSmall() const { return tooSmall_; }
 
   // Decodes the current record's picture into the bitmap attached to IO
   // (only its parameters when none is attached) and, with PrintObjects,
@@ -57,6 +65,10 @@ class TQRDBPix : public TQRPicturePrintable {
   // A JPEG field printed whole and unchanged goes onto the page in its
   // bytes, never decoded; false when the field's picture is not one.
   bool PrintFieldJpeg(double OfsX, double OfsY);
+  // A barcode picture at whole printer dots per module (Barcodes); false,
+  // with nothing printed, for a picture without bars or one too long for
+  // the box at one dot per module.
+  bool PrintBarcode(double OfsX, double OfsY);
   // Any other field picture without objects: decoded and drawn through
   // the report printer's deferred drawing.
   void PrintFieldPicture(double OfsX, double OfsY);
@@ -66,4 +78,6 @@ class TQRDBPix : public TQRPicturePrintable {
   bool autoDisplay_ = true;
   TDataFieldImageFormat dataFieldImageFormat_ = ifBitmap;
   int prints_ = 0;  // counts prints, so only the latest one's placement is kept
+  int printerDpi_ = 0;  // looked up at each preparation's first record
+  std::vector<int> tooSmall_;
 };

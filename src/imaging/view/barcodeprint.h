@@ -1,0 +1,60 @@
+// A barcode picture printed so that it scans: each module becomes a whole
+// number of printer dots, the largest number that lets the picture fit its
+// box, centred there and never smoothed. A picture resampled by a fraction
+// gets bars of uneven widths that scanners cannot read at a card printer's
+// resolution.
+//
+// The module grid is measured on the picture: the barcode batch draws every
+// module as whole pixels, so along the line that crosses the bars each run
+// of bars or spaces is a whole number of modules.
+#pragma once
+
+#include <functional>
+
+#include "imaging/view/qrprintpath.h"
+
+class TBitmap;
+class TCanvas;
+
+// The module grid of a barcode picture.
+struct TBarcodeGrid {
+  // Pixels per module; 0 when the picture shows no bars.
+  int Pixels = 0;
+  // The bars lie along the rows (a barcode turned a quarter), so the
+  // modules follow each other down the picture.
+  bool Turned = false;
+  // Where the first bar starts along the module axis, modulo Pixels.
+  int Phase = 0;
+};
+
+// The grid of the bars that the most rows (or columns) cross alike: at
+// least five bars; text and pictures find none.
+TBarcodeGrid IEFindBarcodeGrid(const TBitmap& picture);
+
+// Where a bw x bh barcode picture with `grid` prints with `settings` on a
+// printer of `dpi` dots per inch.
+struct TBarcodePlacement {
+  // Printer dots per module; 0 when not even one dot fits the box.
+  int Dots = 0;
+  // The picture at Dots per module, in printer dots.
+  int Width = 0, Height = 0;
+  // Its box and drawn part in page pixels (the part is the whole picture).
+  TQRPicturePlacement Placement;
+};
+TBarcodePlacement IEBarcodePlacement(const TQRPictureSettings& settings, const TBarcodeGrid& grid, int bw, int bh,
+                                     int dpi);
+
+// The picture at p.Dots dots per module, p.Width x p.Height, 1 bit (bit
+// set = white): every module the same whole number of dots.
+void IEResampleBarcode(const TBitmap& picture, const TBarcodeGrid& grid, const TBarcodePlacement& p, TBitmap& out);
+
+enum TBarcodePrint { bpNoBars, bpTooSmall, bpPrinted };
+// A filled box in page pixels, kept on the page as a fill.
+using TBarcodeFill = std::function<void(const TRect& box, TColor color)>;
+// Prints a barcode picture at whole dots per module and says where
+// (`placed`): the lines across its bars as filled boxes (`fill`: white,
+// then each bar), the rest of the picture (its digits) on `canvas`. Nothing
+// is drawn when the picture shows no bars or not one dot per module fits
+// the box: the caller then prints it as any other picture.
+TBarcodePrint IEDrawReportBarcode(TCanvas* canvas, const TBitmap& picture, const TQRPictureSettings& settings,
+                                  int dpi, const TBarcodeFill& fill, TQRPicturePlacement& placed);
