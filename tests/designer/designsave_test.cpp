@@ -639,6 +639,13 @@ TEST_F(KeptDesign, FrameAndBoxesFollowTheItemAndOnlyCommitsApply) {
     Drag(item, 9, 6);
     ASSERT_EQ(TPoint(item->GetLeft(), item->GetTop()), TPoint(start.x + 9, start.y + 6));
     expectFollowed();
+    // The frame stays in front of the layout picture, so it is seen.
+    int frameAt = -1, pictureAt = -1;
+    for (int i = 0; i < f->Panel2->ControlCount(); ++i) {
+      if (f->Panel2->Controls(i) == f->Shape1) frameAt = i;
+      if (f->Panel2->Controls(i) == f->Drawor) pictureAt = i;
+    }
+    EXPECT_GT(frameAt, pictureAt);
     Keys({Qt::Key_Right, Qt::Key_Down, Qt::Key_Down});
     ASSERT_EQ(TPoint(item->GetLeft(), item->GetTop()), TPoint(start.x + 10, start.y + 8));
     expectFollowed();
