@@ -220,5 +220,8 @@ void TMainForm::Shape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
   ClampDesignItems();
   if (item == SelectedText() && item) TextTwinsFollow();
   if (item) FollowSelectedItem();
+  // Behind the items, so the next press reaches the item, but in front of
+  // the layout picture, so the frame still shows where the item is.
   Shape1->SendToBack();
+  Drawor->SendToBack();
 }

@@ -321,6 +321,44 @@ TEST_F(KeptDesign, EveryWayOfMovingEveryItemReachesEverySave) {
   }
 }
 
+// Shown and hidden items and a text's font as the card shows them are what
+// the save keeps: the logo hidden by its tool button, a field text unticked
+// in its list, a title's font chosen by the font command.
+TEST_F(KeptDesign, VisibilityAndFontReachTheSave) {
+  WindowClick(f->TBSignPic, {5, 5});
+  Settle();
+  ASSERT_FALSE(f->SignPic->GetVisible());
+  const TRect mark = f->CheckListBox1->ItemRect(0);
+  WidgetClick(f->CheckListBox1, {mark.Left + 3, (mark.Top + mark.Bottom) / 2});
+  Settle();
+  ASSERT_FALSE(f->DBTexts[0]->GetVisible());
+  Select(f->TitleLabels[0]);
+  program.dialogs.AnswerDialog([](TCommonDialog* d) {
+    auto* dialog = static_cast<TFontDialog*>(d);
+    dialog->Font.Name = "黑体";
+    dialog->Font.SetSize(15);
+    dialog->Font.Style = fsBold;
+    return true;
+  });
+  WindowClick(f->BFont, {5, 5});
+  Settle();
+  ASSERT_EQ(f->TitleLabels[0]->GetFont()->Name, "黑体");
+  QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
+
+  const CardTemplate saved = ReadInAnotherProcess(mine);
+  EXPECT_EQ(saved.pageData[41], 0);  // the logo
+  EXPECT_EQ(saved.pageData[43], 1);  // the photo
+  EXPECT_EQ(saved.dataTexts[0].font.shown, std::optional<bool>(false));
+  EXPECT_EQ(saved.titles[0].font.shown, std::optional<bool>(true));
+  EXPECT_EQ(saved.titles[0].font.name, "黑体");
+  EXPECT_EQ(saved.titles[0].font.size, 15);
+  EXPECT_EQ(saved.titles[0].font.style, unsigned(tfsBold));
+  Reopen(mine);
+  EXPECT_FALSE(f->SignPic->GetVisible());
+  EXPECT_FALSE(f->DBTexts[0]->GetVisible());
+  EXPECT_EQ(f->TitleLabels[0]->GetFont()->Name, "黑体");
+}
+
 // A file of `w` x `h`: left half red, right half blue.
 std::string WriteHalves(const std::string& path, int w, int h) {
   TBitmap b;
@@ -639,6 +677,13 @@ TEST_F(KeptDesign, FrameAndBoxesFollowTheItemAndOnlyCommitsApply) {
     Drag(item, 9, 6);
     ASSERT_EQ(TPoint(item->GetLeft(), item->GetTop()), TPoint(start.x + 9, start.y + 6));
     expectFollowed();
+    // The frame stays in front of the layout picture, so it is seen.
+    int frameAt = -1, pictureAt = -1;
+    for (int i = 0; i < f->Panel2->ControlCount(); ++i) {
+      if (f->Panel2->Controls(i) == f->Shape1) frameAt = i;
+      if (f->Panel2->Controls(i) == f->Drawor) pictureAt = i;
+    }
+    EXPECT_GT(frameAt, pictureAt);
     Keys({Qt::Key_Right, Qt::Key_Down, Qt::Key_Down});
     ASSERT_EQ(TPoint(item->GetLeft(), item->GetTop()), TPoint(start.x + 10, start.y + 8));
     expectFollowed();

@@ -73,6 +73,9 @@ def designer_save_journey(journey, program, data, work):
         raise pj.JourneyError("the exit's save placed the typed text at %r, not %r" % (saved.text_box(1)[:2], sex_final))
     if saved.text_box(0)[:2] != name_to:
         raise pj.JourneyError("the exit's save lost the dragged text's place")
+    errors = pj.stderr_errors(journey.program.stderr.read())
+    if errors:
+        raise pj.JourneyError("stderr:\n" + "\n".join(errors))
 
     # Started again with the template, the card is the one that was left.
     journey.start(program, data, [path])
