@@ -179,14 +179,14 @@ void StoreBarcodePicture(TBitmap& bitmap, int dpi, TBlobField* field, TMemoryStr
 }
 
 void RenderBarcodeAt(TBarcode* barcode, TBitmap& bitmap, int dpi) {
+  // Measured on an empty picture, which costs no drawing; the picture then
+  // starts white at the measured size and the barcode is drawn once.
+  bitmap.SetSize(0, 0);
   bitmap.SetPixelFormat(pf24bit);
   std::unique_ptr<TCanvas> canvas = MakeBitmapCanvas(&bitmap, dpi);
   TPoint size;
   barcode->InternalPrint(canvas.get(), 0, 0, &size);  // measures
   bitmap.SetSize(std::max(size.x, 1), std::max(size.y, 1));
-  canvas->Brush->Color = clWhite;
-  canvas->Brush->Style = bsSolid;
-  canvas->FillRect({0, 0, bitmap.GetWidth(), bitmap.GetHeight()});
   barcode->InternalPrint(canvas.get(), 0, 0, &size);
 }
 
