@@ -219,7 +219,7 @@ void TCanvas::Paint(const TCoverage& area, TColor color, int rop2, bool brushPat
   TBrushStyle style = Brush->Style;
   if (rop2 == kRop2Copy && (!brushPattern || style == bsSolid)) {
     // A solid copy (a fill, a bar) reads nothing of the page.
-    ForEachPixel(s, area, TSolidValue{value});
+    ForEachPixel(s, area, TSolidValue{value & mask});
     return;
   }
   ForEachPixel(s, area, [&](int x, int y, uint32_t dest) {
