@@ -5,6 +5,7 @@
 #include <QPolygonF>
 #include <QTransform>
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 
 #include "platform/gdi.h"
@@ -179,6 +180,11 @@ int TCanvas::DevicePenWidth() {
 
 TRect TCanvas::SurfaceBounds(const TPixelSurface& s) { return {0, 0, s.width, s.height}; }
 
+// The op of ForEachPixel that sets one value everywhere.
+struct TSolidValue {
+  uint32_t value;
+};
+
 template <typename Op>
 void TCanvas::ForEachPixel(TPixelSurface& s, const TCoverage& area, Op op) {
   TRect box;
@@ -186,8 +192,13 @@ void TCanvas::ForEachPixel(TPixelSurface& s, const TCoverage& area, Op op) {
   target_->Touched(box);
   auto run = [&](const TRect& r) {
     for (int y = r.Top; y < r.Bottom; ++y)
-      for (int x = r.Left; x < r.Right; ++x)
-        if (area.Test(x, y)) s.Set(x, y, op(x, y, s.Get(x, y)));
+      for (int x = r.Left; x < r.Right; ++x) {
+        if (!area.Test(x, y)) continue;
+        if constexpr (std::is_same_v<Op, TSolidValue>)
+          s.Set(x, y, op.value);  // reads nothing of the page
+        else
+          s.Set(x, y, op(x, y, s.Get(x, y)));
+      }
   };
   if (!hasClip_) {
     run(box);
@@ -206,6 +217,11 @@ void TCanvas::Paint(const TCoverage& area, TColor color, int rop2, bool brushPat
   uint32_t value = s.ToValue(RgbOfColorRef(ColorToRGB(color)));
   uint32_t mask = s.ValueMask();
   TBrushStyle style = Brush->Style;
+  if (rop2 == kRop2Copy && (!brushPattern || style == bsSolid)) {
+    // A solid copy (a fill, a bar) reads nothing of the page.
+    ForEachPixel(s, area, TSolidValue{value & mask});
+    return;
+  }
   ForEachPixel(s, area, [&](int x, int y, uint32_t dest) {
     if (brushPattern && !BrushCovers(style, x, y)) return dest;
     return ApplyRop2(rop2, value, dest, mask);

@@ -146,10 +146,11 @@ QImage ToMono(const QImage& source) {
   QImage mono(rgb.size(), QImage::Format_Mono);
   mono.setColorTable(BlackWhite());
   mono.fill(0);
+  const int width = rgb.width();
   for (int y = 0; y < rgb.height(); ++y) {
     const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
     uchar* out = mono.scanLine(y);
-    for (int x = 0; x < rgb.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       if (qRed(in[x]) + qGreen(in[x]) + qBlue(in[x]) > 382) out[x >> 3] |= 0x80 >> (x & 7);
     }
   }

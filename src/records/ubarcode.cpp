@@ -119,13 +119,30 @@ std::optional<TQRPictureSettings> PrintedBarcodeBox() {
   return settings;
 }
 
-// Whether a drawn barcode overruns the card's box even at one printer dot
-// a module, so that its card cannot print a barcode that scans.
-bool TooLongForBox(const std::optional<TQRPictureSettings>& box, const TBitmap& bitmap, int dpi) {
-  if (!box) return false;
-  const TBarcodeGrid grid = IEFindBarcodeGrid(bitmap);
-  return grid.Pixels > 0 && IEBarcodePlacement(*box, grid, bitmap.GetWidth(), bitmap.GetHeight(), dpi).Dots < 1;
-}
+// Whether drawn barcodes overrun the card's box even at one printer dot a
+// module, so that their cards cannot print a barcode that scans. One batch
+// draws every barcode with the same modules: the answer for a picture size
+// holds for every picture of that size.
+class TBoxCheck {
+ public:
+  TBoxCheck(std::optional<TQRPictureSettings> box, int dpi) : box_(std::move(box)), dpi_(dpi) {}
+  bool TooLong(const TBitmap& bitmap) {
+    if (!box_) return false;
+    if (bitmap.GetWidth() != width_ || bitmap.GetHeight() != height_) {
+      width_ = bitmap.GetWidth();
+      height_ = bitmap.GetHeight();
+      const TBarcodeGrid grid = IEFindBarcodeGrid(bitmap);
+      tooLong_ = grid.Pixels > 0 && IEBarcodePlacement(*box_, grid, width_, height_, dpi_).Dots < 1;
+    }
+    return tooLong_;
+  }
+
+ private:
+  std::optional<TQRPictureSettings> box_;
+  int dpi_;
+  int width_ = -1, height_ = -1;
+  bool tooLong_ = false;
+};
 
 // While a batch runs its settings stay as they were at the click, and a
 // second click starts nothing.
@@ -179,14 +196,14 @@ void StoreBarcodePicture(TBitmap& bitmap, int dpi, TBlobField* field, TMemoryStr
 }
 
 void RenderBarcodeAt(TBarcode* barcode, TBitmap& bitmap, int dpi) {
+  // Measured on an empty picture, which costs no drawing; the picture then
+  // starts white at the measured size and the barcode is drawn once.
+  bitmap.SetSize(0, 0);
   bitmap.SetPixelFormat(pf24bit);
   std::unique_ptr<TCanvas> canvas = MakeBitmapCanvas(&bitmap, dpi);
   TPoint size;
   barcode->InternalPrint(canvas.get(), 0, 0, &size);  // measures
   bitmap.SetSize(std::max(size.x, 1), std::max(size.y, 1));
-  canvas->Brush->Color = clWhite;
-  canvas->Brush->Style = bsSolid;
-  canvas->FillRect({0, 0, bitmap.GetWidth(), bitmap.GetHeight()});
   barcode->InternalPrint(canvas.get(), 0, 0, &size);
 }
 
@@ -353,7 +370,7 @@ void TFormBarcode::PrintBtnClick(TObject*) {
   if (!target) throw EDatabaseError("Field 'BARCODE' is not a picture field");
   const lbtCodeTypes type = Barcode1->GetBar_CodeType();
   const int dpi = PrintResolution();
-  const std::optional<TQRPictureSettings> box = PrintedBarcodeBox();
+  TBoxCheck box(PrintedBarcodeBox(), dpi);
   TBitmap bitmap;
   TMemoryStream stream;
   BatchOutcome outcome;
@@ -382,7 +399,7 @@ void TFormBarcode::PrintBtnClick(TObject*) {
       } else {
         Barcode1->SetBar_Caption(text);
         RenderBarcodeAt(Barcode1, bitmap, dpi);
-        if (TooLongForBox(box, bitmap, dpi)) outcome.tooLong.push_back({record, text, btfNone});
+        if (box.TooLong(bitmap)) outcome.tooLong.push_back({record, text, btfNone});
         StoreBarcodePicture(bitmap, dpi, target, stream);
         ++outcome.written;
       }

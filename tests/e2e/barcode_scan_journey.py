@@ -53,12 +53,17 @@ def barcode_scan_journey(journey, work, dbf, template):
     journey.wait_gone(pj.MESSAGE_CAPTION)
     journey.close_window("生成条形码")
 
-    # The start-up card hides the barcode: its entry arms it and a click on
-    # the layout picture places it.
+    # The start-up card hides the barcode, though its toggle starts as shown:
+    # the entry's first choice only hides it again, the second arms it, and
+    # a click on the layout picture places it.
     design = pj.TemplateFile(template)
     if design.page(50) == 0:
-        card = pj.DesignJourney.card_box(journey, design)
-        pj.run_entry(journey, "alt+s", ["Down"] * SHOW_BARCODE_ENTRY + ["Return"])
+        # The same journey, seen as one that finds the card on the screen.
+        on_screen = pj.DesignJourney.__new__(pj.DesignJourney)
+        on_screen.__dict__ = journey.__dict__
+        card = on_screen.card_box(design)
+        for _ in range(2):
+            pj.run_entry(journey, "alt+s", ["Down"] * SHOW_BARCODE_ENTRY + ["Return"])
         journey.click(journey.main, card[0] + 5 + BARCODE_PLACE[0], card[1] + 5 + BARCODE_PLACE[1])
 
     printed = work / "printed.pdf"
@@ -69,11 +74,12 @@ def barcode_scan_journey(journey, work, dbf, template):
     try:
         subprocess.run(["pdftoppm", "-r", "300", "-f", "1", "-l", "1", "-singlefile", "-png", str(printed),
                         str(pages / "page")], check=True)
-        text = subprocess.run(["pdftotext", str(printed), "-"], capture_output=True, text=True).stdout
-        on_page = [code for name, code in field_texts(dbf, pj.BARCODE_FIELD) if name and name in text and code]
+        # The table's few cards all go on page 1; a record without the text
+        # has no barcode.
+        texts = sorted(code for name, code in field_texts(dbf, pj.BARCODE_FIELD) if code)
         found = scanned_codes(pages / "page.png")
-        if not on_page or found != sorted(on_page):
-            raise pj.JourneyError("the printed page's barcodes read %r, its cards' texts are %r" % (found, on_page))
+        if not texts or found != texts:
+            raise pj.JourneyError("the printed page's barcodes read %r, its cards' texts are %r" % (found, texts))
     finally:
         shutil.rmtree(pages, ignore_errors=True)
         printed.unlink(missing_ok=True)

@@ -1455,9 +1455,9 @@ def main():
         journey.scanner_capture(cards / "data.DBF")
         journey.camera_capture(cards / "data.DBF")
         barcode_journey(journey, cards / "data.DBF")
-        __import__("barcode_scan_journey").barcode_scan_journey(journey, work, cards / "data.DBF", data / "Mode" / "未命名.pmt")
         journey.page_range_refused()
         card_output_journey(journey, work, cards / "data.DBF")
+        __import__("barcode_scan_journey").barcode_scan_journey(journey, work, cards / "data.DBF", data / "Mode" / "未命名.pmt")
         collected = work / "collected"
         collected.mkdir()
         journey.collect_save(collected)

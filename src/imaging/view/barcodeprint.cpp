@@ -68,11 +68,13 @@ TRuns RunsAlong(int n, DarkAt dark) {
 constexpr int kFewestBars = 5;
 
 // Of `lines` lines of n pixels, the run pattern with enough bars that the
-// most lines share, and how many share it.
+// most lines share, and how many share it; some 100 lines evenly apart are
+// looked at, which the bars of any barcode cross alike.
 template <class DarkAt>
 std::pair<TRuns, int> MostSharedRuns(int lines, int n, DarkAt dark) {
   std::map<TRuns, int> seen;
-  for (int line = 0; line < lines; ++line) {
+  const int step = std::max(1, lines / 100);
+  for (int line = step / 2; line < lines; line += step) {
     TRuns runs = RunsAlong(n, [&](int i) { return dark(line, i); });
     if (runs.Bars() >= kFewestBars) ++seen[std::move(runs)];
   }
