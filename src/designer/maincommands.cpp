@@ -128,10 +128,10 @@ void TMainForm::NPreviewClick(TObject*) {
 }
 
 void TMainForm::NPrintClick(TObject*) {
-  // The pages of the table and the design as they are now, not of the
-  // last preview.
+  // The pages of the table and the design as they are now: prepared
+  // anew unless the last preview's still show them, and not again to print.
   PlacePrintTwins();
-  QuickRep1->Prepare();
+  if (!QuickRep1->PreparedIsCurrent()) QuickRep1->Prepare();
   const int count = QuickRep1->PageCount();
   const int first = PageNumberOf(InputBox("打印范围设置    ", "请输入起始页码           ", "1"));
   const int last = PageNumberOf(InputBox("打印范围设置    ", "请输入结束页码           ", "2"));
