@@ -32,6 +32,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "barcode/barcode.h"
 #include "benchrun.h"
@@ -168,12 +169,13 @@ struct CardProgram {
   void ShowItems() {
     main->ShowHints = false;  // no one-time hint boxes in a bench
     main->PicOne->SetBounds(245, 45, 75, 100);
-    const std::pair<TControl*, TMenuItem*> items[] = {{main->PicOne, main->NShowPhoto},
-                                                      {main->BarcodeSet, main->NBarcodeS},
-                                                      {main->SignPic, main->NShowSignPic},
-                                                      {main->ImageZhang, main->NZhang}};
-    for (const auto& [item, show] : items) {
+    const std::tuple<TControl*, TMenuItem*, bool*> items[] = {{main->PicOne, main->NShowPhoto, &PhotoShown},
+                                                              {main->BarcodeSet, main->NBarcodeS, &BarcodeShown},
+                                                              {main->SignPic, main->NShowSignPic, &LogoShown},
+                                                              {main->ImageZhang, main->NZhang, &SealShown}};
+    for (const auto& [item, show, shown] : items) {
       if (item->GetVisible()) continue;
+      if (*shown) show->Click();  // taken for shown: the first click hides it
       show->Click();
       main->PlaceArmedItem(item->GetLeft(), item->GetTop());
     }
