@@ -9,12 +9,12 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "barcode/barcode.h"
+#include "benchrun.h"
 #include "designer/main.h"
 #include "platform/dbf.h"
 #include "platform/dbfio.h"
@@ -29,7 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRecords = 1000;
+// 1,000 records; a handful in the test suite's smoke run.
+const int kRecords = BenchSize(1000, 20);
 constexpr int kDpi = 300;
 
 std::string Code(int i) { return std::to_string(20260000 + i); }
@@ -37,11 +38,11 @@ std::string Code(int i) { return std::to_string(20260000 + i); }
 // A program folder with the stock data, the main window, the picture
 // window's table of kRecords card holders and the barcode window.
 struct BarcodeProgram {
-  fs::path base = fs::temp_directory_path() / ("cw_barcodebatch_bench_" + std::to_string(getpid()));
+  BenchFolder folder_{"cw_barcodebatch_bench"};
+  fs::path base = folder_.Path();
   TScriptedDialogs dialogs;
 
   BarcodeProgram() {
-    fs::remove_all(base);
     fs::create_directories(base / "program");
     fs::copy(CW_DATA_DIR, base / "program" / "data", fs::copy_options::recursive);
     setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
@@ -77,7 +78,6 @@ struct BarcodeProgram {
     FormBarcode->Free();
     FormPicEdit->Free();
     MainForm->Free();
-    fs::remove_all(base);
   }
 };
 

@@ -1,8 +1,11 @@
 // The bundled card printed from a table into a PDF through the card
 // program's own report: the main window opens the stock template (layout
-// picture, logo, seal, thirteen texts), the picture window's table holds the
-// card holders (Chinese texts, a 300 x 400 JPEG photo and a Code 39 barcode
-// picture each), and the report prepares every card and writes every page.
+// picture, logo, seal, thirteen texts), shows the photo, barcode, logo and
+// seal as the 显示 commands do, the picture window's table holds the card
+// holders (Chinese texts, a 300 x 400 JPEG photo and a 1-bit Code 39
+// barcode picture each), and the report prepares every card, with its
+// print twins placed as the print command places them, and writes every
+// page.
 //
 //   bench_cardpdf_bench --benchmark_filter=BM_CardsToPdf/1000
 //   CW_CARDPDF_KEEP=/tmp/cards.pdf bench_cardpdf_bench --benchmark_filter=BM_CardsToPdf/20/
@@ -29,16 +32,23 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "barcode/barcode.h"
+#include "benchrun.h"
 #include "designer/main.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
+#include "platform/classes.h"
+#include "platform/dbctrls.h"
 #include "platform/dbf.h"
 #include "platform/dbtables.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
+#include "platform/graphics.h"
+#include "platform/menus.h"
 #include "platform/qreport.h"
+#include "platform/qreportctrls.h"
 #include "platform/sysutils.h"
 #include "records/dbpicsu.h"
 
@@ -91,13 +101,17 @@ std::string PhotoOfRecord(const std::string& photo, int record) {
   return photo.substr(0, 2) + comment + text + photo.substr(2);
 }
 
-// A monochrome Code 39 barcode picture of `text`, as BMP bytes.
+// A Code 39 barcode picture of `text`, as the bytes of a 1-bit BMP (the
+// form the barcode batch stores).
 std::string BarcodeBmp(TBarcode& barcode, const std::string& text, const std::string& file) {
   barcode.SetBar_Caption(text);
   barcode.SaveToFileEx(4, file, true, 1);
-  QFile bmp(QString::fromStdString(file));
-  bmp.open(QIODevice::ReadOnly);
-  return bmp.readAll().toStdString();
+  TBitmap picture;
+  picture.LoadFromFile(file);
+  picture.SetPixelFormat(pf1bit);
+  TMemoryStream bytes;
+  picture.SaveToStream(&bytes);
+  return std::string(static_cast<const char*>(bytes.Memory()), size_t(bytes.GetSize()));
 }
 
 // The thirteen texts of record `i` (fields AAAA to MMMM).
@@ -105,7 +119,7 @@ std::vector<std::string> RecordTexts(int i) {
   const char* surnames[] = {"张", "王", "李", "赵", "陈", "刘", "杨", "黄"};
   return {std::string(surnames[i % 8]) + "小明" + std::to_string(i),
           "卡片设计有限公司",
-          "北京市海淀区中关村大街" + std::to_string(i) + "号",
+          "海淀区中关村" + std::to_string(i) + "号",
           "010-6275" + std::to_string(1000 + i % 9000),
           "工程师",
           "三楼" + std::to_string(300 + i % 40) + "室",
@@ -114,18 +128,18 @@ std::vector<std::string> RecordTexts(int i) {
           std::to_string(10000000 + i),
           std::to_string(20000000 + i),
           "138" + std::to_string(10000000 + i),
-          "user" + std::to_string(i) + "@example.com",
+          "u" + std::to_string(i) + "@cw.cn",
           "备注：第" + std::to_string(i) + "张卡"};
 }
 
 // A program folder with the stock data, a private desktop, the window and
 // the bundled template opened, the table of `records` card holders bound.
 struct CardProgram {
-  fs::path base = fs::temp_directory_path() / ("cw_cardpdf_bench_" + std::to_string(getpid()));
+  BenchFolder folder{"cw_cardpdf_bench"};
+  fs::path base = folder.Path();
   TMainForm* main = nullptr;
 
   explicit CardProgram(int records) {
-    fs::remove_all(base);
     fs::create_directories(base / "program");
     fs::copy(CW_DATA_DIR, base / "program" / "data", fs::copy_options::recursive);
     setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
@@ -137,15 +151,45 @@ struct CardProgram {
     main->OnActivate = nullptr;
     main->Show();
     main->NOpen->Click();  // the bundled template, without a dialog
-    // The photo, placed on the card right of the texts as a user places it.
-    main->QRDBPicOne->SetBounds(245, 45, 75, 100);
-    main->QRDBPicOne->SetEnabled(true);
+    ShowItems();
+    ReadableTexts();
+    // As the print command does before it prepares.
+    main->PlacePrintTwins();
     MakeTable(records);
   }
   ~CardProgram() {
     FormPicEdit->Free();
     main->Free();
-    fs::remove_all(base);
+  }
+
+  // The photo, barcode, logo and seal shown as their 显示 commands show
+  // them: the command arms the item, a release on the layout picture
+  // places it. The photo goes right of the texts; the others stay where
+  // the template has them.
+  void ShowItems() {
+    main->ShowHints = false;  // no one-time hint boxes in a bench
+    main->PicOne->SetBounds(245, 45, 75, 100);
+    const std::tuple<TControl*, TMenuItem*, bool*> items[] = {{main->PicOne, main->NShowPhoto, &PhotoShown},
+                                                              {main->BarcodeSet, main->NBarcodeS, &BarcodeShown},
+                                                              {main->SignPic, main->NShowSignPic, &LogoShown},
+                                                              {main->ImageZhang, main->NZhang, &SealShown}};
+    for (const auto& [item, show, shown] : items) {
+      if (item->GetVisible()) continue;
+      if (*shown) show->Click();  // taken for shown: the first click hides it
+      show->Click();
+      main->PlaceArmedItem(item->GetLeft(), item->GetTop());
+    }
+  }
+  // Texts in boxes too narrow for a name are widened to the photo's left
+  // edge, as a user sizes them; a template with readable boxes keeps them.
+  void ReadableTexts() {
+    for (size_t k = 0; k < main->QRDBTexts.size(); ++k) {
+      TQRDBText* twin = main->QRDBTexts[k];
+      TControl* text = main->DBTexts[k];
+      if (!twin || !text || twin->GetWidth() >= 100) continue;
+      const int width = std::max(main->PicOne->GetLeft() - 5 - twin->GetLeft(), 100);
+      for (TControl* c : {static_cast<TControl*>(twin), text}) c->SetWidth(width);
+    }
   }
 
   void MakeTable(int records) {
@@ -313,8 +357,12 @@ void BM_QtPdfReference(benchmark::State& state) {
 
 // One iteration: the first is the cold run the figures are about.
 // The 20-card case is for looking at the file, not for timing.
-BENCHMARK(BM_CardsToPdf)->Arg(20)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_QtPdfReference)->Arg(20)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+void CardCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(20);
+  if (!SmokeRun()) b->Arg(1000)->Arg(10000);
+}
+BENCHMARK(BM_CardsToPdf)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_QtPdfReference)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

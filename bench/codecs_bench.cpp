@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchrun.h"
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/bmpfilt.h"
 #include "imaging/io/ioparams.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
+const int kWidth = BenchSize(4000, 64);
+const int kHeight = BenchSize(3000, 48);
 
 // A smooth photo-like picture with some texture, blue, green, red.
 std::vector<uint8_t> PhotoPixels() {

@@ -6,12 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "benchrun.h"
 #include "imaging/proc/iefilter.h"
 #include "platform/graphics.h"
 
 namespace {
 
-constexpr int kWidth = 2000, kHeight = 1500;
+const int kWidth = BenchSize(2000, 64), kHeight = BenchSize(1500, 48);
 
 std::unique_ptr<TBitmap> Picture() {
   auto bitmap = std::make_unique<TBitmap>();

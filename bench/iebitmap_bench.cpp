@@ -8,13 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "benchrun.h"
 #include "imaging/core/iebitmap.h"
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-constexpr size_t kBytes = size_t{kWidth} * 3 * kHeight;  // rows need no padding
+const int kWidth = BenchSize(6000, 64);
+const int kHeight = BenchSize(4000, 48);
+const size_t kBytes = size_t(kWidth) * 3 * size_t(kHeight);  // rows need no padding
 
 std::unique_ptr<TIEBitmap> NewBitmap(TIELocation location) {
   auto bitmap = std::make_unique<TIEBitmap>();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "benchrun.h"
 #include "platform/dbf.h"
 #include "platform/dialogs.h"
 #include "records/dbpicsu.h"
@@ -15,32 +16,31 @@
 
 namespace {
 
+const int kRows = BenchSize(kMemoRows, 10);
+
 struct MemoImport {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "cw_memoimport_bench";
+  BenchFolder folder{"cw_memoimport_bench"};
   std::string memo = (folder / "bulk.mem").string();
   TScriptedDialogs dialogs;
 
   MemoImport() {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
     std::vector<TDbfField> columns;
     for (char c = 'A'; c <= 'M'; ++c) columns.push_back({std::string(4, c), 'C', 60, 0, 0});
     for (const char* name : {"PIC", "BACKGROUND", "BARCODE"}) columns.push_back({name, 'B', 10, 0, 0});
     TDbfTable::Create((folder / "data.DBF").string(), dbfLevel4, columns);
     TMemoColumns cells;
-    for (int r = 0; r < kMemoRows; ++r)
+    for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kMemoColumns; ++c)
         cells[size_t(c)].push_back(c == 0 ? "张三" + std::to_string(r) : "北京市海淀区" + std::to_string(r * c));
-    WriteMemoColumnFile(memo, cells, kMemoRows);
+    WriteMemoColumnFile(memo, cells, kRows);
     FormPicEdit = new TFormPicEdit(nullptr);
-    FormPicEdit->Table1->SetDatabaseName(folder.string() + "/");
+    FormPicEdit->Table1->SetDatabaseName(folder.String() + "/");
     FormPicEdit->Table1->SetTableName("data.DBF");
     OpenDataForm = new TOpenDataForm(nullptr);
   }
   ~MemoImport() {
     delete OpenDataForm;
     delete FormPicEdit;
-    std::filesystem::remove_all(folder);
   }
   void Import() {
     const std::string path = memo;
@@ -56,8 +56,8 @@ struct MemoImport {
 void BM_ImportMemoFileIntoTable(benchmark::State& state) {
   MemoImport import;
   for (auto _ : state) import.Import();
-  if (FormPicEdit->Table1->RecordCount() != kMemoRows) state.SkipWithError("the table does not hold every row");
-  state.counters["rows/s"] = benchmark::Counter(double(kMemoRows) * state.iterations(), benchmark::Counter::kIsRate);
+  if (FormPicEdit->Table1->RecordCount() != kRows) state.SkipWithError("the table does not hold every row");
+  state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 // Real time: the import waits for the disk after every record.
 BENCHMARK(BM_ImportMemoFileIntoTable)->Unit(benchmark::kMillisecond)->UseRealTime();

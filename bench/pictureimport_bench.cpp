@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "benchrun.h"
+#include "imaging/view/opendlg.h"
 #include "imaging/view/pix.h"
 #include "platform/classes.h"
 #include "platform/dbf.h"
@@ -19,17 +21,16 @@
 
 namespace {
 
-constexpr int kPhotos = 1000;
+const int kPhotos = BenchSize(1000, 5);
 constexpr int kPhotoWidth = 240, kPhotoHeight = 320;
 
 std::string HolderName(int i) { return "张三" + std::to_string(i); }
 
 struct PhotoFolder {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "cw_pictureimport_bench";
+  BenchFolder folder{"cw_pictureimport_bench"};
   std::filesystem::path photos = folder / "photos";
 
   PhotoFolder() {
-    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(photos);
     // One passport-sized photo with some texture, written under every name.
     TPix pix(nullptr);
@@ -51,7 +52,6 @@ struct PhotoFolder {
       std::filesystem::copy_file(first, photos / std::filesystem::u8path(HolderName(i) + ".jpg"));
     std::filesystem::remove(first);
   }
-  ~PhotoFolder() { std::filesystem::remove_all(folder); }
 };
 
 struct PictureImport : PhotoFolder {
@@ -61,7 +61,7 @@ struct PictureImport : PhotoFolder {
     TDbfTable::Create((folder / "data.DBF").string(), dbfLevel4, Columns());
     FormPicEdit = new TFormPicEdit(nullptr);
     TTable* table = FormPicEdit->Table1;
-    table->SetDatabaseName(folder.string() + "/");
+    table->SetDatabaseName(folder.String() + "/");
     table->SetTableName("data.DBF");
     table->Open();
     for (int i = 0; i < kPhotos; ++i) {
@@ -85,7 +85,12 @@ struct PictureImport : PhotoFolder {
     const std::string any = (photos / std::filesystem::u8path(HolderName(0) + ".jpg")).string();
     dialogs.Answer(IDYES);  // batch
     dialogs.Answer(IDYES);  // by name
-    dialogs.AnswerDialog([any](TCommonDialog* d) { return static_cast<TOpenDialog*>(d)->ChooseFiles({any}); });
+    // The picture dialog of the import; another kind of dialog is left
+    // unanswered (the import then stops) rather than taken for it.
+    dialogs.AnswerDialog([any](TCommonDialog* d) {
+      auto* open = dynamic_cast<TOpenPixDialog*>(d);
+      return open && open->ChooseFiles({any});
+    });
     dialogs.Answer(IDYES);  // picture one
     FormTextData->SpeedButton1Click(nullptr);
     dialogs.Records.clear();

@@ -12,21 +12,21 @@
 
 #include <jpeglib.h>
 
+#include "benchrun.h"
+#include "benchrun.h"
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/pixio.h"
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
+const int kWidth = BenchSize(4000, 64);
+const int kHeight = BenchSize(3000, 48);
 
 struct TFiles {
-  std::filesystem::path folder;
+  BenchFolder folder{"cw_pixio_bench"};
   std::string jpeg, bmp, bmpCopy, bmpSaved;
 
   TFiles() {
-    folder = std::filesystem::temp_directory_path() / "pixio_bench";
-    std::filesystem::create_directories(folder);
     jpeg = (folder / "big.jpg").string();
     bmp = (folder / "big.bmp").string();
     bmpCopy = (folder / "copy.bmp").string();
@@ -47,7 +47,6 @@ struct TFiles {
     io.SaveToFile(jpeg);
     io.SaveToFile(bmp);
   }
-  ~TFiles() { std::filesystem::remove_all(folder); }
 };
 
 TFiles& Files() {

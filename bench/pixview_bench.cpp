@@ -7,12 +7,14 @@
 #include <QPainter>
 #include <memory>
 
+#include "benchrun.h"
 #include "imaging/view/pixview.h"
 #include "platform/controls.h"
 
 namespace {
 
-constexpr int kSrcW = 6000, kSrcH = 4000, kViewW = 1920, kViewH = 1080;
+const int kSrcW = BenchSize(6000, 120), kSrcH = BenchSize(4000, 80), kViewW = BenchSize(1920, 64),
+          kViewH = BenchSize(1080, 36);
 
 uint8_t Pattern(int x, int y, int c) { return static_cast<uint8_t>(x * (c + 1) + y * (3 - c)); }
 

@@ -7,14 +7,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "benchrun.h"
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/pixio.h"
 #include "platform/classes.h"
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
+const int kWidth = BenchSize(4000, 64);
+const int kHeight = BenchSize(3000, 48);
 
 // A smooth photo-like picture with some texture, as RGB rows.
 const std::vector<uint8_t>& PhotoPng() {

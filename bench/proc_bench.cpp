@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "benchrun.h"
 #include "imaging/core/iebitmapcopy.h"
 #include "imaging/proc/ieadjust.h"
 #include "imaging/proc/iefill.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kWidth = 3000, kHeight = 2000;
+const int kWidth = BenchSize(3000, 60), kHeight = BenchSize(2000, 40);
 
 TBitmap* Picture() {
   static std::unique_ptr<TBitmap> picture = [] {

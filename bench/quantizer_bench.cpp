@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchrun.h"
 #include "imaging/core/iebitmap.h"
 #include "imaging/core/iebitmapcopy.h"
 #include "imaging/core/neurquant.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kWidth = 1000, kHeight = 750;
+const int kWidth = BenchSize(1000, 40), kHeight = BenchSize(750, 30);
 
 // Smooth gradients crossed by a coarse pattern: many distinct colours.
 TBitmap* Picture() {

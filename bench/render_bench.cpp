@@ -5,12 +5,14 @@
 #include <QImage>
 #include <memory>
 
+#include "benchrun.h"
 #include "imaging/core/iebitmap.h"
 #include "platform/graphics.h"
 
 namespace {
 
-constexpr int kSrcW = 4000, kSrcH = 3000, kDstW = 1600, kDstH = 1200;
+const int kSrcW = BenchSize(4000, 80), kSrcH = BenchSize(3000, 60), kDstW = BenchSize(1600, 32),
+          kDstH = BenchSize(1200, 24);
 
 uint8_t Pattern(int x, int y, int c) { return static_cast<uint8_t>(x * (c + 1) + y * (3 - c)); }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "benchrun.h"
 #include "platform/dbf.h"
 #include "platform/dbtables.h"
 #include "platform/gdi.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kCards = 1000;
+const int kCards = BenchSize(1000, 10);
 
 // Draws a 120 x 160 picture into its box through DrawDib, as the picture
 // controls of the cards do.
@@ -35,16 +36,15 @@ class CardPicture : public TQRPrintable {
 };
 
 struct CardReport {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "cw_report_bench";
+  BenchFolder folder{"cw_report_bench"};
   TTable table;
   TQuickRep report;
 
   CardReport() {
-    std::filesystem::create_directories(folder);
     std::vector<TDbfField> columns;
     for (char c = 'A'; c <= 'M'; ++c) columns.push_back({std::string(4, c), 'C', 40, 0, 0});
     TDbfTable::Create((folder / "data.DBF").string(), dbfLevel4, columns);
-    table.SetDatabaseName(folder.string());
+    table.SetDatabaseName(folder.String());
     table.SetTableName("data.DBF");
     table.Open();
     for (int i = 0; i < kCards; ++i) {
@@ -80,7 +80,6 @@ struct CardReport {
     footer->SetHeight(20);
     (new TQRSysData)->SetParent(footer);
   }
-  ~CardReport() { std::filesystem::remove_all(folder); }
 };
 
 void BM_PrepareCards(benchmark::State& state) {

@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "benchrun.h"
 #include "designer/cardtemplate.h"
 #include "designer/templatepaths.h"
 #include "designer/templatescramble.h"
@@ -34,13 +35,13 @@ namespace fs = std::filesystem;
 // A program folder with the stock template, its pictures, and a scrambled
 // copy of the template outside the stock folder.
 struct TemplateFolder {
-  fs::path base = fs::temp_directory_path() / "cw_template_bench";
+  BenchFolder folder{"cw_template_bench"};
+  fs::path base = folder.Path();
   std::array<std::string, 2> templates;  // plain, scrambled
   CardTemplate design;
   std::string plainBytes;  // what the save writes before scrambling
 
   TemplateFolder() {
-    fs::remove_all(base);
     fs::create_directories(base / "Mode");
     fs::create_directories(base / "卡片");
     const fs::path data = CW_DATA_DIR;
@@ -52,7 +53,6 @@ struct TemplateFolder {
     plainBytes = FormatCardTemplate(design);
     std::ofstream(templates[1], std::ios::binary) << ScrambleTemplateBytes(plainBytes);
   }
-  ~TemplateFolder() { fs::remove_all(base); }
 
   std::string Base() const { return base.string() + "/"; }
 

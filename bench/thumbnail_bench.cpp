@@ -18,31 +18,43 @@
 #include <thread>
 #include <vector>
 
+#include "benchrun.h"
 #include "imaging/view/mview.h"
 #include "platform/controls.h"
 #include "platform/graphics.h"
 
 namespace {
 
-constexpr int kCount = 500, kW = 3000, kH = 2000;
+const int kCount = BenchSize(500, 4), kW = BenchSize(3000, 96), kH = BenchSize(2000, 64);
 constexpr int kViewW = 1280, kViewH = 800;
 
+// The folder of full-size pictures is kept for later runs; a smoke run
+// makes its small pictures in a folder of its own.
 std::filesystem::path Folder() {
+  if (SmokeRun()) {
+    static BenchFolder own("cardwright-thumb-smoke");
+    return own.Path();
+  }
   if (const char* d = std::getenv("CW_THUMB_BENCH_DIR")) return d;
   return std::filesystem::temp_directory_path() / "cardwright-thumb-bench";
 }
 
-std::string PictureName(int i) {
+std::string PictureName(const std::filesystem::path& folder, int i) {
   char name[32];
   std::snprintf(name, sizeof name, "p%03d.jpg", i);
-  return (Folder() / name).string();
+  return (folder / name).string();
 }
+std::string PictureName(int i) { return PictureName(Folder(), i); }
 
 // Smooth gradients with a per-picture tint, so that each file differs and
-// compresses as photographs do, not as flat colour.
+// compresses as photographs do, not as flat colour. The pictures are made
+// in a folder of this run's own and moved into place whole, so that a run
+// beside it never reads half a folder.
 void MakeFolder() {
-  std::filesystem::create_directories(Folder());
+  const std::filesystem::path folder = Folder();
   if (std::filesystem::exists(PictureName(kCount - 1))) return;
+  std::filesystem::create_directories(folder.parent_path());
+  BenchFolder making(folder.filename().string() + "-making", folder.parent_path());
   std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
   tjhandle handle = tjInitCompress();
   for (int i = 0; i < kCount; ++i) {
@@ -56,10 +68,18 @@ void MakeFolder() {
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     tjCompress2(handle, rgb.data(), kW, 0, kH, TJPF_RGB, &jpeg, &size, TJSAMP_420, 85, TJFLAG_FASTDCT);
-    std::ofstream(PictureName(i), std::ios::binary).write(reinterpret_cast<const char*>(jpeg), std::streamsize(size));
+    std::ofstream(PictureName(making.Path(), i), std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg), std::streamsize(size));
     tjFree(jpeg);
   }
   tjDestroy(handle);
+  std::error_code ignored;
+  if (SmokeRun()) {
+    for (int i = 0; i < kCount; ++i) std::filesystem::rename(PictureName(making.Path(), i), PictureName(i), ignored);
+  } else {
+    // Another run that finished first keeps its folder; this one's goes.
+    std::filesystem::rename(making.Path(), folder, ignored);
+  }
 }
 
 struct Rig {
@@ -160,7 +180,7 @@ void BM_TurboScaledDecode(benchmark::State& state) {
   for (auto _ : state) ScaledDecode(int(state.range(0)));
 }
 // 96 = the cells of the first screen (12 columns x 8 rows in 1280 x 800).
-BENCHMARK(BM_TurboScaledDecode)->Arg(96)->Arg(kCount)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TurboScaledDecode)->Arg(std::min(96, kCount))->Arg(kCount)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

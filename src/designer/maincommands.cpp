@@ -128,10 +128,10 @@ void TMainForm::NPreviewClick(TObject*) {
 }
 
 void TMainForm::NPrintClick(TObject*) {
-  // The pages of the table and the design as they are now, not of the
-  // last preview.
+  // The pages of the table and the design as they are now: prepared
+  // anew unless the last preview's still show them, and not again to print.
   PlacePrintTwins();
-  QuickRep1->Prepare();
+  if (!QuickRep1->PreparedIsCurrent()) QuickRep1->Prepare();
   const int count = QuickRep1->PageCount();
   int proposedFirst = 1, proposedLast = count;
   QuickRep1->ProposedRange(proposedFirst, proposedLast);

@@ -37,6 +37,7 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
   // and must let go of the fields when the data set closes: its fields are
   // freed then, and a reopen makes new ones that EnableControls hands out.
   const bool closing = event == deUpdateState && state_ == dsInactive;
+  if (event != deDataSetScroll) ++changeCount_;
   if (disableCount_ > 0 && event != deUpdateRecord && !closing) return;
   for (TDataSource* source : std::vector<TDataSource*>(sources_)) source->Notify(event, info);
 }

@@ -140,6 +140,10 @@ class TDataSet : public TObject {
   bool IsEmpty() const { return RecordCount() == 0; }
   // The visible records (deleted ones are hidden).
   int RecordCount() const;
+  // Grows with every event that may change what the records hold or which
+  // records there are (opening, closing, edits, posts, deletes; not the
+  // cursor's moves), so that a reader can tell its copy is still current.
+  uint64_t ChangeCount() const { return changeCount_; }
   // 1-based position of the current record; 0 on an empty data set; during
   // an insert the place the new record will take.
   int GetRecNo() const;
@@ -238,6 +242,7 @@ class TDataSet : public TObject {
   bool eof_ = true, bof_ = true;
   bool modified_ = false;
   int disableCount_ = 0;
+  uint64_t changeCount_ = 0;
   bool inBeforePost_ = false;
   // Where the cursor was when an insert began (restored by Cancel).
   int savedCurrent_ = 0;

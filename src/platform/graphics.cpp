@@ -380,3 +380,5 @@ void TBitmap::SetImage(const QImage& image) {
 void TBitmap::Changed() {
   if (OnChange) OnChange(this);
 }
+
+uint64_t TBitmap::ContentKey() const { return uint64_t(image_.cacheKey()); }

@@ -167,6 +167,9 @@ class TBitmap : public TGraphic {
   // pixel format above).
   void SetImage(const QImage& image);
   void Changed();
+  // A number that changes whenever the pixels, size, format or palette may
+  // have changed (any write access counts), for telling a copy is current.
+  uint64_t ContentKey() const;
 
  private:
   // The palette with the rest of it brought to PaletteSize() entries.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <typeinfo>
 
 #include "platform/fonts.h"
 #include "platform/printdialog.h"
@@ -163,6 +165,30 @@ void TQRPrintable::Print(double OfsX, double OfsY) {
   if (ParentReport) DrawFrame(PixelBox(OfsX, OfsY, Size().Height));
 }
 
+namespace {
+
+// Texts go in with their length, so that no text can pass for another's end
+// and the next value's start.
+void AddText(std::ostream& state, const std::string& text) { state << text.size() << ':' << text << ' '; }
+
+void AddFrameState(std::ostream& state, const TQRFrame& f) {
+  state << f.DrawLeft << f.DrawTop << f.DrawRight << f.DrawBottom << ' ' << f.Width << ' ' << f.Color << ' '
+        << int(f.Style) << ' ';
+}
+
+}  // namespace
+
+void TQRPrintable::AddPrintState(std::ostream& state) {
+  const TFont* font = GetFont();
+  state << typeid(*this).name() << ' ' << GetLeft() << ' ' << GetTop() << ' ' << GetWidth() << ' ' << GetHeight()
+        << ' ' << GetEnabled() << ' ' << GetColor() << ' ';
+  AddText(state, font->Name);
+  state << font->Height << ' ' << font->Color << ' ' << int(font->Charset) << ' ' << unsigned(font->Style) << ' '
+        << int(font->Pitch) << ' ' << font->Orientation << ' ';
+  AddText(state, GetCaption());
+  AddFrameState(state, Frame);
+}
+
 // Bands -------------------------------------------------------------------------------
 
 TQRBand::TQRBand(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -289,7 +315,33 @@ void TQuickRep::PrintDetail(TLayout& layout) {
   layout.y += height;
 }
 
+std::string TQuickRep::PrintState() {
+  std::ostringstream state;
+  state.precision(17);
+  state << static_cast<const void*>(DataSet) << ' ' << (DataSet ? DataSet->ChangeCount() : 0) << ' '
+        << int(Page.GetPaperSize()) << ' ' << int(Page.Orientation) << ' ' << Page.Columns;
+  for (int value = TQRPage::pvBottomMargin; value <= TQRPage::pvColumnSpace; ++value) state << ' ' << Page.GetValue(value);
+  for (int i = 0; i < ControlCount(); ++i) {
+    auto* band = dynamic_cast<TQRBand*>(Controls(i));
+    if (!band) continue;
+    state << "\n" << int(band->BandType) << ' ' << band->GetEnabled() << ' ' << band->GetWidth() << ' '
+          << band->GetHeight() << ' ' << band->GetColor() << ' ';
+    AddFrameState(state, band->Frame);
+    for (TQRPrintable* printable : band->Printables()) {
+      state << "\n";
+      printable->AddPrintState(state);
+    }
+  }
+  return state.str();
+}
+
+bool TQuickRep::PreparedIsCurrent() {
+  // The printer's pages may have been dropped since (Cleanup).
+  return !preparedState_.empty() && QRPrinter->PageCount() == pageCount_ && preparedState_ == PrintState();
+}
+
 void TQuickRep::Prepare() {
+  preparedState_.clear();
   TLayout layout;
   double pageWidth = Page.PageWidth(), pageLength = Page.PageLength();
   layout.columns = std::max(Page.Columns, 1);
@@ -324,6 +376,7 @@ void TQuickRep::Prepare() {
   if (QRPrinter->OnProgress) QRPrinter->OnProgress(100);
   pageCount_ = QRPrinter->PageCount();
   pageNumber_ = 0;
+  preparedState_ = PrintState();
 }
 
 void TQuickRep::PrepareDoc(TLayout& layout) {
@@ -357,7 +410,7 @@ void TQuickRep::PrepareDoc(TLayout& layout) {
 }
 
 int TQuickRep::Print() {
-  Prepare();
+  if (!PreparedIsCurrent()) Prepare();
   int first = PrinterSettings.FirstPage > 0 ? PrinterSettings.FirstPage : 1;
   int last = PrinterSettings.LastPage > 0 ? PrinterSettings.LastPage : pageCount_;
   return PrintPages(first, last);

@@ -16,6 +16,7 @@
 // next column to the right, then the next page (docs/report.md).
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,11 @@ class TQRPrintable : public TCustomControl {
   virtual void Print(double OfsX, double OfsY);
   // Height this printable needs for the current record, in millimetres.
   virtual double NeededHeight() { return Size().Height; }
+  // Writes what decides this printable's print (place, font, text,
+  // settings, picture) into `state`, so that the report can tell whether
+  // its pages still show it. Printables with settings of their own add
+  // them.
+  virtual void AddPrintState(std::ostream& state);
 
  protected:
   // The box in page pixels at the given offsets, `height` millimetres high.
@@ -195,8 +201,13 @@ class TQuickRep : public TCustomControl {
   int PageNumber() const { return pageNumber_; }
   // The record being printed, counted from 1.
   int DetailNumber() const { return detailNumber_; }
-  // Prepares and prints PrinterSettings' range through Printer(); a first
-  // page after the last prints nothing. Returns the pages printed.
+  // True while the pages of the last preparation are there and still show
+  // the report as it is: no change to the data set's records since, the
+  // same page, bands and printables.
+  bool PreparedIsCurrent();
+  // Prints PrinterSettings' range through Printer(), preparing first
+  // unless the pages are current; a first page after the last prints
+  // nothing. Returns the pages printed.
   int Print();
   // Prints pages first..last of the present preparation as PrinterSettings
   // say (printer, copies), without preparing again.
@@ -219,8 +230,11 @@ class TQuickRep : public TCustomControl {
   void PrintDetail(TLayout& layout);
   // Every page of the document begun.
   void PrepareDoc(TLayout& layout);
+  // What the pages are prepared from, as PreparedIsCurrent compares it.
+  std::string PrintState();
 
   int pageCount_ = 0;
   int pageNumber_ = 0;
   int detailNumber_ = 0;
+  std::string preparedState_;  // empty while no preparation is complete
 };

@@ -4,6 +4,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "platform/fonts.h"
 #include "platform/qreportprinter.h"
@@ -131,6 +132,28 @@ void TQRCustomLabel::Print(double OfsX, double OfsY) {
     p->AddDrawing(std::move(d));
   }
   DrawFrame(box);
+}
+
+void TQRCustomLabel::AddPrintState(std::ostream& state) {
+  TQRPrintable::AddPrintState(state);
+  state << int(Alignment) << AutoSize << AutoStretch << WordWrap << Transparent << ' ';
+}
+
+void TQRDBText::AddPrintState(std::ostream& state) {
+  TQRCustomLabel::AddPrintState(state);
+  state << static_cast<const void*>(DataSet) << ' ' << (DataSet ? DataSet->ChangeCount() : 0) << ' ' << DataField.size()
+        << ':' << DataField << ' ';
+}
+
+void TQRSysData::AddPrintState(std::ostream& state) {
+  TQRCustomLabel::AddPrintState(state);
+  state << int(Data) << ' ' << Text.size() << ':' << Text << ' ';
+}
+
+void TQRImage::AddPrintState(std::ostream& state) {
+  TQRPrintable::AddPrintState(state);
+  state << Stretch << Center << Picture->Transparent << ' ' << Picture->TransparentColor << ' ' << Picture->ContentKey()
+        << ' ';
 }
 
 std::string TQRDBText::TextToPrint() {

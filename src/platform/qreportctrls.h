@@ -30,6 +30,7 @@ class TQRCustomLabel : public TQRPrintable {
 
   void Print(double OfsX, double OfsY) override;
   double NeededHeight() override;
+  void AddPrintState(std::ostream& state) override;
 
  private:
   struct TLaidOutText;
@@ -55,6 +56,7 @@ class TQRDBText : public TQRCustomLabel {
   TDataSet* DataSet = nullptr;
   std::string DataField;
   std::string TextToPrint() override;
+  void AddPrintState(std::ostream& state) override;
 };
 
 enum TQRSysDataType { qrsPageNumber, qrsDetailNo };
@@ -66,6 +68,7 @@ class TQRSysData : public TQRCustomLabel {
   TQRSysDataType Data = qrsPageNumber;
   std::string Text;
   std::string TextToPrint() override;
+  void AddPrintState(std::ostream& state) override;
 };
 
 // A picture: at its size on screen (one picture pixel per screen pixel),
@@ -82,6 +85,7 @@ class TQRImage : public TQRPrintable {
   bool Center = false;
 
   void Print(double OfsX, double OfsY) override;
+  void AddPrintState(std::ostream& state) override;
 
  private:
   std::string RepeatKey(const TRect& box) const;

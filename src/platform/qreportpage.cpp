@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <cmath>
+#include <deque>
 
 #include "platform/fonts.h"
 
@@ -87,15 +88,38 @@ Qt::PenStyle QtPenStyle(TPenStyle style) {
   }
 }
 
-void RenderText(QPainter& painter, const TQRDrawing& d, double s) {
+// The fonts of one rendering with their ascents: the texts of a page of
+// cards come in a few fonts, each made and measured once.
+class TRenderFonts {
+ public:
+  struct TEntry {
+    std::string name;
+    int height;
+    TFontStyles style;
+    QFont font;
+    double ascent;
+  };
+  const TEntry& Get(const std::string& name, int height, TFontStyles style) {
+    for (const TEntry& f : fonts_)
+      if (f.height == height && f.style == style && f.name == name) return f;
+    QFont font = MakeQFont(name, height, style);
+    const double ascent = FontCell(font).Ascent;
+    return fonts_.emplace_back(TEntry{name, height, style, font, ascent});
+  }
+
+ private:
+  std::deque<TEntry> fonts_;  // references stay valid as it grows
+};
+
+void RenderText(QPainter& painter, const TQRDrawing& d, double s, TRenderFonts& fonts) {
   int height = int(std::lround(d.FontHeight * s));
   if (height == 0) height = d.FontHeight < 0 ? -1 : 1;
-  QFont font = MakeQFont(d.FontName, height, d.FontStyle);
+  const TRenderFonts::TEntry& font = fonts.Get(d.FontName, height, d.FontStyle);
   painter.save();
   if (d.Box.Width() > 0 && d.Box.Height() > 0) painter.setClipRect(Scaled(d.Box, s));
-  painter.setFont(font);
+  painter.setFont(font.font);
   painter.setPen(ToQColor(d.Color));
-  painter.drawText(QPointF(d.X * s, d.Y * s + FontCell(font).Ascent), QString::fromStdString(d.Text));
+  painter.drawText(QPointF(d.X * s, d.Y * s + font.ascent), QString::fromStdString(d.Text));
   painter.restore();
 }
 
@@ -117,11 +141,12 @@ void TQRPagePicture::Render(QPainter& painter, double dpi, const TJpegDrawer& dr
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.setRenderHint(QPainter::Antialiasing, false);
+  TRenderFonts fonts;
   for (const TQRDrawing& d : drawings_) {
     switch (d.Kind) {
       case TQRDrawing::dkFill: painter.fillRect(Scaled(d.Box, s), ToQColor(d.Color)); break;
       case TQRDrawing::dkLine: RenderLine(painter, d, s); break;
-      case TQRDrawing::dkText: RenderText(painter, d, s); break;
+      case TQRDrawing::dkText: RenderText(painter, d, s, fonts); break;
       case TQRDrawing::dkPicture:
         if (!d.Picture) break;
         if (d.Picture->IsJpeg() && drawJpeg) {

@@ -117,7 +117,8 @@ void TPrevForm::PrepareReport() {
   TQuickRep* report = Report();
   if (!report) return;
   if (MainForm && report == MainForm->QuickRep1) MainForm->PlacePrintTwins();
-  report->Prepare();
+  // Pages that still show the table and the design as they are stay.
+  if (!report->PreparedIsCurrent()) report->Prepare();
 }
 
 void TPrevForm::OpenReport(TQuickRep* report) {

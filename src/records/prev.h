@@ -89,8 +89,9 @@ class TPrevForm : public TForm {
  private:
   // Pages prepared now.
   int PageCount() const;
-  // Lays the report's pages out anew; the designer's card report first
-  // puts its print twins where the design pictures are now.
+  // Lays the report's pages out anew unless they still show it; the
+  // designer's card report first puts its print twins where the design
+  // pictures are now.
   void PrepareReport();
   // The preview on the report's pages, the members from its page.
   void AttachReport();

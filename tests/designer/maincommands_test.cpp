@@ -15,9 +15,11 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 #include "records/ubarcode.h"
 #include "designer/cardprogram.h"
+#include "imaging/view/qrdbpix.h"
 #include "platform/commdlg.h"
 #include "platform/pdftest_support.h"
 #include "platform/printdialog.h"
@@ -276,6 +278,43 @@ TEST_F(Commands, PageRangePrintingPreparesAgainAndRefusesBadRanges) {
     EXPECT_EQ(program_.dialogs.Records[0].Text, "请输入起始页码           ");
     EXPECT_EQ(program_.dialogs.Records[1].Text, "请输入结束页码           ");
   }
+}
+
+// 文件 → 打印 prepares the cards once for both the range check and the
+// print, and not at all while the pages prepared before still show the
+// table and the design as they are.
+TEST_F(Commands, PrintingPreparesTheCardsOnceAndOnlyAfterAChange) {
+  const fs::path pdf = program_.Home().File("print.pdf");
+  int prepared = 0;
+  f_->QuickRep1->QRPrinter->OnProgress = [&](int percent) { prepared += percent == 100; };
+  TTable* table = FormPicEdit->Table1;
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    int prepares;
+  } cases[] = {
+      {"the first print", [] {}, 1},
+      {"nothing changed", [] {}, 0},
+      {"a holder's name edited", [&] {
+         table->First();
+         table->Edit();
+         table->FieldByName("AAAA")->SetAsString("李四");
+         table->Post();
+       }, 1},
+      {"the photo shown", [&] { ClickButton(f_->BPhoto); cwtest::ClickMiddle(f_->Drawor); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    fs::remove(pdf);
+    prepared = 0;
+    program_.dialogs.AnswerInput("1");
+    program_.dialogs.AnswerInput("1");
+    Choose("文件(&F)", "打印(&Print)");
+    EXPECT_EQ(prepared, c.prepares);
+    EXPECT_TRUE(fs::exists(pdf));
+  }
+  EXPECT_TRUE(f_->QRDBPicOne->GetEnabled());
 }
 
 // The report prints the photo where the design has it at the time of

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "designer/cardprogram.h"
@@ -235,6 +236,59 @@ TEST_F(PreviewWindow, PrintingChecksTheRangeAgainstTheTableAsItIsNow) {
   ASSERT_EQ(program.dialogs.Records.size(), 6u);
   EXPECT_EQ(program.dialogs.Records.back().Kind, TDialogRecord::Message);
   EXPECT_NE(program.dialogs.Records.back().Text.find("一"), std::string::npos);
+}
+
+// The preview's 打印 prints the pages it shows while nothing they come from
+// changed, and prepares them anew after any change to the table, the
+// page, a printable or its picture.
+TEST_F(PreviewWindow, PrintingPreparesAgainOnlyAfterAChange) {
+  auto* picture = new TQRImage(&holder);
+  picture->SetBounds(400, 10, 40, 40);
+  picture->Picture->SetPixelFormat(pf24bit);
+  picture->Picture->SetSize(8, 8);
+  int prepared = 0;
+  const auto shown = form->QRPreview1->OnProgressUpdate;
+  form->QRPreview1->OnProgressUpdate = [&](TObject* sender, int percent) {
+    prepared += percent == 100;
+    shown(sender, percent);
+  };
+  TQRPrintable* box = report->Bands(0)->Printables()[0];
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    int prepares;
+  } cases[] = {
+      {"a picture put on the card", [&] { picture->SetParent(report->Bands(0)); }, 1},
+      {"none", [] {}, 0},
+      {"a record added", [&] { AddRecords(1); }, 1},
+      {"a field edited", [&] {
+         table.First();
+         table.Edit();
+         table.FieldByName("AAAA")->SetAsString("改");
+         table.Post();
+       }, 1},
+      {"a record deleted", [&] { table.Delete(); }, 1},
+      {"only the cursor moved", [&] { table.Next(); table.Prior(); }, 0},
+      {"a box moved", [&] { box->SetLeft(box->GetLeft() + 1); }, 1},
+      {"a box's font", [&] { box->GetFont()->Height -= 2; }, 1},
+      {"a box's text", [&] { box->SetCaption("新"); }, 1},
+      {"a box no longer printed", [&] { box->SetEnabled(false); }, 1},
+      {"the page's margin", [&] { report->Page.LeftMargin += 1; }, 1},
+      {"a picture's pixels", [&] { picture->Picture->ScanLine(0)[0] ^= 0xFF; }, 1},
+      {"the pages dropped", [&] { report->QRPrinter->Cleanup(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    fs::remove(PdfFile());
+    prepared = 0;
+    program.dialogs.AnswerInput("1");
+    program.dialogs.AnswerInput("1");
+    Press(form->BPrint);
+    EXPECT_EQ(prepared, c.prepares);
+    EXPECT_EQ(pdftest::RenderPdf(PdfFile(), 20).size(), 1u);
+    EXPECT_EQ(Status(), "第1页共" + std::to_string(report->PageCount()) + "页");
+  }
 }
 
 TEST_F(PreviewWindow, PageSetupOpensOnTheReportsPageAndKeepsHundredths) {

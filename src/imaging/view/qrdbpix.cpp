@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 
 #include "imaging/io/ieformats.h"
 #include "imaging/io/pixio.h"
@@ -18,6 +19,15 @@ TQRDBPix::TQRDBPix(TComponent* Owner) : TQRPicturePrintable(Owner), dataLink_(ne
 }
 
 TQRDBPix::~TQRDBPix() { delete dataLink_; }
+
+void TQRDBPix::AddPrintState(std::ostream& state) {
+  TQRPicturePrintable::AddPrintState(state);
+  TDataSource* source = GetDataSource();
+  TDataSet* data = source ? source->GetDataSet() : nullptr;
+  const std::string field = GetDataField();
+  state << static_cast<const void*>(data) << ' ' << (data ? data->ChangeCount() : 0) << ' ' << field.size() << ':'
+        << field << ' ' << StreamHeaders << PrintObjects << autoDisplay_ << ' ';
+}
 
 void TQRDBPix::SetAutoDisplay(bool Value) {
   if (autoDisplay_ == Value) return;

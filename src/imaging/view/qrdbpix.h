@@ -54,6 +54,7 @@ class TQRDBPix : public TQRPicturePrintable {
   // offers the rest of the field to Vect's object reader.
   void LoadPictureEx(TPixIO* IO, TPixVect* Vect);
   void Print(double OfsX, double OfsY) override;
+  void AddPrintState(std::ostream& state) override;
 
  protected:
   virtual void DataChange(TObject* Sender);

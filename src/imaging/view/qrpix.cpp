@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "imaging/core/iebitmapcopy.h"
@@ -11,6 +12,14 @@
 TQRPix::TQRPix(TComponent* Owner) : TQRPicturePrintable(Owner) {}
 
 TQRPix::~TQRPix() { StopListening(); }
+
+void TQRPix::AddPrintState(std::ostream& state) {
+  TQRPicturePrintable::AddPrintState(state);
+  state << static_cast<const void*>(attachedBitmap_) << ' ';
+  if (attachedBitmap_)
+    state << attachedBitmap_->Transparent << ' ' << attachedBitmap_->TransparentColor << ' '
+          << attachedBitmap_->ContentKey() << ' ';
+}
 
 void TQRPix::StopListening() {
   if (attachedPix_) attachedPix_->RemoveBitmapChangeEvent(listener_);

@@ -32,6 +32,7 @@ class TQRPix : public TQRPicturePrintable {
   void SetAttachedBitmap(TBitmap* Bitmap);
 
   void Print(double OfsX, double OfsY) override;
+  void AddPrintState(std::ostream& state) override;
 
  protected:
   // Forgets an attached view that is freed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 
 #include "imaging/core/iedrawdib.h"
 #include "platform/canvas.h"
@@ -116,6 +117,12 @@ TQRPicturePlacement IEDrawReportPicture(TCanvas* canvas, TBitmap* bitmap, const 
 TQRPicturePrintable::TQRPicturePrintable(TComponent* Owner) : TQRPrintable(Owner) {}
 
 TQRPicturePrintable::~TQRPicturePrintable() = default;
+
+void TQRPicturePrintable::AddPrintState(std::ostream& state) {
+  TQRPrintable::AddPrintState(state);
+  state << Fit << Center << ImageBorder << ImageShadow << ' ' << ShadowSize << ' ' << int(ShadowType) << ' '
+        << GammaCorrection << ' ';
+}
 
 TQRPictureSettings TQRPicturePrintable::PictureSettings(double OfsX, double OfsY) const {
   TQRPictureSettings settings;

@@ -79,6 +79,8 @@ class TQRPicturePrintable : public TQRPrintable {
   bool ImageBorder = true;
   bool ImageShadow = true;
 
+  void AddPrintState(std::ostream& state) override;
+
   // Zoom (percent) of the last print.
   double GetZoom() const { return zoom_; }
   // Where the last print put the picture (all zero when none was drawn).

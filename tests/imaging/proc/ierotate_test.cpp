@@ -103,6 +103,36 @@ TEST(RotateTest, ShearsGrowThePictureAndFillTheCornersWithBackground) {
     for (int x = 0; x < coded->GetWidth(); ++x) ASSERT_TRUE(colours.count(TRGB2Key(Pixel24(coded.get(), x, y))));
 }
 
+// The turned pixels are pinned to the byte: a turn that walks the picture
+// in another order (the middle shear goes row by row) must give exactly the
+// pixels the three shears give line by line, borders and antialiased edges
+// included.
+TEST(RotateTest, TurnedPixelsStayExactlyTheSame) {
+  const auto noise = [](int x, int y) { return Rgb((x * 73 + y * 151) % 256, (x * x + 3 * y) % 256, (x * y * 7 + 11) % 256); };
+  struct Case {
+    double angle;
+    bool antialias;
+    int width, height;
+    uint64_t hash;
+  } cases[] = {
+      {30, false, 50, 46, 0xe0b78c9be68ae9aaull},
+      {30, true, 50, 46, 0x9290a1f39cd11afcull},
+      {-170, false, 46, 36, 0x626a0757c3560d4bull},
+      {-170, true, 46, 36, 0xf1752432963c4f75ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angle << (c.antialias ? " antialiased" : ""));
+    auto bitmap = Bitmap24(40, 29, noise);
+    _Rotate24(bitmap.get(), c.angle, c.antialias, Rgb(30, 200, 10), nullptr, nullptr);
+    ASSERT_EQ(bitmap->GetWidth(), c.width);
+    ASSERT_EQ(bitmap->GetHeight(), c.height);
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a over the rows' bytes
+    for (int y = 0; y < bitmap->GetHeight(); ++y)
+      for (int i = 0; i < bitmap->GetWidth() * 3; ++i) hash = (hash ^ bitmap->ScanLine(y)[i]) * 1099511628211ull;
+    EXPECT_EQ(hash, c.hash);
+  }
+}
+
 TEST(RotateTest, PositiveAnglesTurnCounterClockwise) {
   // A red block right of the centre moves up and stays right when turned
   // by 30, 46 (a quarter turn and -44) and -135 degrees.
