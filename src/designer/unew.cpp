@@ -50,6 +50,7 @@ TFormNew::TFormNew(TComponent* owner) : TForm(owner) {
   ButtonNO->SetCaption("取消");
   ButtonNO->SetBounds(408, 222, 80, 28);
   ButtonNO->OnClick = [this](TObject*) { Hide(); };
+  ButtonNO->Cancel = true;  // Escape hides the wizard as 取消 does
 }
 
 TFormNew::~TFormNew() {
