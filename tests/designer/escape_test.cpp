@@ -92,15 +92,17 @@ TEST_F(DialogClosing, TheWizardHidesAsItsCancelDoes) {
 TEST_F(DialogClosing, TheTextWindowClosesUnapplied) {
   FormEditBox = program_.MakeKeptForm<TFormEditBox>();
   const std::string title = main_->CheckListBox2->GetItems()->Get(0);
+  const std::string shown = main_->TitleLabels[0]->GetCaption(), printed = main_->QRTitleLabels[0]->GetCaption();
   for (const CloseWay& way : kCloseWays) {
     SCOPED_TRACE(way.Name);
     FormEditBox->OpenFor(0, true, title, main_->TitleLabels[0]->GetFont(), "", nullptr);
     ASSERT_TRUE(FormEditBox->GetVisible());
-    QTest::keyClicks(FormEditBox->Edit1->Widget(), "改");
+    QTest::keyClicks(FormEditBox->Edit1->Widget(), "new");
     way.Close(FormEditBox, FormEditBox->Edit1);
     EXPECT_FALSE(FormEditBox->GetVisible());
     EXPECT_EQ(main_->CheckListBox2->GetItems()->Get(0), title);
-    EXPECT_EQ(main_->QRTitleLabels[0]->GetCaption(), main_->TitleLabels[0]->GetCaption());
+    EXPECT_EQ(main_->TitleLabels[0]->GetCaption(), shown);
+    EXPECT_EQ(main_->QRTitleLabels[0]->GetCaption(), printed);
   }
 }
 

@@ -88,10 +88,10 @@ TEST(MemoryStream, GrowsAcrossManySmallWrites) {
 TEST(Stream, ShortTransfersRaiseInTheBufferCalls) {
   StingyStream s(3);
   EXPECT_EQ(s.Write("abcdef", 6), 3);
-  EXPECT_EQ(MessageOf<EWriteError>([&] { s.WriteBuffer("abcdef", 6); }), "Stream write error");
+  EXPECT_EQ(MessageOf<EWriteError>([&] { s.WriteBuffer("abcdef", 6); }), "写入数据流出错");
   s.SetPosition(0);
   char buf[6];
-  EXPECT_EQ(MessageOf<EReadError>([&] { s.ReadBuffer(buf, 6); }), "Stream read error");
+  EXPECT_EQ(MessageOf<EReadError>([&] { s.ReadBuffer(buf, 6); }), "读取数据流出错");
   s.SetPosition(0);
   EXPECT_NO_THROW(s.ReadBuffer(buf, 3));
   EXPECT_NO_THROW(s.ReadBuffer(buf, 0));

@@ -114,14 +114,21 @@ class PrintToAskedFile : public ::testing::Test {
     printer.EndDoc();
     return true;
   }
-  // The next save dialog: what it proposed, then the user's typed name
-  // (nullptr: Cancel).
-  void Answer(const char* typed) {
+  // The next save dialog: what it proposed is kept, then the user types a
+  // name and presses OK, or presses Cancel.
+  void Answer(const std::string& typed) {
     dialogs.AnswerDialog([this, typed](TCommonDialog* dialog) {
       auto* save = dynamic_cast<TSaveDialog*>(dialog);
       if (!save) return false;
       proposed.push_back({save->DialogCaption(), save->FileName, save->StartFolder()});
-      return typed && save->ChooseFiles({typed});
+      return save->ChooseFiles({typed});
+    });
+  }
+  void Cancel() {
+    dialogs.AnswerDialog([this](TCommonDialog* dialog) {
+      proposed.push_back({dialog->DialogCaption(), static_cast<TSaveDialog*>(dialog)->FileName,
+                          static_cast<TSaveDialog*>(dialog)->StartFolder()});
+      return false;
     });
   }
 
@@ -141,10 +148,10 @@ TEST_F(PrintToAskedFile, AsksForTheFileAndPrintsWhereTheUserSaid) {
   const std::string home = QDir::homePath().toStdString();
   const std::string before = GetCurrentDir();
   printer.Title = "名片";
-  Answer(dir.file("第一批").c_str());  // the extension is added
+  Answer(dir.file("第一批"));  // the extension is added
   ASSERT_TRUE(PrintOnePage());
   printer.ProposedFileName = [] { return "员工卡"; };
-  Answer(nullptr);
+  Cancel();
   EXPECT_FALSE(PrintOnePage());
   EXPECT_FALSE(printer.Printing());
   Answer("第二批.pdf");  // typed in the folder the dialog shows
@@ -168,11 +175,11 @@ TEST_F(PrintToAskedFile, AsksForTheFileAndPrintsWhereTheUserSaid) {
 TEST_F(PrintToAskedFile, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   const std::string file = dir.file("cards.pdf");
   std::ofstream(file) << "kept";
-  Answer(file.c_str());
+  Answer(file);
   dialogs.Answer(IDNO);
   EXPECT_FALSE(PrintOnePage());
   EXPECT_EQ(cwtest::FileContents(file), "kept");
-  Answer(file.c_str());
+  Answer(file);
   dialogs.Answer(IDYES);
   ASSERT_TRUE(PrintOnePage());
   EXPECT_EQ(pdftest::RenderPdf(file, 30).size(), 1u);
