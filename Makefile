@@ -7,7 +7,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz clean
+.PHONY: all deps build run screenshots test test-asan test-tsan bench fuzz clean
 
 all: build
 
@@ -20,11 +20,19 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only the program and what it links; it finds the source tree's data/
-# on its own.
+# Only the program and what it links. It runs on its own working copy of
+# data/ (made on the first run, kept after), so the tracked data/ stays as
+# checked out.
+RUN_DATA := $(abspath $(BUILD))/run/data
 run: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target cardwright
-	$(BUILD)/src/app/cardwright
+	@test -d $(RUN_DATA) || { mkdir -p $(dir $(RUN_DATA)) && cp -R data $(RUN_DATA).new && mv $(RUN_DATA).new $(RUN_DATA); }
+	cd $(RUN_DATA) && $(abspath $(BUILD))/src/app/cardwright
+
+# The end-to-end journey again, writing its screenshots into docs/ (make
+# test runs it without them).
+screenshots: build
+	/usr/bin/python3 tests/e2e/program_journey.py $(BUILD)/src/app/cardwright $(CURDIR) $(CURDIR)/docs
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # platform layer
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's own texts in the user's language (its stock dialogs in Chinese)
+  qt6-translations-l10n
   # picture codecs and other readers
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libopenjp2-7-dev libfreexl-dev
   # scanners and cameras
@@ -45,5 +47,8 @@ if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt or dpkg at work holds the lock: wait for it (up to ten
+# minutes) instead of failing at once.
+LOCK_WAIT=(-o DPkg::Lock::Timeout=600)
+$SUDO apt-get "${LOCK_WAIT[@]}" update -qq
+$SUDO apt-get "${LOCK_WAIT[@]}" install -y -qq --no-install-recommends "${missing[@]}"

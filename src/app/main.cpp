@@ -7,6 +7,7 @@
 #include "designer/preface.h"
 #include "imaging/view/pixview.h"
 #include "platform/forms.h"
+#include "platform/qttranslation.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ int WinMain(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
+  // Qt's stock dialogs speak the program's language.
+  UseQtTranslation();
   ReadScreenMetrics();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return WinMain(arguments);

@@ -92,11 +92,10 @@ class ProfileText {
     const std::string value = Text(section, key);
     int n = 0;
     if (!TryStrToInt(value, n))
-      throw ECardTemplateError("Card template: " + key + " in [" + section + "]: '" + value +
-                               "' is not a valid integer value");
+      throw ECardTemplateError("模板中[" + section + "]的" + key + "的值'" + value + "'不是有效的整数值");
     if (n < low || n > high)
-      throw ECardTemplateError("Card template: " + key + " in [" + section + "]: " + value +
-                               " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")");
+      throw ECardTemplateError("模板中[" + section + "]的" + key + "的值" + value + "超出范围（" + std::to_string(low) +
+                               "到" + std::to_string(high) + "）");
     return n;
   }
 
@@ -132,8 +131,7 @@ TemplateFont ReadFont(const ProfileText& ini, const std::string& prefix) {
   f.name = ini.Text(s, prefix + "4");
   const size_t faceBytes = Utf8ToGbk(f.name).size();
   if (faceBytes == 0 || faceBytes > kMaxFaceBytes)
-    throw ECardTemplateError("Card template: " + prefix + "4 in [" + s + "]: '" + f.name +
-                             "' is not a font name");
+    throw ECardTemplateError("模板中[" + s + "]的" + prefix + "4的值'" + f.name + "'不是字体名");
   int code = 0;
   f.style = TryStrToInt(ini.Text(s, prefix + "6"), code) ? FontStyleFromCode(code) : 0;
   const std::string shown = ini.Text(s, prefix + "7");

@@ -35,17 +35,17 @@ class FileDescriptor {
 
 std::string ReadTemplateBytes(const std::string& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throw ECardTemplateError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  if (fd.get() < 0) throw ECardTemplateError("无法打开文件\"" + path + "\"。" + SysErrorMessage(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    throw ECardTemplateError("Cannot open file \"" + path + "\": not a file");
-  if (st.st_size > kMaxTemplateBytes) throw ECardTemplateError("\"" + path + "\" is too large for a card template");
+    throw ECardTemplateError("无法打开文件\"" + path + "\"：它不是文件");
+  if (st.st_size > kMaxTemplateBytes) throw ECardTemplateError("文件\"" + path + "\"过大，不是卡片模板");
   std::string bytes(static_cast<size_t>(st.st_size), '\0');
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw ECardTemplateError("Cannot read file \"" + path + "\". " + std::strerror(errno));
+    if (n < 0) throw ECardTemplateError("无法读取文件\"" + path + "\"。" + SysErrorMessage(errno));
     if (n == 0) break;  // the file shrank since fstat
     done += static_cast<size_t>(n);
   }
@@ -81,13 +81,13 @@ void SaveCardTemplate(const std::string& path, const CardTemplate& design) {
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   std::string temp = path + ".XXXXXX";
   FileDescriptor fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) throw ECardTemplateError("Unable to write to " + path + ". " + std::strerror(errno));
+  if (fd.get() < 0) throw ECardTemplateError("无法写入" + path + "。" + SysErrorMessage(errno));
   bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
   ok = ::close(fd.release()) == 0 && ok;
   ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     const int error = errno;
     ::unlink(temp.c_str());
-    throw ECardTemplateError("Unable to write to " + path + ". " + std::strerror(error));
+    throw ECardTemplateError("无法写入" + path + "。" + SysErrorMessage(error));
   }
 }

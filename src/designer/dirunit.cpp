@@ -65,6 +65,7 @@ TFormDir::TFormDir(TComponent* owner) : TForm(owner) {
   Button2 = Make<TButton>(this, "Button2", 336, 296, 75, 25);
   Button2->SetCaption("取消");
   Button2->ModalResult = mrCancel;
+  Button2->Cancel = true;
   Edit2->SetText(DirectoryListBox1->GetDirectory());
   OnPaint = [this](TObject* s) { FormPaint(s); };
   DirectoryListBox1->OnChange = [this](TObject* s) { DirectoryListBox1Change(s); };

@@ -35,6 +35,8 @@ TFormEditBox::TFormEditBox(TComponent* owner) : TForm(owner) {
   Button2->SetCaption("确定");
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
   Button2->OnClick = [this](TObject* s) { Button2Click(s); };
+  // No cancel button: Escape closes the window unapplied, as its close box.
+  CloseOnEscape(this);
 }
 
 TFormEditBox::~TFormEditBox() {

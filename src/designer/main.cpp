@@ -7,6 +7,7 @@
 #include "imaging/view/qrpix.h"
 #include "platform/dialogs.h"
 #include "platform/inifiles.h"
+#include "platform/printers.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -55,7 +56,11 @@ TMainForm::~TMainForm() {
   // still gives its run-time controls and pictures back.
   FreeTextControls();
   FreeLongLivedPictures();
-  if (MainForm == this) MainForm = nullptr;
+  if (MainForm == this) {
+    Printer()->ProposedFileName = nullptr;
+    Printer()->OnFileWritten = nullptr;
+    MainForm = nullptr;
+  }
 }
 
 // The save question guards the close: a changed design is saved or

@@ -112,6 +112,9 @@ class TMainForm : public TForm {
   // Members other forms read and write -------------------------------------------
   std::string AppDir;    // folder of the program file, with trailing separator
   std::string StartDir;  // the working folder as read back after start-up
+  // The folder the program was started from (before it entered its data
+  // folder): a template named relatively on the command line lies there.
+  std::string LaunchFolder;
   std::string TemplatePath;
   bool OpenNoDialog = false;
   bool OpenCancelled = false;
@@ -328,6 +331,7 @@ class TMainForm : public TForm {
   // The start-up template from the program's arguments (the first is the
   // first argument after the program's name).
   void ChooseStartTemplate(const std::vector<std::string>& arguments);
+  void ConnectPrinterFile();
 
   // The release on the layout picture, the record grid's click, the seal
   // commands and the inserted picture -----------------------------------------------

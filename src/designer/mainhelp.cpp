@@ -1,14 +1,18 @@
 // The help command: the help pages of the working folder, shown by the
-// desktop's browser.
+// desktop's browser, or in a window of the program when the desktop has
+// no program to open them.
 #include "designer/main.h"
 #include "platform/dialogs.h"
+#include "platform/helpwindow.h"
 #include "platform/shellapi.h"
 
 void TMainForm::BHelpClick(TObject*) {
   ShowMessage("最新的帮助请到Cardwright的主页下载。");
   const std::string help = DataDir + kHelpFile;
-  if (ShellExecute(GetHandle(), "", help, "", "", SW_SHOWNORMAL) <= 32)
-    ShowMessage(std::string("无法打开帮助文件") + help + "！");
+  const intptr_t opened = ShellExecute(GetHandle(), "", help, "", "", SW_SHOWNORMAL);
+  if (opened > 32) return;
+  if (opened == SE_ERR_NOASSOC && ShowHelpWindow(help)) return;
+  ShowMessage(std::string("无法打开帮助文件") + help + "！");
 }
 
 void TMainForm::Nhelp1Click(TObject*) { BHelp->Click(); }

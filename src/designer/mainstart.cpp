@@ -8,6 +8,7 @@
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "platform/dialogs.h"
+#include "platform/printers.h"
 #include "records/dbpicsu.h"
 
 namespace {
@@ -59,6 +60,7 @@ void TMainForm::FormCreate(TObject*) {
   LogoPrintBitmap = new TBitmap();
   VersionText = "V3.8";
   AppDir = ExtractFilePath(Application->ExeName());
+  LaunchFolder = GetCurrentDir();
   try {
     AppDir = ProgramFolder();
     EnterFolder(AppDir + "data/");
@@ -117,6 +119,7 @@ void TMainForm::FormCreate(TObject*) {
     for (int i = 0; i < kTextSlots; ++i) QRDBTexts[size_t(i)]->DataField = fields[i];
     Label3->SetTop(DetailBand1->GetHeight() - Label3->GetHeight());
     ChooseStartTemplate(ProgramArguments);
+    ConnectPrinterFile();
     CheckDefaultPrinter();
     // The window's own start is nothing the user made.
     MarkDesignSaved();
@@ -231,11 +234,25 @@ void TMainForm::ChooseStartTemplate(const std::vector<std::string>& arguments) {
     TemplatePath = first;
     for (size_t n = 1; n < arguments.size(); ++n) TemplatePath += " " + LowerCase(arguments[n]);
     TemplatePath = TrimLeft(TemplatePath);
+    // A name given relative to the shell's folder is found there, not in
+    // the data folder the program has entered since.
+    if (IsRelativePath(TemplatePath) && !LaunchFolder.empty())
+      TemplatePath = IncludeTrailingPathDelimiter(LaunchFolder) + TemplatePath;
     OpenDialog1->FileName = TemplatePath;
   } else {
     SetCurrentDir(DataDir);
     TemplatePath = DataDir + "Mode\\未命名.pmt";
   }
+}
+
+void TMainForm::ConnectPrinterFile() {
+  // A print into a PDF file proposes the template's name and says in the
+  // status bar where the file went.
+  TPrinter* printer = Printer();
+  printer->ProposedFileName = [this] { return ChangeFileExt(ExtractFileName(TemplatePath), ""); };
+  printer->OnFileWritten = [this](const std::string& file) {
+    StatusBar1->GetPanels()->Items(2)->SetText("已打印到" + file);
+  };
 }
 
 void TMainForm::FormShow(TObject*) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "designer/main.h"
+#include "designer/programicon.h"
 #include "platform/dialogs.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
@@ -25,8 +26,12 @@ void WriteDefaultValue(TRegistry& registry, const std::string& key, const std::s
 void CreateDesktopShortcut(const std::string& target, const std::string& workingFolder, const std::string& linkName,
                            const std::string& description) {
   // The desktop's shortcut is the program's launcher, started in the
-  // working folder so that the program finds its data; failures stay silent.
-  CreateDesktopLauncher(target, linkName, description, workingFolder);
+  // working folder so that the program finds its data, with the program's
+  // icon (installed under the program file's name, which template files
+  // show too) and in the desktop's graphics and office menus; failures
+  // stay silent.
+  InstallDesktopIcon(ExtractFileName(ChangeFileExt(target, "")), kProgramIconSvg);
+  CreateDesktopLauncher(target, linkName, description, workingFolder, {"Graphics", "Office"});
 }
 
 void RegisterTemplateFileType(TMainForm*, bool doRegister) {

@@ -54,6 +54,7 @@ TFormNew::TFormNew(TComponent* owner) : TForm(owner) {
     if (MainForm) MainForm->NewAnswered = false;
     Hide();
   };
+  ButtonNO->Cancel = true;  // Escape hides the wizard as 取消 does
 }
 
 TFormNew::~TFormNew() {

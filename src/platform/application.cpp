@@ -7,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "platform/helpwindow.h"
 #include "platform/hinttip.h"
 #include "platform/shellapi.h"
 #include "platform/timers.h"
@@ -126,7 +127,9 @@ void TApplication::CancelHint() { HintTipCancel(); }
 
 bool TApplication::HelpContext(int) {
   if (HelpFile.empty()) return false;
-  return ShellExecute(nullptr, "", HelpFile, "", "", SW_SHOWNORMAL) > 32;
+  const intptr_t opened = ShellExecute(nullptr, "", HelpFile, "", "", SW_SHOWNORMAL);
+  // Without a browser the program shows the pages itself.
+  return opened > 32 || (opened == SE_ERR_NOASSOC && ShowHelpWindow(HelpFile));
 }
 
 std::string TApplication::ExeName() const {

@@ -16,7 +16,7 @@ constexpr uint16_t kBmpMagic = 0x4D42;  // "BM"
 uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
-[[noreturn]] void InvalidBitmap() { throw EInvalidGraphic("Bitmap image is not valid"); }
+[[noreturn]] void InvalidBitmap() { throw EInvalidGraphic("位图图像无效"); }
 
 struct DiskLayout {
   uint16_t bitCount;
@@ -94,7 +94,7 @@ void TBitmap::SaveToStream(TStream* stream) {
   int64_t rowLen = (int64_t(w) * layout.bitCount + 31) / 32 * 4;
   uint32_t offBits = 14 + 40 + uint32_t(layout.masks.size()) * 4 + uint32_t(paletteCount) * 4;
   int64_t fileSize = offBits + rowLen * h;
-  if (fileSize > UINT32_MAX) throw EInvalidGraphic("Bitmap too large to save");
+  if (fileSize > UINT32_MAX) throw EInvalidGraphic("位图过大，无法保存");
 
   BITMAPFILEHEADER file{kBmpMagic, uint32_t(fileSize), 0, 0, offBits};
   BITMAPINFOHEADER info{};

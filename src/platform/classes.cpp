@@ -44,12 +44,12 @@ void TPersistent::AssignTo(TPersistent* dest) {
 // TStream -------------------------------------------------------------------
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
-  if (count < 0 || (count != 0 && Read(buffer, count) != count)) throw EReadError("Stream read error");
+  if (count < 0 || (count != 0 && Read(buffer, count) != count)) throw EReadError("读取数据流出错");
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
   if (count < 0 || (count != 0 && Write(buffer, count) != count))
-    throw EWriteError("Stream write error");
+    throw EWriteError("写入数据流出错");
 }
 
 int64_t TStream::CopyFrom(TStream* source, int64_t count) {
@@ -57,7 +57,7 @@ int64_t TStream::CopyFrom(TStream* source, int64_t count) {
     source->SetPosition(0);
     count = source->GetSize();
   }
-  if (count < 0) throw EReadError("Stream read error");
+  if (count < 0) throw EReadError("读取数据流出错");
   constexpr int64_t kChunk = 64 * 1024;
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, kChunk)));
   for (int64_t left = count; left > 0;) {
@@ -189,7 +189,7 @@ void TMemoryStream::SetCapacity(int64_t capacity) {
 namespace {
 
 [[noreturn]] void RaiseOpenError(const std::string& name, bool creating, const std::string& reason) {
-  std::string text = (creating ? "Cannot create file \"" : "Cannot open file \"") + name + "\". " + reason;
+  std::string text = (creating ? "无法创建文件\"" : "无法打开文件\"") + name + "\"。" + reason;
   if (creating) throw EFCreateError(text);
   throw EFOpenError(text);
 }
@@ -220,28 +220,28 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fileName_
       case fmOpenRead: flags |= O_RDONLY; break;
       case fmOpenWrite: flags |= O_WRONLY; break;
       case fmOpenReadWrite: flags |= O_RDWR; break;
-      default: RaiseOpenError(fileName, false, std::strerror(EINVAL));
+      default: RaiseOpenError(fileName, false, SysErrorMessage(EINVAL));
     }
     lock = LockForShareMode(mode);
   }
   fd_ = ::open(NativePath(fileName).c_str(), flags, 0666);
-  if (fd_ < 0) RaiseOpenError(fileName, creating, std::strerror(errno));
+  if (fd_ < 0) RaiseOpenError(fileName, creating, SysErrorMessage(errno));
   struct stat st;
   std::string failure;
   if (::fstat(fd_, &st) != 0) {
-    failure = std::strerror(errno);
+    failure = SysErrorMessage(errno);
   } else if (S_ISDIR(st.st_mode)) {
-    failure = std::strerror(EISDIR);
+    failure = SysErrorMessage(EISDIR);
   } else if ((flags & (O_WRONLY | O_RDWR)) && !(st.st_mode & S_IWUSR)) {
     // The read-only attribute holds for every user, as on the platform.
-    failure = std::strerror(EACCES);
+    failure = SysErrorMessage(EACCES);
   } else if (lock && ::flock(fd_, lock | LOCK_NB) != 0) {
     failure = errno == EWOULDBLOCK
-                  ? "The process cannot access the file because it is being used by another process."
-                  : std::strerror(errno);
+                  ? "另一个程序正在使用此文件，进程无法访问。"
+                  : SysErrorMessage(errno);
   } else if (creating && ::ftruncate(fd_, 0) != 0) {
     // Emptied only once the lock is held, so a file in use elsewhere keeps its data.
-    failure = std::strerror(errno);
+    failure = SysErrorMessage(errno);
   }
   if (!failure.empty()) {
     ::close(fd_);
@@ -287,5 +287,5 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TFileStream::SetSize(int64_t size) {
   if (size < 0 || Seek(size, soBeginning) != size || ::ftruncate(fd_, size) != 0)
-    throw EStreamError("Cannot set the size of \"" + fileName_ + "\". " + std::strerror(errno));
+    throw EStreamError("无法改变文件\"" + fileName_ + "\"的大小。" + SysErrorMessage(errno));
 }

@@ -347,7 +347,7 @@ std::string ClipboardFormatMimeType(unsigned format) {
 
 void TClipboard::Open() {
   if (openCount_ == 0) {
-    if (!OpenClipboard(nullptr)) throw EClipboardException("Cannot open clipboard");
+    if (!OpenClipboard(nullptr)) throw EClipboardException("无法打开剪贴板");
     emptied_ = false;
   }
   ++openCount_;
@@ -384,7 +384,7 @@ void TClipboard::SetAsHandle(unsigned format, HANDLE value) {
   Open();
   try {
     Adding();
-    if (SetClipboardData(format, value) == 0) throw EClipboardException("Cannot put the data on the clipboard");
+    if (SetClipboardData(format, value) == 0) throw EClipboardException("无法把数据放到剪贴板上");
   } catch (...) {
     Close();
     throw;
@@ -432,7 +432,7 @@ void TClipboard::AssignTo(TPersistent* dest) {
   auto handle = reinterpret_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
   if (handle == nullptr) {
     Close();
-    throw EClipboardException("The clipboard holds no picture");
+    throw EClipboardException("剪贴板上没有图片");
   }
   if (handle->bitmap)
     bitmap->Assign(handle->bitmap);

@@ -60,7 +60,7 @@ void PutDate(uint8_t* p) {
 std::string MemoPathOf(const std::string& tablePath) { return NativePath(ChangeFileExt(tablePath, ".DBT")); }
 
 [[noreturn]] void Corrupt(const std::string& path, const std::string& what) {
-  throw EDatabaseError("Table " + path + " is corrupt (" + what + ").");
+  throw EDatabaseError("数据表" + path + "已损坏（" + what + "）。");
 }
 
 bool IsBlankByte(uint8_t b) { return b == ' ' || b == 0; }
@@ -79,16 +79,16 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& path, bool exclusi
     table->readOnly_ = true;
   }
   if (table->fd_ < 0) {
-    if (errno == ENOENT) throw EDatabaseError("Table " + table->path_ + " does not exist.");
-    throw EDatabaseError("Cannot open table " + table->path_ + ": " + std::strerror(errno));
+    if (errno == ENOENT) throw EDatabaseError("数据表" + table->path_ + "不存在。");
+    throw EDatabaseError("无法打开数据表" + table->path_ + "：" + SysErrorMessage(errno));
   }
   if (flock(table->fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-    throw EDatabaseError("Table " + table->path_ + " is in use by another program.");
+    throw EDatabaseError("数据表" + table->path_ + "正被另一个程序使用。");
   struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
   if (fcntl(table->fd_, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
-    throw EDatabaseError("Table " + table->path_ + " is locked by another program.");
+    throw EDatabaseError("数据表" + table->path_ + "已被另一个程序锁定。");
   table->ReadHeader();
   return table;
 }
@@ -100,23 +100,23 @@ TDbfTable::~TDbfTable() {
 void TDbfTable::ReadHeader() {
   const int64_t size = dbfio::FileSize(fd_);
   uint8_t head[32];
-  if (size < 32 || !dbfio::ReadAt(fd_, 0, head, 32)) Corrupt(path_, "header too short");
+  if (size < 32 || !dbfio::ReadAt(fd_, 0, head, 32)) Corrupt(path_, "文件头过短");
   if (!LevelOfVersion(head[0], level_))
-    throw EDatabaseError("Table " + path_ + " is not a dBASE table of level III, IV, 5 or 7.");
+    throw EDatabaseError("数据表" + path_ + "不是III、IV、5或7级的dBASE数据表。");
   const HeaderLayout layout = LayoutOf(level_);
   count_ = dbfio::Get32(head + 4);
   headerLength_ = dbfio::Get16(head + 8);
   recordLength_ = dbfio::Get16(head + 10);
-  if (headerLength_ < layout.descriptorsAt + 1 || headerLength_ > size) Corrupt(path_, "header length");
-  if (recordLength_ < 1) Corrupt(path_, "record length");
+  if (headerLength_ < layout.descriptorsAt + 1 || headerLength_ > size) Corrupt(path_, "文件头长度");
+  if (recordLength_ < 1) Corrupt(path_, "记录长度");
 
   std::vector<uint8_t> header(static_cast<size_t>(headerLength_));
-  if (!dbfio::ReadAt(fd_, 0, header.data(), headerLength_)) Corrupt(path_, "header");
+  if (!dbfio::ReadAt(fd_, 0, header.data(), headerLength_)) Corrupt(path_, "文件头");
   fields_.clear();
   int pos = layout.descriptorsAt;
   int offset = 1;
   while (pos < headerLength_ && header[size_t(pos)] != kHeaderEnd) {
-    if (pos + layout.descriptorSize > headerLength_) Corrupt(path_, "column descriptors");
+    if (pos + layout.descriptorSize > headerLength_) Corrupt(path_, "字段描述");
     const uint8_t* d = header.data() + pos;
     TDbfField field;
     const int nameBytes = level_ == dbfLevel7 ? 32 : 11;
@@ -127,15 +127,15 @@ void TDbfTable::ReadHeader() {
     field.Length = level_ == dbfLevel7 ? typeBytes[1] : d[16];
     field.Decimals = level_ == dbfLevel7 ? typeBytes[2] : d[17];
     field.Offset = offset;
-    if (field.Name.empty() || field.Length == 0) Corrupt(path_, "column descriptor " + std::to_string(fields_.size() + 1));
+    if (field.Name.empty() || field.Length == 0) Corrupt(path_, "第" + std::to_string(fields_.size() + 1) + "个字段描述");
     offset += field.Length;
-    if (offset > recordLength_) Corrupt(path_, "record length");
+    if (offset > recordLength_) Corrupt(path_, "记录长度");
     fields_.push_back(field);
     pos += layout.descriptorSize;
   }
-  if (pos >= headerLength_) Corrupt(path_, "no end of the column descriptors");
-  if (fields_.empty()) Corrupt(path_, "no columns");
-  if (headerLength_ + count_ * recordLength_ > size) throw EDatabaseError("Table " + path_ + " is truncated.");
+  if (pos >= headerLength_) Corrupt(path_, "字段描述没有结束标记");
+  if (fields_.empty()) Corrupt(path_, "没有字段");
+  if (headerLength_ + count_ * recordLength_ > size) throw EDatabaseError("数据表" + path_ + "不完整（文件被截断）。");
 
   bool needsMemo = false;
   for (const TDbfField& f : fields_) needsMemo |= f.IsBlob();
@@ -162,15 +162,15 @@ std::vector<uint8_t> TDbfTable::BlankRecord() const {
 }
 
 std::vector<uint8_t> TDbfTable::ReadRecord(int64_t index) const {
-  if (index < 0 || index >= count_) throw EDatabaseError("Record " + std::to_string(index + 1) + " is outside table " + path_ + ".");
+  if (index < 0 || index >= count_) throw EDatabaseError("第" + std::to_string(index + 1) + "条记录不在数据表" + path_ + "中。");
   std::vector<uint8_t> record(static_cast<size_t>(recordLength_));
   if (!dbfio::ReadAt(fd_, headerLength_ + index * recordLength_, record.data(), recordLength_))
-    throw EDatabaseError("Table " + path_ + " is truncated.");
+    throw EDatabaseError("数据表" + path_ + "不完整（文件被截断）。");
   return record;
 }
 
 void TDbfTable::CheckWritable() const {
-  if (readOnly_) throw EDatabaseError("Table " + path_ + " is read-only.");
+  if (readOnly_) throw EDatabaseError("数据表" + path_ + "是只读的。");
 }
 
 // The record count, the date of the last change, and on the first change the
@@ -179,7 +179,7 @@ void TDbfTable::CheckWritable() const {
 // index.
 void TDbfTable::StampHeader(int64_t count) {
   uint8_t head[32];
-  if (!dbfio::ReadAt(fd_, 0, head, 32)) Corrupt(path_, "header too short");
+  if (!dbfio::ReadAt(fd_, 0, head, 32)) Corrupt(path_, "文件头过短");
   PutDate(head + 1);
   dbfio::Put32(head + 4, uint32_t(count));
   dbfio::WriteAt(fd_, 1, head + 1, 7, path_);
@@ -194,7 +194,7 @@ void TDbfTable::StampHeader(int64_t count) {
 namespace {
 int64_t HeaderCount(int fd, const std::string& path) {
   uint8_t count[4];
-  if (!dbfio::ReadAt(fd, 4, count, 4)) Corrupt(path, "header too short");
+  if (!dbfio::ReadAt(fd, 4, count, 4)) Corrupt(path, "文件头过短");
   return dbfio::Get32(count);
 }
 }  // namespace
@@ -202,7 +202,7 @@ int64_t HeaderCount(int fd, const std::string& path) {
 void TDbfTable::WriteRecord(int64_t index, const std::vector<uint8_t>& record) {
   CheckWritable();
   if (int(record.size()) != recordLength_ || index < 0 || index >= count_)
-    throw EDatabaseError("Record " + std::to_string(index + 1) + " is outside table " + path_ + ".");
+    throw EDatabaseError("第" + std::to_string(index + 1) + "条记录不在数据表" + path_ + "中。");
   dbfio::WriteLock lock(fd_, path_);
   dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, record.data(), recordLength_, path_);
   dbfio::Flush(fd_, path_);
@@ -211,11 +211,11 @@ void TDbfTable::WriteRecord(int64_t index, const std::vector<uint8_t>& record) {
 
 int64_t TDbfTable::AppendRecord(const std::vector<uint8_t>& record) {
   CheckWritable();
-  if (int(record.size()) != recordLength_) throw EDatabaseError("Record does not fit table " + path_ + ".");
+  if (int(record.size()) != recordLength_) throw EDatabaseError("记录与数据表" + path_ + "的结构不符。");
   dbfio::WriteLock lock(fd_, path_);
   // Another program sharing the table may have added records meanwhile.
   const int64_t index = HeaderCount(fd_, path_);
-  if (index >= 0xFFFFFFFFll) throw EDatabaseError("Table " + path_ + " is full.");
+  if (index >= 0xFFFFFFFFll) throw EDatabaseError("数据表" + path_ + "已满。");
   std::vector<uint8_t> bytes(record);
   bytes.push_back(kFileEnd);
   dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, bytes.data(), int64_t(bytes.size()), path_);
@@ -246,10 +246,10 @@ uint32_t TDbfTable::BlockOf(const TDbfField& field, const std::vector<uint8_t>& 
       ended = digits;
       continue;
     }
-    if (p[i] < '0' || p[i] > '9' || ended) Corrupt(path_, "BLOB reference of column " + field.Name);
+    if (p[i] < '0' || p[i] > '9' || ended) Corrupt(path_, "字段" + field.Name + "的BLOB引用");
     digits = true;
     block = block * 10 + (p[i] - '0');
-    if (block > 0xFFFFFFFFull) Corrupt(path_, "BLOB reference of column " + field.Name);
+    if (block > 0xFFFFFFFFull) Corrupt(path_, "字段" + field.Name + "的BLOB引用");
   }
   return uint32_t(block);
 }
@@ -266,7 +266,7 @@ int64_t TDbfTable::BlobSize(const TDbfField& field, const std::vector<uint8_t>& 
 
 uint32_t TDbfTable::WriteBlob(const TDbfField& field, const std::string& data, uint32_t oldBlock) {
   CheckWritable();
-  if (!memo_) throw EDatabaseError("Table " + path_ + " has no memo file.");
+  if (!memo_) throw EDatabaseError("数据表" + path_ + "没有备注文件。");
   if (data.empty()) return 0;
   dbfio::WriteLock lock(fd_, path_);
   if (const uint32_t block = memo_->Rewrite(oldBlock, data)) return block;
@@ -296,14 +296,14 @@ void TDbfTable::Create(const std::string& path, TDbfLevel level, const std::vect
   for (TDbfField& f : fields) {
     if (f.IsBlob() && f.Length == 0) f.Length = 10;
     if (f.Name.empty() || int(f.Name.size()) > MaxNameLength(level) || f.Length < 1 || f.Length > 255)
-      throw EDatabaseError("Column " + f.Name + " cannot be created in table " + native + ".");
+      throw EDatabaseError("无法在数据表" + native + "中建立字段" + f.Name + "。");
     f.Offset = recordLength;
     recordLength += f.Length;
     memo |= f.IsBlob();
   }
   const int headerLength = layout.descriptorsAt + int(fields.size()) * layout.descriptorSize + 1;
   if (fields.empty() || recordLength > 0xFFFF || headerLength > 0xFFFF)
-    throw EDatabaseError("Table " + native + " cannot be created with these columns.");
+    throw EDatabaseError("无法用这些字段建立数据表" + native + "。");
 
   std::vector<uint8_t> header(size_t(headerLength), 0);
   header[0] = VersionByte(level, memo);
@@ -329,7 +329,7 @@ void TDbfTable::Create(const std::string& path, TDbfLevel level, const std::vect
 
   if (memo) TDbfMemo::Create(MemoPathOf(native), level != dbfLevel3, UpperCase(ChangeFileExt(ExtractFileName(native), "")));
   int fd = open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw EDatabaseError("Cannot create table " + native + ": " + std::strerror(errno));
+  if (fd < 0) throw EDatabaseError("无法建立数据表" + native + "：" + SysErrorMessage(errno));
   try {
     dbfio::WriteAt(fd, 0, header.data(), int64_t(header.size()), native);
     dbfio::Flush(fd, native);

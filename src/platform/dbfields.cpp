@@ -31,7 +31,7 @@ int TField::GetAsInteger() const {
   double number = 0;
   if (TryStrToFloat(text, number) && number == double(int64_t(number)) && number >= -2147483648.0 && number <= 2147483647.0)
     return int(number);
-  throw EConvertError("'" + text + "' is not a valid integer value");
+  throw EConvertError("'" + text + "'不是有效的整数值");
 }
 
 void TField::SetAsInteger(int value) { SetAsString(IntToStr(value)); }

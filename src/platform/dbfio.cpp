@@ -32,7 +32,7 @@ void WriteAt(int fd, int64_t offset, const void* buffer, int64_t count, const st
   while (count > 0) {
     ssize_t n = pwrite(fd, p, size_t(count), off_t(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EDatabaseError("Cannot write " + what + ": " + std::strerror(n < 0 ? errno : ENOSPC));
+    if (n <= 0) throw EDatabaseError("无法写入" + what + "：" + SysErrorMessage(n < 0 ? errno : ENOSPC));
     p += n;
     offset += n;
     count -= n;
@@ -52,7 +52,7 @@ void Sync(int fd, const std::string& what) {
   ++gSyncs;
   if (!gDiskSync) return;
   if (fdatasync(fd) != 0 && errno != EINVAL)
-    throw EDatabaseError("Cannot write " + what + ": " + std::strerror(errno));
+    throw EDatabaseError("无法写入" + what + "：" + SysErrorMessage(errno));
 }
 }  // namespace
 
@@ -111,7 +111,7 @@ DeferredSync::~DeferredSync() noexcept(false) {
 }
 
 void Truncate(int fd, int64_t size, const std::string& what) {
-  if (ftruncate(fd, off_t(size)) != 0) throw EDatabaseError("Cannot write " + what + ": " + std::strerror(errno));
+  if (ftruncate(fd, off_t(size)) != 0) throw EDatabaseError("无法写入" + what + "：" + SysErrorMessage(errno));
 }
 
 int64_t FileSize(int fd) {
@@ -124,7 +124,7 @@ WriteLock::WriteLock(int fd, const std::string& what) : fd_(fd) {
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   if (fcntl(fd_, F_OFD_SETLK, &fl) != 0)
-    throw EDatabaseError("Table " + what + " is locked by another program.");
+    throw EDatabaseError("数据表" + what + "已被另一个程序锁定。");
 }
 
 WriteLock::~WriteLock() {

@@ -22,7 +22,7 @@ std::unique_ptr<TDbfMemo> TDbfMemo::Open(const std::string& path, bool readOnly,
   memo->path_ = path;
   memo->lengthHeaders_ = lengthHeaders;
   memo->fd_ = open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (memo->fd_ < 0) throw EDatabaseError("Memo file " + path + " is missing or cannot be opened.");
+  if (memo->fd_ < 0) throw EDatabaseError("备注文件" + path + "不存在或无法打开。");
   memo->Reload();
   return memo;
 }
@@ -31,23 +31,23 @@ void TDbfMemo::Reload() {
   uint8_t header[kHeaderSize];
   fileSize_ = dbfio::FileSize(fd_);
   if (fileSize_ < kHeaderSize || !dbfio::ReadAt(fd_, 0, header, kHeaderSize))
-    throw EDatabaseError("Memo file " + path_ + " is truncated.");
+    throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
   nextFree_ = dbfio::Get32(header);
   blockSize_ = 512;
   if (lengthHeaders_) {
     uint16_t size = dbfio::Get16(header + 20);
     if (size != 0) blockSize_ = size;
   }
-  if (blockSize_ < 64) throw EDatabaseError("Memo file " + path_ + " is corrupt (block size).");
-  if (nextFree_ < FirstBlock()) throw EDatabaseError("Memo file " + path_ + " is corrupt (next free block).");
+  if (blockSize_ < 64) throw EDatabaseError("备注文件" + path_ + "已损坏（块大小）。");
+  if (nextFree_ < FirstBlock()) throw EDatabaseError("备注文件" + path_ + "已损坏（下一个空闲块）。");
   // The last block in use must start inside the file.
   if (nextFree_ > FirstBlock() && int64_t(nextFree_ - 1) * blockSize_ >= fileSize_)
-    throw EDatabaseError("Memo file " + path_ + " is truncated.");
+    throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
 }
 
 void TDbfMemo::Create(const std::string& path, bool lengthHeaders, const std::string& tableName) {
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw EDatabaseError("Cannot create memo file " + path + ".");
+  if (fd < 0) throw EDatabaseError("无法建立备注文件" + path + "。");
   uint8_t header[kHeaderSize] = {};
   dbfio::Put32(header, 1);
   if (lengthHeaders) {
@@ -104,7 +104,7 @@ int64_t TDbfMemo::ContentLength(uint32_t block, int64_t* start) const {
 void TDbfMemo::Check(uint32_t block) const {
   int64_t start = 0;
   if (block != 0 && ContentLength(block, &start) < 0)
-    throw EDatabaseError("Memo file " + path_ + " is corrupt (block " + std::to_string(block) + ").");
+    throw EDatabaseError("备注文件" + path_ + "已损坏（第" + std::to_string(block) + "块）。");
 }
 
 int64_t TDbfMemo::Size(uint32_t block) const {
@@ -122,21 +122,21 @@ std::string TDbfMemo::Read(uint32_t block) const {
   if (length < 0) Check(block);
   std::string data(size_t(length), '\0');
   if (!dbfio::ReadAt(fd_, start, data.data(), length))
-    throw EDatabaseError("Memo file " + path_ + " is truncated.");
+    throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
   return data;
 }
 
 // The bytes a content takes on disk, before padding to whole blocks.
 std::string TDbfMemo::Content(const std::string& data) const {
   if (lengthHeaders_) {
-    if (data.size() > 0xFFFFFFFFull - 8) throw EDatabaseError("A BLOB of " + std::to_string(data.size()) + " bytes is too large.");
+    if (data.size() > 0xFFFFFFFFull - 8) throw EDatabaseError(std::to_string(data.size()) + "字节的BLOB数据过大。");
     uint8_t head[8];
     std::memcpy(head, kLengthMark, 4);
     dbfio::Put32(head + 4, uint32_t(data.size() + 8));
     return std::string(reinterpret_cast<char*>(head), 8) + data;
   }
   if (data.find(kTextEnd) != std::string::npos)
-    throw EDatabaseError("Memo file " + path_ + " holds text only; these bytes cannot be stored in it.");
+    throw EDatabaseError("备注文件" + path_ + "只能存放文本，无法存入这些数据。");
   return data + std::string(2, kTextEnd);
 }
 
@@ -145,7 +145,7 @@ uint32_t TDbfMemo::Write(const std::string& data) {
   Reload();
   std::string content = Content(data);
   uint64_t blocks = (content.size() + blockSize_ - 1) / blockSize_;
-  if (uint64_t(nextFree_) + blocks > 0xFFFFFFFFull) throw EDatabaseError("Memo file " + path_ + " is full.");
+  if (uint64_t(nextFree_) + blocks > 0xFFFFFFFFull) throw EDatabaseError("备注文件" + path_ + "已满。");
   content.resize(size_t(blocks * blockSize_), '\0');
   uint32_t block = nextFree_;
   dbfio::WriteAt(fd_, int64_t(block) * blockSize_, content.data(), int64_t(content.size()), path_);
@@ -176,7 +176,7 @@ uint32_t TDbfMemo::Rewrite(uint32_t block, const std::string& data) {
     std::string old(content.size(), '\0');
     const int64_t present = std::min<int64_t>(int64_t(old.size()), fileSize_ - offset);
     if (present > 0 && !dbfio::ReadAt(fd_, offset, old.data(), present))
-      throw EDatabaseError("Memo file " + path_ + " is truncated.");
+      throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
     old.resize(size_t(std::max<int64_t>(present, 0)));
     undo_.Replaced.emplace_back(offset, std::move(old));
   }

@@ -20,7 +20,7 @@ void Store(const TDbfField& field, std::vector<uint8_t>& record, std::string_vie
 }
 
 [[noreturn]] void Refuse(const TDbfField& field, const std::string& value) {
-  throw EDatabaseError("'" + value + "' is not a valid value for field '" + field.Name + "'.");
+  throw EDatabaseError("'" + value + "'不是字段" + field.Name + "的有效值。");
 }
 
 // Level 7 keeps long integers big-endian with the sign bit flipped, so that
@@ -105,7 +105,7 @@ void Set(const TDbfField& field, std::vector<uint8_t>& record, const std::string
         for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * (3 - i)));
         return;
       }
-      throw EDatabaseError("Field '" + field.Name + "' cannot be written as text.");
+      throw EDatabaseError("字段" + field.Name + "不能写入文本。");
   }
 }
 
@@ -120,7 +120,7 @@ void SetBlock(const TDbfField& field, std::vector<uint8_t>& record, uint32_t blo
     return;
   }
   std::string digits = block ? std::to_string(block) : std::string();
-  if (int(digits.size()) > field.Length) throw EDatabaseError("Field '" + field.Name + "' cannot hold its BLOB reference.");
+  if (int(digits.size()) > field.Length) throw EDatabaseError("字段" + field.Name + "放不下它的BLOB引用。");
   Store(field, record, digits, true);
 }
 

@@ -67,7 +67,7 @@ void TTable::EmptyTable() {
     TDbfTable::Open(FileName(), true)->Zap();
     return;
   }
-  if (!exclusive_) throw EDatabaseError("Table " + FileName() + " must be opened exclusively to be emptied.");
+  if (!exclusive_) throw EDatabaseError("数据表" + FileName() + "须以独占方式打开才能清空。");
   Cancel();  // every record goes: a pending change too
   file_->Zap();
   Refresh();
@@ -163,7 +163,7 @@ bool TTable::InternalGetText(const TField& field, std::string& value) const {
 }
 
 void TTable::InternalSetText(const TField& field, const std::string& value) {
-  if (file_->ReadOnly()) throw EDatabaseError("Table " + file_->Path() + " is read-only.");
+  if (file_->ReadOnly()) throw EDatabaseError("数据表" + file_->Path() + "是只读的。");
   dbfvalue::Set(Column(field), record_, value);
 }
 
@@ -185,6 +185,6 @@ int64_t TTable::InternalBlobSize(const TField& field) const {
 }
 
 void TTable::InternalSetBlob(const TField& field, const std::string& data) {
-  if (file_->ReadOnly()) throw EDatabaseError("Table " + file_->Path() + " is read-only.");
+  if (file_->ReadOnly()) throw EDatabaseError("数据表" + file_->Path() + "是只读的。");
   newBlobs_[field.Index] = data;
 }

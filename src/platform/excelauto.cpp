@@ -21,9 +21,9 @@ void CheckDeclaredCells(const std::string& path) {
   if (!in) return;  // the library names the failure
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const int64_t cells = XlsDeclaredCells(bytes);
-  if (cells < 0) throw EOleError("The workbook \"" + path + "\" cannot be opened (no readable workbook in the file)");
+  if (cells < 0) throw EOleError("无法打开工作簿\"" + path + "\"（文件中没有可读的工作簿）");
   if (!XlsCellsFitFile(cells, static_cast<int64_t>(bytes.size())))
-    throw EOleError("The workbook \"" + path + "\" declares more cells than the file holds");
+    throw EOleError("工作簿\"" + path + "\"声明的单元格多于文件所含");
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ class TExcelWorkbookFile {
     if (rc != FREEXL_OK) {
       if (handle_) freexl_close(handle_);
       handle_ = nullptr;
-      throw EOleError("The workbook \"" + path + "\" cannot be opened (" + std::to_string(rc) + ")");
+      throw EOleError("无法打开工作簿\"" + path + "\"（" + std::to_string(rc) + "）");
     }
     unsigned count = 0;
     if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
@@ -61,7 +61,7 @@ class TExcelWorkbookFile {
     unsigned rowCount = 0;
     unsigned short colCount = 0;
     if (freexl_worksheet_dimensions(handle_, &rowCount, &colCount) != FREEXL_OK)
-      throw EOleError("The sheet's used range cannot be read");
+      throw EOleError("无法读取工作表的已用区域");
     rows = rowCount;
     cols = colCount;
   }
@@ -74,7 +74,7 @@ class TExcelWorkbookFile {
     FreeXL_CellValue value{};
     if (freexl_get_cell_value(handle_, static_cast<unsigned>(row), static_cast<unsigned short>(col), &value) !=
         FREEXL_OK)
-      throw EOleError("The cell's value cannot be read");
+      throw EOleError("无法读取单元格的值");
     switch (value.type) {
       case FREEXL_CELL_INT:
         return std::to_string(value.value.int_value);
@@ -93,11 +93,11 @@ class TExcelWorkbookFile {
 
  private:
   void Select(int sheet) {
-    if (!handle_) throw EOleError("The workbook has been closed");
+    if (!handle_) throw EOleError("工作簿已关闭");
     if (sheet < 0 || sheet >= sheetCount_) throw EOleError("No such sheet");
     if (sheet == selected_) return;
     if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(sheet)) != FREEXL_OK)
-      throw EOleError("The sheet cannot be selected");
+      throw EOleError("无法选择工作表");
     selected_ = sheet;
   }
   const void* handle_ = nullptr;
@@ -164,18 +164,18 @@ std::unique_ptr<TExcelSheet> TExcelWorkbook::ActiveSheet() const {
 
 void TExcelWorkbooks::Open(const std::string& path) {
   auto file = std::make_shared<TExcelWorkbookFile>(path);
-  if (file->SheetCount() == 0) throw EOleError("The workbook \"" + path + "\" holds no sheet");
+  if (file->SheetCount() == 0) throw EOleError("工作簿\"" + path + "\"中没有工作表");
   app_.active_ = std::move(file);
 }
 
 const std::shared_ptr<TExcelWorkbookFile>& TExcelApplication::Active() const {
-  if (!active_) throw EOleError("No workbook is open");
+  if (!active_) throw EOleError("没有打开的工作簿");
   return active_;
 }
 
 std::unique_ptr<TExcelSheet> TExcelApplication::WorkSheets(int64_t n) const {
   const auto& file = Active();
-  if (n < 1 || n > file->SheetCount()) throw EOleError("Sheet " + std::to_string(n) + " does not exist");
+  if (n < 1 || n > file->SheetCount()) throw EOleError("第" + std::to_string(n) + "个工作表不存在");
   return std::make_unique<TExcelSheet>(file, static_cast<int>(n - 1));
 }
 

@@ -79,8 +79,8 @@ TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TCustomListBox(owner) 
 
 void TDirectoryListBox::SetDirectory(const std::string& dir) {
   std::string clean = CleanDir(dir);
-  if (!DirectoryExists(clean)) throw EInOutError("Folder does not exist: " + dir);
-  if (!SetCurrentDir(clean)) throw EInOutError("Cannot open folder: " + dir);
+  if (!DirectoryExists(clean)) throw EInOutError("文件夹不存在：" + dir);
+  if (!SetCurrentDir(clean)) throw EInOutError("无法打开文件夹：" + dir);
   bool changed = clean != directory_;
   directory_ = clean;
   ReadFolder();

@@ -28,6 +28,22 @@ TCustomForm::~TCustomForm() {
   canvas_ = nullptr;
 }
 
+void CloseOnEscape(TCustomForm* form, std::function<void()> action) {
+  form->KeyPreview = true;
+  TKeyEvent previous = form->OnKeyDown;
+  form->OnKeyDown = [form, action, previous](TObject* sender, Word& key, TShiftState shift) {
+    if (key == VK_ESCAPE && shift == 0) {
+      key = 0;
+      if (action)
+        action();
+      else
+        form->Close();
+      return;
+    }
+    if (previous) previous(sender, key, shift);
+  };
+}
+
 void TCustomForm::AfterConstruction() {
   if (created_) return;
   created_ = true;

@@ -149,6 +149,13 @@ class TForm : public TCustomForm {
   using TCustomForm::TCustomForm;
 };
 
+// Escape pressed anywhere in `form` runs `action`, by default the form's
+// Close (what its frame's close box does): for a window whose closing
+// button is no TButton that answers Escape itself (a tool button, or no
+// cancel button at all). Previews the form's keys (KeyPreview); an
+// OnKeyDown set before still gets every other key.
+void CloseOnEscape(TCustomForm* form, std::function<void()> action = {});
+
 // Makes a form of class T with its owner and runs its OnCreate.
 template <class T>
 T* MakeForm(TComponent* owner) {

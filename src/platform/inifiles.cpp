@@ -121,7 +121,7 @@ void TIniFile::Save() {
   for (const Line& line : lines_) data.append(line.raw).append("\r\n");
   if (!ReplaceFileContents(NativePath(fileName_), data)) {
     loaded_ = false;  // the lines no longer match the disk
-    throw EIniFileException("Unable to write to " + fileName_);
+    throw EIniFileException("无法写入" + fileName_);
   }
   onDisk_ = std::move(data);
 }

@@ -29,18 +29,18 @@ QImage Decode(const std::vector<uint8_t>& data) {
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   if (data.empty() ||
       tjDecompressHeader3(tj.handle, data.data(), data.size(), &width, &height, &subsampling, &colorspace) != 0)
-    throw EInvalidGraphic("JPEG image is not valid");
+    throw EInvalidGraphic("JPEG图像无效");
   if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxPixels)
-    throw EInvalidGraphic("JPEG image is too large");
+    throw EInvalidGraphic("JPEG图像过大");
   // A header announcing far more than its data could fill is damaged.
-  if (!JpegDataCanFill(width, height, int64_t(data.size()))) throw EInvalidGraphic("JPEG image is not valid");
+  if (!JpegDataCanFill(width, height, int64_t(data.size()))) throw EInvalidGraphic("JPEG图像无效");
   QImage image(width, height, QImage::Format_BGR888);
-  if (image.isNull()) throw EInvalidGraphic("Not enough memory for the JPEG image");
+  if (image.isNull()) throw EInvalidGraphic("内存不足，无法容纳JPEG图像");
   // The scan limit stops crafted progressive files that would run for ever.
   if (tjDecompress2(tj.handle, data.data(), data.size(), image.bits(), width, int(image.bytesPerLine()), height,
                     TJPF_BGR, TJFLAG_LIMITSCANS) != 0 &&
       tjGetErrorCode(tj.handle) == TJERR_FATAL)
-    throw EInvalidGraphic(std::string("JPEG image is not valid: ") + tjGetErrorStr2(tj.handle));
+    throw EInvalidGraphic(std::string("JPEG图像无效：") + tjGetErrorStr2(tj.handle));
   return image;
 }
 
@@ -53,7 +53,7 @@ std::vector<uint8_t> Encode(const QImage& source) {
   if (tjCompress2(tj.handle, image.constBits(), image.width(), int(image.bytesPerLine()), image.height(), TJPF_BGR,
                   &out, &size, TJSAMP_420, kDefaultQuality, 0) != 0) {
     tjFree(out);
-    throw EInvalidGraphic(std::string("Cannot compress the JPEG image: ") + tjGetErrorStr2(tj.handle));
+    throw EInvalidGraphic(std::string("无法压缩JPEG图像：") + tjGetErrorStr2(tj.handle));
   }
   std::vector<uint8_t> bytes(out, out + size);
   tjFree(out);
@@ -74,8 +74,8 @@ void TJPEGImage::Changed() {
 
 void TJPEGImage::LoadFromStream(TStream* stream) {
   int64_t size = stream->GetSize() - stream->GetPosition();
-  if (size <= 0) throw EInvalidGraphic("JPEG image is not valid");
-  if (size > (int64_t(1) << 31)) throw EInvalidGraphic("JPEG image is too large");
+  if (size <= 0) throw EInvalidGraphic("JPEG图像无效");
+  if (size > (int64_t(1) << 31)) throw EInvalidGraphic("JPEG图像过大");
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   stream->ReadBuffer(bytes.data(), size);
   QImage image = Decode(bytes);

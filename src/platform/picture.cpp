@@ -52,7 +52,7 @@ QByteArray ReadAll(TStream* stream) {
   int64_t size = stream->GetSize() - stream->GetPosition();
   if (size < 0) size = 0;
   // Icons are small: refuse absurd sizes instead of allocating them.
-  if (size > (int64_t(1) << 30)) throw EInvalidGraphic("Icon image is not valid");
+  if (size > (int64_t(1) << 30)) throw EInvalidGraphic("图标图像无效");
   QByteArray bytes(qsizetype(size), '\0');
   if (size > 0) stream->ReadBuffer(bytes.data(), size);
   return bytes;
@@ -70,7 +70,7 @@ void TIcon::LoadFromStream(TStream* stream) {
   QBuffer buffer(&bytes);
   QImageReader reader(&buffer, "ico");
   QImage image = reader.read();
-  if (image.isNull()) throw EInvalidGraphic("Icon image is not valid");
+  if (image.isNull()) throw EInvalidGraphic("图标图像无效");
   SetImage(image);
 }
 
@@ -80,7 +80,7 @@ void TIcon::SaveToStream(TStream* stream) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "ico");
-  if (!writer.write(image_)) throw EWriteError("Cannot write the icon");
+  if (!writer.write(image_)) throw EWriteError("无法写出图标");
   stream->WriteBuffer(bytes.constData(), bytes.size());
 }
 
@@ -150,7 +150,7 @@ void TPicture::SetGraphic(TGraphic* graphic) {
 void TPicture::LoadFromFile(const std::string& name) {
   std::string ext = ExtractFileExt(name);
   const TFormatEntry* format = FindFormat(ext.empty() ? ext : ext.substr(1));
-  if (format == nullptr) throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
+  if (format == nullptr) throw EInvalidGraphic("未知的图片文件扩展名（" + ext + "）");
   std::unique_ptr<TGraphic> graphic(format->Make());
   graphic->LoadFromFile(name);
   Take(graphic.release());

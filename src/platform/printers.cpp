@@ -8,6 +8,7 @@
 #include <QPrinterInfo>
 #include <cstdlib>
 
+#include "platform/commdlg.h"
 #include "platform/inktarget.h"
 #include "platform/pdfjpeg.h"
 #include "platform/pdftounicode.h"
@@ -61,7 +62,7 @@ TStrings* TPrinter::Printers() {
 }
 
 void TPrinter::SetPrinterIndex(int index) {
-  if (Printing()) throw EPrinter("Cannot change the printer while printing");
+  if (Printing()) throw EPrinter("打印时不能更换打印机");
   index_ = index;
 }
 
@@ -73,7 +74,7 @@ bool TPrinter::PrintsToFile() {
 }
 
 void TPrinter::SetPaperSize(double widthMm, double lengthMm) {
-  if (!(widthMm > 0) || !(lengthMm > 0)) throw EPrinter("Paper size must be above zero");
+  if (!(widthMm > 0) || !(lengthMm > 0)) throw EPrinter("纸张大小必须大于零");
   paperWidth_ = std::min(widthMm, lengthMm);
   paperLength_ = std::max(widthMm, lengthMm);
 }
@@ -82,7 +83,7 @@ void TPrinter::Configure() {
   if (PrintsToFile()) {
     printer_->setOutputFormat(QPrinter::PdfFormat);
     // A file named by the caller wins; the test hook names the default one.
-    std::string file = FileName;
+    std::string file = FileName.empty() ? askedFile_ : FileName;
     if (file.empty()) file = FileHook() ? FileHook() : QDir::home().filePath("Cardwright.pdf").toStdString();
     printer_->setOutputFileName(QString::fromStdString(file));
     pdfFile_ = file;
@@ -122,11 +123,29 @@ void TPrinter::StartPageImage() {
   ink_->Reset(PageWidth(), PageHeight());
 }
 
+std::string TPrinter::AskFileName() {
+  std::string name = ProposedFileName ? ProposedFileName() : std::string();
+  if (Trim(name).empty()) name = Trim(Title).empty() ? "Cardwright" : Title;
+  TSaveDialog dialog(nullptr);
+  dialog.Title = "打印到文件";
+  dialog.Filter = "PDF 文件 (*.pdf)|*.pdf";
+  dialog.DefaultExt = "pdf";
+  // The program's working folder stays where it is.
+  dialog.Options = ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofNoChangeDir | ofEnableSizing;
+  dialog.InitialDir = askedFolder_.empty() ? QDir::homePath().toStdString() : askedFolder_;
+  dialog.FileName = name + ".pdf";
+  if (!dialog.Execute()) ::Abort();
+  askedFolder_ = ExtractFileDir(dialog.FileName);
+  return dialog.FileName;
+}
+
 void TPrinter::BeginDoc() {
-  if (Printing()) throw EPrinter("Printing in progress");
+  if (Printing()) throw EPrinter("正在打印");
+  askedFile_.clear();
+  if (FileName.empty() && !FileHook() && PrintsToFile()) askedFile_ = AskFileName();
   Configure();
   auto painter = std::make_unique<QPainter>();
-  if (!painter->begin(printer_.get())) throw EPrinter("Cannot open the printer output");
+  if (!painter->begin(printer_.get())) throw EPrinter("无法打开打印输出");
   painter_ = std::move(painter);
   aborted_ = false;
   page_ = 1;
@@ -180,8 +199,10 @@ void TPrinter::EndDoc() {
     jpegs.push_back({&j.picture->Jpeg(), j.picture->size().width(), j.picture->size().height(), j.picture->Components()});
   if (ended && !jpegs.empty()) ended = PutJpegsIntoPdf(pdfFile_, jpegs);
   if (ended && !pdfFile_.empty()) ended = MendPdfToUnicode(pdfFile_);
+  const std::string written = pdfFile_;
   EndPainting();
-  if (!ended) throw EPrinter("The printer output could not be written");
+  if (!ended) throw EPrinter("无法写出打印输出");
+  if (!written.empty() && OnFileWritten) OnFileWritten(written);
 }
 
 void TPrinter::Abort() {

@@ -8,6 +8,7 @@
 // what was drawn onto the page.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,8 +45,15 @@ class TPrinter : public TObject {
   // Document title (the print job's name).
   std::string Title;
   // The PDF file written when printing to a file; empty: the file of
-  // CW_PRINTER_PDF, else "Cardwright.pdf" in the home folder.
+  // CW_PRINTER_PDF, else BeginDoc asks for it, as a print-to-file printer
+  // does: a save dialog through the dialog service in the folder chosen
+  // last (at first the home folder), proposing ProposedFileName's answer
+  // (else Title, else "Cardwright") with ".pdf". Cancelling it ends the
+  // print silently (EAbort).
   std::string FileName;
+  std::function<std::string()> ProposedFileName;
+  // Told the PDF file's name once EndDoc wrote it.
+  std::function<void(const std::string& file)> OnFileWritten;
   TPrinterOrientation Orientation = poPortrait;
   // Paper in millimetres, short side then long side (A4 until set).
   void SetPaperSize(double widthMm, double lengthMm);
@@ -80,6 +88,7 @@ class TPrinter : public TObject {
 
  private:
   void Configure();
+  std::string AskFileName();
   void LayInk();
   void StartPageImage();
   void EndPainting();
@@ -98,6 +107,8 @@ class TPrinter : public TObject {
   std::vector<TJpegInPdf> jpegs_;
   std::map<const TQRPicture*, uint32_t> jpegNumbers_;
   std::string pdfFile_;  // empty unless writing a PDF file
+  std::string askedFile_;   // the file the user named for this document
+  std::string askedFolder_;  // where the user saved the last one
 };
 
 // The program's one printer object, made on first use.

@@ -354,7 +354,7 @@ void TQuickRep::Prepare() {
   layout.footerTop = bottom - (footer ? ScreenPixelsToMm(footer->GetHeight()) : 0);
   layout.detailBottom = layout.footerTop;
   if (!(pageWidth > 0) || !(pageLength > 0) || !(layout.columnWidth > 0) || !(layout.detailBottom > layout.top))
-    throw EQRError("The page margins leave no room for the report");
+    throw EQRError("页边距过大，页面上没有报表的位置");
 
   pageCount_ = 0;
   detailNumber_ = 0;

@@ -14,7 +14,7 @@
 namespace {
 
 [[noreturn]] void RaiseCreateError(const std::string& name, const std::string& reason) {
-  throw EFCreateError("Cannot create file \"" + name + "\". " + reason);
+  throw EFCreateError("无法创建文件\"" + name + "\"。" + reason);
 }
 
 // Why an existing file may not be replaced, or "" when it may.
@@ -24,13 +24,13 @@ std::string CheckReplaceable(const std::string& path, mode_t& mode) {
   std::string failure;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
-    failure = std::strerror(errno);
+    failure = SysErrorMessage(errno);
   } else if (S_ISDIR(st.st_mode)) {
-    failure = std::strerror(EISDIR);
+    failure = SysErrorMessage(EISDIR);
   } else if (!(st.st_mode & S_IWUSR)) {
-    failure = std::strerror(EACCES);
+    failure = SysErrorMessage(EACCES);
   } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    failure = "The process cannot access the file because it is being used by another process.";
+    failure = "另一个程序正在使用此文件，进程无法访问。";
   } else {
     mode = st.st_mode & 07777;
   }
@@ -67,6 +67,6 @@ TSaveFileStream::~TSaveFileStream() {
 
 void TSaveFileStream::Commit() {
   if (committed_) return;
-  if (!temp_.empty() && ::rename(temp_.c_str(), target_.c_str()) != 0) RaiseCreateError(fileName_, std::strerror(errno));
+  if (!temp_.empty() && ::rename(temp_.c_str(), target_.c_str()) != 0) RaiseCreateError(fileName_, SysErrorMessage(errno));
   committed_ = true;
 }

@@ -186,8 +186,14 @@ std::string ExecLine(const std::string& command) {
   return line;
 }
 
-// An icon file for a registered icon ("path,index"): the file when it is a
-// picture, else a picture of the same name beside it; "" when none.
+std::string ThemeIconFolder() { return DesktopDataFolder() + "/icons/hicolor/scalable/apps"; }
+
+// The name an icon of the program file `path` has in the icon theme.
+std::string ThemeIconName(const std::string& path) { return FileNamePart(ExtractFileName(ChangeFileExt(path, ""))); }
+
+// An icon for a registered icon ("path,index"): the file when it is a
+// picture, else a picture of the same name beside it, else the name of the
+// theme icon installed for that program; "" when none.
 std::string IconFile(const std::string& registered) {
   std::string path = registered.substr(0, registered.rfind(','));
   if (registered.find(',') == std::string::npos) path = registered;
@@ -198,16 +204,23 @@ std::string IconFile(const std::string& registered) {
     std::string beside = NativePath(ChangeFileExt(path, ext));
     if (FileExists(beside)) return ExpandFileName(beside);
   }
-  return "";
+  const std::string themed = ThemeIconName(path);
+  return FileExists(ThemeIconFolder() + "/" + themed + ".svg") ? themed : "";
 }
 
 std::string DesktopEntry(const std::string& name, const std::string& comment, const std::string& exec,
-                         const std::string& icon, const std::string& mimeType, const std::string& folder = "") {
+                         const std::string& icon, const std::string& mimeType, const std::string& folder = "",
+                         const std::vector<std::string>& categories = {}) {
   std::string text = "[Desktop Entry]\nType=Application\nName=" + EntryText(name) + "\n";
   if (!comment.empty()) text += "Comment=" + EntryText(comment) + "\n";
   text += "Exec=" + EntryText(exec) + "\n";
   if (!folder.empty()) text += "Path=" + EntryText(folder) + "\n";
   if (!icon.empty()) text += "Icon=" + EntryText(icon) + "\n";
+  if (!categories.empty()) {
+    text += "Categories=";
+    for (const std::string& category : categories) text += EntryText(category) + ";";
+    text += "\n";
+  }
   text += "Terminal=false\n";
   if (!mimeType.empty()) text += "MimeType=" + mimeType + ";\nNoDisplay=true\n";
   return text;
@@ -265,6 +278,10 @@ std::string MimePackage(const std::string& mimeType, const TFileType& type) {
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
       "  <mime-type type=\"" + XmlText(mimeType) + "\">\n";
   if (!type.Description.empty()) text += "    <comment>" + XmlText(type.Description) + "</comment>\n";
+  // Files of the type show the theme icon (a name; a picture file cannot
+  // be named here).
+  const std::string icon = IconFile(type.Icon);
+  if (!icon.empty() && icon.find('/') == std::string::npos) text += "    <icon name=\"" + XmlText(icon) + "\"/>\n";
   for (const std::string& ext : type.Extensions) text += "    <glob pattern=\"*." + XmlText(ext) + "\"/>\n";
   return text + "  </mime-type>\n</mime-info>\n";
 }
@@ -310,13 +327,17 @@ intptr_t ShellExecute(HWND window, const std::string& verb, const std::string& f
 }
 
 bool CreateDesktopLauncher(const std::string& target, const std::string& name, const std::string& description,
-                           const std::string& workingFolder) {
+                           const std::string& workingFolder, const std::vector<std::string>& categories) {
   std::string exec = ExecArgument(ProgramPath(target)) + " %f";
   const std::string folder = workingFolder.empty() ? "" : ExpandFileName(NativePath(workingFolder));
-  std::string entry = DesktopEntry(name, description, exec, IconFile(target), "", folder);
+  std::string entry = DesktopEntry(name, description, exec, IconFile(target), "", folder, categories);
   TWrite result = WriteIfChanged(ApplicationsFolder() + "/" + FileNamePart(name) + ".desktop", entry);
   if (result == TWrite::Written) AskDesktop(TDesktopRequest::Refresh, ApplicationsFolder());
   return result != TWrite::Failed;
+}
+
+bool InstallDesktopIcon(const std::string& name, const std::string& svg) {
+  return WriteIfChanged(ThemeIconFolder() + "/" + FileNamePart(name) + ".svg", svg) != TWrite::Failed;
 }
 
 bool SyncDesktopFileTypes() {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
 
@@ -52,16 +53,26 @@ intptr_t ShellExecute(HWND window, const std::string& verb, const std::string& f
 // Writes the program's launcher "<name>.desktop" (lower case) into the
 // user's applications folder: runs `target` (by its absolute path) in
 // `workingFolder` (the desktop's choice when empty), named `name`, described
-// by `description`. False when it cannot be written.
+// by `description`, shown in the desktop's menu under `categories` (none:
+// left to the desktop). Its icon is a picture beside `target` of the same
+// name, else the icon theme's icon of that name when one was installed
+// (InstallDesktopIcon). False when it cannot be written.
 bool CreateDesktopLauncher(const std::string& target, const std::string& name, const std::string& description,
-                           const std::string& workingFolder = "");
+                           const std::string& workingFolder = "", const std::vector<std::string>& categories = {});
+
+// Installs a scalable icon (the text of an SVG picture) as `name` in the
+// user's icon theme folder ($XDG_DATA_HOME/icons/hicolor/scalable/apps),
+// written only when missing or changed; launchers and file types of a
+// program file of that name show it. False when it cannot be written.
+bool InstallDesktopIcon(const std::string& name, const std::string& svg);
 
 // Makes the desktop know every file type registered under
 // HKEY_CLASSES_ROOT (registry.h): each key ".ext" whose default value names
 // a class with a "Shell\Open\Command" key gets the MIME type
 // "application/x-<class in lower case>" with the class's description and a
-// hidden launcher running that command. TRegistry calls it when such keys
-// change. False when a file could not be written.
+// hidden launcher running that command, both with the class's DefaultIcon
+// (a picture, or the installed icon of the program it names). TRegistry
+// calls it when such keys change. False when a file could not be written.
 bool SyncDesktopFileTypes();
 
 // The user's data folder ($XDG_DATA_HOME, else ~/.local/share), no

@@ -20,7 +20,39 @@
 
 void Abort() { throw EAbort("Operation aborted"); }
 
-void OutOfMemoryError() { throw EOutOfMemory("Out of memory"); }
+void OutOfMemoryError() { throw EOutOfMemory("内存不足"); }
+
+std::string SysErrorMessage(int error) {
+  switch (error) {
+    case 0: return "操作成功";
+    case EPERM: return "不允许的操作";
+    case ENOENT: return "没有那个文件或目录";
+    case EIO: return "输入/输出错误";
+    case EBADF: return "文件描述符无效";
+    case ENOMEM: return "内存不足";
+    case EACCES: return "权限不够";
+    case EBUSY: return "设备或资源忙";
+    case EEXIST: return "文件已存在";
+    case EXDEV: return "不能跨文件系统移动";
+    case ENOTDIR: return "不是目录";
+    case EISDIR: return "是一个目录";
+    case EINVAL: return "无效的参数";
+    case ENFILE:
+    case EMFILE: return "打开的文件过多";
+    case ETXTBSY: return "文本文件忙";
+    case EFBIG: return "文件过大";
+    case ENOSPC: return "设备上没有空间";
+    case ESPIPE: return "非法的查找";
+    case EROFS: return "只读文件系统";
+    case ENAMETOOLONG: return "文件名过长";
+    case ENOTEMPTY: return "目录非空";
+    case ELOOP: return "符号链接的层数过多";
+    case EAGAIN: return "资源暂时不可用";
+    case EDQUOT: return "超出磁盘配额";
+    case ESTALE: return "过期的文件句柄";
+    default: return std::strerror(error);
+  }
+}
 
 // Numbers ---------------------------------------------------------------------
 
@@ -90,7 +122,7 @@ bool TryStrToInt(const std::string& text, int& value) {
 
 int StrToInt(const std::string& text) {
   int value = 0;
-  if (!TryStrToInt(text, value)) throw EConvertError("'" + text + "' is not a valid integer value");
+  if (!TryStrToInt(text, value)) throw EConvertError("'" + text + "'不是有效的整数值");
   return value;
 }
 
@@ -129,7 +161,7 @@ bool TryStrToFloat(const std::string& text, double& value) {
 double StrToFloat(const std::string& text) {
   double value = 0;
   if (!TryStrToFloat(text, value))
-    throw EConvertError("'" + text + "' is not a valid floating point value");
+    throw EConvertError("'" + text + "'不是有效的浮点数值");
   return value;
 }
 
@@ -338,6 +370,11 @@ std::string ExcludeTrailingPathDelimiter(const std::string& path) {
   std::string s = ForwardSlashes(path);
   if (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
+}
+
+bool IsRelativePath(const std::string& name) {
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return false;
+  return !(name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])));
 }
 
 std::string ExpandFileName(const std::string& name) {

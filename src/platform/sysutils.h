@@ -65,6 +65,9 @@ CW_DECLARE_EXCEPTION(EAbort, Exception)
 [[noreturn]] void Abort();
 // Raises the out-of-memory exception with the framework's text.
 [[noreturn]] void OutOfMemoryError();
+// The text the user reads for a system error number (errno), in the
+// program's language; the system's own text for numbers it does not know.
+std::string SysErrorMessage(int error);
 
 // Numbers.
 std::string IntToStr(int64_t value);
@@ -112,6 +115,8 @@ std::string ChangeFileExt(const std::string& name, const std::string& ext);
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExcludeTrailingPathDelimiter(const std::string& path);
 std::string ExpandFileName(const std::string& name);
+// True unless the name starts at a root: '/', '\\' or a drive ("D:").
+bool IsRelativePath(const std::string& name);
 // Turns a path as the system writes it (backslashes, any letter case of an
 // existing folder or file) into the path on disk: separators become '/', and
 // each component that does not exist in the exact case is matched

@@ -167,7 +167,7 @@ TMemoColumns ReadMemoColumnFile(const std::string& path) {
   const std::string native = NativePath(path);
   if (!FileExists(path)) return ParseMemoColumns({});
   std::ifstream in(native, std::ios::binary);
-  if (!in) throw EFOpenError("Cannot open file \"" + path + "\"");
+  if (!in) throw EFOpenError("无法打开文件\"" + path + "\"");
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw EFOpenError("Cannot read file \"" + path + "\"");
   return ParseMemoColumns(bytes);
@@ -175,5 +175,5 @@ TMemoColumns ReadMemoColumnFile(const std::string& path) {
 
 void WriteMemoColumnFile(const std::string& path, const TMemoColumns& columns, int rows) {
   const std::string bytes = FormatMemoColumns(columns, std::clamp(rows, 0, kMemoRows));
-  if (!ReplaceFileContents(NativePath(path), bytes)) throw EFCreateError("Cannot create file \"" + path + "\"");
+  if (!ReplaceFileContents(NativePath(path), bytes)) throw EFCreateError("无法创建文件\"" + path + "\"");
 }

@@ -48,6 +48,7 @@ TPrevForm::TPrevForm(TComponent* owner) : TForm(owner) {
   BSaveAsPic = button("BSaveAsPic", "保存为图", &TPrevForm::BSaveAsPicClick);
   TBClose = button("TBClose", "关闭", &TPrevForm::TBCloseClick);
   ToolBar1->ArrangeButtons();
+  CloseOnEscape(this, [this] { TBClose->Click(); });
 
   StatusBar1 = new TStatusBar(this);
   StatusBar1->Name = "StatusBar1";

@@ -17,9 +17,9 @@ namespace {
 int64_t SheetNumber(const std::string& answer) {
   const std::string text = Trim(answer);
   size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-  if (i >= text.size() || text.size() > 18) throw EConvertError("'" + answer + "' is not a valid integer value");
+  if (i >= text.size() || text.size() > 18) throw EConvertError("'" + answer + "'不是有效的整数值");
   for (size_t k = i; k < text.size(); ++k)
-    if (text[k] < '0' || text[k] > '9') throw EConvertError("'" + answer + "' is not a valid integer value");
+    if (text[k] < '0' || text[k] > '9') throw EConvertError("'" + answer + "'不是有效的整数值");
   return std::stoll(text);
 }
 

@@ -100,6 +100,8 @@ TFormWH::TFormWH(TComponent* owner) : TForm(owner) {
   Button1 = Add<TButton>(this, this, "Button1", "确   定", 340, 340, 100, 30);
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
+  // No cancel button: Escape closes the window unapplied, as its close box.
+  CloseOnEscape(this);
 }
 
 TFormWH::~TFormWH() {

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QMenu>
@@ -315,6 +316,63 @@ TEST_F(Commands, PrintingPreparesTheCardsOnceAndOnlyAfterAChange) {
     EXPECT_TRUE(fs::exists(pdf));
   }
   EXPECT_TRUE(f_->QRDBPicOne->GetEnabled());
+}
+
+// With no printer the cards go into a PDF file the user names, as a
+// print-to-file printer does: the save dialog proposes the template's name
+// in the home folder, then the folder chosen last; the status bar says
+// where the file went; a cancelled name prints nothing and says nothing.
+TEST_F(Commands, PrintingToAFileAsksForItsNameAndSaysWhereItWent) {
+  unsetenv("CW_PRINTER_PDF");
+  TPrinter* printer = Printer();
+  printer->SetPrinterIndex(printer->Printers()->Count() - 1);  // the PDF file
+  struct Restore {
+    TPrinter* printer;
+    ~Restore() { printer->SetPrinterIndex(-1); }
+  } restore{printer};
+  const fs::path folder = program_.Home().File("cards");
+  fs::create_directories(folder);
+  f_->TemplatePath = "Mode\\员工卡.pmt";
+  struct Case {
+    const char* name;  // typed into the dialog; nullptr cancels it
+    std::string proposed, startFolder;
+  } cases[] = {{"名单", "员工卡.pdf", QDir::homePath().toStdString()},
+               {nullptr, "员工卡.pdf", folder.string()},
+               {"第二批.pdf", "员工卡.pdf", folder.string()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "cancelled");
+    program_.dialogs.Records.clear();
+    program_.dialogs.AnswerInput("1");
+    program_.dialogs.AnswerInput("1");
+    f_->StatusBar1->GetPanels()->Items(2)->SetText("");
+    std::string proposed, startFolder;
+    program_.dialogs.AnswerDialog([&](TCommonDialog* dialog) {
+      auto* save = dynamic_cast<TSaveDialog*>(dialog);
+      if (!save) return false;
+      proposed = save->FileName;
+      startFolder = save->StartFolder();
+      // The user goes to the folder and types the name.
+      return c.name && save->ChooseFiles({(folder / c.name).string()});
+    });
+    Choose("文件(&F)", "打印(&Print)");
+    EXPECT_EQ(proposed, c.proposed);
+    EXPECT_EQ(startFolder, c.startFolder);
+    const auto saves = std::count_if(program_.dialogs.Records.begin(), program_.dialogs.Records.end(),
+                                     [](const TDialogRecord& r) { return r.Kind == TDialogRecord::Common; });
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+    // The program stays in its data folder.
+    EXPECT_EQ(IncludeTrailingPathDelimiter(GetCurrentDir()), DataDir);
+    if (!c.name) {
+      EXPECT_EQ(f_->StatusBar1->GetPanels()->Items(2)->GetText(), "");
+      continue;
+    }
+    const fs::path pdf = folder / (std::string(c.name).find(".pdf") == std::string::npos ? std::string(c.name) + ".pdf"
+                                                                                       : std::string(c.name));
+    EXPECT_EQ(pdftest::RenderPdf(pdf.string(), 30).size(), 1u);
+    EXPECT_EQ(f_->StatusBar1->GetPanels()->Items(2)->GetText(), "已打印到" + pdf.string());
+  }
+  EXPECT_FALSE(fs::exists(program_.Home().File("print.pdf")));
 }
 
 // The report prints the photo where the design has it at the time of

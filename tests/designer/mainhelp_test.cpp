@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTextBrowser>
 #include <QWidget>
 
 #include "cardprogram.h"
@@ -79,6 +81,34 @@ TEST_F(HelpCommand, HelpMenuEntryRunsTheToolButtonsHelp) {
 TEST_F(HelpCommand, F1OpensTheHelpPages) {
   Press(form_->Widget(), Qt::Key_F1);
   ExpectHelpOpened(1);
+}
+
+// The help window of the program: the top-level text browser showing.
+QTextBrowser* ShownHelpWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* browser = qobject_cast<QTextBrowser*>(widget); browser && browser->isVisible()) return browser;
+  return nullptr;
+}
+
+// A desktop without a program for web pages: F1 shows the pages in a
+// window of the program, once however often it is pressed.
+TEST_F(HelpCommand, WithoutABrowserF1ShowsTheHelpInAWindowOfTheProgram) {
+  SetDesktopHandler([](const TDesktopRequest& request) { return request.Kind != TDesktopRequest::Open; });
+  ASSERT_EQ(ShownHelpWindow(), nullptr);
+  Press(form_->Widget(), Qt::Key_F1);
+  QTextBrowser* window = ShownHelpWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle().toStdString(), "Cardwright 帮助");
+  EXPECT_EQ(window->source(), QUrl::fromLocalFile(QString::fromStdString(program_.Data("Cardwright.html"))));
+  EXPECT_TRUE(window->toPlainText().contains("Cardwright 用来制作工作证"));
+  EXPECT_EQ(program_.Messages(), std::vector<std::string>{"最新的帮助请到Cardwright的主页下载。"});
+  Press(form_->Widget(), Qt::Key_F1);
+  EXPECT_EQ(ShownHelpWindow(), window);
+  // The window closes by its frame's close like any other.
+  QPointer<QTextBrowser> kept(window);
+  window->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(kept.isNull());
 }
 
 TEST_F(HelpCommand, AMissingHelpFileIsReported) {

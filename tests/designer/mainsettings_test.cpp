@@ -142,7 +142,7 @@ TEST(MainFormClose, AnUnwritableSettingsFileIsReportedAndTheCloseGoesOn) {
   TMainForm* f = program.MakeMainForm();
   ASSERT_EQ(FileSetAttr(program.Data("PMstart.ini"), faReadOnly), 0);
   CloseWith(program, f, IDYES, IDNO);
-  EXPECT_EQ(program.Messages().back().find("Unable to write"), 0u);
+  EXPECT_EQ(program.Messages().back().find("无法写入"), 0u);
   EXPECT_EQ(f->DBTexts[0], nullptr);
 }
 

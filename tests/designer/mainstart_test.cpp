@@ -155,20 +155,25 @@ TEST(MainFormStart, ReadOnlyTableAndSettingsFilesBecomeWritableSilently) {
 struct StartArguments {
   std::vector<std::string> Arguments;
   std::string Template;  // empty: the stock untitled template
+  bool Relative = false;  // Template lies in the folder the program started in
 };
 
 class StartTemplate : public ::testing::TestWithParam<StartArguments> {};
 
 TEST_P(StartTemplate, ComesFromTheArguments) {
   CardProgram program;
+  const std::string launch = GetCurrentDir();
   TMainForm* f = program.MakeMainForm(GetParam().Arguments);
   EXPECT_TRUE(f->OpenNoDialog);
+  EXPECT_EQ(f->LaunchFolder, launch);
   if (GetParam().Template.empty()) {
     EXPECT_EQ(f->TemplatePath, DataDir + "Mode\\未命名.pmt");
     EXPECT_EQ(f->OpenDialog1->FileName, "");
   } else {
-    EXPECT_EQ(f->TemplatePath, GetParam().Template);
-    EXPECT_EQ(f->OpenDialog1->FileName, GetParam().Template);
+    const std::string path =
+        (GetParam().Relative ? IncludeTrailingPathDelimiter(launch) : std::string()) + GetParam().Template;
+    EXPECT_EQ(f->TemplatePath, path);
+    EXPECT_EQ(f->OpenDialog1->FileName, path);
   }
 }
 
@@ -179,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StartArguments{{"D:\\My", "Cards\\A.pmt"}, "d:\\my cards\\a.pmt"},
                       StartArguments{{"/Home/Cards/Staff.PMT"}, "/home/cards/staff.pmt"},
                       // An unquoted folder with two blanks comes back with one.
-                      StartArguments{{"My", "", "Cards.pmt"}, "my  cards.pmt"},
-                      StartArguments{{"My", "Cards.pmt"}, "my cards.pmt"}));
+                      StartArguments{{"My", "", "Cards.pmt"}, "my  cards.pmt", true},
+                      StartArguments{{"My", "Cards.pmt"}, "my cards.pmt", true},
+                      StartArguments{{"Cards/Staff.pmt"}, "cards/staff.pmt", true}));
 
 TEST(MainFormStart, CustomTemplateEntriesFollowTheDeleteEntry) {
   for (int count : {0, 3}) {

@@ -2,9 +2,12 @@
 // shortcut and the printer check.
 #include <gtest/gtest.h>
 
+#include <QXmlStreamReader>
+
 #include <thread>
 
 #include "cardprogram.h"
+#include "designer/programicon.h"
 #include "platform/registry.h"
 
 using cardtest::CardProgram;
@@ -78,6 +81,21 @@ TEST(DesktopShortcut, LaunchesTheProgramUnderItsName) {
   EXPECT_NE(entry.find("\nExec=" + Application->ExeName() + " %f\n"), std::string::npos) << entry;
   EXPECT_EQ(Application->ExeName().front(), '/');
   EXPECT_NE(entry.find("\nPath=" + program.DataFolder().string() + "\n"), std::string::npos) << entry;
+  // In the desktop menu's sections with the program's own icon, which
+  // template files show too.
+  EXPECT_NE(entry.find("\nCategories=Graphics;Office;\n"), std::string::npos) << entry;
+  const std::string name = ExtractFileName(Application->ExeName());
+  EXPECT_NE(entry.find("\nIcon=" + name + "\n"), std::string::npos) << entry;
+  const std::string icon = ReadFile(program.Home().Data("icons/hicolor/scalable/apps/" + name + ".svg"));
+  EXPECT_EQ(icon, kProgramIconSvg);
+  QXmlStreamReader svg(QString::fromStdString(icon));
+  while (!svg.atEnd() && !svg.isStartElement()) svg.readNext();
+  EXPECT_EQ(svg.name().toString().toStdString(), "svg");
+  while (!svg.atEnd()) svg.readNext();
+  EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+  EXPECT_NE(ReadFile(program.Home().Data("mime/packages/cardwright-filetype-cardwrightfile.xml"))
+                .find("<icon name=\"" + name + "\"/>"),
+            std::string::npos);
 }
 
 TEST(TemplateFileType, AStoreThatCannotBeWrittenIsReported) {

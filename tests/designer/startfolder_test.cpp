@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "cardprogram.h"
+#include "designer/cardtemplate.h"
 #include "designer/programfolder.h"
+#include "records/dbpicsu.h"
 #include "support/testenv.h"
 
 using cardtest::CardProgram;
@@ -85,19 +87,27 @@ TEST(DataFolder, TheBuildKnowsTheSourceTreesStockData) {
   EXPECT_TRUE(FileExists(IncludeTrailingPathDelimiter(SourceDataFolder) + "Mode/未命名.pmt"));
 }
 
-// The source tree's folder is set aside for one test.
-class NoSourceData {
+// The source tree's folder is set aside for one test: none, or a copy
+// standing for it (a started program writes into its data folder, and the
+// tracked one stays as checked out).
+class SourceDataAt {
  public:
-  NoSourceData() : kept_(SourceDataFolder) { SourceDataFolder.clear(); }
-  ~NoSourceData() { SourceDataFolder = kept_; }
+  explicit SourceDataAt(const std::string& folder) : kept_(SourceDataFolder) { SourceDataFolder = folder; }
+  ~SourceDataAt() { SourceDataFolder = kept_; }
 
  private:
   std::string kept_;
 };
 
+class NoSourceData : public SourceDataAt {
+ public:
+  NoSourceData() : SourceDataAt("") {}
+};
+
 TEST(DataFolder, StartedOutsideItTheProgramStillFindsItsData) {
   CardProgram program;
-  const std::string stock = ExcludeTrailingPathDelimiter(SourceDataFolder);
+  const std::string stock = program.DataFolder().string();
+  SourceDataAt copy(stock);
   SetCurrentDir(program.Home().File(""));  // not a data folder
   TMainForm* f = program.MakeMainForm();
   EXPECT_EQ(f->AppDir, ExtractFilePath(stock));
@@ -124,6 +134,29 @@ TEST(DataFolder, NoneEndsTheStartNamingTheFoldersTried) {
   EXPECT_EQ(f->AppDir, ExtractFilePath(Application->ExeName()));
   EXPECT_EQ(f->VersionText, "V3.8");
   EXPECT_EQ(f->DBTexts[0], nullptr);
+}
+
+// `cardwright mycard.pmt` from a shell opens the file in the shell's
+// folder, though the program then works in its data folder.
+TEST(DataFolder, ARelativeCommandLineTemplateOpensFromTheStartFolder) {
+  CardProgram program;
+  SourceDataAt copy(program.DataFolder().string());
+  CardTemplate design = LoadCardTemplate(program.Data("Mode/未命名.pmt"));
+  design.dataTexts[0].caption = "员工姓名";
+  const std::string shell = program.Home().File("shell");
+  fs::create_directories(shell + "/cards");
+  SaveCardTemplate(shell + "/cards/staff.pmt", design);
+  // The data folder holds a template of that name too, which must not win.
+  fs::create_directories(program.Data("cards"));
+  fs::copy_file(program.Data("Mode/未命名.pmt"), program.Data("cards/staff.pmt"));
+  SetCurrentDir(shell);
+  TMainForm* f = program.MakeMainForm({"cards/staff.pmt"});
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  f->OnActivate = nullptr;
+  f->Show();
+  EXPECT_EQ(IncludeTrailingPathDelimiter(GetCurrentDir()), program.Data(""));
+  EXPECT_EQ(f->CheckListBox1->GetItems()->Get(0), "员工姓名");
+  EXPECT_EQ(program.Messages(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,6 +4,9 @@ display, driven by real X input (xdotool), one short journey.
 
   program_journey.py PROGRAM SOURCE_DIR [SCREENSHOT_DIR]
 
+Screenshots for docs/ are written only when SCREENSHOT_DIR is given (make
+screenshots); make test runs it without.
+
 The journey: start-up question answered, every top-level menu dropped down
 (by mouse, by Alt+letter and by F10) and a harmless item run, the card batch
 window opened and closed, a Chinese name typed into the record grid on the
@@ -26,6 +29,7 @@ import traceback
 from pathlib import Path
 
 import designer_save_journey
+from desktop_journey import desktop_journey
 
 MAIN_TITLE = "CardwrightV3.8"
 TIMEOUT = 20.0
@@ -1487,6 +1491,7 @@ def main():
         errors = stderr_errors(journey.program.stderr.read())
         if errors:
             raise JourneyError("stderr:\n" + "\n".join(errors))
+        desktop_journey(display, env, program, source, work, shots)
         print("journey passed")
         return 0
     except JourneyError as e:

@@ -88,10 +88,10 @@ TEST(MemoryStream, GrowsAcrossManySmallWrites) {
 TEST(Stream, ShortTransfersRaiseInTheBufferCalls) {
   StingyStream s(3);
   EXPECT_EQ(s.Write("abcdef", 6), 3);
-  EXPECT_EQ(MessageOf<EWriteError>([&] { s.WriteBuffer("abcdef", 6); }), "Stream write error");
+  EXPECT_EQ(MessageOf<EWriteError>([&] { s.WriteBuffer("abcdef", 6); }), "写入数据流出错");
   s.SetPosition(0);
   char buf[6];
-  EXPECT_EQ(MessageOf<EReadError>([&] { s.ReadBuffer(buf, 6); }), "Stream read error");
+  EXPECT_EQ(MessageOf<EReadError>([&] { s.ReadBuffer(buf, 6); }), "读取数据流出错");
   s.SetPosition(0);
   EXPECT_NO_THROW(s.ReadBuffer(buf, 3));
   EXPECT_NO_THROW(s.ReadBuffer(buf, 0));
@@ -163,10 +163,10 @@ TEST(FileStream, OpenFailuresNameTheFile) {
   cwtest::TempDir dir;
   std::string missing = dir.file("missing.dat");
   EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream f(missing, fmOpenRead); }),
-            "Cannot open file \"" + missing + "\". No such file or directory");
+            "无法打开文件\"" + missing + "\"。没有那个文件或目录");
   std::string nofolder = dir.file("nofolder/x.dat");
   EXPECT_EQ(MessageOf<EFCreateError>([&] { TFileStream f(nofolder, fmCreate); }),
-            "Cannot create file \"" + nofolder + "\". No such file or directory");
+            "无法创建文件\"" + nofolder + "\"。没有那个文件或目录");
   EXPECT_THROW(TFileStream(dir.path().string(), fmOpenRead), EFOpenError);
   EXPECT_THROW(TFileStream(missing, 3), EFOpenError);
 }
@@ -190,7 +190,7 @@ TEST(FileStream, ShareModesDetectAFileInUse) {
   {
     TFileStream holder(name, fmOpenReadWrite | fmShareExclusive);
     std::string msg = MessageOf<EFOpenError>([&] { TFileStream f(name, fmOpenRead | fmShareDenyWrite); });
-    EXPECT_NE(msg.find("Cannot open file \"" + name + "\". "), std::string::npos) << msg;
+    EXPECT_NE(msg.find("无法打开文件\"" + name + "\"。另一个程序正在使用此文件"), std::string::npos) << msg;
     EXPECT_THROW(TFileStream(name, fmOpenReadWrite | fmShareExclusive), EFOpenError);
     // Creating over a held file fails without emptying it.
     EXPECT_THROW(TFileStream(name, fmCreate), EFCreateError);

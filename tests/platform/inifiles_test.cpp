@@ -228,7 +228,7 @@ TEST_F(IniFileTest, FailedWritesRaiseAndLeaveTheFileAlone) {
     ini.WriteInteger("Section1", "PMstart0", 2);
     FAIL() << "no exception";
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message, "Unable to write to " + name);
+    EXPECT_EQ(e.Message, "无法写入" + name);
   }
   EXPECT_THROW(ini.EraseSection("Section1"), EIniFileException);
   EXPECT_EQ(cwtest::FileContents(name), "[Section1]\r\nPMstart0=1\r\n");

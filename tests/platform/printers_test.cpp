@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "pdftest_support.h"
+#include "platform/commdlg.h"
+#include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "support/testenv.h"
 
@@ -81,6 +88,101 @@ TEST_F(PrinterTest, MisuseAndUnwritableOutputRaise) {
   printer.Abort();
   EXPECT_TRUE(printer.Aborted());
   EXPECT_FALSE(printer.Printing());
+}
+
+// With no printer and no test hook, a print into a PDF file asks for the
+// file as a print-to-file printer does: a save dialog through the dialog
+// service proposing the document's name in the home folder, later in the
+// folder chosen last; the file lands where the user said and the printer
+// tells where; a cancelled dialog prints nothing, silently.
+class PrintToAskedFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("CW_PRINTER_PDF");
+    printer.SetPrinterIndex(printer.Printers()->Count() - 1);  // the PDF file
+    printer.OnFileWritten = [this](const std::string& file) { written.push_back(file); };
+  }
+  // Prints one page with a black box; false when the print was called off.
+  bool PrintOnePage() {
+    try {
+      printer.BeginDoc();
+    } catch (const EAbort&) {
+      return false;
+    }
+    printer.Canvas()->Brush->Color = clBlack;
+    printer.Canvas()->FillRect({300, 600, 600, 900});
+    printer.EndDoc();
+    return true;
+  }
+  // The next save dialog: what it proposed is kept, then the user types a
+  // name and presses OK, or presses Cancel.
+  void Answer(const std::string& typed) {
+    dialogs.AnswerDialog([this, typed](TCommonDialog* dialog) {
+      auto* save = dynamic_cast<TSaveDialog*>(dialog);
+      if (!save) return false;
+      proposed.push_back({save->DialogCaption(), save->FileName, save->StartFolder()});
+      return save->ChooseFiles({typed});
+    });
+  }
+  void Cancel() {
+    dialogs.AnswerDialog([this](TCommonDialog* dialog) {
+      proposed.push_back({dialog->DialogCaption(), static_cast<TSaveDialog*>(dialog)->FileName,
+                          static_cast<TSaveDialog*>(dialog)->StartFolder()});
+      return false;
+    });
+  }
+
+  struct Proposal {
+    std::string Caption, Name, Folder;
+    bool operator==(const Proposal&) const = default;
+  };
+  cwtest::TempDir dir;
+  TScriptedDialogs dialogs;
+  TPrinter printer;
+  std::vector<Proposal> proposed;
+  std::vector<std::string> written;
+};
+
+TEST_F(PrintToAskedFile, AsksForTheFileAndPrintsWhereTheUserSaid) {
+  ASSERT_TRUE(printer.PrintsToFile());
+  const std::string home = QDir::homePath().toStdString();
+  const std::string before = GetCurrentDir();
+  printer.Title = "名片";
+  Answer(dir.file("第一批"));  // the extension is added
+  ASSERT_TRUE(PrintOnePage());
+  printer.ProposedFileName = [] { return "员工卡"; };
+  Cancel();
+  EXPECT_FALSE(PrintOnePage());
+  EXPECT_FALSE(printer.Printing());
+  Answer("第二批.pdf");  // typed in the folder the dialog shows
+  ASSERT_TRUE(PrintOnePage());
+  EXPECT_EQ(proposed, (std::vector<Proposal>{{"打印到文件", "名片.pdf", home},
+                                             {"打印到文件", "员工卡.pdf", dir.path().string()},
+                                             {"打印到文件", "员工卡.pdf", dir.path().string()}}));
+  EXPECT_EQ(written, (std::vector<std::string>{dir.file("第一批.pdf"), dir.file("第二批.pdf")}));
+  for (const std::string& file : written) EXPECT_EQ(pdftest::RenderPdf(file, 30).size(), 1u) << file;
+  EXPECT_EQ(GetCurrentDir(), before);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+
+  // A file named by the caller is printed without a question.
+  printer.FileName = dir.file("named.pdf");
+  ASSERT_TRUE(PrintOnePage());
+  EXPECT_EQ(proposed.size(), 3u);
+  EXPECT_EQ(written.back(), dir.file("named.pdf"));
+}
+
+// Replacing a file is the user's choice, asked by the dialog.
+TEST_F(PrintToAskedFile, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::string file = dir.file("cards.pdf");
+  std::ofstream(file) << "kept";
+  Answer(file);
+  dialogs.Answer(IDNO);
+  EXPECT_FALSE(PrintOnePage());
+  EXPECT_EQ(cwtest::FileContents(file), "kept");
+  Answer(file);
+  dialogs.Answer(IDYES);
+  ASSERT_TRUE(PrintOnePage());
+  EXPECT_EQ(pdftest::RenderPdf(file, 30).size(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,40 @@ TEST(DesktopLauncher, WrittenOnceAndRewrittenOnlyWhenItChanges) {
   EXPECT_NE(ReadFile(launcher).find("\nPath=" + home.File("Card wright") + "/data\n"), std::string::npos)
       << ReadFile(launcher);
   EXPECT_EQ(desktop.Refreshed().size(), 3u);
+}
+
+// A program's own icon goes into the user's icon theme; its launcher and the
+// file types it opens show it by name, and the launcher names the desktop
+// menu's sections it belongs in.
+TEST(DesktopLauncher, ShowsTheInstalledIconAndItsMenuSections) {
+  DesktopHome home;
+  RecordingDesktop desktop;
+  ASSERT_TRUE(CreateDir(home.File("app")));
+  const std::string appDir = home.File("app") + "/";
+  MakeProgram(appDir + "Cardwright");
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\"><rect width=\"9\" height=\"9\"/></svg>\n";
+  ASSERT_TRUE(InstallDesktopIcon("Cardwright", svg));
+  const std::string icon = home.Data("icons/hicolor/scalable/apps/cardwright.svg");
+  EXPECT_EQ(ReadFile(icon), svg);
+  // Installed again unchanged, the file is left alone.
+  std::filesystem::last_write_time(icon, Stamp(icon) - std::chrono::hours(1));
+  const auto stamp = Stamp(icon);
+  ASSERT_TRUE(InstallDesktopIcon("Cardwright", svg));
+  EXPECT_EQ(Stamp(icon), stamp);
+
+  ASSERT_TRUE(CreateDesktopLauncher(appDir + "Cardwright", "Cardwright", "制卡", "", {"Graphics", "Office"}));
+  EXPECT_EQ(ReadFile(home.Data("applications/cardwright.desktop")),
+            "[Desktop Entry]\nType=Application\nName=Cardwright\nComment=制卡\nExec=" + appDir +
+                "Cardwright %f\nIcon=cardwright\nCategories=Graphics;Office;\nTerminal=false\n");
+  // The template type registered for "Cardwright.EXE" shows the same icon.
+  RegisterTemplateType(appDir);
+  EXPECT_NE(ReadFile(home.Data("mime/packages/cardwright-filetype-cardwrightfile.xml")).find("    <icon name=\"cardwright\"/>\n"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(home.Data("applications/cardwright-filetype-cardwrightfile.desktop")).find("\nIcon=cardwright\n"),
+            std::string::npos);
+  // A folder in the icon's place cannot take it.
+  ASSERT_TRUE(std::filesystem::create_directories(home.Data("icons/hicolor/scalable/apps/other.svg")));
+  EXPECT_FALSE(InstallDesktopIcon("other", svg));
 }
 
 // The file type start-up registers under HKEY_CLASSES_ROOT becomes a MIME

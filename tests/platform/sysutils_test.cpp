@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -40,7 +42,13 @@ TEST(SysUtils, StrToIntRejectsWhatIsNotAWholeNumber) {
     StrToInt("abc");
     FAIL();
   } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message, "'abc' is not a valid integer value");
+    EXPECT_EQ(e.Message, "'abc'不是有效的整数值");
+  }
+  try {
+    StrToFloat("1.5x");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message, "'1.5x'不是有效的浮点数值");
   }
 }
 
@@ -130,6 +138,25 @@ TEST(SysUtils, FileNamePartsAcceptBothSeparators) {
   EXPECT_EQ(IncludeTrailingPathDelimiter("a\\b"), "a/b/");
   EXPECT_EQ(ExcludeTrailingPathDelimiter("a\\b\\"), "a/b");
   EXPECT_EQ(ExpandFileName("/x/./y/../z\\w"), "/x/z/w");
+}
+
+TEST(SysUtils, RelativePathsStartAtNoRootOrDrive) {
+  const std::pair<const char*, bool> cases[] = {
+      {"card.pmt", true},        {"Cards/staff.pmt", true}, {"../card.pmt", true}, {"", true},
+      {"/home/a/card.pmt", false}, {"\\Mode\\a.pmt", false}, {"D:\\My Cards\\a.pmt", false}, {"d:a.pmt", false},
+      {"1:card.pmt", true}};
+  for (const auto& [name, relative] : cases) EXPECT_EQ(IsRelativePath(name), relative) << name;
+}
+
+// What a failed file operation tells the user reads in the program's
+// language; numbers it has no text for keep the system's own.
+TEST(SysUtils, SystemErrorTextsAreChinese) {
+  EXPECT_EQ(SysErrorMessage(ENOENT), "没有那个文件或目录");
+  EXPECT_EQ(SysErrorMessage(EACCES), "权限不够");
+  EXPECT_EQ(SysErrorMessage(ENOSPC), "设备上没有空间");
+  EXPECT_EQ(SysErrorMessage(EROFS), "只读文件系统");
+  EXPECT_EQ(SysErrorMessage(EISDIR), "是一个目录");
+  EXPECT_EQ(SysErrorMessage(EHOSTDOWN), std::strerror(EHOSTDOWN));
 }
 
 TEST(SysUtils, NativePathMatchesExistingNamesIgnoringCase) {

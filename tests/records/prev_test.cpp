@@ -140,6 +140,16 @@ TEST_F(PreviewWindow, NewPagesShowAtFullSizeAndCloseDropsThem) {
   EXPECT_EQ(report->QRPrinter->PageCount(), 0);
 }
 
+// Escape in the window does what 关闭 does.
+TEST_F(PreviewWindow, EscapeClosesItAsItsCloseButtonDoes) {
+  report->Prepare();
+  ASSERT_GT(report->QRPrinter->PageCount(), 0);
+  form->Show();
+  QTest::keyClick(form->QRPreview1->Widget(), Qt::Key_Escape);
+  EXPECT_FALSE(form->GetVisible());
+  EXPECT_EQ(report->QRPrinter->PageCount(), 0);
+}
+
 TEST_F(PreviewWindow, ZoomsInFivesBetweenFiveAndTwoHundred) {
   TQRPreview* preview = form->QRPreview1;
   ASSERT_EQ(preview->GetZoom(), 100);
