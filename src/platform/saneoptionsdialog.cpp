@@ -96,8 +96,11 @@ void TSaneOptionsDialog::Build() {
 void TSaneOptionsDialog::AddRow(const TSaneOption& o, int& top) {
   if (o.Kind == svGroup) {
     TLabel* group = Make<TLabel>(this, Options, 4, top + 6, kWidth - 48, 18);
-    group->SetCaption(o.Title);
+    // Bold is wider than the size the caption was measured at: a fixed size.
+    group->SetAutoSize(false);
     group->GetFont()->Style = fsBold;
+    group->SetCaption(o.Title);
+    group->SetBounds(4, top + 6, kWidth - 48, 18);
     top += kRowHeight;
     return;
   }

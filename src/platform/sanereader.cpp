@@ -8,7 +8,9 @@ namespace {
 
 constexpr int32_t kChunkBytes = 64 * 1024;
 // Chunks held before the reading thread waits for the taker.
-constexpr size_t kMaxChunks = 64;
+constexpr size_t kMaxChunks = 4;
+// How long a cancel waits for a read in progress to return by itself.
+constexpr int kReadEndWaitMs = 500;
 
 }  // namespace
 
@@ -35,8 +37,13 @@ void TSaneReader::Run() {
     }
     std::vector<uint8_t> chunk(kChunkBytes);
     int32_t got = 0;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      inRead_ = true;
+    }
     TSaneResult r = scanner_.Read(chunk.data(), kChunkBytes, got);
     std::lock_guard<std::mutex> guard(lock_);
+    inRead_ = false;
     if (got > 0 && r == srOk) {
       chunk.resize(static_cast<size_t>(got));
       chunks_.push_back(std::move(chunk));
@@ -77,11 +84,15 @@ TSaneResult TSaneReader::Take(uint8_t* buffer, int32_t size, int32_t& got, int w
 
 void TSaneReader::Cancel() {
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> wait(lock_);
     if (finished_ || cancelled_) return;
     cancelled_ = true;
+    changed_.notify_all();
+    // A read that returns by itself is let return first: a backend's own
+    // reading thread is then stopped while it waits to hand bytes over,
+    // not in the middle of its work. A read that waits on the device is
+    // ended by the cancel below, as the scanner library allows.
+    changed_.wait_for(wait, std::chrono::milliseconds(kReadEndWaitMs), [&] { return !inRead_; });
   }
-  changed_.notify_all();
-  // The device's cancel ends a read that waits on the device.
   scanner_.Cancel();
 }

@@ -41,5 +41,6 @@ class TSaneReader {
   bool finished_ = false;                    // under lock_
   TSaneResult end_ = srOk;                   // under lock_
   bool cancelled_ = false;                   // under lock_
+  bool inRead_ = false;                      // a device read runs, under lock_
   std::thread thread_;
 };

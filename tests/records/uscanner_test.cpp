@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "batchwindow.h"
+#include "imaging/io/imscan.h"
 #include "imaging/io/pixio.h"
 #include "imaging/io/twainparams.h"
 #include "picturefiles.h"
@@ -67,6 +68,15 @@ class ScannerWindow : public cardtest::BatchWindowTest {
       if (user) user(dialog);
       QTest::mouseClick(dialog->OkButton->Widget(), Qt::LeftButton);
     });
+  }
+
+  // The texts of the message boxes shown; the scanner's own dialog is a
+  // form, not a message.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const TDialogRecord& r : program_.dialogs.Records)
+      if (r.Kind != TDialogRecord::Modal) texts.push_back(r.Text);
+    return texts;
   }
 
   cwtest::TestScanners scanners_;
@@ -161,7 +171,7 @@ TEST_F(ScannerWindow, StoresNothingWithoutACrop) {
   Click(window_->Button3);  // nothing scanned
   Scan(20, 2);
   Click(window_->Button3);  // scanned, not cropped
-  EXPECT_EQ(program_.Messages(), (std::vector<std::string>{"没有可存入的图片", "没有可存入的图片"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"没有可存入的图片", "没有可存入的图片"}));
   for (const StoredRecord& r : ReadStored(folder_)) EXPECT_TRUE(r.pic.empty() && r.background.empty());
 }
 
@@ -171,7 +181,7 @@ TEST_F(FailingScannerWindow, StoresNothingAfterAFailedScan) {
   Click(window_->Button6);
   Click(window_->Button3);
   // The failed scan says so; the store finds nothing.
-  EXPECT_EQ(program_.Messages(), (std::vector<std::string>{"扫描仪读取图像失败", "没有可存入的图片"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"扫描仪读取图像失败", "没有可存入的图片"}));
   for (const StoredRecord& r : ReadStored(folder_)) EXPECT_TRUE(r.pic.empty() && r.background.empty());
 }
 
@@ -316,11 +326,12 @@ TEST_F(SlowScannerWindow, CancelInTheProgressWindowEndsTheScan) {
   Type(window_->Edit2, "40");
   Click(window_->Button1);
   EXPECT_TRUE(watch.cancelled);
+  EXPECT_TRUE(IETW_LastRun().Cancelled);
   EXPECT_EQ(window_->Image1->GetPicture()->GetBitmap()->GetWidth(), 0);
-  EXPECT_TRUE(program_.Messages().empty());
+  EXPECT_TRUE(Messages().empty());
   Click(window_->Button6);
   Click(window_->Button3);
-  EXPECT_EQ(program_.Messages(), (std::vector<std::string>{"没有可存入的图片"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"没有可存入的图片"}));
 }
 
 // Without 显示扫描进度 no progress window shows.

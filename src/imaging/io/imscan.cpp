@@ -225,6 +225,12 @@ bool ReadFrame(TSession& s, const TSaneFrame& f, int frame, int frames, TProgres
     filled += static_cast<size_t>(got);
     bytes += got;
     if (got > 0) watch.Show(bytes, total, frame, frames);
+    // A cancel pressed meanwhile wins, even over the last bytes.
+    if (StopAsked(progress) || watch.Cancelled()) {
+      reader.Cancel();
+      gLastRun.Cancelled = watch.Cancelled();
+      return false;
+    }
     if (r == srEof) return handOver();
     if (r != srOk) {
       s.SetState(r == srCancelled ? twsTransferring : twsTransferReady);
