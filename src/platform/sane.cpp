@@ -101,23 +101,28 @@ int TSaneHandle::FindIndex(const std::string& name) const {
   }
 }
 
-bool TSaneHandle::FindOption(const std::string& name, TSaneOption& option) const {
-  int index = FindIndex(name);
-  if (index < 0) return false;
+TSaneOption TSaneHandle::Describe(int index) const {
   const SANE_Option_Descriptor* d = sane_get_option_descriptor(static_cast<SANE_Handle>(handle_), index);
-  option = TSaneOption();
-  option.Name = name;
+  TSaneOption option;
+  if (!d) return option;
+  auto text = [](const char* s) { return std::string(s ? s : ""); };
+  option.Name = text(d->name);
+  option.Title = text(d->title);
+  option.Description = text(d->desc);
   switch (d->type) {
     case SANE_TYPE_BOOL: option.Kind = svBool; break;
     case SANE_TYPE_INT: option.Kind = svInt; break;
     case SANE_TYPE_FIXED: option.Kind = svFixed; break;
     case SANE_TYPE_STRING: option.Kind = svString; break;
+    case SANE_TYPE_BUTTON: option.Kind = svButton; break;
+    case SANE_TYPE_GROUP: option.Kind = svGroup; break;
     default: option.Kind = svOther; break;
   }
   option.Unit = static_cast<TSaneUnit>(d->unit);
   option.ValueCount = d->type == SANE_TYPE_STRING ? d->size : d->size / static_cast<int>(sizeof(SANE_Word));
   option.Active = SANE_OPTION_IS_ACTIVE(d->cap);
   option.Settable = SANE_OPTION_IS_SETTABLE(d->cap);
+  option.Advanced = (d->cap & SANE_CAP_ADVANCED) != 0;
   if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
     option.Constraint = scRange;
     option.Min = FromWord(d, d->constraint.range->min);
@@ -131,7 +136,45 @@ bool TSaneHandle::FindOption(const std::string& name, TSaneOption& option) const
     option.Constraint = scStrings;
     for (int k = 0; d->constraint.string_list[k]; ++k) option.Strings.emplace_back(d->constraint.string_list[k]);
   }
+  return option;
+}
+
+bool TSaneHandle::FindOption(const std::string& name, TSaneOption& option) const {
+  int index = FindIndex(name);
+  if (index < 0) return false;
+  option = Describe(index);
   return true;
+}
+
+std::vector<TSaneOption> TSaneHandle::Options() const {
+  std::vector<TSaneOption> list;
+  if (!handle_) return list;
+  // Option 0 is the count of options, not an option to show.
+  for (int i = 1; sane_get_option_descriptor(static_cast<SANE_Handle>(handle_), i); ++i)
+    list.push_back(Describe(i));
+  return list;
+}
+
+bool TSaneHandle::GetNumbers(const std::string& name, std::vector<double>& values) const {
+  int index = FindIndex(name);
+  if (index < 0) return false;
+  auto h = static_cast<SANE_Handle>(handle_);
+  const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, index);
+  if (!IsNumber(d) || !SANE_OPTION_IS_ACTIVE(d->cap)) return false;
+  std::vector<SANE_Word> words(static_cast<size_t>(d->size) / sizeof(SANE_Word));
+  if (sane_control_option(h, index, SANE_ACTION_GET_VALUE, words.data(), nullptr) != SANE_STATUS_GOOD) return false;
+  values.clear();
+  for (SANE_Word w : words) values.push_back(FromWord(d, w));
+  return true;
+}
+
+bool TSaneHandle::Press(const std::string& name) {
+  int index = FindIndex(name);
+  if (index < 0) return false;
+  auto h = static_cast<SANE_Handle>(handle_);
+  const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, index);
+  if (d->type != SANE_TYPE_BUTTON || !SANE_OPTION_IS_SETTABLE(d->cap) || !SANE_OPTION_IS_ACTIVE(d->cap)) return false;
+  return sane_control_option(h, index, SANE_ACTION_SET_VALUE, nullptr, nullptr) == SANE_STATUS_GOOD;
 }
 
 bool TSaneHandle::GetNumber(const std::string& name, double& value) const {
@@ -190,7 +233,14 @@ bool TSaneHandle::Parameters(TSaneFrame& frame) const {
   if (!handle_) return false;
   SANE_Parameters p;
   if (sane_get_parameters(static_cast<SANE_Handle>(handle_), &p) != SANE_STATUS_GOOD) return false;
-  frame.Format = p.format == SANE_FRAME_GRAY ? sfGray : p.format == SANE_FRAME_RGB ? sfRGB : sfOther;
+  switch (p.format) {
+    case SANE_FRAME_GRAY: frame.Format = sfGray; break;
+    case SANE_FRAME_RGB: frame.Format = sfRGB; break;
+    case SANE_FRAME_RED: frame.Format = sfRed; break;
+    case SANE_FRAME_GREEN: frame.Format = sfGreen; break;
+    case SANE_FRAME_BLUE: frame.Format = sfBlue; break;
+    default: frame.Format = sfOther; break;
+  }
   frame.LastFrame = p.last_frame != SANE_FALSE;
   frame.BytesPerLine = p.bytes_per_line;
   frame.PixelsPerLine = p.pixels_per_line;

@@ -85,6 +85,9 @@ void TButtonControl::Dispatch(TMessage& m) {
         pressed_ = false;
         Invalidate();
         TWMMouse mouse(m);
+        // The button lets the mouse go before its click runs: a window the
+        // click shows (a scan's progress window) takes clicks meanwhile.
+        if (GetMouseCapture()) SetMouseCapture(false);
         if (PtInRect(GetClientRect(), {mouse.XPos, mouse.YPos}) && GetEnabled()) UserClick();
         if (!IsWindow(this)) return;
       }

@@ -1,6 +1,9 @@
 // Capture devices through V4L2: the index-th /dev/video node that captures
-// video, streaming into a few mapped buffers, in YUYV or Motion JPEG.
+// video, streaming into a few mapped buffers. The device is opened through
+// libv4l2, which hands every frame over as RGB whatever format the camera
+// itself delivers (YUYV, Motion JPEG, Bayer patterns, planar YUV ...).
 #include <fcntl.h>
+#include <libv4l2.h>
 #include <linux/videodev2.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,15 +20,16 @@
 
 namespace {
 
-// How long a grab waits for a frame; the preview runs on the GUI thread.
-constexpr int kWaitMs = 500;
+// How long a grab waits for a frame (on the capture window's own thread,
+// which a disconnect waits for).
+constexpr int kWaitMs = 200;
 constexpr unsigned kBuffers = 4;
 // The nodes looked at for capture devices.
 constexpr int kMaxNodes = 64;
 
 int Ioctl(int fd, unsigned long request, void* arg) {
   int r;
-  do r = ioctl(fd, request, arg);
+  do r = v4l2_ioctl(fd, request, arg);
   while (r == -1 && errno == EINTR);
   return r;
 }
@@ -37,42 +41,32 @@ bool CapturesVideo(int fd) {
   return (caps & V4L2_CAP_VIDEO_CAPTURE) && (caps & V4L2_CAP_STREAMING);
 }
 
-// The formats we read, in the order we prefer them.
-uint32_t ChooseFormat(int fd) {
-  bool yuyv = false, mjpeg = false;
-  for (uint32_t i = 0; i < 64; ++i) {
-    v4l2_fmtdesc desc{};
-    desc.index = i;
-    desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (Ioctl(fd, VIDIOC_ENUM_FMT, &desc) != 0) break;
-    yuyv |= desc.pixelformat == V4L2_PIX_FMT_YUYV;
-    mjpeg |= desc.pixelformat == V4L2_PIX_FMT_MJPEG || desc.pixelformat == V4L2_PIX_FMT_JPEG;
-  }
-  return yuyv ? V4L2_PIX_FMT_YUYV : mjpeg ? V4L2_PIX_FMT_MJPEG : 0;
-}
-
 class TV4L2Camera : public TCameraDevice {
  public:
   ~TV4L2Camera() override { Close(); }
 
   bool Open(const std::string& path) {
     path_ = path;
-    fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0 || !CapturesVideo(fd_)) return false;
-    uint32_t pixelFormat = ChooseFormat(fd_);
-    if (!pixelFormat) return false;
+    const int raw = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (raw < 0) return false;
+    // libv4l2 takes the descriptor over; closing it goes through libv4l2.
+    fd_ = v4l2_fd_open(raw, 0);
+    if (fd_ < 0) {
+      ::close(raw);
+      return false;
+    }
+    if (!CapturesVideo(fd_)) return false;
     v4l2_format fmt{};
     fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     fmt.fmt.pix.width = 640;
     fmt.fmt.pix.height = 480;
-    fmt.fmt.pix.pixelformat = pixelFormat;
+    fmt.fmt.pix.pixelformat = V4L2_PIX_FMT_RGB24;
     fmt.fmt.pix.field = V4L2_FIELD_ANY;
     if (Ioctl(fd_, VIDIOC_S_FMT, &fmt) != 0) return false;
-    // The driver may answer with another size or format.
+    // The device may answer with another size; a format libv4l2 cannot
+    // turn into RGB is refused.
     format_ = fmt.fmt.pix;
-    if (format_.pixelformat != V4L2_PIX_FMT_YUYV && format_.pixelformat != V4L2_PIX_FMT_MJPEG &&
-        format_.pixelformat != V4L2_PIX_FMT_JPEG)
-      return false;
+    if (format_.pixelformat != V4L2_PIX_FMT_RGB24) return false;
     return MapBuffers() && Ioctl(fd_, VIDIOC_STREAMON, &type_) == 0 && (streaming_ = true);
   }
 
@@ -97,10 +91,8 @@ class TV4L2Camera : public TCameraDevice {
     const Buffer& b = buffers_[newest.index];
     const size_t used = std::min<size_t>(newest.bytesused ? newest.bytesused : b.length, b.length);
     const auto* bytes = static_cast<const uint8_t*>(b.start);
-    bool ok = format_.pixelformat == V4L2_PIX_FMT_YUYV
-                  ? CameraYuyvToBitmap(bytes, used, int(format_.width), int(format_.height),
-                                       int(format_.bytesperline ? format_.bytesperline : format_.width * 2), into)
-                  : CameraMjpegToBitmap(bytes, used, into);
+    bool ok = CameraRgb24ToBitmap(bytes, used, int(format_.width), int(format_.height),
+                                  int(format_.bytesperline ? format_.bytesperline : format_.width * 3), into);
     Ioctl(fd_, VIDIOC_QBUF, &newest);
     return ok;
   }
@@ -127,7 +119,7 @@ class TV4L2Camera : public TCameraDevice {
       if (Ioctl(fd_, VIDIOC_QUERYBUF, &buf) != 0) return false;
       Buffer b;
       b.length = buf.length;
-      b.start = mmap(nullptr, buf.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, buf.m.offset);
+      b.start = v4l2_mmap(nullptr, buf.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, buf.m.offset);
       if (b.start == MAP_FAILED) return false;
       buffers_.push_back(b);
       if (Ioctl(fd_, VIDIOC_QBUF, &buf) != 0) return false;
@@ -139,9 +131,9 @@ class TV4L2Camera : public TCameraDevice {
     if (streaming_) Ioctl(fd_, VIDIOC_STREAMOFF, &type_);
     streaming_ = false;
     for (Buffer& b : buffers_)
-      if (b.start != MAP_FAILED) munmap(b.start, b.length);
+      if (b.start != MAP_FAILED) v4l2_munmap(b.start, b.length);
     buffers_.clear();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) v4l2_close(fd_);
     fd_ = -1;
   }
 

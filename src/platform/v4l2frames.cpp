@@ -1,7 +1,14 @@
 #include "platform/v4l2frames.h"
 
+#include <libv4l-plugin.h>
+#include <libv4lconvert.h>
+#include <linux/videodev2.h>
+
 #include <QImage>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "platform/graphics.h"
 
@@ -45,4 +52,67 @@ bool CameraMjpegToBitmap(const uint8_t* data, size_t size, TBitmap* into) {
   if (!image.loadFromData(data, static_cast<int>(size), "JPG")) return false;
   into->SetImage(image.convertToFormat(QImage::Format_RGB888));
   return true;
+}
+
+bool CameraRgb24ToBitmap(const uint8_t* data, size_t size, int width, int height, int bytesPerLine, TBitmap* into) {
+  if (!data || !into || width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+  const int64_t rowBytes = int64_t(width) * 3;
+  if (bytesPerLine < rowBytes || int64_t(bytesPerLine) * (height - 1) + rowBytes > int64_t(size)) return false;
+  QImage image(width, height, QImage::Format_RGB888);
+  if (image.isNull()) return false;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(image.scanLine(y), data + int64_t(bytesPerLine) * y, static_cast<size_t>(rowBytes));
+  into->SetImage(image);
+  return true;
+}
+
+namespace {
+
+// The conversion library asks its device what it is; a frame built in
+// memory has none, so it is told of a plain capture device and nothing
+// else.
+int NoDeviceIoctl(void*, int, unsigned long request, void* arg) {
+  if (request == VIDIOC_QUERYCAP) {
+    auto* cap = static_cast<v4l2_capability*>(arg);
+    *cap = v4l2_capability{};
+    std::memcpy(cap->driver, "frames", 7);
+    std::memcpy(cap->card, "frames", 7);
+    cap->capabilities = cap->device_caps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
+    return 0;
+  }
+  errno = EINVAL;
+  return -1;
+}
+
+}  // namespace
+
+bool CameraConvertFrame(uint32_t pixelFormat, int width, int height, int bytesPerLine, const uint8_t* data,
+                        size_t size, TBitmap* into) {
+  if (!data || !into || width <= 0 || height <= 0 || width > 16384 || height > 16384 || bytesPerLine < 0 ||
+      size > (size_t(256) << 20) || int64_t(bytesPerLine) * height > int64_t(size))
+    return false;
+  static const libv4l_dev_ops ops = [] {
+    libv4l_dev_ops o{};
+    o.ioctl = NoDeviceIoctl;
+    return o;
+  }();
+  v4lconvert_data* converter = v4lconvert_create_with_dev_ops(-1, nullptr, &ops);
+  if (!converter) return false;
+  v4l2_format source{}, target{};
+  source.type = target.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  source.fmt.pix.width = target.fmt.pix.width = static_cast<uint32_t>(width);
+  source.fmt.pix.height = target.fmt.pix.height = static_cast<uint32_t>(height);
+  source.fmt.pix.pixelformat = pixelFormat;
+  source.fmt.pix.field = target.fmt.pix.field = V4L2_FIELD_NONE;
+  source.fmt.pix.bytesperline = static_cast<uint32_t>(bytesPerLine);
+  source.fmt.pix.sizeimage = static_cast<uint32_t>(size);
+  target.fmt.pix.pixelformat = V4L2_PIX_FMT_RGB24;
+  target.fmt.pix.bytesperline = static_cast<uint32_t>(width) * 3;
+  target.fmt.pix.sizeimage = target.fmt.pix.bytesperline * static_cast<uint32_t>(height);
+  std::vector<uint8_t> rgb(target.fmt.pix.sizeimage);
+  const int made = v4lconvert_convert(converter, &source, &target, const_cast<uint8_t*>(data),
+                                      static_cast<int>(size), rgb.data(), static_cast<int>(rgb.size()));
+  v4lconvert_destroy(converter);
+  if (made != static_cast<int>(rgb.size())) return false;
+  return CameraRgb24ToBitmap(rgb.data(), rgb.size(), width, height, width * 3, into);
 }

@@ -2,10 +2,12 @@
 // scan and the record moves.
 #include "records/uscanner.h"
 
+#include "imaging/io/imscan.h"
 #include "imaging/io/pixio.h"
 #include "imaging/io/twainparams.h"
 #include "imaging/view/pixview.h"
 #include "platform/dialogs.h"
+#include "platform/sane.h"
 #include "platform/sysutils.h"
 #include "records/dbpicsu.h"
 #include "records/utextdata.h"
@@ -45,6 +47,7 @@ TFormScanner::TFormScanner(TComponent* owner) : TForm(owner) {
   GetFont()->Height = -13;
   GetFont()->Charset = GB2312_CHARSET;
   CreateControls();
+  OnShow = [this](TObject* s) { FormShow(s); };
   OnActivate = [this](TObject* s) { FormActivate(s); };
 }
 
@@ -119,6 +122,17 @@ void TFormScanner::CreateControls() {
   AAAA->SetDataField("AAAA");
 }
 
+void TFormScanner::FormShow(TObject*) {
+  // Scanners plugged in or configured since the window was last shown are
+  // found: the scanner library reads its configuration again and the list
+  // is read anew.
+  TIETWainParams* params = PixIO1->TWainParams;
+  params->FreeResources();
+  SaneReload();
+  params->SourceListFilled = false;
+  params->CapabilitiesRead = false;
+}
+
 void TFormScanner::FormActivate(TObject*) {
   if (FormPicEdit && AAAA->GetDataSource() != FormPicEdit->DataSource1) AAAA->SetDataSource(FormPicEdit->DataSource1);
   TIETWainParams* params = PixIO1->TWainParams;
@@ -170,9 +184,22 @@ void TFormScanner::Button2Click(TObject*) {
 }
 
 void TFormScanner::Button1Click(TObject*) {
+  // The scan lets the window's messages through: a second click meanwhile
+  // starts nothing.
+  if (scanning_) return;
   ApplyParameters();
-  bool acquired = PixIO1->Acquire();
+  scanning_ = true;
+  bool acquired = false;
+  try {
+    acquired = PixIO1->Acquire();
+  } catch (...) {
+    scanning_ = false;
+    throw;
+  }
+  scanning_ = false;
   ProgressBar1->SetPosition(0);
+  // A scan that failed says why; a cancelled one says nothing.
+  if (!acquired && !IETW_LastRun().Message.empty()) ShowMessage(IETW_LastRun().Message);
   // A failed or cancelled scan leaves the last picture and takes away the
   // crop, so that nothing from before it is stored by mistake.
   scanned_ = acquired;

@@ -52,6 +52,8 @@ class TFormScanner : public TForm {
   TImage* Image4;  // the crop as shown
   TImage* Image3;  // the crop as stored, 24 bits a pixel
 
+  // Showing the window reads the scanners again; becoming active lists them.
+  void FormShow(TObject* Sender);
   void FormActivate(TObject* Sender);
   void ComboBox1Change(TObject* Sender);
   void Button2Click(TObject* Sender);
@@ -80,6 +82,7 @@ class TFormScanner : public TForm {
   // then does 图像入库 store anything.
   bool scanned_ = false;
   bool cropped_ = false;
+  bool scanning_ = false;
 };
 
 extern TFormScanner* FormScanner;

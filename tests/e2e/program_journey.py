@@ -421,7 +421,8 @@ class Journey:
 
     def scanner_capture(self, dbf):
         """使用扫描仪... in the database editing window: the scanner window lists
-        the test scanners, scans a white page, crops under the frame and
+        the test scanners, scans a white page through the scanner's own
+        dialog, crops under the frame and
         stores the crop as picture two; a record move posts it, and an independent
         dBASE reader finds the white BMP of the frame's size."""
         from PIL import Image
@@ -435,7 +436,12 @@ class Journey:
         self.click(window, *SCANNER_BUTTON)
         scanner = self.wait_window("^扫描$")
         self.xdo("windowactivate", "--sync", scanner, check=False)
-        for button in [SCAN_BUTTON, CROP_BUTTON, STORE_BUTTON]:
+        self.click(scanner, *SCAN_BUTTON)
+        # The scanner's own dialog comes first; Enter takes its scan button.
+        self.wait_window(r"^frontend-tester \(test:0\)$")
+        self.key("Return")
+        self.wait_gone(r"^frontend-tester \(test:0\)$")
+        for button in [CROP_BUTTON, STORE_BUTTON]:
             self.click(scanner, *button)
         self.wait_window("^选取图片字段$")
         self.key("n")  # No: picture two

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "batchwindow.h"
 #include "picturefiles.h"
@@ -92,17 +94,23 @@ TEST_F(CameraWindow, ShowConnectsAndPreviewsThroughOneCaptureWindow) {
   EXPECT_EQ(capture->GetHeight(), 240);
   EXPECT_TRUE(capture->Connected());
   EXPECT_FALSE(window_->Button1->GetEnabled());
+  // The capture thread delivers frames at the preview's rate and each tick
+  // shows the newest.
   const int frames = capture->FramesShown();
-  clock_.Advance(66 * 3);
-  EXPECT_EQ(capture->FramesShown(), frames + 3);
+  for (int i = 0; i < 3000 && capture->FramesShown() < frames + 3; ++i) {
+    clock_.Advance(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(capture->FramesShown(), frames + 3);
   EXPECT_TRUE(program_.dialogs.Records.empty());
 
   CloseWindow(window_);
   EXPECT_FALSE(window_->GetVisible());
   EXPECT_FALSE(capture->Connected());
   EXPECT_TRUE(window_->Button1->GetEnabled());
+  const int shown = capture->FramesShown();
   clock_.Advance(66 * 3);
-  EXPECT_EQ(capture->FramesShown(), frames + 3);
+  EXPECT_EQ(capture->FramesShown(), shown);
 
   window_->Show();
   Settle();

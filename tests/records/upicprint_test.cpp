@@ -20,6 +20,7 @@
 #include "imaging/view/previews.h"
 #include "imaging/view/printdlg.h"
 #include "imaging/io/imscanselect.h"
+#include "platform/saneoptionsdialog.h"
 #include "imaging/io/twainparams.h"
 #include "platform/commdlg.h"
 #include "platform/menus.h"
@@ -287,7 +288,14 @@ TEST_F(PrintPicScanning, SourceChoiceAndAcquireReplaceThePicture) {
   Choose(form_->TBFile, "选择TWain源&Select TWain source...");
   EXPECT_EQ(io->TWainParams->SelectedSource, 1);
 
+  // The scanner's own dialog comes first; its scan button starts the scan.
+  program_.dialogs.AnswerModal(mrOk, [](TCustomForm* form) {
+    auto* dialog = dynamic_cast<TSaneOptionsDialog*>(form);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->OkButton->Widget(), Qt::LeftButton);
+  });
   Choose(form_->TBFile, "捕获&Acquire...");
+  EXPECT_EQ(program_.dialogs.Pending(), 0u);
   // The test scanner's white page replaces the card.
   EXPECT_NE(Picture()->GetWidth(), kW);
   EXPECT_EQ(At(Picture()->GetWidth() / 2, Picture()->GetHeight() / 2), clWhite);

@@ -6,12 +6,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "batchwindow.h"
+#include "imaging/io/imscan.h"
 #include "imaging/io/pixio.h"
 #include "imaging/io/twainparams.h"
 #include "picturefiles.h"
 #include "platform/qt_input.h"
+#include "platform/comctrls.h"
+#include "platform/saneoptionsdialog.h"
+#include "platform/saneprogress.h"
 #include "records/uscanner.h"
 #include "records/utextdata.h"
 #include "support/control_input.h"
@@ -47,11 +52,31 @@ class ScannerWindow : public cardtest::BatchWindowTest {
     Settle();
   }
 
+  // With 显示扫描对话框 on, the scanner's own dialog comes first and its
+  // scan button is clicked as it stands.
   void Scan(int dpi, int type) {
     Type(window_->Edit1, std::to_string(dpi));
     Type(window_->Edit2, std::to_string(dpi));
     Choose(window_->ComboBox2, type);
+    if (window_->CheckBox1->GetChecked()) AnswerScannerDialog();
     Click(window_->Button1);
+  }
+  void AnswerScannerDialog(std::function<void(TSaneOptionsDialog*)> user = {}) {
+    program_.dialogs.AnswerModal(mrOk, [user](TCustomForm* form) {
+      auto* dialog = dynamic_cast<TSaneOptionsDialog*>(form);
+      ASSERT_NE(dialog, nullptr);
+      if (user) user(dialog);
+      QTest::mouseClick(dialog->OkButton->Widget(), Qt::LeftButton);
+    });
+  }
+
+  // The texts of the message boxes shown; the scanner's own dialog is a
+  // form, not a message.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const TDialogRecord& r : program_.dialogs.Records)
+      if (r.Kind != TDialogRecord::Modal) texts.push_back(r.Text);
+    return texts;
   }
 
   cwtest::TestScanners scanners_;
@@ -127,9 +152,10 @@ TEST_F(ScannerWindow, ScansCropsAndStoresIntoTheRecord) {
   EXPECT_EQ(window_->Image3->GetPicture()->GetBitmap()->GetWidth(), frame.Width());
   EXPECT_EQ(window_->Image3->GetPicture()->GetBitmap()->GetPixelFormat(), pf24bit);
   program_.dialogs.Answer(IDNO);
+  const size_t before = program_.dialogs.Records.size();  // the scanner's dialogs
   Click(window_->Button3);
-  ASSERT_EQ(program_.dialogs.Records.size(), 1u);
-  EXPECT_EQ(program_.dialogs.Records[0].Caption, "选取图片字段");
+  ASSERT_EQ(program_.dialogs.Records.size(), before + 1);
+  EXPECT_EQ(program_.dialogs.Records.back().Caption, "选取图片字段");
   // Posted at once: the files hold the picture without a move.
   EXPECT_EQ(form_->Table1->State(), dsBrowse);
   std::vector<StoredRecord> stored = ReadStored(folder_);
@@ -146,7 +172,7 @@ TEST_F(ScannerWindow, StoresNothingWithoutACrop) {
   Click(window_->Button3);  // nothing scanned
   Scan(20, 2);
   Click(window_->Button3);  // scanned, not cropped
-  EXPECT_EQ(program_.Messages(), (std::vector<std::string>{"没有可存入的图片", "没有可存入的图片"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"没有可存入的图片", "没有可存入的图片"}));
   for (const StoredRecord& r : ReadStored(folder_)) EXPECT_TRUE(r.pic.empty() && r.background.empty());
 }
 
@@ -155,7 +181,8 @@ TEST_F(FailingScannerWindow, StoresNothingAfterAFailedScan) {
   EXPECT_EQ(window_->Image1->GetPicture()->GetBitmap()->GetWidth(), 0);
   Click(window_->Button6);
   Click(window_->Button3);
-  EXPECT_EQ(program_.Messages(), (std::vector<std::string>{"没有可存入的图片"}));
+  // The failed scan says so; the store finds nothing.
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"扫描仪读取图像失败", "没有可存入的图片"}));
   for (const StoredRecord& r : ReadStored(folder_)) EXPECT_TRUE(r.pic.empty() && r.background.empty());
 }
 
@@ -215,4 +242,117 @@ TEST_F(ScannerWindow, StepsThroughTheRecords) {
   EXPECT_FALSE(window_->Button5->GetEnabled());
   EXPECT_TRUE(window_->Button4->GetEnabled());
   EXPECT_EQ(window_->AAAA->GetText(), "丙");
+}
+
+namespace {
+
+TSaneProgressWindow* ShownProgressWindow() {
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (auto* w = dynamic_cast<TSaneProgressWindow*>(Screen->Forms(i)); w && w->GetVisible()) return w;
+  return nullptr;
+}
+
+// Watches the progress window while a scan runs (the window keeps
+// answering meanwhile) and, when asked, clicks its cancel button once some
+// of the page has arrived.
+class ProgressWatch {
+ public:
+  explicit ProgressWatch(bool cancel) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this, cancel] {
+      TSaneProgressWindow* w = ShownProgressWindow();
+      if (!w) return;
+      texts.push_back(w->Text->GetCaption());
+      if (cancel && !cancelled && w->Bar->GetPosition() > 0) {
+        cancelled = true;
+        QTest::mouseClick(w->CancelButton->Widget(), Qt::LeftButton);
+      }
+    });
+    timer_.start();
+  }
+  std::vector<std::string> texts;
+  bool cancelled = false;
+
+ private:
+  QTimer timer_;
+};
+
+class SlowScannerWindow : public ScannerWindow {
+ protected:
+  SlowScannerWindow()
+      : ScannerWindow("read-limit true\nread-limit-size 2000\nread-delay true\nread-delay-duration 20000\n") {}
+};
+
+}  // namespace
+
+// The scan as the user runs it with both boxes on: the scanner's own
+// dialog, where the colour pattern is chosen with the keys, then the
+// progress window counting the bytes of the page while the window keeps
+// answering; the picture is the one chosen in the dialog.
+TEST_F(SlowScannerWindow, ScansWithTheScannersDialogAndItsProgress) {
+  ASSERT_TRUE(window_->CheckBox1->GetChecked());
+  ASSERT_TRUE(window_->CheckBox2->GetChecked());
+  Type(window_->Edit1, "40");
+  Type(window_->Edit2, "40");
+  Choose(window_->ComboBox2, 2);  // RGB
+  AnswerScannerDialog([](TSaneOptionsDialog* dialog) {
+    const TSaneOptionsDialog::TRow* picture = dialog->Row("test-picture");
+    ASSERT_NE(picture, nullptr);
+    cwtest::ChooseByKeys(picture->List, picture->List->GetItems()->IndexOf("Color pattern"));
+  });
+  ProgressWatch watch(false);
+  Click(window_->Button1);
+  EXPECT_EQ(program_.dialogs.Pending(), 0u);
+  ASSERT_FALSE(watch.texts.empty());
+  // 125 x 157 pixels of 3 bytes.
+  EXPECT_NE(watch.texts.back().find(" / 58875 字节"), std::string::npos) << watch.texts.back();
+  EXPECT_EQ(ShownProgressWindow(), nullptr);
+  TBitmap* picture = window_->Image1->GetPicture()->GetBitmap();
+  ASSERT_EQ(picture->GetWidth(), 125);
+  int coloured = 0;
+  for (int x = 0; x < picture->GetWidth(); ++x) {
+    const TColor c = picture->GetCanvas()->GetPixel(x, picture->GetHeight() / 2);
+    coloured += (c & 0xFF) != ((c >> 8) & 0xFF) || ((c >> 8) & 0xFF) != ((c >> 16) & 0xFF);
+  }
+  EXPECT_GT(coloured, 0);
+}
+
+// Cancel in the progress window ends the scan: no picture, no message, and
+// nothing to store.
+TEST_F(SlowScannerWindow, CancelInTheProgressWindowEndsTheScan) {
+  cwtest::ClickMiddle(window_->CheckBox1);
+  ASSERT_FALSE(window_->CheckBox1->GetChecked());
+  ProgressWatch watch(true);
+  Type(window_->Edit1, "40");
+  Type(window_->Edit2, "40");
+  Click(window_->Button1);
+  EXPECT_TRUE(watch.cancelled);
+  EXPECT_TRUE(IETW_LastRun().Cancelled);
+  EXPECT_EQ(window_->Image1->GetPicture()->GetBitmap()->GetWidth(), 0);
+  EXPECT_TRUE(Messages().empty());
+  Click(window_->Button6);
+  Click(window_->Button3);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"没有可存入的图片"}));
+}
+
+// Without 显示扫描进度 no progress window shows.
+TEST_F(ScannerWindow, NoProgressWindowWithoutTheBox) {
+  cwtest::ClickMiddle(window_->CheckBox1);
+  cwtest::ClickMiddle(window_->CheckBox2);
+  ASSERT_FALSE(window_->CheckBox2->GetChecked());
+  ProgressWatch watch(false);
+  Scan(20, 1);
+  EXPECT_TRUE(watch.texts.empty());
+  EXPECT_GT(window_->Image1->GetPicture()->GetBitmap()->GetWidth(), 0);
+}
+
+// A scanner configured while the window is hidden shows when it is shown
+// again.
+TEST_F(ScannerWindow, ShowingTheWindowReadsTheScannersAgain) {
+  ASSERT_EQ(window_->ComboBox1->GetItems()->Count(), 2);
+  window_->Hide();
+  cwtest::TestScanners more("number_of_devices 3\n");
+  window_->Show();
+  Settle();
+  EXPECT_EQ(window_->ComboBox1->GetItems()->Count(), 3);
 }

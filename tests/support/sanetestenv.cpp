@@ -32,6 +32,9 @@ void WriteSettings(const std::string& extra) {
                                            "hand-scanner false\n"
                                            "three-pass false\n"
                                            "read-status-code \"Default\"\n"
+                                           "read-limit false\n"
+                                           "read-delay false\n"
+                                           "enable-test-options false\n"
                                         << extra;
 }
 

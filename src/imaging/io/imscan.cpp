@@ -1,6 +1,7 @@
 #include "imaging/io/imscan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
 
@@ -9,7 +10,11 @@
 #include "imaging/io/ioparams.h"
 #include "imaging/proc/iecolordepth.h"
 #include "platform/forms.h"
+#include "platform/guicalls.h"
 #include "platform/sane.h"
+#include "platform/saneoptionsdialog.h"
+#include "platform/saneprogress.h"
+#include "platform/sanereader.h"
 #include "platform/timers.h"
 
 namespace {
@@ -98,10 +103,9 @@ class TSession {
 
 std::string SelectedName(TIETWainParams* params) { return params->GetSourceName(params->SelectedSource); }
 
-int BitsPerPixelOf(const TSaneFrame& f) {
-  if (f.Format == sfGray && (f.Depth == 1 || f.Depth == 8)) return f.Depth;
-  if (f.Format == sfRGB && f.Depth == 8) return 24;
-  return 0;  // read, but not copied
+bool Failed(const std::string& why) {
+  if (gLastRun.Message.empty()) gLastRun.Message = why;
+  return false;
 }
 
 bool StopAsked(TProgressRec* progress) {
@@ -110,7 +114,7 @@ bool StopAsked(TProgressRec* progress) {
   return Application && Application->Terminated();
 }
 
-void Report(TProgressRec* progress, int64_t rowsDone, int32_t lines) {
+void Report(TProgressRec* progress, int64_t rowsDone, int64_t lines) {
   if (!progress || !progress->OnProgress || lines <= 0) return;
   progress->OnProgress(progress->Sender, static_cast<int>(std::min<int64_t>(rowsDone, lines) * 100 / lines));
 }
@@ -128,79 +132,186 @@ void ReadResolution(TSaneHandle& scanner, TIOParamsVals* io) {
 
 void FillParams(TIOParamsVals* io, const TSaneFrame& f, int bpp, int32_t height) {
   if (!io) return;
-  io->BitsPerSample = bpp == 24 ? 8 : std::max(bpp, 1);
-  io->SamplesPerPixel = bpp == 24 ? 3 : 1;
+  io->BitsPerSample = bpp == 1 ? 1 : 8;
+  io->SamplesPerPixel = bpp == 1 || f.Format == sfGray ? 1 : 3;
   io->Width = f.PixelsPerLine;
   io->Height = height;
   io->SetColorMap(nullptr, 0);
   io->FileName.clear();  // scanners give no caption
 }
 
-// Takes one picture from a started scan into `bitmap`. True when all of it
+// What the user sees of a scan while it runs: the progress window, when
+// the source shows its indicators, with its cancel button. The window
+// lives on the GUI thread whatever thread scans.
+class TScanWatch {
+ public:
+  explicit TScanWatch(bool window) : shown_(window) {
+    if (!shown_) return;
+    GuiCallSend([state = state_] {
+      state->Window = new TSaneProgressWindow(nullptr);
+      state->Window->OnCancel = [state] { state->Cancel = true; };
+      state->Window->Show();
+    });
+  }
+  ~TScanWatch() {
+    if (shown_) GuiCallSend([state = state_] {
+      delete state->Window;
+      state->Window = nullptr;
+    });
+  }
+  TScanWatch(const TScanWatch&) = delete;
+  TScanWatch& operator=(const TScanWatch&) = delete;
+
+  void Show(int64_t done, int64_t total, int frame, int frames) {
+    if (!shown_) return;
+    auto show = [state = state_, done, total, frame, frames] {
+      if (state->Window) state->Window->ShowBytes(done, total, frame, frames);
+    };
+    if (IsGuiThread())
+      show();
+    else
+      GuiCallPost(show);
+  }
+  bool Cancelled() const { return state_->Cancel; }
+
+ private:
+  struct TState {
+    TSaneProgressWindow* Window = nullptr;  // the GUI thread's alone
+    std::atomic<bool> Cancel{false};
+  };
+  std::shared_ptr<TState> state_ = std::make_shared<TState>();
+  const bool shown_;
+};
+
+// Lets the GUI thread's messages through while it waits for the scanner.
+void LetMessagesThrough() {
+  if (!IsGuiThread()) return;
+  GuiCallsRun();
+  if (Application) Application->ProcessMessages();
+}
+
+// Takes one frame of a started scan, reading it on a thread of its own, and
+// hands each strip of whole rows to `store`. `frames` is 3 for the frames
+// of a three-pass scan.
+bool ReadFrame(TSession& s, const TSaneFrame& f, int frame, int frames, TProgressRec* progress, TScanWatch& watch,
+               const std::function<bool(const uint8_t*, int32_t rows, int32_t top)>& store) {
+  const int32_t rowsPerStrip = std::max<int32_t>(1, kStripBytes / f.BytesPerLine);
+  std::vector<uint8_t> buffer(static_cast<size_t>(rowsPerStrip) * static_cast<size_t>(f.BytesPerLine));
+  const int64_t total = f.Lines > 0 ? int64_t(f.Lines) * f.BytesPerLine : 0;
+  const bool onGui = IsGuiThread();
+  int64_t rowsDone = 0, bytes = 0;
+  size_t filled = 0;
+
+  // Hands the whole rows in the buffer over as one strip.
+  auto handOver = [&]() {
+    const int32_t rows = static_cast<int32_t>(filled / static_cast<size_t>(f.BytesPerLine));
+    if (rows == 0) return true;
+    if (rowsDone > INT32_MAX) return Failed("扫描的图像太长");
+    if (!store(buffer.data(), rows, static_cast<int32_t>(rowsDone))) return false;
+    const size_t used = static_cast<size_t>(rows) * static_cast<size_t>(f.BytesPerLine);
+    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(used), buffer.begin() + static_cast<std::ptrdiff_t>(filled),
+              buffer.begin());
+    filled -= used;
+    rowsDone += rows;
+    if (f.Lines > 0) Report(progress, int64_t(frame - 1) * f.Lines + rowsDone, int64_t(frames) * f.Lines);
+    return true;
+  };
+
+  TSaneReader reader(s.Scanner);
+  for (;;) {
+    int32_t got = 0;
+    TSaneResult r = reader.Take(buffer.data() + filled, static_cast<int32_t>(buffer.size() - filled), got,
+                                onGui ? 10 : 100);
+    filled += static_cast<size_t>(got);
+    bytes += got;
+    if (got > 0) watch.Show(bytes, total, frame, frames);
+    // A cancel pressed meanwhile wins, even over the last bytes.
+    if (StopAsked(progress) || watch.Cancelled()) {
+      reader.Cancel();
+      gLastRun.Cancelled = watch.Cancelled();
+      return false;
+    }
+    if (r == srEof) return handOver();
+    if (r != srOk) {
+      s.SetState(r == srCancelled ? twsTransferring : twsTransferReady);
+      if (r == srCancelled || watch.Cancelled()) {
+        gLastRun.Cancelled = true;
+        return false;
+      }
+      return Failed("扫描仪读取图像失败");
+    }
+    if (filled == buffer.size() && !handOver()) return false;
+    if (StopAsked(progress) || watch.Cancelled()) {
+      reader.Cancel();
+      gLastRun.Cancelled = watch.Cancelled();
+      return false;
+    }
+    LetMessagesThrough();
+  }
+}
+
+// Takes one picture from a started scan into `bitmap`: one frame, or the
+// red, green and blue frames of a three-pass scan. True when all of it
 // arrived.
-bool TransferOne(TSession& s, TIEBitmap* bitmap, TIOParamsVals* io, TProgressRec* progress) {
+bool TransferOne(TSession& s, TIEBitmap* bitmap, TIOParamsVals* io, TProgressRec* progress, TScanWatch& watch) {
   TSaneFrame f;
-  if (!s.Scanner.Parameters(f) || f.Format == sfOther || !f.LastFrame || f.PixelsPerLine <= 0 ||
-      f.BytesPerLine <= 0 || f.Lines == 0)
-    return false;
-  const int bpp = BitsPerPixelOf(f);
+  if (!s.Scanner.Parameters(f)) return Failed("扫描仪没有给出图像参数");
+  std::string why;
+  const int bpp = IETW_FrameStripBits(f, why);
+  if (!bpp) return Failed(why);
+  if (f.Lines == 0) return Failed("扫描仪送来的图像没有行");
+  const bool threePass = f.Format == sfRed || f.Format == sfGreen || f.Format == sfBlue;
+  const int frames = threePass ? 3 : 1;
   const bool unknownSize = f.Lines < 0;
+  const TSaneFrame first = f;
   gLastRun.Vanilla = bpp == 1;  // one-bit scans mark black with a set bit
   const TIEPixelFormat format = bpp == 1 ? ie1g : ie24RGB;
   if (!unknownSize) bitmap->Allocate(f.PixelsPerLine, f.Lines, format);
   FillParams(io, f, bpp, unknownSize ? 0 : f.Lines);
-
-  const int32_t rowsPerStrip = std::max<int32_t>(1, kStripBytes / f.BytesPerLine);
-  std::vector<uint8_t> buffer(static_cast<size_t>(rowsPerStrip) * static_cast<size_t>(f.BytesPerLine));
   TIETWStripList kept(IETW_MaxUnknownSizeBytes);
-  int64_t rowsDone = 0;
-  size_t filled = 0;
+  int64_t height = 0;
   s.SetState(twsTransferring);
-
-  // Hands the whole rows in the buffer over as one strip.
-  auto handOver = [&]() {
-    TIETWStrip strip;
-    strip.Columns = f.PixelsPerLine;
-    strip.Rows = static_cast<int32_t>(filled / static_cast<size_t>(f.BytesPerLine));
-    strip.YOffset = static_cast<int32_t>(std::min<int64_t>(rowsDone, INT32_MAX));
-    strip.BytesPerRow = f.BytesPerLine;
-    if (strip.Rows == 0) return true;
-    size_t used = static_cast<size_t>(strip.Rows) * static_cast<size_t>(f.BytesPerLine);
-    strip.Bytes.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(used));
-    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(used),
-              buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.begin());
-    filled -= used;
-    rowsDone += strip.Rows;
-    if (unknownSize) return kept.Add(std::move(strip));
-    if (bpp) IETW_PasteStrip(bitmap, strip, bpp);
-    Report(progress, rowsDone, f.Lines);
-    return true;
-  };
-
-  for (;;) {
-    int32_t got = 0;
-    TSaneResult r = s.Scanner.Read(buffer.data() + filled, static_cast<int32_t>(buffer.size() - filled), got);
-    filled += static_cast<size_t>(got);
-    if (r == srEof) {
-      if (!handOver()) return false;
-      break;
+  for (int frame = 1;; ++frame) {
+    if (frame > 1) {
+      // The next frame of a three-pass scan: one colour of the same size.
+      if (s.Scanner.Start() != srOk || !s.Scanner.Parameters(f)) return Failed("扫描仪没有送来下一遍的图像");
+      const bool sameShape = f.PixelsPerLine == first.PixelsPerLine && f.Lines == first.Lines &&
+                             f.Depth == first.Depth && (f.Format == sfRed || f.Format == sfGreen || f.Format == sfBlue);
+      if (!sameShape || !IETW_FrameStripBits(f, why)) return Failed("扫描仪三遍送来的图像不一致");
     }
-    if (r != srOk) {
-      s.SetState(r == srCancelled ? twsTransferring : twsTransferReady);
-      return false;
-    }
-    if (filled == buffer.size() && !handOver()) return false;
-    if (StopAsked(progress)) return false;
+    int64_t rows = 0;
+    auto store = [&](const uint8_t* bytes, int32_t n, int32_t top) {
+      TIETWStrip strip;
+      if (!IETW_FrameToStrip(f, bytes, n, top, strip)) return Failed("扫描仪送来的图像无法转换");
+      rows = int64_t(top) + n;
+      if (unknownSize) return kept.Add(std::move(strip)) ? true : Failed("扫描的图像太大");
+      IETW_PasteStrip(bitmap, strip, threePass ? 8 : bpp);
+      return true;
+    };
+    if (!ReadFrame(s, f, frame, frames, progress, watch, store)) return false;
+    height = std::max(height, rows);
+    if (f.LastFrame) break;
+    if (frame == 3) return Failed("扫描仪送来的图像遍数太多");
   }
   if (unknownSize) {
     // The height is known now: paste what was kept.
-    if (rowsDone <= 0 || rowsDone > INT32_MAX) return false;
-    bitmap->Allocate(f.PixelsPerLine, static_cast<int>(rowsDone), format);
-    if (io) io->Height = static_cast<int32_t>(rowsDone);
-    if (bpp)
-      for (const TIETWStrip& strip : kept.Strips()) IETW_PasteStrip(bitmap, strip, bpp);
+    if (height <= 0 || height > INT32_MAX) return Failed("扫描的图像没有行");
+    bitmap->Allocate(first.PixelsPerLine, static_cast<int>(height), format);
+    if (io) io->Height = static_cast<int32_t>(height);
+    for (const TIETWStrip& strip : kept.Strips()) IETW_PasteStrip(bitmap, strip, threePass ? 8 : bpp);
   }
   return true;
+}
+
+// The source's own dialog, on the GUI thread; false when the user cancels.
+bool RunSourceDialog(TSaneHandle& scanner, const std::string& caption) {
+  bool ok = false;
+  GuiCallSend([&] {
+    TSaneOptionsDialog dialog(nullptr, scanner, caption);
+    ok = dialog.Execute();
+  });
+  if (!ok) gLastRun.Cancelled = true;
+  return ok;
 }
 
 }  // namespace
@@ -215,13 +326,17 @@ bool IETW_Acquire(TIEBitmap* bitmap, bool multi, const TIETWMultiCallBack& onIma
   TSession s(shared);
   if (!s.OpenManager() || !s.OpenSource(source)) return false;
   IETW_SendCapabilities(s.Scanner, params->Capabilities);
+  if (params->ShowSourceDialog && !RunSourceDialog(s.Scanner, source)) return false;
   s.SetState(twsEnabled);
+  TScanWatch watch(params->Capabilities.Indicators);
   bool acquired = false;
   do {
     ReadResolution(s.Scanner, ioParams);
     TSaneResult started = s.Scanner.Start();
     if (started != srOk) {
       s.Fail(5, started);
+      // After a feeder's pages an empty feeder is the normal end.
+      if (!acquired && started != srCancelled) Failed("扫描仪无法开始扫描");
       break;
     }
     s.SetState(twsTransferReady);
@@ -231,7 +346,7 @@ bool IETW_Acquire(TIEBitmap* bitmap, bool multi, const TIETWMultiCallBack& onIma
       own = std::make_unique<TIEBitmap>();
       target = own.get();
     }
-    bool got = TransferOne(s, target, ioParams, progress);
+    bool got = TransferOne(s, target, ioParams, progress, watch);
     // Each picture ends its scan; the next page starts a new one.
     s.Scanner.Cancel();
     s.SetState(twsEnabled);
@@ -264,8 +379,10 @@ class TIETWModeless : public TTimer {
   }
 
   bool Open(TIETWainParams* params) {
-    if (!session_.OpenManager() || !session_.OpenSource(SelectedName(params))) return false;
+    const std::string source = SelectedName(params);
+    if (!session_.OpenManager() || !session_.OpenSource(source)) return false;
     IETW_SendCapabilities(session_.Scanner, params->Capabilities);
+    if (params->ShowSourceDialog && !RunSourceDialog(session_.Scanner, source)) return false;
     session_.SetState(twsEnabled);
     feeder_ = params->Capabilities.FeederEnabled;
     SetEnabled(true);
@@ -284,7 +401,10 @@ class TIETWModeless : public TTimer {
  protected:
   void Timer() override {
     SetEnabled(false);  // one page at a time, whatever the page's call does
+    // The scan lets messages through: a close meanwhile waits for its end.
+    inPage_ = true;
     bool more = ScanPage();
+    inPage_ = false;
     if (closeAsked_) {
       delete this;  // the owner closed it from the page's call: no close call
       return;
@@ -306,14 +426,13 @@ class TIETWModeless : public TTimer {
     if (started != srOk) return false;  // the feeder is empty, or the scanner failed
     session_.SetState(twsTransferReady);
     TIEBitmap page;
-    bool got = TransferOne(session_, &page, io_, nullptr);
+    TScanWatch noWindow(false);
+    bool got = TransferOne(session_, &page, io_, nullptr, noWindow);
     session_.Scanner.Cancel();
     session_.SetState(twsEnabled);
     if (!got) return false;
     if (gLastRun.Vanilla && page.GetPixelFormat() == ie1g) _Negative1BitEx(&page);
-    inPage_ = true;
     if (onImage_) onImage_(&page, io_);
-    inPage_ = false;
     return feeder_ && !StopAsked(nullptr);
   }
 

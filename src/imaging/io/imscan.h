@@ -38,6 +38,9 @@ using TIETWMultiCallBack = std::function<void(TIEBitmap* bitmap, TIOParamsVals* 
 // at (XOffset, YOffset), each row BytesPerRow bytes of Bytes.
 struct TIETWStrip {
   int32_t Columns = 0;
+  // -1 for whole pixels; 0, 1 or 2 for an 8-bit strip of only the red,
+  // green or blue samples (the frames of a three-pass scan).
+  int Channel = -1;
   int32_t Rows = 0;
   int32_t XOffset = 0;
   int32_t YOffset = 0;
@@ -52,6 +55,18 @@ struct TIETWStrip {
 // whose offsets or sizes are negative or zero, whose rows are shorter than
 // its columns need or whose bytes are fewer than its rows need.
 bool IETW_PasteStrip(TIEBitmap* bitmap, const TIETWStrip& strip, int bitsPerPixel);
+
+struct TSaneFrame;
+// The bits a pixel of the strips a frame gives (1 for one-bit grey, 8 for
+// other grey and for the frames of one colour, 24 for colour); 0 for a
+// frame the reader cannot convert, with the reason in `why`.
+int IETW_FrameStripBits(const TSaneFrame& frame, std::string& why);
+// Converts `rows` whole rows of a frame (BytesPerLine bytes each) into a
+// strip at row `top` of the bits IETW_FrameStripBits gives: 16-bit samples
+// (in the machine's byte order) keep their high 8 bits, and one-bit colour
+// samples (eight pixels of one colour a byte, red, green and blue bytes
+// taking turns) become 0 or 255. False for a frame it cannot convert.
+bool IETW_FrameToStrip(const TSaneFrame& frame, const uint8_t* bytes, int32_t rows, int32_t top, TIETWStrip& strip);
 
 // The strips of a picture whose height is not known yet, bounded in bytes.
 class TIETWStripList {
@@ -88,6 +103,8 @@ struct TIETWLastRun {
   TIETWState HighestState = twsNothing;
   TIETWFailure Failure;
   bool Vanilla = false;  // 1-bit pixels arrived with set bits black
+  std::string Message;   // why the acquisition failed, when it can say
+  bool Cancelled = false;  // the user cancelled the scan
 };
 const TIETWLastRun& IETW_LastRun();
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -104,21 +106,113 @@ bool SendPixelType(TSaneHandle& scanner, int type) {
 
 bool IsFeeder(const std::string& source) {
   const std::string c = Lower(source);
-  return c.find("feeder") != std::string::npos || c.find("adf") != std::string::npos;
+  return c.find("feeder") != std::string::npos || c.find("adf") != std::string::npos ||
+         c.find("duplex") != std::string::npos;
 }
 
-// The feeder is a scan source of its own: switching it on picks the first
-// feeder source (not a duplex one), switching it off the first other one.
-void SendFeeder(TSaneHandle& scanner, bool feeder) {
+bool IsDuplex(const std::string& source) { return Lower(source).find("duplex") != std::string::npos; }
+
+// The feeder and duplex are scan sources of their own; some scanners also
+// have a switch or a list for both sides of the page.
+void SendFeeder(TSaneHandle& scanner, bool feeder, bool duplex) {
   TSaneOption source;
   std::string current;
-  if (!scanner.FindOption("source", source) || !scanner.GetString("source", current)) return;
-  if (IsFeeder(current) == feeder) return;
-  for (const std::string& s : source.Strings)
-    if (IsFeeder(s) == feeder && Lower(s).find("duplex") == std::string::npos) {
-      scanner.SetString("source", s);
-      return;
-    }
+  if (scanner.FindOption("source", source) && scanner.GetString("source", current)) {
+    std::string chosen = IETW_ChooseScanSource(source.Strings, current, feeder, duplex);
+    if (!chosen.empty() && chosen != current) scanner.SetString("source", chosen);
+  }
+  TSaneOption o;
+  if (scanner.FindOption("duplex", o) && o.Kind == svBool) scanner.SetNumber("duplex", feeder && duplex);
+  if (scanner.FindOption("adf-mode", o) && o.Constraint == scStrings)
+    for (const std::string& s : o.Strings)
+      if (IsDuplex(s) == (feeder && duplex)) {
+        scanner.SetString("adf-mode", s);
+        break;
+      }
+}
+
+struct TPaper {
+  int Code;
+  double Width, Height;
+};
+constexpr TPaper kPapers[] = {{1, 210, 297},       {2, 182, 257},     {3, 215.9, 279.4}, {4, 215.9, 355.6},
+                              {5, 148, 210},       {6, 250, 353},     {7, 125, 176},     {9, 279.4, 431.8},
+                              {10, 184.15, 266.7}, {11, 297, 420},    {12, 353, 500},    {13, 105, 148},
+                              {14, 229, 324},      {15, 162, 229},    {16, 114, 162}};
+
+// The sizes whose page fits the scan area, and the one the area has now
+// (0 for none).
+void ReadPaperSizes(TSaneHandle& scanner, TIEIntegerList& list) {
+  list.Clear();
+  TSaneOption x, y;
+  if (!scanner.FindOption("br-x", x) || !scanner.FindOption("br-y", y) || x.Unit != suMM || y.Unit != suMM) return;
+  double left = 0, top = 0, right = 0, bottom = 0;
+  scanner.GetNumber("tl-x", left);
+  scanner.GetNumber("tl-y", top);
+  scanner.GetNumber("br-x", right);
+  scanner.GetNumber("br-y", bottom);
+  int current = 0;
+  for (const TPaper& p : kPapers) {
+    if (p.Width > x.Max + 0.5 || p.Height > y.Max + 0.5) continue;
+    list.Add(p.Code);
+    if (std::abs(right - left - p.Width) < 1 && std::abs(bottom - top - p.Height) < 1) current = p.Code;
+  }
+  list.SetCurrentValue(current);
+}
+
+void SendPaperSize(TSaneHandle& scanner, int code) {
+  double w = 0, h = 0;
+  if (!IETW_PaperSize(code, w, h)) return;
+  // Feeders take the page's size; the scan area starts at its corner.
+  scanner.SetNumber("page-width", w);
+  scanner.SetNumber("page-height", h);
+  scanner.SetNumber("tl-x", 0);
+  scanner.SetNumber("tl-y", 0);
+  scanner.SetNumber("br-x", w);
+  scanner.SetNumber("br-y", h);
+}
+
+// Scanners that turn the page offer it as an option in degrees; the
+// orientation codes 0 to 3 stand for 0, 90, 180 and 270 degrees.
+const char* RotationOption(TSaneHandle& scanner, TSaneOption& o) {
+  for (const char* name : {"rotate", "rotation"})
+    if (scanner.FindOption(name, o) && (o.Kind == svInt || o.Kind == svFixed || o.Constraint == scStrings))
+      return name;
+  return nullptr;
+}
+
+void ReadOrientation(TSaneHandle& scanner, TIEIntegerList& list) {
+  list.Clear();
+  TSaneOption o;
+  const char* name = RotationOption(scanner, o);
+  if (!name) {
+    list.Add(0);
+    return;
+  }
+  for (int code = 0; code < 4; ++code) {
+    const double degrees = code * 90;
+    bool offered = o.Constraint == scRange    ? degrees >= o.Min && degrees <= o.Max
+                   : o.Constraint == scNumbers ? std::find(o.Numbers.begin(), o.Numbers.end(), degrees) != o.Numbers.end()
+                   : o.Constraint == scStrings
+                       ? std::find(o.Strings.begin(), o.Strings.end(), std::to_string(code * 90)) != o.Strings.end()
+                       : true;
+    if (offered) list.Add(code);
+  }
+  double now = 0;
+  std::string text;
+  if (o.Kind == svString && scanner.GetString(name, text)) now = std::atof(text.c_str());
+  else scanner.GetNumber(name, now);
+  list.SetCurrentValue(static_cast<int>(std::lround(now / 90)) & 3);
+}
+
+void SendOrientation(TSaneHandle& scanner, int code) {
+  TSaneOption o;
+  const char* name = RotationOption(scanner, o);
+  if (!name || code < 0 || code > 3) return;
+  if (o.Kind == svString)
+    scanner.SetString(name, std::to_string(code * 90));
+  else
+    scanner.SetNumber(name, code * 90);
 }
 
 bool ReadBool(TSaneHandle& scanner, const char* name) {
@@ -157,16 +251,26 @@ void IETW_ReadCapabilities(TSaneHandle& scanner, TIETWSourceCaps& caps, bool kee
   caps.FeederEnabled = caps.DuplexEnabled = caps.DuplexSupported = false;
   if (scanner.FindOption("source", source) && scanner.GetString("source", current)) {
     caps.FeederEnabled = IsFeeder(current);
-    caps.DuplexEnabled = Lower(current).find("duplex") != std::string::npos;
+    caps.DuplexEnabled = IsDuplex(current);
     for (const std::string& s : source.Strings)
-      if (Lower(s).find("duplex") != std::string::npos) caps.DuplexSupported = true;
+      if (IsDuplex(s)) caps.DuplexSupported = true;
+  }
+  TSaneOption duplex;
+  if (scanner.FindOption("duplex", duplex) && duplex.Kind == svBool) {
+    caps.DuplexSupported = true;
+    caps.DuplexEnabled = caps.DuplexEnabled || ReadBool(scanner, "duplex");
   }
   caps.AutoFeed = caps.FeederEnabled;
-  caps.FeederLoaded = false;
-  caps.PaperDetectable = ReadBool(scanner, "page-loaded");
-  caps.Orientation.Clear();
-  caps.Orientation.Add(0);
-  caps.StandardSize.Clear();
+  caps.FeederLoaded = ReadBool(scanner, "page-loaded");
+  TSaneOption loaded;
+  caps.PaperDetectable = scanner.FindOption("page-loaded", loaded);
+  ReadOrientation(scanner, caps.Orientation);
+  {
+    // The paper sizes keep their change marks (what the caller chose).
+    const uint8_t marks = caps.StandardSize.Changes;
+    ReadPaperSizes(scanner, caps.StandardSize);
+    caps.StandardSize.Changes = marks;
+  }
   caps.Indicators = true;
   if (caps.AcquireFrameEnabled) {
     for (int i = 0; i < 4; ++i) {
@@ -205,9 +309,35 @@ bool IETW_SendCapabilities(TSaneHandle& scanner, const TIETWSourceCaps& caps) {
     sendCurrent(xName, caps.XResolution);
     sendCurrent(yName, caps.YResolution);
   }
-  SendFeeder(scanner, caps.FeederEnabled);
+  SendFeeder(scanner, caps.FeederEnabled, caps.DuplexEnabled);
   bool pixelTypeSent = caps.PixelType.GetCount() == 0 || SendPixelType(scanner, caps.PixelType.CurrentValue);
+  if (caps.Orientation.Changes & ielCurrentValue) SendOrientation(scanner, caps.Orientation.CurrentValue);
+  if (caps.StandardSize.Changes & ielCurrentValue) SendPaperSize(scanner, caps.StandardSize.CurrentValue);
   if (caps.AcquireFrameEnabled)
     for (int i = 0; i < 4; ++i) scanner.SetNumber(kFrameOptions[i], caps.AcquireFrame[i] * kMMPerInch);
   return pixelTypeSent;
+}
+
+std::string IETW_ChooseScanSource(const std::vector<std::string>& sources, const std::string& current, bool feeder,
+                                  bool duplex) {
+  auto fits = [&](const std::string& s, bool wantDuplex) {
+    return IsFeeder(s) == feeder && (!feeder || IsDuplex(s) == wantDuplex);
+  };
+  // The wish as it stands first; a feeder without duplex after it.
+  for (bool wantDuplex : {feeder && duplex, false}) {
+    if (fits(current, wantDuplex)) return current;
+    for (const std::string& s : sources)
+      if (fits(s, wantDuplex)) return s;
+  }
+  return current;
+}
+
+bool IETW_PaperSize(int code, double& widthMM, double& heightMM) {
+  for (const TPaper& p : kPapers)
+    if (p.Code == code) {
+      widthMM = p.Width;
+      heightMM = p.Height;
+      return true;
+    }
+  return false;
 }

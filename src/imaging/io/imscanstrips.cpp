@@ -15,6 +15,7 @@ bool Fits(TIEBitmap* bitmap, const TIETWStrip& s, int bitsPerPixel) {
   TIEPixelFormat need = bitsPerPixel == 1 ? ie1g : ie24RGB;
   if ((bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24) || bitmap->GetPixelFormat() != need)
     return false;
+  if (s.Channel < -1 || s.Channel > 2 || (s.Channel >= 0 && bitsPerPixel != 8)) return false;
   if (s.Columns <= 0 || s.Rows <= 0 || s.XOffset < 0 || s.YOffset < 0 || s.BytesPerRow <= 0) return false;
   if (s.BytesPerRow < RowBytes(s.Columns, bitsPerPixel)) return false;
   int64_t needed = int64_t(s.Rows - 1) * s.BytesPerRow + RowBytes(s.Columns, bitsPerPixel);
@@ -38,7 +39,10 @@ bool IETW_PasteStrip(TIEBitmap* bitmap, const TIETWStrip& s, int bitsPerPixel) {
     }
     TRGB* px = reinterpret_cast<TRGB*>(dst) + s.XOffset;
     for (int64_t x = 0; x < columns; ++x) {
-      if (bitsPerPixel == 8) {
+      if (s.Channel >= 0) {
+        uint8_t& sample = s.Channel == 0 ? px[x].r : s.Channel == 1 ? px[x].g : px[x].b;
+        sample = src[x];
+      } else if (bitsPerPixel == 8) {
         px[x] = TRGB{src[x], src[x], src[x]};
       } else {
         const uint8_t* rgb = src + 3 * x;

@@ -12,6 +12,7 @@
 #include "imaging/io/avifile.h"
 #include "imaging/io/twainparams.h"
 #include "platform/extctrls.h"
+#include "platform/guicalls.h"
 #include "platform/picture.h"
 #include "platform/sysutils.h"
 
@@ -86,7 +87,11 @@ bool TPixIO::StartAsync(TIEIOMethodTypes kind, TIEIOThread::TIEIOCall again) {
 
 void TPixIO::WaitForAsyncThreads() {
   if (IsInsideAsyncThreads()) return;  // a worker would wait for itself
-  while (GetAsyncRunning() > 0) std::this_thread::yield();
+  while (GetAsyncRunning() > 0) {
+    // A worker may be waiting for the GUI thread to take its picture.
+    GuiCallsRun();
+    std::this_thread::yield();
+  }
 }
 
 // Attachment ---------------------------------------------------------------------

@@ -238,7 +238,11 @@ class TPixIO : public TComponent {
   const std::string& GetAVIError() const { return aviError_; }
 
   // Scanning. Acquire takes one picture from the selected scanner into the
-  // attached picture; true when one arrived. SelectAcquireSource shows the
+  // attached picture; true when one arrived. In asynchronous mode it
+  // returns true at once and the worker scans into a picture of its own,
+  // which the GUI thread then puts into the attached picture (progress,
+  // the picture and OnFinishWork reach the GUI thread; the worker stays
+  // counted in GetAsyncRunning until they did). SelectAcquireSource shows the
   // choice of scanner; only a confirmed choice changes the selected source.
   bool Acquire();
   bool SelectAcquireSource();
@@ -392,6 +396,8 @@ class TPixIO : public TComponent {
   // nothing here can read it.
   void ReadParamsOnly(TStream* stream, TIEFileType code, int64_t size);
   TProgressRec MakeProgress();
+  // Acquire's own run on a worker of the asynchronous mode.
+  bool AcquireOnWorker();
   void FinishWork();
   void Rewrap();
   void PrepareAlpha();

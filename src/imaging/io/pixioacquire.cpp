@@ -3,17 +3,21 @@
 #include "imaging/core/ieview.h"
 #include "imaging/io/imscan.h"
 #include "imaging/io/pixio.h"
+#include "imaging/io/ioparams.h"
 #include "imaging/io/twainparams.h"
+#include "platform/guicalls.h"
 
 bool TPixIO::Acquire() {
   // The scanner is busy with the modeless acquisition.
   if (ModelessAcquire) return true;
+  if (StartAsync(ieRetBool, [this] { Acquire(); })) return true;
   Aborting = false;
   bool result = false;
   if (!IEBitmap) {
     FinishWork();
     return false;
   }
+  if (IsInsideAsyncThreads()) return AcquireOnWorker();
   try {
     TProgressRec progress = MakeProgress();
     Rewrap();
@@ -28,6 +32,38 @@ bool TPixIO::Acquire() {
     throw;
   }
   FinishWork();
+  return result;
+}
+
+bool TPixIO::AcquireOnWorker() {
+  // The attached picture and the parameters belong to the GUI thread while
+  // the scan runs; the page goes into them there, when it is complete.
+  TIEBitmap page;
+  TIOParamsVals params(nullptr);
+  params.Assign(IOParams);
+  TProgressRec progress = MakeProgress();
+  progress.OnProgress = [this, onProgress = OnProgress](TObject* sender, int percent) {
+    if (onProgress) GuiCallSend([&] { onProgress(sender, percent); });
+  };
+  bool result = false;
+  bool raised = false;
+  try {
+    result = IETW_Acquire(&page, false, {}, TWainParams, &params, &progress, &TWainParams->Shared);
+  } catch (...) {
+    raised = true;  // the worker sets Aborting once OnFinishWork has run
+  }
+  GuiCallSend([&] {
+    if (result) {
+      Rewrap();
+      IEBitmap->Assign(&page);
+      IOParams->Assign(&params);
+      if (AutoAdjustDPI) AdjustDPI();
+      SetViewDPI();
+    }
+    Update();
+    FinishWork();
+  });
+  if (raised) Aborting = true;
   return result;
 }
 

@@ -186,6 +186,7 @@ TEST(ScannerAcquire, ThreePixelTypesAtTwoResolutions) {
   cwtest::TestScanners scanners;
   TIETWainParams params(nullptr);
   params.GetPixelType();
+  params.ShowSourceDialog = false;
   for (int dpi : {10, 20}) {
     for (int type : {0, 1, 2}) {
       SCOPED_TRACE(testing::Message() << dpi << " dpi, pixel type " << type);
@@ -223,6 +224,7 @@ TEST(ScannerAcquire, ThreePixelTypesAtTwoResolutions) {
 TEST(ScannerAcquire, PictureOfUnknownHeightIsPastedWhenItEnds) {
   cwtest::TestScanners scanners("hand-scanner true\n");
   TIETWainParams params(nullptr);
+  params.ShowSourceDialog = false;
   params.GetXResolution().SetCurrentValue(10);
   TIEBitmap bitmap;
   TIOParamsVals io(nullptr);
@@ -240,6 +242,7 @@ TEST(ScannerAcquire, AbortAndQuitDuringTheScanEndIt) {
   TApplication* saved = Application;
   Application = &app;
   TIETWainParams params(nullptr);
+  params.ShowSourceDialog = false;
   params.GetXResolution().SetCurrentValue(100);  // several strips
   params.GetYResolution().SetCurrentValue(100);
   for (bool quit : {false, true}) {
@@ -268,6 +271,7 @@ TEST(ScannerAcquire, AbortAndQuitDuringTheScanEndIt) {
 TEST(ScannerAcquire, AReadFailureGivesNoPicture) {
   cwtest::TestScanners scanners("read-status-code \"SANE_STATUS_IO_ERROR\"\n");
   TIETWainParams params(nullptr);
+  params.ShowSourceDialog = false;
   TIEBitmap bitmap;
   TIOParamsVals io(nullptr);
   EXPECT_FALSE(IETW_Acquire(&bitmap, false, {}, &params, &io, nullptr, &params.Shared));

@@ -32,6 +32,7 @@ class ModelessAcquire : public ::testing::Test {
   void SetUp() override {
     io_.TWainParams->GetXResolution().SetCurrentValue(10);
     io_.TWainParams->GetYResolution().SetCurrentValue(10);
+    io_.TWainParams->ShowSourceDialog = false;  // the scanner's own dialog has tests of its own
     io_.OnAcquireBitmap = [this](TObject* sender, TIEBitmap* bitmap, bool& handled) {
       EXPECT_EQ(sender, &io_);
       pages_.push_back({bitmap->GetWidth(), bitmap->GetHeight(), std::this_thread::get_id()});
@@ -119,6 +120,7 @@ TEST_F(ModelessAcquire, FlatbedGivesOnePageAndClosingEndsAtOnce) {
   {
     TPixIO other(nullptr);
     other.SetAttachedPix(&view_);
+    other.TWainParams->ShowSourceDialog = false;
     ASSERT_TRUE(other.AcquireOpen());
   }
   clock_.Advance(20);

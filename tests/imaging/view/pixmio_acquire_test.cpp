@@ -28,6 +28,7 @@ class PixMIOAcquireTest : public MViewTest {
     mio = new TPixMIO(form);
     mio->TWainParams->GetXResolution().SetCurrentValue(10);
     mio->TWainParams->GetYResolution().SetCurrentValue(10);
+    mio->TWainParams->ShowSourceDialog = false;  // the scanner's own dialog has tests of its own
     mio->OnAcquireBitmap = [this](TObject* sender, TIEBitmap* bitmap, bool& handled) {
       EXPECT_EQ(sender, mio);
       EXPECT_EQ(std::this_thread::get_id(), guiThread_);
@@ -171,6 +172,7 @@ TEST_F(PixMIOAcquireTest, ModelessPagesArriveOneByOne) {
   onPage = {};
   auto* other = new TPixMIO(nullptr);
   other->SetAttachedMView(view);
+  other->TWainParams->ShowSourceDialog = false;
   ASSERT_TRUE(other->AcquireOpen());
   delete other;
   clock.Advance(20);
