@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/gbk.h"
+#include "platform/sysutils.h"
 
 namespace {
 
@@ -58,34 +60,36 @@ std::string ValueOf(const std::string& keyLine) {
 }  // namespace
 
 // Replaces the file's contents. An existing file is replaced through a
-// sibling temporary file, so a failed write (a full disk) leaves the old
-// contents whole; a read-only file is refused.
-bool ReplaceFileContents(const std::string& path, const std::string& data) {
+// sibling temporary file, flushed to disk before it takes the name, so a
+// failed write (a full disk) or a crash leaves the old contents whole; when
+// no temporary file can be made the old file is left as it is.
+bool ReplaceFileContents(const std::string& path, const std::string& data, std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data);
+    if (fd < 0) return fail(SysErrorMessage(errno));
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    const int error = errno;
     ok = ::close(fd) == 0 && ok;
     if (!ok) ::unlink(path.c_str());
-    return ok;
+    return ok || fail(SysErrorMessage(error));
   }
-  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return false;
+  if (S_ISDIR(st.st_mode)) return fail(SysErrorMessage(EISDIR));
+  if (!(st.st_mode & S_IWUSR)) return fail(SysErrorMessage(EACCES));
   static std::atomic<unsigned> counter{0};
   std::string temp = path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // A folder that takes no new files still lets the file be rewritten.
-    fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data);
-    return ::close(fd) == 0 && ok;
-  }
-  bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, data);
+  if (fd < 0) return fail("无法在它旁边建立临时文件：" + SysErrorMessage(errno));
+  bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
+  int error = errno;
   ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false, error = errno;
   if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return ok || fail(SysErrorMessage(error));
 }
 
 TIniFile::TIniFile(const std::string& fileName) : fileName_(fileName) {}

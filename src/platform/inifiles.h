@@ -13,9 +13,11 @@
 CW_DECLARE_EXCEPTION(EIniFileException, Exception)
 
 // Replaces a file's contents (a native path). An existing file is replaced
-// through a sibling temporary file, so a failed write (a full disk) leaves
-// the old contents whole; a read-only file is refused. False on failure.
-bool ReplaceFileContents(const std::string& path, const std::string& data);
+// through a sibling temporary file flushed to disk first, so a failed write
+// (a full disk) leaves the old contents whole, and so does a folder where no
+// temporary file can be made; a read-only file is refused. False on failure,
+// with the reason in `why` when given.
+bool ReplaceFileContents(const std::string& path, const std::string& data, std::string* why = nullptr);
 
 class TIniFile : public TObject {
  public:

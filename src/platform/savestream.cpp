@@ -47,26 +47,28 @@ TSaveFileStream::TSaveFileStream(const std::string& fileName)
   if (!failure.empty()) RaiseCreateError(fileName, failure);
   static std::atomic<unsigned> counter{0};
   temp_ = target_ + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  try {
-    file_ = std::make_unique<TFileStream>(temp_, fmCreate);
-  } catch (const EFCreateError&) {
-    // A folder that takes no new files still lets an existing file be rewritten.
-    temp_.clear();
-    if (!mode) throw;
-    file_ = std::make_unique<TFileStream>(target_, fmCreate);
-    return;
-  }
+  // Without a temporary file (a full disk, no free inode, a folder that
+  // takes no new files) nothing is written: rewriting the target in place
+  // would cut it off at the first failed write.
+  const int fd = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0)
+    RaiseCreateError(fileName_, "无法在它旁边建立临时文件：" + SysErrorMessage(errno));
+  ::close(fd);
+  file_ = std::make_unique<TFileStream>(temp_, fmOpenReadWrite);
   if (mode) ::fchmod(file_->Handle(), mode);
 }
 
 TSaveFileStream::~TSaveFileStream() {
-  if (committed_ || temp_.empty()) return;
+  if (committed_) return;
   file_.reset();
   ::unlink(temp_.c_str());
 }
 
 void TSaveFileStream::Commit() {
   if (committed_) return;
-  if (!temp_.empty() && ::rename(temp_.c_str(), target_.c_str()) != 0) RaiseCreateError(fileName_, SysErrorMessage(errno));
+  // On disk before it takes the target's name, so a crash leaves the old
+  // file or the whole new one.
+  if (::fsync(file_->Handle()) != 0) RaiseCreateError(fileName_, SysErrorMessage(errno));
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) RaiseCreateError(fileName_, SysErrorMessage(errno));
   committed_ = true;
 }

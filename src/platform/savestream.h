@@ -11,7 +11,8 @@
 class TSaveFileStream : public TStream {
  public:
   // Refuses, as creating the file would (EFCreateError naming it), a target
-  // that is a folder, read-only or held by another stream.
+  // that is a folder, read-only or held by another stream, and fails the
+  // same way when no temporary file can be made beside it.
   explicit TSaveFileStream(const std::string& fileName);
   // Without Commit the temporary file is removed and the target untouched.
   ~TSaveFileStream() override;
@@ -19,7 +20,8 @@ class TSaveFileStream : public TStream {
   int64_t Write(const void* buffer, int64_t count) override { return file_->Write(buffer, count); }
   int64_t Seek(int64_t offset, TSeekOrigin origin) override { return file_->Seek(offset, origin); }
   void SetSize(int64_t size) override { file_->SetSize(size); }
-  // Replaces the target with what was written (EFCreateError on failure).
+  // Flushes what was written to disk and puts it in the target's place
+  // (EFCreateError on failure).
   void Commit();
 
  private:

@@ -166,14 +166,23 @@ std::string FormatMemoColumns(const TMemoColumns& columns, int rows) {
 TMemoColumns ReadMemoColumnFile(const std::string& path) {
   const std::string native = NativePath(path);
   if (!FileExists(path)) return ParseMemoColumns({});
-  std::ifstream in(native, std::ios::binary);
+  std::ifstream in(native, std::ios::binary | std::ios::ate);
   if (!in) throw EFOpenError("无法打开文件\"" + path + "\"");
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EFOpenError("Cannot read file \"" + path + "\"");
+  const std::streamoff size = in.tellg();
+  if (size > kMaxMemoFileBytes) throw EFOpenError("文件\"" + path + "\"太大，不是备注列文件");
+  in.seekg(0);
+  std::string bytes(size > 0 ? size_t(size) : 0, '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(size_t(in.gcount()));
+  if (in.bad()) throw EFOpenError("无法读取文件\"" + path + "\"");
   return ParseMemoColumns(bytes);
 }
 
 void WriteMemoColumnFile(const std::string& path, const TMemoColumns& columns, int rows) {
   const std::string bytes = FormatMemoColumns(columns, std::clamp(rows, 0, kMemoRows));
-  if (!ReplaceFileContents(NativePath(path), bytes)) throw EFCreateError("无法创建文件\"" + path + "\"");
+  if (int64_t(bytes.size()) > kMaxMemoFileBytes)
+    throw EFCreateError("无法创建文件\"" + path + "\"。这些列太大，备注列文件存不下");
+  std::string why;
+  if (!ReplaceFileContents(NativePath(path), bytes, &why))
+    throw EFCreateError("无法创建文件\"" + path + "\"。" + why);
 }

@@ -8,12 +8,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 constexpr int kMemoColumns = 13;
 constexpr int kMemoRows = 3000;  // rows per column a file holds
+// The largest file read or written, far above 13 full columns of lines.
+constexpr int64_t kMaxMemoFileBytes = int64_t{16} << 20;
 
 // Column c holds its lines; all columns of a file read have the same count.
 using TMemoColumns = std::array<std::vector<std::string>, kMemoColumns>;
@@ -31,7 +34,7 @@ TMemoColumns ParseMemoColumns(std::string_view bytes);
 std::string FormatMemoColumns(const TMemoColumns& columns, int rows);
 
 // Reads a file (a missing file reads as empty); raises EFOpenError when an
-// existing file cannot be read.
+// existing file cannot be read or is larger than kMaxMemoFileBytes.
 TMemoColumns ReadMemoColumnFile(const std::string& path);
 // Writes the file anew with the first `rows` rows (at most kMemoRows);
 // raises EFCreateError when it cannot be written.

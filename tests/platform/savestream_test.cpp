@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/classes.h"
+#include "platform/inifiles.h"
 #include "platform/sysutils.h"
 #include "support/testenv.h"
 
@@ -75,6 +76,29 @@ TEST(SaveFileStream, RefusesWhatCreatingTheFileWouldRefuse) {
   EXPECT_EQ(cwtest::FileContents(readOnly), "keep");
   EXPECT_EQ(cwtest::FileContents(busy), "in use");
   EXPECT_EQ(EntriesIn(dir.path()), 3u);
+}
+
+// Where no temporary file can be made beside the target (here its name
+// leaves no room for the temporary's suffix; a full disk or a folder that
+// takes no new files does the same) nothing is written: the save fails
+// naming the file and the old one stays whole.
+TEST(SaveFileStream, WithoutATemporaryFileTheOldFileStaysWhole) {
+  cwtest::TempDir dir;
+  const std::string path = dir.file(std::string(250, 'n') + ".ini");
+  Write(path, "old contents");
+  try {
+    TSaveFileStream file(path);
+    file.WriteBuffer("new", 3);
+    file.Commit();
+    FAIL() << "the save did not fail";
+  } catch (const EFCreateError& e) {
+    EXPECT_NE(e.Message.find("无法在它旁边建立临时文件"), std::string::npos) << e.Message;
+  }
+  std::string why;
+  EXPECT_FALSE(ReplaceFileContents(path, "new", &why));
+  EXPECT_NE(why.find("无法在它旁边建立临时文件"), std::string::npos) << why;
+  EXPECT_EQ(cwtest::FileContents(path), "old contents");
+  EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 
 #include "platform/dbtest_support.h"
 #include "platform/gbk.h"
@@ -160,6 +162,24 @@ TEST(MemoColumns, WritingKeepsToTheRowLimitAndReplacesTheFile) {
   EXPECT_TRUE(ReadMemoColumnFile(path)[1].empty());
   EXPECT_TRUE(ReadMemoColumnFile(dir.file("missing.mem"))[0].empty());
   EXPECT_THROW(WriteMemoColumnFile(dir.file("no/such/folder.mem"), columns, 1), EFCreateError);
+}
+
+// A file larger than any 13 columns of lines is refused before it is read
+// whole, and columns that would make one are not written.
+TEST(MemoColumns, FilesLargerThanAnyColumnsAreRefused) {
+  cwtest::TempDir dir;
+  const std::string huge = dir.file("huge.mem");
+  std::ofstream(huge).put('[');
+  std::filesystem::resize_file(huge, uintmax_t(kMaxMemoFileBytes) + 1);
+  EXPECT_THROW(ReadMemoColumnFile(huge), EFOpenError);
+
+  const std::string path = dir.file("kept.mem");
+  WriteMemoColumnFile(path, Rows({{"一"}}), 1);
+  const std::string before = dbtest::ReadFile(path);
+  TMemoColumns wide;
+  wide[0].assign(2, std::string(size_t(kMaxMemoFileBytes / 2), 'x'));
+  EXPECT_THROW(WriteMemoColumnFile(path, wide, 2), EFCreateError);
+  EXPECT_EQ(dbtest::ReadFile(path), before);
 }
 
 }  // namespace

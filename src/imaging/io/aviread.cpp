@@ -211,14 +211,17 @@ bool TIEAviReader::ReadStreamList(int64_t start, int64_t end, int streamNumber) 
   format_.assign(strf.begin(), strf.begin() + kHeaderSize);
   IEPutLE32(format_.data(), uint32_t(kHeaderSize));
   if (compression == kBiRGB && (bits == 1 || bits == 4 || bits == 8)) {
+    // The table kept always holds every colour the pixels can name, so
+    // the decoder never reads past it whatever count the header gives;
+    // colours the file does not give are black, as an empty table's would be.
     const uint32_t used = IEGetLE32(strf.data() + 32);
-    const size_t wanted = (used == 0 || used > (1u << bits)) ? (size_t{1} << bits) : used;
+    const size_t full = size_t{1} << bits;
+    const size_t given = (used == 0 || used > full) ? full : used;
     const size_t available = (strf.size() - headerSize) / 4;
-    const size_t entries = std::min(wanted, available);
+    const size_t entries = std::min(given, available);
     format_.insert(format_.end(), strf.begin() + headerSize, strf.begin() + headerSize + entries * 4);
-    // Missing colours are black, as an empty table would be.
-    format_.resize(kHeaderSize + wanted * 4, 0);
-    IEPutLE32(format_.data() + 32, uint32_t(wanted));
+    format_.resize(kHeaderSize + full * 4, 0);
+    IEPutLE32(format_.data() + 32, uint32_t(full));
   } else if (compression == kBiRGB && (bits == 16 || bits == 24 || bits == 32)) {
     IEPutLE32(format_.data() + 32, 0);
   } else if (compression == kBiBitfields && (bits == 16 || bits == 32)) {
@@ -305,6 +308,7 @@ bool TIEAviReader::DecodeDib(const std::vector<uint8_t>& data, TIEBitmap* target
   }
   std::vector<uint8_t> header = format_;
   if (bits == 1) {
+    if (header.size() < kHeaderSize + 8) return Fail("AVI frame format without its two colours");
     // The decoder takes set bits as white: the frame's own two colours
     // decide whether the bits are flipped or filled.
     const bool white0 = Luminance(&header[kHeaderSize]) >= 128;

@@ -157,7 +157,8 @@ class TPixIO : public TComponent {
   void SaveToStreamTIFF(TStream* stream);
   // Adds the picture as a page of an existing "II" TIFF file, linked in at
   // TIFF_ImageIndex (0 first, past the last page last). Returns the page
-  // count, 0 when the file cannot take the page.
+  // count, 0 when the file cannot take the page; -1 when handed to a worker
+  // in asynchronous mode.
   int32_t InsertToFileTIFF(const std::string& name);
   void LoadFromFilePCX(const std::string& name);
   // With StreamHeaders on the data must start with a "PCX2" header (the

@@ -56,6 +56,8 @@ void TPixIO::SaveToStreamTIFF(TStream* stream) {
 }
 
 int32_t TPixIO::InsertToFileTIFF(const std::string& name) {
+  // The worker gets its own copy of the name and counts the pages itself.
+  if (StartAsync(ieLoadSaveFileRetInt, [this, name] { InsertToFileTIFF(name); })) return -1;
   int32_t pages = 0;
   SaveStreamWith(nullptr, [&](TStream*, TProgressRec& p) {
     TFileStream file(name, fmOpenReadWrite);

@@ -250,7 +250,9 @@ class TPixVect : public TPixView {
   void WriteClipboardBlock(TStream* stream);
   void ReadClipboardBlock(TStream* stream, int32_t dx, int32_t dy);
 
-  // DXF import (ievect_dxf.cpp).
+  // DXF import (ievect_dxf.cpp). A drawing of more than kMaxDXFObjects
+  // lines, circles and arcs is refused after that many.
+  static constexpr int kMaxDXFObjects = 65536;
   bool ImportDXF(const std::string& name);
   bool ImportDXFStream(TStream* stream);
 

@@ -103,7 +103,7 @@ bool TPixVect::ImportDXFStream(TStream* stream) {
     a.BitmapIdx = -1;
     static const char* const sections[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
     const TPairs p = ReadPairs(text);
-    int section = 0;
+    int section = 0, imported = 0;
     auto X = [&](double x) { return ToPixel((x - xmin) * s); };
     auto Y = [&](double y) { return ToPixel(H - std::trunc((y - ymin) * s) - v); };
     for (size_t i = 0; i < p.size();) {
@@ -127,6 +127,7 @@ bool TPixVect::ImportDXFStream(TStream* stream) {
         if (!(s > 0) || !std::isfinite(s)) throw EIEVectorError("DXF: extents give no scale");
         v = H - std::trunc((ymax - ymin) * s);
       } else if (section == 5 && code == 0 && (value == "LINE" || value == "CIRCLE" || value == "ARC")) {
+        if (++imported > kMaxDXFObjects) throw EIEVectorError("DXF: too many objects");
         std::map<int, double> e = EntityValues(p, i);
         TIEVObject o = a;
         if (value == "LINE") {

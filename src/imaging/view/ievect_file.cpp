@@ -8,6 +8,7 @@
 // object count and the object records. Every count, length and index read
 // is checked; a damaged stream loads nothing and leaves the layer as it was.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "imaging/io/pngfilt.h"
 #include "imaging/view/ievect.h"
 #include "imaging/view/ievect_stream.h"
+#include "platform/savestream.h"
 
 // Limits of what a stream may ask for: far above anything the layer makes,
 // low enough that a few damaged bytes cannot exhaust memory.
@@ -26,6 +28,30 @@ constexpr int kMaxGroupDepth = 16;
 constexpr int32_t kMaxObjects = 1000000;
 constexpr int32_t kMaxPolylinePoints = 1 << 22;
 constexpr int32_t kMaxStringLength = 1 << 20;
+// The bitmap table: entries, and the pixels of all its pictures together.
+constexpr int32_t kMaxBitmaps = 1 << 16;
+constexpr int64_t kMaxBitmapPixels = int64_t{1} << 25;
+
+uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t LittleEndian32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+
+// The pixels a picture's header declares (PNG: the IHDR chunk; BMP: the
+// info header), read without moving the stream; 0 when it cannot tell, and
+// the picture's reader then refuses it.
+int64_t DeclaredPixels(TStream* s, bool png) {
+  const int64_t at = s->GetPosition();
+  uint8_t head[26] = {};
+  const int64_t got = s->Read(head, sizeof head);
+  s->SetPosition(at);
+  if (got < int64_t(sizeof head)) return 0;
+  int64_t width = 0, height = 0;
+  if (png && std::memcmp(head + 12, "IHDR", 4) == 0) {
+    width = BigEndian32(head + 16), height = BigEndian32(head + 20);
+  } else if (!png && head[0] == 'B' && head[1] == 'M' && LittleEndian32(head + 14) >= 40) {
+    width = int32_t(LittleEndian32(head + 18)), height = int32_t(LittleEndian32(head + 22));
+  }
+  return std::abs(width) * std::abs(height);
+}
 }  // namespace
 
 // Reading and writing helpers ------------------------------------------------------------
@@ -349,12 +375,18 @@ void TPixVect::ReadIEVBody(TStream* stream, char version) {
   // Each entry takes at least its 4-byte count.
   const int64_t left = stream->GetSize() - stream->GetPosition();
   const int32_t n = IEVReadInt(stream);
-  if (n < 0 || int64_t(n) * 4 > left) throw EIEVectorError("IEV stream: bad bitmap count");
+  if (n < 0 || n > kMaxBitmaps || int64_t(n) * 4 > left) throw EIEVectorError("IEV stream: bad bitmap count");
   bitmaps_.resize(size_t(n));
+  int64_t pixels = 0;
   for (int32_t i = 0; i < n; ++i) {
     if (IEVReadInt(stream) <= 0) continue;
     TIEVBitmapEntry& e = bitmaps_[size_t(i)];
+    // Checked before the picture is read (by what it declares) and after.
+    if (pixels + DeclaredPixels(stream, version >= '3') > kMaxBitmapPixels)
+      throw EIEVectorError("IEV stream: pictures too large");
     e.Bitmap = IEVReadPicture(stream, version >= '3');
+    pixels += int64_t{e.Bitmap->GetWidth()} * e.Bitmap->GetHeight();
+    if (pixels > kMaxBitmapPixels) throw EIEVectorError("IEV stream: pictures too large");
     e.Alpha = std::make_unique<TIEMask>();
     e.Alpha->AllocateBits(e.Bitmap->GetWidth(), e.Bitmap->GetHeight(), 8);
     e.Alpha->Fill(255);
@@ -428,8 +460,9 @@ bool TPixVect::LoadFromStreamIEV(TStream* stream) {
 }
 
 void TPixVect::SaveToFileIEV(const std::string& name) {
-  TFileStream f(name, fmCreate);
+  TSaveFileStream f(name);
   SaveToStreamIEV(&f);
+  f.Commit();
 }
 
 bool TPixVect::LoadFromFileIEV(const std::string& name) {

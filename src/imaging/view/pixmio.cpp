@@ -11,6 +11,7 @@
 #include "imaging/io/giffilter.h"
 #include "imaging/io/ieformats.h"
 #include "imaging/io/tiffilt.h"
+#include "platform/savestream.h"
 #include "imaging/io/pixio.h"
 #include "imaging/io/twainparams.h"
 #include "imaging/view/mview.h"
@@ -201,15 +202,17 @@ void TPixMIO::LoadFromFileTIFF(const std::string& name) {
 
 void TPixMIO::SaveToFileGif(const std::string& name) {
   {
-    TFileStream file(name, fmCreate);
+    TSaveFileStream file(name);
     SaveToStreamGif(&file);
+    file.Commit();
   }
   if (!Aborting && view_ && view_->GetImageCount() > 0) _GifMakeAnimate(name, 0, 0, 0);
 }
 
 void TPixMIO::SaveToFileTIFF(const std::string& name) {
-  TFileStream file(name, fmCreate);
+  TSaveFileStream file(name);
   SaveToStreamTIFF(&file);
+  file.Commit();
 }
 
 void TPixMIO::LoadFromStreamGif(TStream* stream) { LoadFrames(stream, TFrameFormat::Gif); }
@@ -347,9 +350,9 @@ void TPixMIO::LoadFromFileAVI(const std::string& name) {
 void TPixMIO::SaveToFileAVI(const std::string& name) {
   Aborting = false;
   if (!view_ || view_->GetImageCount() == 0) return;
-  std::unique_ptr<TFileStream> file;
+  std::unique_ptr<TSaveFileStream> file;
   try {
-    file = std::make_unique<TFileStream>(name, fmCreate);
+    file = std::make_unique<TSaveFileStream>(name);
   } catch (const std::exception&) {
     throw EInvalidGraphic("unable to create AVI file");
   }
@@ -369,4 +372,5 @@ void TPixMIO::SaveToFileAVI(const std::string& name) {
     if (Aborting) break;
   }
   writer.Finish();
+  file->Commit();
 }

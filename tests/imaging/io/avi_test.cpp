@@ -167,6 +167,26 @@ TEST(AviReader, OneBitFramesTakeTheirColourTable) {
     for (int x = 0; x < got.Width; ++x) ASSERT_TRUE(got.GetPixels_ie1g(x, y));
 }
 
+// A header that gives one colour of a 1-bit stream: the other is black, and
+// decoding stays inside the colour table kept (the decoder reads two).
+TEST(AviReader, OneBitFramesWithOneColourTakeBlackForTheOther) {
+  Bytes file = WriteFrames(13, 9, ie1g, 1, 40);
+  IEPutLE32(&file[kStrfAt + 32], 1);            // biClrUsed
+  IEPutLE32(&file[kStrfAt + 40], 0x00FFFFFF);   // colour 0 white
+  IEPutLE32(&file[kStrfAt + 44], 0x00FFFFFF);   // beyond the count: not a colour
+  TIEBitmap expected;
+  cwtest::PatternFrame(expected, 13, 9, ie1g, 0);
+  TMemoryStream stream;
+  cwtest::Fill(stream, file);
+  TIEAviReader reader;
+  ASSERT_TRUE(reader.Open(&stream)) << reader.Error;
+  TIEBitmap got;
+  ASSERT_EQ(reader.ReadFrame(0, &got), 1) << reader.Error;
+  ASSERT_EQ(got.Width, 13);
+  for (int y = 0; y < got.Height; ++y)
+    for (int x = 0; x < got.Width; ++x) ASSERT_NE(got.GetPixels_ie1g(x, y), expected.GetPixels_ie1g(x, y)) << x << "," << y;
+}
+
 // Files ffmpeg wrote (tests/data/avi, made by make-fixtures.sh there) beside
 // ffmpeg's own decode of them.
 TEST(AviReader, DecodesWhatFfmpegWrites) {

@@ -174,6 +174,29 @@ TEST_F(AsyncIO, SaveRunsOnAWorkerAndWritesTheFile) {
   EXPECT_EQ(check.IEBitmap->Height, 4);
 }
 
+// The worker adds the page with its own copy of the name, which the caller
+// may drop at once, and the call answers -1 as the other counting calls do.
+TEST_F(AsyncIO, InsertingATiffPageAnswersMinusOneAndAddsThePageOnAWorker) {
+  TempDir dir;
+  const std::string target = dir.file("pages.tif");
+  TPixIO first(nullptr);
+  first.IEBitmap->Allocate(5, 4, ie24RGB);
+  first.SaveToFileTIFF(target);
+  ASSERT_FALSE(first.Aborting);
+
+  picture.Allocate(6, 3, ie24RGB);
+  auto name = std::make_unique<std::string>(target);
+  EXPECT_EQ(io.InsertToFileTIFF(*name), -1);
+  name.reset();
+  WaitUntilIdle(io);
+  EXPECT_EQ(finished, 1);
+  EXPECT_NE(finishThread, std::this_thread::get_id());
+  EXPECT_FALSE(io.Aborting);
+
+  TPixIO check(nullptr);
+  EXPECT_EQ(check.LoadFromFileTIFF(target), 2);
+}
+
 TEST_F(AsyncIO, AWorkerThatRaisesSetsAbortingAndLeavesTheList) {
   TempDir dir;
   picture.Allocate(3, 3, ie24RGB);

@@ -65,7 +65,11 @@ TEST_F(IEVectDxfTest, BadDrawingsAnswerFalseAndKeepWhatCameBefore) {
       {"extents on an empty picture", "", 0},  // filled in below
       {"a value that is no number", Entities(kLine + "0\nLINE\n10\nten\n20\n1\n11\n2\n21\n2\n"), 1},
       {"a coordinate beyond any picture", Entities("0\nLINE\n10\n1e11\n20\n1\n11\n2\n21\n2\n"), 0},
+      {"more objects than a drawing may hold", "", TPixVect::kMaxDXFObjects},  // filled in below
   };
+  std::string many;
+  for (int i = 0; i <= TPixVect::kMaxDXFObjects; ++i) many += kCircle;
+  cases[4].text = Entities(many);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vect->RemoveAllObjects();

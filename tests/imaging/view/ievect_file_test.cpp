@@ -278,6 +278,9 @@ TEST_F(IEVectTest, DamagedStreamsLoadNothingAndKeepTheLayer) {
   }
   TMemoryStream hugeTable;
   IEVWriteInt(&hugeTable, 0x7FFFFFFF);
+  TMemoryStream manyEntries;  // entries without pictures, more than a layer keeps
+  IEVWriteInt(&manyEntries, (1 << 16) + 1);
+  for (int i = 0; i <= 1 << 16; ++i) IEVWriteInt(&manyEntries, 0);
   // A zlib header (0x78 0xBB) that asks for a preset dictionary.
   std::string dictionary = Stream(':', NoBitmaps(), 0, [](TStream*) {});
   dictionary.resize(20);  // header, Scale and an empty bitmap table
@@ -303,6 +306,7 @@ TEST_F(IEVectTest, DamagedStreamsLoadNothingAndKeepTheLayer) {
        })},
       {"groups nested without end", nested(64)},
       {"bitmap table larger than the stream", Stream(':', Bytes(hugeTable), 0, [](TStream*) {})},
+      {"bitmap table of more entries than a layer keeps", Stream(':', Bytes(manyEntries), 0, [](TStream*) {})},
       {"alpha larger than its picture", Stream(':', Bytes(badAlphaTable), 0, [](TStream*) {})},
       {"compressed section that needs a dictionary", dictionary},
   };
