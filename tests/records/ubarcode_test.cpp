@@ -732,6 +732,26 @@ TEST(StoredBarcodeGrid, FoundInEveryRotationAndPrintedAtWholeDots) {
   }
 }
 
+// The batch run again over the same records stores each picture over the
+// one it replaces: the memo file grows by less than a tenth, and every
+// record's picture reads back from the table's files.
+TEST_F(BarcodeWindow, ARepeatedBatchWritesOverTheOldPictures) {
+  constexpr int kRecords = cwtest::kSanitized ? 20 : 200;
+  UseTable(kRecords, "AAAA", [](int i) { return std::to_string(100000 + i); });
+  form_->Show();
+  RunBatch();
+  ASSERT_EQ(program_.Messages(), std::vector<std::string>{kDone});
+  const auto memoSize = [&] { return int64_t(fs::file_size(folder_ + "data.DBT")); };
+  const int64_t first = memoSize();
+  RunBatch();
+  ASSERT_EQ(program_.Messages(), std::vector<std::string>{kDone});
+  EXPECT_LT(memoSize() - first, first / 10);
+
+  const std::vector<std::string> pictures = StoredPictures();
+  ASSERT_EQ(pictures.size(), size_t(kRecords));
+  for (const std::string& picture : pictures) EXPECT_EQ(picture.substr(0, 2), "BM");
+}
+
 class BarcodeBatch : public BarcodeWindow, public ::testing::WithParamInterface<Symbology> {};
 
 // Fifty records a symbology (a few in the slower sanitized build): each
