@@ -1531,7 +1531,7 @@ MESSAGE_CAPTION = "^Cardwright$"
 BARCODE_FIELD_COMBO = (160, 380)
 # The start-up template's caption of the field EEEE (its numbers).
 BARCODE_FIELD_CAPTION = "编号"
-BARCODE_FIELD = "EEEE"
+BARCODE_FIELD = "GGGG"  # the staff number, captioned 编号
 BARCODE_PRINT_BUTTON = (360, 380)
 BARCODE_WINDOW_FRAME = (2, 40, 0, 19)
 # The colour of the card panel's scroll box.
