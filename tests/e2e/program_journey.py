@@ -854,7 +854,9 @@ def template_journey(journey, program, data, work):
     journey.start(program, data, [template])
     card = journey.card_box(design)
     opened = journey.grab(card)
+    # The name stands at the left of its box: the photographs compare that part.
     rect = design.text_box(0)
+    rect = (rect[0], rect[1], min(rect[2], 40), rect[3])
     moved = (rect[0] + TEXT_MOVE[0], rect[1] + TEXT_MOVE[1], rect[2], rect[3])
     new, old = inside(card, moved), inside(card, rect)
     middle = ((old[0] + old[2]) // 2, (old[1] + old[3]) // 2)
@@ -1539,7 +1541,7 @@ SCROLLBOX_COLOUR = (192, 220, 192)
 # The rulers' breadth along the scroll box's top and left edges.
 RULER_THICKNESS = 25
 # How far the journey drags a text with the mouse.
-TEXT_MOVE = (150, -40)  # into the free right of the head band
+TEXT_MOVE = (156, -40)  # into the free right of the head band
 # The batch window's picture buttons (client pixels from the top of its
 # bottom panel) and the processing preview dialog's caption.
 EFFECT_PANEL_HEIGHT = 60
