@@ -136,7 +136,8 @@ TEST_F(TemplateCommands, ShownPicturesComeBackAfterSaveAsAndReopen) {
   OpenByKey(Stock());
   TImage* items[] = {f->SignPic, f->PicTwo, f->PicOne};
   ASSERT_TRUE(f->PicOne->GetVisible());
-  ASSERT_FALSE(f->SignPic->GetVisible());
+  ASSERT_TRUE(f->SignPic->GetVisible());
+  ASSERT_FALSE(f->PicTwo->GetVisible());
   for (bool flipped : {false, true}) {
     SCOPED_TRACE(flipped);
     if (flipped)

@@ -31,10 +31,10 @@ class StockCard : public ::testing::Test {
     f->OnShow = nullptr;
     f->OnActivate = nullptr;
     f->Show();
-    program.dialogs.AnswerDialog([this](TCommonDialog* dialog) {
-      static_cast<TOpenDialog*>(dialog)->FileName = program.Data("Mode/未命名.pmt");
-      return true;
-    });
+    // The start opens the stock template without a dialog, as `make run`
+    // does.
+    ASSERT_TRUE(f->OpenNoDialog);
+    ASSERT_NE(f->TemplatePath.find("未命名.pmt"), std::string::npos);
     QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
     cwtest::Settle();
     program.dialogs.Records.clear();

@@ -47,10 +47,8 @@ TEST(TextColour, TheFontDialogSetsAColourThatPrintsAndIsSaved) {
   f->OnShow = nullptr;
   f->OnActivate = nullptr;
   f->Show();
-  program.dialogs.AnswerDialog([&program](TCommonDialog* dialog) {
-    static_cast<TOpenDialog*>(dialog)->FileName = program.Data("Mode/未命名.pmt");
-    return true;
-  });
+  // The start opens the stock template without a dialog.
+  ASSERT_TRUE(f->OpenNoDialog);
   QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
   cwtest::Settle();
   // The stock card shows the holder's name in its first field text.
@@ -83,7 +81,7 @@ TEST(TextColour, TheFontDialogSetsAColourThatPrintsAndIsSaved) {
         QTest::keyClick(colour, Qt::Key_Down);
         EXPECT_EQ(colour->currentText(), "绿色");
         for (QCheckBox* box : chooser->findChildren<QCheckBox*>())
-          if (box->text().contains("Underline")) QTest::mouseClick(box, Qt::LeftButton);
+          if (box->text().contains("Underline")) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
         QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
       });
     });

@@ -871,7 +871,9 @@ def template_journey(journey, program, data, work):
     journey.start(program, data, [template])
     card = journey.card_box(design)
     opened = journey.grab(card)
+    # The name stands at the left of its box: the photographs compare that part.
     rect = design.text_box(0)
+    rect = (rect[0], rect[1], min(rect[2], 40), rect[3])
     moved = (rect[0] + TEXT_MOVE[0], rect[1] + TEXT_MOVE[1], rect[2], rect[3])
     new, old = inside(card, moved), inside(card, rect)
     middle = ((old[0] + old[2]) // 2, (old[1] + old[3]) // 2)
@@ -1551,7 +1553,7 @@ MESSAGE_CAPTION = "^Cardwright$"
 BARCODE_FIELD_COMBO = (160, 380)
 # The start-up template's caption of the field EEEE (its numbers).
 BARCODE_FIELD_CAPTION = "编号"
-BARCODE_FIELD = "EEEE"
+BARCODE_FIELD = "GGGG"  # the staff number, captioned 编号
 BARCODE_PRINT_BUTTON = (360, 380)
 BARCODE_WINDOW_FRAME = (2, 40, 0, 19)
 # The colour of the card panel's scroll box.
@@ -1559,7 +1561,7 @@ SCROLLBOX_COLOUR = (192, 220, 192)
 # The rulers' breadth along the scroll box's top and left edges.
 RULER_THICKNESS = 25
 # How far the journey drags a text with the mouse.
-TEXT_MOVE = (60, 40)
+TEXT_MOVE = (156, -40)  # into the free right of the head band
 # The batch window's picture buttons (client pixels from the top of its
 # bottom panel) and the processing preview dialog's caption.
 EFFECT_PANEL_HEIGHT = 60

@@ -28,8 +28,11 @@ TEST(Fonts, SystemFaceNamesMapToInstalledFamilies) {
     EXPECT_EQ(MapFontFace(c.face), c.family) << c.face;
     // The Song faces take their Latin letters from a serif of their own.
     const std::string first = c.family == std::string("Noto Serif CJK SC") ? "Nimbus Roman" : c.family;
-    for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)})
-      EXPECT_EQ(QFontInfo(MakeQFont(c.face, -12, style)).family().toStdString(), first) << c.face << style;
+    for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)}) {
+      // Qt may name the maker after a family several makers install.
+      const std::string resolved = QFontInfo(MakeQFont(c.face, -12, style)).family().toStdString();
+      EXPECT_EQ(resolved.substr(0, resolved.find(" [")), first) << c.face << style;
+    }
   }
 }
 

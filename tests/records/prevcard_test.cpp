@@ -166,6 +166,17 @@ class CardPrint : public ::testing::Test {
     f->OnActivate = nullptr;
     f->Show();
     QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);  // the bundled template, no dialog
+    // Its logo and seal switched off: nothing covers the photo, and the
+    // page's JPEG pictures are the photos and the layout pictures.
+    const std::pair<TMenuItem*, TControl*> toggles[] = {{f->NShowSignPic, f->SignPic}, {f->NZhang, f->ImageZhang}};
+    // The show flags are the window's, not the template's: an earlier
+    // test may have left them off.
+    LogoShown = SealShown = true;
+    for (const auto& [toggle, item] : toggles) {
+      ASSERT_TRUE(item->GetVisible());
+      toggle->Click();
+      ASSERT_FALSE(item->GetVisible());
+    }
     MakeTable();
     PrevForm = program.MakeKeptForm<TPrevForm>();
     program.dialogs.Records.clear();
@@ -215,10 +226,10 @@ class CardPrint : public ::testing::Test {
 
 TEST_F(CardPrint, AThousandCardsPreviewPrintPagesTwoToFiveAndSavePagePictures) {
   TQuickRep* report = f->QuickRep1;
-  // The template keeps its barcode hidden: the barcode button arms it
-  // (its state starts as shown, so the first click only hides it again)
-  // and a click on the layout picture puts it where the click was.
-  ASSERT_FALSE(f->BarcodeSet->GetVisible());
+  // The stock card shows its barcode: the barcode button's first click
+  // hides it, the second arms it, and a click on the layout picture puts
+  // it where the click was.
+  ASSERT_TRUE(f->BarcodeSet->GetVisible());
   const TPoint barcodeAt{f->BarcodeSet->GetLeft(), f->BarcodeSet->GetTop()};
   for (int i = 0; i < 2 && f->PicItem != 3; ++i) Press(f->TBBarcode);
   ASSERT_EQ(f->PicItem, 3);
