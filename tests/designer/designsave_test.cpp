@@ -95,8 +95,10 @@ class KeptDesign : public cardtest::LayoutEditor {
     f->DetailBand1->SetHeight(f->Drawor->GetHeight() + 10);  // the card's band holds the larger card
     Put(f->DBTexts[0], f->QRDBTexts[0], Bounds(20, 20, 80, 22));
     Put(f->TitleLabels[0], f->QRTitleLabels[0], Bounds(20, 70, 80, 22));
-    f->CheckListBox1->SetChecked(0, true);
-    f->CheckListBox2->SetChecked(0, true);
+    // Only the first text and title show, so that none of the stock card's
+    // other texts lies over the pictures.
+    for (int i = 0; i < f->CheckListBox1->GetItems()->Count(); ++i) f->CheckListBox1->SetChecked(i, i == 0);
+    for (int i = 0; i < f->CheckListBox2->GetItems()->Count(); ++i) f->CheckListBox2->SetChecked(i, i == 0);
     TextsShown = false;
     f->NShowText->Click();
     Put(f->PicOne, f->QRDBPicOne, Bounds(160, 20, 60, 70));

@@ -136,6 +136,7 @@ def desktop_journey(display, env, program, source, work, shots):
     out = work / "printed"
     out.mkdir()
     print_to_chosen_file(journey, out / "cards.pdf", pj.read_names(data / "Mode" / "DATA" / "data.DBF"))
+    journey.key("Right")  # a nudge of the selected text: a change the close offers to save
     journey.exit(save=True)
     # The template saved at the close is the one named on the command line.
     if template.stat().st_mtime == 0:
