@@ -18,7 +18,8 @@ OPJ_SIZE_T ReadBytes(void* buffer, OPJ_SIZE_T count, void* user) {
 OPJ_SIZE_T WriteBytes(void* buffer, OPJ_SIZE_T count, void* user) {
   auto* b = static_cast<TBinding*>(user);
   const int64_t put = b->Stream->Write(buffer, static_cast<int64_t>(count));
-  return put >= 0 ? static_cast<OPJ_SIZE_T>(put) : static_cast<OPJ_SIZE_T>(-1);
+  // Nothing written (a full disk) is a failure: the codec would retry it forever.
+  return put > 0 || count == 0 ? static_cast<OPJ_SIZE_T>(put) : static_cast<OPJ_SIZE_T>(-1);
 }
 
 OPJ_OFF_T SkipBytes(OPJ_OFF_T count, void* user) {
