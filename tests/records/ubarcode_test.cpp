@@ -750,6 +750,32 @@ TEST_F(BarcodeWindow, ARepeatedBatchWritesOverTheOldPictures) {
   const std::vector<std::string> pictures = StoredPictures();
   ASSERT_EQ(pictures.size(), size_t(kRecords));
   for (const std::string& picture : pictures) EXPECT_EQ(picture.substr(0, 2), "BM");
+
+  // An independent reader finds every record's picture whole in the
+  // rewritten files and Pillow opens it. (The reader cuts binary memo
+  // values at the first 0x1F byte, a text end mark of some other memo
+  // files, and reads the 8 bytes after a value as well: the values are
+  // taken as the length in their header gives them, header included.)
+  QProcess reader;
+  reader.start("/usr/bin/python3",
+               QStringList{"-c",
+                           "import io, sys, dbfread, dbfread.memo\n"
+                           "from PIL import Image\n"
+                           "class Whole(dbfread.memo.DB4MemoFile):\n"
+                           "    def __getitem__(self, index):\n"
+                           "        if index <= 0: return None\n"
+                           "        self._seek(index * 512)\n"
+                           "        return self.file.read(dbfread.memo.DB4MemoHeader.read(self.file).length - 8)\n"
+                           "dbfread.memo.DB4MemoFile = Whole\n"
+                           "for r in dbfread.DBF(sys.argv[1], encoding='gbk'):\n"
+                           "    b = r['BARCODE']; im = Image.open(io.BytesIO(b)); im.load()\n"
+                           "    print(r['AAAA'], int.from_bytes(b[2:6], 'little') == len(b), im.mode)",
+                           QString::fromStdString(folder_ + "data.DBF")});
+  ASSERT_TRUE(reader.waitForFinished(60000));
+  const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), kRecords) << reader.readAllStandardError().toStdString();
+  for (int i = 0; i < kRecords; ++i)
+    EXPECT_EQ(lines[i].toStdString(), std::to_string(100000 + i) + " True 1");
 }
 
 class BarcodeBatch : public BarcodeWindow, public ::testing::WithParamInterface<Symbology> {};
