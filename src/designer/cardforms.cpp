@@ -21,7 +21,11 @@
 #include "records/wh.h"
 
 void CreateCardForms(TApplication* application) {
-  application->CreateForm(MainForm);
+  // The main window's start touches no form pointer, its own included, so
+  // its pointer is set once the window stands.
+  TMainForm* main = nullptr;
+  application->CreateForm(main);
+  MainForm = main;
   application->CreateForm(FormPicEdit);
   application->CreateForm(OpenDataForm);
   application->CreateForm(PrevForm);

@@ -63,7 +63,7 @@ void TFormEditBox::OpenFor(int index, bool isTitle, const std::string& caption, 
 }
 
 void TFormEditBox::Button1Click(TObject*) {
-  TFontDialog* dialog = MainForm->FontDialog1;
+  TFontDialog* dialog = MainWindow()->FontDialog1;
   dialog->Font.Assign(Edit1->GetFont());
   if (dialog->Execute()) {
     Edit1->GetFont()->Assign(&dialog->Font);
@@ -73,7 +73,7 @@ void TFormEditBox::Button1Click(TObject*) {
 }
 
 void TFormEditBox::Button2Click(TObject*) {
-  TMainForm* f = MainForm;
+  TMainForm* f = MainWindow();
   const int k = BoundIndex;
   if (f && k >= 0 && k < kTextSlots) {
     const size_t i = size_t(k);

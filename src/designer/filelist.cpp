@@ -36,8 +36,9 @@ TFormFileList::~TFormFileList() {
 void TFormFileList::FormShow(TObject*) {
   TStrings* items = RadioGroup1->GetItems();
   items->Clear();
-  if (MainForm == nullptr) return;
-  for (const std::string& path : MainForm->RecentFiles) {
+  TMainForm* main = MainWindow();
+  if (main == nullptr) return;
+  for (const std::string& path : main->RecentFiles) {
     const std::string folder = path.empty() ? "" : ExtractFilePath(path);
     items->Add("文件名:" + ExtractFileName(path) + "    目录:" + folder);
   }
@@ -46,16 +47,17 @@ void TFormFileList::FormShow(TObject*) {
 void TFormFileList::Button1Click(TObject*) {
   Hide();
   const int index = RadioGroup1->GetItemIndex();
-  if (MainForm == nullptr || index < 0 || index >= int(MainForm->RecentFiles.size())) return;
-  const std::string path = MainForm->RecentFiles[size_t(index)];
+  TMainForm* main = MainWindow();
+  if (main == nullptr || index < 0 || index >= int(main->RecentFiles.size())) return;
+  const std::string path = main->RecentFiles[size_t(index)];
   SetCurrentDir(DataDir);
   if (path.empty() || !FileExists(MapTemplatePath(path, DataDir))) {
     // The path stays the window's template path, but the next Open asks.
-    MainForm->TemplatePath = path;
-    MainForm->OpenNoDialog = false;
+    main->TemplatePath = path;
+    main->OpenNoDialog = false;
     ShowMessage("文件不存在!");
     return;
   }
-  if (!MainForm->SettleDesignChanges()) return;
-  OpenTemplateWithoutDialog(MainForm, path);
+  if (!main->SettleDesignChanges()) return;
+  OpenTemplateWithoutDialog(main, path);
 }

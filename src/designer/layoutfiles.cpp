@@ -7,6 +7,7 @@
 #include "designer/designpicture.h"
 #include "designer/main.h"
 #include "designer/newimage.h"
+#include "designer/screenmm.h"
 #include "imaging/view/qrpix.h"
 #include "platform/clipbrd.h"
 #include "platform/dialogs.h"
@@ -14,7 +15,6 @@
 #include "platform/jpegimage.h"
 #include "platform/printers.h"
 #include "platform/sysutils.h"
-#include "records/wh.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/inifiles.h"
 #include "platform/printers.h"
 
-TMainForm* MainForm = nullptr;
+TMainFormShared* MainForm = nullptr;
 
 std::string DataDir;
 const std::array<const char*, 16> FontSizeNames = {"初号", "小初", "一号", "小一", "二号", "小二", "三号", "小三",
@@ -26,7 +26,7 @@ bool ToolBarShown = false, SelectPanelShown = false, DataGridHidden = false, Dra
 bool DrawingMode = false;
 std::vector<std::string> ProgramArguments;
 
-TMainForm::TMainForm(TComponent* owner) : TForm(owner) {
+TMainForm::TMainForm(TComponent* owner) : TMainFormShared(owner) {
   BuildMainWindowResource(this);
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };

@@ -1,8 +1,9 @@
 // The main window: the card designer. This unit holds the window's
 // components, its start (FormCreate, FormShow, FormActivate), its close
-// sequence and the members other forms reach through MainForm; the
-// template file, the design surface, the texts, the drawing tools and the
-// commands fill in the handlers declared here.
+// sequence and its members; the template file, the design surface, the
+// texts, the drawing tools and the commands fill in the handlers declared
+// here. What the other forms may use of it is the shared part it derives
+// from (designer/mainshared.h).
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "designer/mainshared.h"
 #include "platform/buttons.h"
 #include "platform/checklst.h"
 #include "platform/comctrls.h"
@@ -26,10 +28,7 @@
 #include "platform/stdctrls.h"
 #include "platform/toolbars.h"
 
-class TQRPix;
-class TQRDBPix;
 class TRulerBox;
-class TPix;
 struct CardTemplate;
 
 // The character set of an installed font, the object of each entry of the
@@ -45,14 +44,12 @@ class TCharsetObject : public TObject {
 // False when the text is no size a font can take (nothing to apply).
 bool FontSizeOfEntry(int index, const std::string& text, int& points);
 
-// Number of text slots on a card (data-field texts and static titles).
-constexpr int kTextSlots = 13;
 // Most custom templates the template library keeps.
 constexpr int kMaxCustomTemplates = 22;
 // The help pages in the working folder, opened in the desktop's browser.
 constexpr const char* kHelpFile = "Cardwright.html";
 
-class TMainForm : public TForm {
+class TMainForm : public TMainFormShared {
  public:
   explicit TMainForm(TComponent* owner);
   ~TMainForm() override;
@@ -65,7 +62,6 @@ class TMainForm : public TForm {
   TMenuItem* NSaveAs;    // template save as (not shown in the menu)
   TMenuItem* NPicEdit;   // "卡片批量生成(&PicEdit)"
   TMenuItem* NExit;      // "退出(&Close)"
-  TMenuItem* NOpenDB;    // "选用数据库(Open&DB)..."
   TMenuItem* NLibrary;   // "模板库(&M)"
   TMenuItem* MenuFunction;  // "自定义模板"
   TMenuItem* Exitcmd;       // "删除自定义模板"
@@ -79,52 +75,32 @@ class TMainForm : public TForm {
   TFontDialog* FontDialog1 = nullptr;
   TMenuItem* NFont1 = nullptr;    // the font command
   TToolButton* BFont = nullptr;   // clicks NFont1
-  // The field captions (CheckListBox1, edited in Edit2) and the title texts
-  // (CheckListBox2, edited in Edit1); a check mark shows the text.
-  TCheckListBox *CheckListBox1 = nullptr, *CheckListBox2 = nullptr;
+  // The title texts (CheckListBox2, edited in Edit1) beside the field
+  // captions (CheckListBox1, edited in Edit2); a check mark shows the text.
+  TCheckListBox* CheckListBox2 = nullptr;
   TEdit *Edit1 = nullptr, *Edit2 = nullptr;
   TPanel* Panel1;    // selection panel (left)
   TPanel* PanTools;  // data panel (right)
-  TDBGrid* DBGrid1;
   TScrollBox* ScrollBox1;
-  TPanel* Panel2;  // design surface
-  TImage* Drawor;  // layout picture
   TShape* Shape1;  // selection frame
-  TImage* PicOne;
-  TImage* PicTwo;
-  TImage* SignPic;
-  TImage* BarcodeSet;
-  TImage* ImageZhang;
   TRichEdit* Edit;  // the text box of the layout picture
   TStatusBar* StatusBar1;
   TOpenDialog* OpenDialog1;
-  TQuickRep* QuickRep1;
-  TQRBand* DetailBand1;
   TQRBand* PageFooterBand1;
-  TQRPix* QRSignPic;
-  TQRDBPix* QRDBPicOne;
-  TQRDBPix* QRDBPicTwo;
-  TQRDBPix* QRDBBarCode;
-  TQRImage* QRImageZhang;
   TQRLabel* Label3;  // blank label that keeps the band's bottom edge
   TQRSysData* QRSysData1;
 
-  // Members other forms read and write -------------------------------------------
-  std::string AppDir;    // folder of the program file, with trailing separator
-  std::string StartDir;  // the working folder as read back after start-up
+  // The window's state; the designer's own forms read and write some of it --------
   // The folder the program was started from (before it entered its data
   // folder): a template named relatively on the command line lies there.
   std::string LaunchFolder;
   std::string TemplatePath;
   bool OpenNoDialog = false;
   bool OpenCancelled = false;
-  std::string BGFileName;
   std::string TemplateBGPath;
   std::string LogoPath;
   std::string SealPath;
   std::string TableFolder, TableFile;
-  std::string ProductName;
-  std::string VersionText;
   std::array<std::string, 5> RecentFiles;
   int RecentIndex = 0;
   int CustomTemplateCount = 0;
@@ -134,10 +110,6 @@ class TMainForm : public TForm {
   std::vector<int> TextSizes, TextPositions, DataFontValues, TitleFontValues;
   std::vector<std::string> TitleTexts, FieldCaptions;
 
-  std::array<TDBText*, kTextSlots> DBTexts{};
-  std::array<TLabel*, kTextSlots> TitleLabels{};
-  std::array<TQRDBText*, kTextSlots> QRDBTexts{};
-  std::array<TQRLabel*, kTextSlots> QRTitleLabels{};
   std::array<bool, kTextSlots> DataShown{}, TitleShown{};
 
   // Selection and drag state of the design surface.
@@ -149,8 +121,6 @@ class TMainForm : public TForm {
   int DragStartX = 0, DragStartY = 0;
   int DragStartLeft = 0, DragStartTop = 0, DragStartWidth = 0, DragStartHeight = 0;
 
-  bool ShowHints = false;
-  int MoveDBResult = 0;
   // Decodes the JPEG seal, logo and layout pictures for the template reader.
   TPicture* JpegLoader = nullptr;
 
@@ -221,7 +191,7 @@ class TMainForm : public TForm {
   void FileSaveAsClick(TObject* Sender);
   // 底图 保存 as the menu runs it (a picture without a name of its own goes
   // through the save dialog); true only when the picture was written.
-  bool SaveLayoutPictureCommand();
+  bool SaveLayoutPictureCommand() override;
   bool SaveLayoutPicture(const std::string& path);
   bool SaveLogoPicture(const std::string& path);
   bool SaveSealPicture(const std::string& path);
@@ -275,7 +245,7 @@ class TMainForm : public TForm {
   std::string LayoutSourceFile;
   // The unscaled layout picture was replaced by one of no file (a new
   // blank, a drawing kept): no file holds it and no text box stays over it.
-  void LayoutPictureReplaced();
+  void LayoutPictureReplaced() override;
   // Hides the text tool's box, its text dropped, so none floats over a new
   // card or picture; the next click of the text tool opens it again.
   void DropTextBox();
@@ -352,7 +322,7 @@ class TMainForm : public TForm {
   void NChangeZhangClick(TObject* Sender);
   void SpeedButton2Click(TObject* Sender);
   // The seal's and the logo's print twins take their design item's picture.
-  void SealToPrint();
+  void SealToPrint() override;
   void LogoToPrint();
   void NInsertPicClick(TObject* Sender);
   void SBInsPicClick(TObject* Sender);
@@ -363,7 +333,6 @@ class TMainForm : public TForm {
 
   // Design surface: its items' controls, handlers and shared drag rules ----------------
   TImage* ImageIns = nullptr;  // the inserted picture, floating until pasted
-  TQRPix* QRDrawor = nullptr;  // print twin of the layout picture
   TEdit *EditLeft = nullptr, *EditTop = nullptr, *EditW = nullptr, *EditH = nullptr;
   TMenuItem *NShowText = nullptr, *NShowPhoto = nullptr, *NShowBG = nullptr, *NShowPanelPic = nullptr;
   TMenuItem *NShowSignPic = nullptr, *NBarcodeS = nullptr, *NZhang = nullptr;
@@ -445,8 +414,6 @@ class TMainForm : public TForm {
   TWndMethod OldFrameWindowProc;
 
   // The card panel and its layout picture ---------------------------------------------
-  TImage* ImageTemp = nullptr;  // the unscaled layout picture, hidden
-  TPix* Pix1 = nullptr;         // hidden converter of the layout picture's print copy
   TRulerBox* RulerBox1 = nullptr;  // along the panel's top
   TRulerBox* RulerBox2 = nullptr;  // along the panel's left side
   // A click on a ruler asks for its dots per unit and its label spacing.
@@ -464,13 +431,13 @@ class TMainForm : public TForm {
   void Panel2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void Panel2MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   // The print twin takes the shown layout picture's place and a copy of it.
-  void RefreshLayoutPrint();
+  void RefreshLayoutPrint() override;
   // True when the shown layout picture differs from what its last refit or
   // load left.
   bool LayoutDrawnOn();
   // The shown layout picture is about to be replaced whole: a resize before
   // that has nothing to keep.
-  void DiscardLayoutDrawing();
+  void DiscardLayoutDrawing() override;
   TBitmap LayoutFitted;  // the layout picture as the last refit or load left it
   bool InPanelResize = false;
 
@@ -498,7 +465,7 @@ class TMainForm : public TForm {
   void NPrintClick(TObject* Sender);
   // The report's picture twins take the design pictures' places and print
   // exactly when those are shown; run before every preparation.
-  void PlacePrintTwins();
+  void PlacePrintTwins() override;
   void NSetPaperClick(TObject* Sender);
   void FilePrintSetupClick(TObject* Sender);
   void ExportPicClick(TObject* Sender);
@@ -543,7 +510,9 @@ class TMainForm : public TForm {
   bool activated_ = false;
 };
 
-extern TMainForm* MainForm;
+// The main window whole, as the designer's own units use it; the other
+// forms reach it as MainForm, the shared part.
+inline TMainForm* MainWindow() { return static_cast<TMainForm*>(MainForm); }
 
 // Module-level state of the main window's unit --------------------------------------------
 extern std::string DataDir;  // AppDir + "data\", the working folder
@@ -566,13 +535,9 @@ extern bool ToolBarShown, SelectPanelShown, DataGridHidden, DrawPanelHidden;
 extern bool DrawingMode;
 // The program's arguments, kept by the entry point for the start-up template.
 extern std::vector<std::string> ProgramArguments;
-// True only while the collect-save runs: the layout picture and the
-// template are then saved to these paths without a dialog.
-extern bool CollectMode;
+// While the collect-save runs (CollectMode) the layout picture and the
+// template are saved to these paths without a dialog.
 extern std::string CollectPicturePath, CollectTemplatePath;
-
-// A copy of `text` without its blanks (0x20), the other characters in order.
-std::string RemoveBlanks(const std::string& text);
 
 // Empty when the file opens as a card-holder table, else what is wrong.
 std::string CheckCardTable(const std::string& folder, const std::string& file);

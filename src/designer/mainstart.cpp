@@ -9,7 +9,6 @@
 #include "imaging/view/qrpix.h"
 #include "platform/dialogs.h"
 #include "platform/printers.h"
-#include "records/dbpicsu.h"
 
 namespace {
 

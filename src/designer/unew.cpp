@@ -51,7 +51,7 @@ TFormNew::TFormNew(TComponent* owner) : TForm(owner) {
   ButtonNO->SetBounds(408, 222, 80, 28);
   ButtonNO->OnClick = [this](TObject*) {
     // A later choice asks again: the No given before this one is spent.
-    if (MainForm) MainForm->NewAnswered = false;
+    if (TMainForm* main = MainWindow()) main->NewAnswered = false;
     Hide();
   };
   ButtonNO->Cancel = true;  // Escape hides the wizard as 取消 does
@@ -65,10 +65,11 @@ TFormNew::~TFormNew() {
 void TFormNew::ButtonOKClick(TObject*) {
   Hide();
   const int index = RGselect->GetItemIndex();
-  if (index < 0 || index >= int(std::size(kChoices)) || MainForm == nullptr) return;
-  if (!MainForm->MayStartNewCard()) return;
+  TMainForm* main = MainWindow();
+  if (index < 0 || index >= int(std::size(kChoices)) || main == nullptr) return;
+  if (!main->MayStartNewCard()) return;
   if (index == 0)
-    MainForm->NewBlankTemplate();
+    main->NewBlankTemplate();
   else
-    MainForm->OpenLibraryTemplate(kChoices[index].category, kChoices[index].number);
+    main->OpenLibraryTemplate(kChoices[index].category, kChoices[index].number);
 }

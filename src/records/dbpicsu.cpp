@@ -1,6 +1,6 @@
 #include "records/dbpicsu.h"
 
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "imaging/view/dbpix.h"
 #include "imaging/view/pix.h"
 #include "imaging/view/qrdbpix.h"
@@ -79,7 +79,7 @@ void TFormPicEdit::FormCreate(TObject*) {
 }
 
 void TFormPicEdit::BindMainWindow() {
-  TMainForm* main = MainForm;
+  TMainFormShared* main = MainForm;
   for (int i = 0; i < kTextSlots; ++i) {
     if (main->DBTexts[size_t(i)]) {
       main->DBTexts[size_t(i)]->SetDataSource(DataSource1);

@@ -2,7 +2,7 @@
 // picture of the current card for the single card picture window, and the
 // batch print through the designer's print preview.
 #include "designer/dirunit.h"
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "imaging/view/pix.h"
 #include "platform/dialogs.h"
 #include "platform/filectrl.h"

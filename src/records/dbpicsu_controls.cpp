@@ -1,6 +1,6 @@
 // The card batch window's record controls: the record tool bar with its
 // hidden navigator, the grid, the find box and the live card's texts.
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "records/dbpicsu.h"
 
 std::array<TLabel*, kPreviewTextCount> PreviewTexts{};

@@ -1,6 +1,6 @@
 // The guard on every change of the card-holder table: the stock database
 // under the working folder's Mode folder is never changed in place.
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "platform/dialogs.h"
 #include "platform/menus.h"
 #include "platform/sysutils.h"

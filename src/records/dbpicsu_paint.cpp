@@ -1,6 +1,6 @@
 // The card batch window's repaint: the live card follows the design surface
 // and the record tool buttons follow the hidden navigator.
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "records/dbpicsu.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The card batch window's live card pictures and command buttons, and its
 // show: the live card takes the design surface's layout.
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "imaging/view/dbpix.h"
 #include "imaging/view/pix.h"
 #include "records/catchpic.h"

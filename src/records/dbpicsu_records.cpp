@@ -1,6 +1,6 @@
 // The card batch window's record commands: browsing, adding, deleting,
 // saving, emptying and finding records of the card-holder table.
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "imaging/view/dbpix.h"
 #include "platform/dialogs.h"
 #include "platform/sysutils.h"

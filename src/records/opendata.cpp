@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "platform/dialogs.h"
 #include "records/memolines.h"
 #include "records/menuitem.h"

@@ -1,5 +1,5 @@
 // The text import window's memo column files: open, save and save as.
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "platform/dialogs.h"
 #include "records/memolines.h"
 #include "records/opendata.h"

@@ -1,6 +1,6 @@
 // The text import window and the card-holder table: the columns filled
 // from the records, and the records written from the columns.
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "platform/dialogs.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"

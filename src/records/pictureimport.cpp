@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <tuple>
 
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "imaging/view/fieldimage.h"
 #include "imaging/view/pix.h"
 #include "platform/classes.h"

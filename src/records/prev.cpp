@@ -3,7 +3,7 @@
 // pictures in prevpages.cpp.
 #include "records/prev.h"
 
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "imaging/view/pix.h"
 
 TPrevForm* PrevForm = nullptr;

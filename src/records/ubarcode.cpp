@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "barcode/ubarcodetext.h"
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "imaging/view/barcodeprint.h"
 #include "imaging/view/pix.h"
 #include "imaging/view/qrdbpix.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "platform/dialogs.h"
 #include "platform/excelauto.h"
 #include "records/memolines.h"

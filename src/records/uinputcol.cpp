@@ -1,6 +1,6 @@
 #include "records/uinputcol.h"
 
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "platform/dialogs.h"
 #include "records/capitals.h"
 #include "records/dbpicsu.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "designer/designpicture.h"
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "platform/dialogs.h"
 #include "records/dbpicsu.h"
 

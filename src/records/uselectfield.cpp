@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "designer/main.h"
+#include "designer/mainshared.h"
 
 TFormSelectField* FormSelectField = nullptr;
 

@@ -2,7 +2,7 @@
 // that only show other windows.
 #include "records/utextdata.h"
 
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "imaging/view/dbpix.h"
 #include "imaging/view/pix.h"
 #include "records/catchpic.h"

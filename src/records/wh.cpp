@@ -1,7 +1,8 @@
 // The layout window's controls and its filling from the designer.
 #include "records/wh.h"
 
-#include "designer/main.h"
+#include "designer/mainshared.h"
+#include "designer/screenmm.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 
@@ -115,7 +116,7 @@ void TFormWH::ShowSize(TEdit* edit, int pixels) {
 }
 
 void TFormWH::FormShow(TObject*) {
-  TMainForm* m = MainForm;
+  TMainFormShared* m = MainForm;
   if (!m) return;
   ppmm_ = ScreenPixelsPerMm();
   shown_.clear();

@@ -61,12 +61,6 @@ class TFormWH : public TForm {
 
 extern TFormWH* FormWH;
 
-// Pixels per millimetre of a screen `pixels` wide and `millimetres` across:
-// their integer quotient, as the layout has always counted; logical DPI /
-// 25.4 when the screen reports no size or a quotient of 0.
-double PixelsPerMm(int pixels, int millimetres, int logicalDpi);
-// The same for the screen.
-double ScreenPixelsPerMm();
 // Pixels shown as millimetres, two decimals.
 std::string PixelsAsMm(int pixels, double ppmm);
 // Millimetres typed, in pixels, rounded to the nearest.

@@ -2,7 +2,8 @@
 // into the designer's items, their print twins and the card report.
 #include <cmath>
 
-#include "designer/main.h"
+#include "designer/mainshared.h"
+#include "designer/screenmm.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "platform/dialogs.h"
@@ -31,20 +32,6 @@ bool Refuse(TEdit* edit, const std::string& message) {
 
 }  // namespace
 
-double PixelsPerMm(int pixels, int millimetres, int logicalDpi) {
-  const int quotient = millimetres > 0 ? pixels / millimetres : 0;
-  if (quotient > 0) return quotient;
-  return (logicalDpi > 0 ? logicalDpi : 96) / 25.4;
-}
-
-double ScreenPixelsPerMm() {
-  HDC screen = GetDC(nullptr);
-  const double ppmm =
-      PixelsPerMm(GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, HORZSIZE), GetDeviceCaps(screen, LOGPIXELSX));
-  ReleaseDC(nullptr, screen);
-  return ppmm;
-}
-
 std::string PixelsAsMm(int pixels, double ppmm) { return Format("%.2f", pixels / ppmm); }
 
 int MmAsPixels(double mm, double ppmm) { return int(std::lround(mm * ppmm)); }
@@ -71,7 +58,7 @@ bool TFormWH::CheckInput() {
 }
 
 void TFormWH::Button1Click(TObject*) {
-  TMainForm* m = MainForm;
+  TMainFormShared* m = MainForm;
   if (!m || !CheckInput()) return;
   // Typed sizes at the screen's factor now; untouched ones keep the pixels
   // they showed.
@@ -160,7 +147,7 @@ void TFormWH::Button1Click(TObject*) {
 
 void TFormWH::FollowInBatchWindow() {
   if (!FormPicEdit) return;
-  TMainForm* m = MainForm;
+  TMainFormShared* m = MainForm;
   const std::pair<const char*, TImage*> live[] = {{"Image1", m->SignPic},
                                                   {"BarcodePrint", m->BarcodeSet},
                                                   {"PixDBView1", m->PicOne},
@@ -174,7 +161,7 @@ void TFormWH::FollowInBatchWindow() {
 }
 
 void NewBlankBasePicture() {
-  TMainForm* m = MainForm;
+  TMainFormShared* m = MainForm;
   TBitmap blank;
   blank.SetPixelFormat(pf24bit);
   blank.SetSize(m->QRDrawor->GetWidth(), m->QRDrawor->GetHeight());

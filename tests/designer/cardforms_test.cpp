@@ -75,7 +75,7 @@ TEST(CardForms, FirstShowOpensTheStockTableForEditingAndShowsItsPictures) {
     program.Keep(Application->Components(i));
   ASSERT_TRUE(FormPicEdit->Table1->GetActive());
   EXPECT_EQ(NativePath(FormPicEdit->Table1->FileName()), NativePath(program.Data("Mode/DATA/data.DBF")));
-  MainForm->FormShow(MainForm);
+  MainWindow()->FormShow(MainForm);
   EXPECT_EQ(FormPicEdit->Table1->State(), dsEdit);
   FormPicEdit->Table1->Cancel();
   EXPECT_EQ(FormPicEdit->PixDBView11->GetPixIO()->GetAttachedTImage(), MainForm->PicOne);

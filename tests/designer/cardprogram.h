@@ -52,9 +52,10 @@ class CardProgram {
   // constructor).
   TMainForm* MakeMainForm(const std::vector<std::string>& arguments = {}) {
     ProgramArguments = arguments;
-    MainForm = MakeForm<TMainForm>(Application);
-    forms_.insert(forms_.begin(), MainForm);
-    return MainForm;
+    TMainForm* main = MakeForm<TMainForm>(Application);
+    MainForm = main;
+    forms_.insert(forms_.begin(), main);
+    return main;
   }
   // Frees a form at the end of the test, in the order they were added.
   void Keep(TComponent* form) { forms_.push_back(form); }

@@ -16,6 +16,7 @@
 #include "designer/dirunit.h"
 #include "designer/filelist.h"
 #include "designer/layoutdraw.h"
+#include "designer/screenmm.h"
 #include "designer/unew.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"

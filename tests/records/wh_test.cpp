@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "designer/cardprogram.h"
+#include "designer/screenmm.h"
 #include "platform/commdlg.h"
 #include "platform/dbtest_support.h"
 #include "imaging/view/qrdbpix.h"
