@@ -20,7 +20,7 @@ const int kHeight = BenchSize(3000, 48);
 // A smooth photo-like picture with some texture, as RGB rows.
 const std::vector<uint8_t>& PhotoPng() {
   static const std::vector<uint8_t> png = [] {
-    std::vector<uint8_t> row(size_t{kWidth} * 3);
+    std::vector<uint8_t> row(static_cast<size_t>(kWidth) * 3);
     std::vector<uint8_t> out;
     png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(p);
@@ -39,7 +39,7 @@ const std::vector<uint8_t>& PhotoPng() {
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         noise = noise * 1103515245 + 12345;
-        uint8_t* px = &row[size_t{static_cast<size_t>(x)} * 3];
+        uint8_t* px = &row[static_cast<size_t>(x) * 3];
         px[0] = static_cast<uint8_t>(x * 255 / kWidth);
         px[1] = static_cast<uint8_t>(y * 255 / kHeight);
         px[2] = static_cast<uint8_t>(((x ^ y) & 0x3F) + ((noise >> 24) & 0x1F));
@@ -75,7 +75,7 @@ struct TMemoryInput {
 
 void BM_PngDecodeWithLibpng(benchmark::State& state) {
   const std::vector<uint8_t>& png = PhotoPng();
-  std::vector<uint8_t> pixels(size_t{kWidth} * kHeight * 3);
+  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
   for (auto _ : state) {
     TMemoryInput in{png.data(), png.size()};
     png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -94,7 +94,7 @@ void BM_PngDecodeWithLibpng(benchmark::State& state) {
     png_read_info(p, info);
     png_set_bgr(p);
     png_read_update_info(p, info);
-    for (int y = 0; y < kHeight; ++y) png_read_row(p, &pixels[size_t{static_cast<size_t>(y)} * kWidth * 3], nullptr);
+    for (int y = 0; y < kHeight; ++y) png_read_row(p, &pixels[static_cast<size_t>(y) * kWidth * 3], nullptr);
     png_read_end(p, nullptr);
     png_destroy_read_struct(&p, &info, nullptr);
     benchmark::DoNotOptimize(pixels.data());

@@ -177,6 +177,19 @@ uint64_t GetAvailablePhysicalMemory() { return MemoryBytes("MemAvailable", _SC_A
 
 uint64_t GetTotalPhysicalMemory() { return MemoryBytes("MemTotal", _SC_PHYS_PAGES); }
 
+void* AllocatePictureBlock(size_t size) {
+  constexpr size_t kLargePage = size_t{2} << 20;
+  // Below this the rounding to whole large pages would waste too much.
+  constexpr size_t kLargeBlock = 4 * kLargePage;
+  if (size < kLargeBlock || size > std::numeric_limits<size_t>::max() - kLargePage)
+    return std::malloc(size);
+  const size_t rounded = (size + kLargePage - 1) / kLargePage * kLargePage;
+  void* block = std::aligned_alloc(kLargePage, rounded);
+  // Only advice: without large pages the block works as any other.
+  if (block) ::madvise(block, rounded, MADV_HUGEPAGE);
+  return block;
+}
+
 namespace {
 
 struct GlobalBlock {

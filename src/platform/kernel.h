@@ -51,6 +51,12 @@ void SetUnmapViewObserver(std::function<void(void* address)> observer);
 uint64_t GetAvailablePhysicalMemory();
 uint64_t GetTotalPhysicalMemory();
 
+// A block for a large picture, released with std::free; nullptr when memory
+// runs out. Blocks of several megabytes sit on large pages where the system
+// offers them: touching a fresh block then costs a few page faults instead
+// of one every 4 KB, which on a big photo takes longer than decoding it.
+void* AllocatePictureBlock(size_t size);
+
 // Movable global memory blocks (clipboard DIBs, AVI frames). A handle is
 // opaque; 0 is none.
 using HGLOBAL = uintptr_t;

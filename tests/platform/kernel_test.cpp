@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
@@ -125,6 +127,31 @@ TEST(KernelMemory, PhysicalMemoryIsSixtyFourBitAndPlausible) {
   EXPECT_GT(total, uint64_t{64} << 20);
   EXPECT_GT(available, 0u);
   EXPECT_LE(available, total);
+}
+
+TEST(KernelMemory, PictureBlocksHoldTheirSizeAndLargeOnesSitOnLargePages) {
+  constexpr size_t kLargePage = size_t{2} << 20;
+  struct TCase {
+    size_t size;
+    bool largePages;
+  };
+  for (const TCase c : {TCase{1, false}, TCase{4 * kLargePage - 1, false}, TCase{4 * kLargePage, true},
+                        TCase{4 * kLargePage + 3, true}}) {
+    SCOPED_TRACE(c.size);
+    auto* block = static_cast<uint8_t*>(AllocatePictureBlock(c.size));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x5A, c.size);  // every byte is there (the sanitizers check)
+    EXPECT_EQ(block[c.size - 1], 0x5A);
+    if (c.largePages) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kLargePage, 0u);
+    }
+    std::free(block);
+  }
+  // Rounding up to whole large pages must not wrap around.
+  if (cwtest::kHugeAllocationsFail) {
+    EXPECT_EQ(AllocatePictureBlock(SIZE_MAX), nullptr);
+    EXPECT_EQ(AllocatePictureBlock(SIZE_MAX - kLargePage), nullptr);
+  }
 }
 
 TEST(KernelMemory, GlobalBlocksLockCountAndRefuseStaleHandles) {

@@ -146,7 +146,7 @@ void TIEBitmap::AllocateImageReusing(TSpareBlock& spare) {
     if (spare.block && spare.size == size)
       MemoryBlock = spare.block.release();
     else
-      MemoryBlock = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+      MemoryBlock = static_cast<uint8_t*>(AllocatePictureBlock(static_cast<size_t>(size)));
     if (!MemoryBlock) FailAllocation();
   }
   if (Location == ieTBitmap) AllocatePlatformStorage();

@@ -31,7 +31,8 @@ void IEProgressStart(TProgressRec& progress, int64_t units) {
   progress.Percent = units > 0 ? 100.0 / static_cast<double>(units) : 0;
 }
 
-bool IEAllocateBitmap(TIEBitmap* bitmap, int64_t width, int64_t height, TIEPixelFormat format) {
+bool IEAllocateBitmapUncleared(TIEBitmap* bitmap, int64_t width, int64_t height,
+                               TIEPixelFormat format) {
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
   if (width <= 0 || height <= 0 || width > kMax || height > kMax) return false;
   try {
@@ -39,7 +40,11 @@ bool IEAllocateBitmap(TIEBitmap* bitmap, int64_t width, int64_t height, TIEPixel
   } catch (const EOutOfMemory&) {
     return false;
   }
-  if (bitmap->Width != width || bitmap->Height != height) return false;
+  return bitmap->Width == width && bitmap->Height == height;
+}
+
+bool IEAllocateBitmap(TIEBitmap* bitmap, int64_t width, int64_t height, TIEPixelFormat format) {
+  if (!IEAllocateBitmapUncleared(bitmap, width, height, format)) return false;
   for (int y = 0; y < bitmap->Height; ++y) std::memset(bitmap->GetScanLine(y), 0, static_cast<size_t>(bitmap->RowLen));
   return true;
 }

@@ -44,6 +44,10 @@ bool IEDataCoversPicture(int64_t pictureBytes, int64_t neededBytes, int64_t avai
 // give never shows earlier memory; false (bitmap left empty) when the size
 // does not fit or memory runs out.
 bool IEAllocateBitmap(TIEBitmap* bitmap, int64_t width, int64_t height, TIEPixelFormat format);
+// The same without clearing, for a reader that writes every byte of every
+// row itself (padding included) and blanks the rows it does not reach.
+bool IEAllocateBitmapUncleared(TIEBitmap* bitmap, int64_t width, int64_t height,
+                               TIEPixelFormat format);
 
 // Progress set-up: counter 0 and the percent per unit for `units` units.
 void IEProgressStart(TProgressRec& progress, int64_t units);

@@ -407,6 +407,7 @@ class TPixIO : public TComponent {
   void ReadJpegMetadata();
   void StoreJpegIPTC();
   void JpegStreamLoad(TStream* stream, bool fromFile);
+  void ReadPNGForLoad(TStream* stream, TProgressRec& progress, TIEMask*& mask);
   void WritePNGWithAlpha(TStream* stream, TProgressRec& progress);
   // Background from the GIF just read: its transparent colour, else its
   // background colour.

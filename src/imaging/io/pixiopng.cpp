@@ -10,19 +10,28 @@ constexpr bool kWithAlpha = true;
 constexpr bool kStreamSetsViewDPI = true;
 }  // namespace
 
+// Without a view, a caller's bitmap or a mask held before, the mask a read
+// makes is freed right after it: the reader is spared making it.
+void TPixIO::ReadPNGForLoad(TStream* stream, TProgressRec& progress, TIEMask*& mask) {
+  if (AttachedPix || !OwnIEBitmap || mask)
+    ReadPNGStream(stream, IEBitmap, *IOParams, progress, false, mask, false);
+  else
+    ReadPNGStreamDroppingAlpha(stream, IEBitmap, *IOParams, progress);
+}
+
 void TPixIO::LoadFromFilePNG(const std::string& name) {
   LoadFileWith(name, {ieftPNG, kWithAlpha, kStreamSetsViewDPI},
-               [&](TStream* s, TProgressRec& p, TIEMask*& m) {
+               [this](TStream* s, TProgressRec& p, TIEMask*& m) {
                  IOParams->PNG_Background = TColor2TRGB(GetReBackground());
-                 ReadPNGStream(s, IEBitmap, *IOParams, p, false, m, false);
+                 ReadPNGForLoad(s, p, m);
                  SetReBackground(TRGB2TColor(IOParams->PNG_Background));
                });
 }
 
 void TPixIO::LoadFromStreamPNG(TStream* stream) {
   LoadStreamWith(stream, {ieftPNG, kWithAlpha, kStreamSetsViewDPI},
-                 [&](TStream* s, TProgressRec& p, TIEMask*& m) {
-                   ReadPNGStream(s, IEBitmap, *IOParams, p, false, m, false);
+                 [this](TStream* s, TProgressRec& p, TIEMask*& m) {
+                   ReadPNGForLoad(s, p, m);
                    SetReBackground(TRGB2TColor(IOParams->PNG_Background));
                  });
 }

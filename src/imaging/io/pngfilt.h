@@ -29,6 +29,11 @@ class TIOParamsVals;
 void ReadPNGStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams,
                    TProgressRec& Progress, bool Preview, TIEMask*& AlphaMask, bool IgnoreAlpha);
 
+// ReadPNGStream for a caller that keeps no transparency: the same pixels as
+// without IgnoreAlpha (nothing composited), but no mask is made or filled.
+void ReadPNGStreamDroppingAlpha(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams,
+                                TProgressRec& Progress);
+
 // Writes Bitmap as a PNG at the stream's position: a 1-bit grey picture, a
 // palette of up to 255 colours plus PNG_Background at entry 0, or RGB (with
 // alpha when Mask holds a value below 255). A short write sets the abort

@@ -1,6 +1,7 @@
 // PNG reader: header and parameters, libpng's transformations to blue,
-// green, red rows (or raw 1-bit rows), the alpha channel into the mask or
-// composited over a background, Adam7 passes combined in the bitmap.
+// green, red rows (or raw 1-bit rows), the alpha channel into the mask,
+// composited over a background or dropped, Adam7 passes combined in the
+// bitmap.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -47,9 +48,9 @@ int SamplesOf(int colorType) {
 class TPngReader {
  public:
   TPngReader(TStream* stream, TIEBitmap* bitmap, TIOParamsVals& params, TProgressRec& progress,
-             bool preview, TIEMask*& mask, bool ignoreAlpha)
+             bool preview, TIEMask*& mask, bool ignoreAlpha, bool dropAlpha)
       : bitmap_(bitmap), params_(params), progress_(progress), preview_(preview), mask_(mask),
-        ignoreAlpha_(ignoreAlpha) {
+        ignoreAlpha_(ignoreAlpha), dropAlpha_(dropAlpha) {
     io_.stream = stream;
     io_.aborting = progress.Aborting;
   }
@@ -67,10 +68,9 @@ class TPngReader {
     if (preview_) return;
     if (!Allocate()) return IESetAbort(progress_);
     IEProgressStart(progress_, int64_t{height_} * passes_);
-    if (!IEPngProtect(png_, [&] { ReadRows(); })) {
-      ClearUnreadRows();
-      return Failed();
-    }
+    const bool complete = IEPngProtect(png_, [&] { ReadRows(); });
+    ClearUnreadRows();
+    if (!complete) return Failed();
     if (ignoreAlpha_ && channels_ == 4 && passes_ > 1) CompositeAll();
     if (IEAborted(progress_)) return;
     // The picture is complete: damage in the trailing chunks only keeps
@@ -97,6 +97,9 @@ class TPngReader {
         png_set_expand(png_);
       // Transparency by palette entry or colour key becomes alpha, too.
       if (png_get_valid(png_, info_, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png_);
+      // The colours are the same either way; libpng then writes whole
+      // rows straight into the bitmap.
+      if (dropAlpha_) png_set_strip_alpha(png_);
       if (bitDepth_ == 16) png_set_strip_16(png_);
       if (colorType_ == PNG_COLOR_TYPE_GRAY || colorType_ == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png_);
@@ -161,10 +164,16 @@ class TPngReader {
     const int64_t rawBytes = IEMulSat(fileRow, height_);
     if (!IEDataCoversPicture(pictureBytes, rawBytes / kDeflateMaxRatio, IEStreamBytesLeft(io_.stream), 0))
       return false;
-    if (!IEAllocateBitmap(bitmap_, width_, height_, format)) return false;
+    // Rows are blanked as they come (their padding) or when the file ends
+    // before them, not all in advance.
+    if (!IEAllocateBitmapUncleared(bitmap_, width_, height_, format)) return false;
+    // libpng keeps the bits past the last pixel of a 1-bit row: its last
+    // byte is blanked with the padding.
+    pixelBytes_ = format == ie1g ? size_t{width_} / 8 : size_t{width_} * 3;
     // Adam7 passes leave pixels of later passes unwritten until then.
     if (interlaced_) bitmap_->Fill(0);
     if (channels_ == 4) row_.resize(static_cast<size_t>(width_) * 4);
+    if (dropAlpha_) return true;
     if (!ignoreAlpha_) {
       if (!mask_) mask_ = new TIEMask();
       mask_->AllocateBits(static_cast<int32_t>(width_), static_cast<int32_t>(height_), 8);
@@ -187,6 +196,7 @@ class TPngReader {
     for (int pass = 0; pass < passes_; ++pass) {
       for (png_uint_32 y = 0; y < height_; ++y) {
         uint8_t* line = bitmap_->GetScanLine(static_cast<int>(y));
+        std::memset(line + pixelBytes_, 0, static_cast<size_t>(bitmap_->RowLen) - pixelBytes_);
         if (channels_ == 4)
           ReadAlphaRow(line, y);
         else
@@ -229,8 +239,8 @@ class TPngReader {
     for (png_uint_32 y = 0; y < height_; ++y) CompositeRow(bitmap_->GetScanLine(static_cast<int>(y)), AlphaRow(y));
   }
 
-  // A damaged file keeps the rows decoded so far; the others are blank
-  // rather than whatever the memory held.
+  // A damaged or stopped file keeps the rows decoded so far; the others are
+  // blank rather than whatever the memory held.
   void ClearUnreadRows() {
     if (passes_ > 1 || bitmap_->Width != static_cast<int>(width_)) return;
     const auto bytes = static_cast<size_t>(bitmap_->RowLen);
@@ -245,6 +255,7 @@ class TPngReader {
   bool preview_;
   TIEMask*& mask_;
   bool ignoreAlpha_;
+  bool dropAlpha_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   png_uint_32 width_ = 0;
@@ -255,21 +266,33 @@ class TPngReader {
   int passes_ = 1;
   int channels_ = 0;
   png_uint_32 rowsRead_ = 0;
+  size_t pixelBytes_ = 0;  // whole bytes of pixels a row begins with
   TRGB background_{0, 0, 0};
   std::vector<uint8_t> row_;
   std::vector<uint8_t> alpha_;
 };
 
+void RunReader(TPngReader& reader, TProgressRec& progress) {
+  try {
+    reader.Run();
+  } catch (const EAbort&) {
+    IESetAbort(progress);
+  }
+}
+
 }  // namespace
 
 void ReadPNGStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams,
                    TProgressRec& Progress, bool Preview, TIEMask*& AlphaMask, bool IgnoreAlpha) {
-  TPngReader reader(Stream, Bitmap, IOParams, Progress, Preview, AlphaMask, IgnoreAlpha);
-  try {
-    reader.Run();
-  } catch (const EAbort&) {
-    IESetAbort(Progress);
-  }
+  TPngReader reader(Stream, Bitmap, IOParams, Progress, Preview, AlphaMask, IgnoreAlpha, false);
+  RunReader(reader, Progress);
+}
+
+void ReadPNGStreamDroppingAlpha(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams,
+                                TProgressRec& Progress) {
+  TIEMask* none = nullptr;
+  TPngReader reader(Stream, Bitmap, IOParams, Progress, false, none, false, true);
+  RunReader(reader, Progress);
 }
 
 bool IsPNGStream(TStream* Stream) {

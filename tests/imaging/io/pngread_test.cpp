@@ -5,8 +5,10 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "imaging/core/iemask.h"
 #include "imaging/core/ieview.h"
@@ -54,13 +56,53 @@ TEST_P(PngCorpus, ReadsToTheReferencePixelsAndAlpha) {
     for (int x = 0; x < ref.width; ++x) {
       const uint8_t* want = ref.At(x, y);
       // 1-bit pictures keep no transparency.
-      if (!oneBit) ASSERT_EQ(r.mask->GetPixel(x, y), want[3]) << c.file << " alpha at " << x << "," << y;
+      if (!oneBit) {
+        ASSERT_EQ(r.mask->GetPixel(x, y), want[3]) << c.file << " alpha at " << x << "," << y;
+      }
       if (want[3] == 0) continue;
       TRGB got = r.bitmap.GetPixels(x, y);
       if (oneBit && r.params.ColorMapCount > 0) got = r.params.ColorMap[r.bitmap.GetPixels_ie1g(x, y) ? 1 : 0];
       ASSERT_EQ(got, (TRGB{want[2], want[1], want[0]})) << c.file << " at " << x << "," << y;
     }
   }
+}
+
+// Whatever memory the bitmap reuses, the read sets every byte of every
+// row, padding included.
+void Soil(TIEBitmap& bitmap, int width, int height, TIEPixelFormat format) {
+  bitmap.Location = ieMemory;
+  bitmap.Allocate(width, height, format);
+  for (int y = 0; y < height; ++y) std::memset(bitmap.GetScanLine(y), 0xA5, static_cast<size_t>(bitmap.RowLen));
+}
+
+bool SameRows(TIEBitmap& a, TIEBitmap& b) {
+  if (a.Width != b.Width || a.Height != b.Height || a.PixelFormat != b.PixelFormat) return false;
+  for (int y = 0; y < a.Height; ++y)
+    if (std::memcmp(a.GetScanLine(y), b.GetScanLine(y), static_cast<size_t>(a.RowLen)) != 0) return false;
+  return true;
+}
+
+TEST_P(PngCorpus, DroppingTheAlphaKeepsEveryByteAndTheParameters) {
+  const TCorpusCase c = GetParam();
+  const Bytes bytes = ReadBytes(PicturePath(c.file));
+  TPngRead withMask;
+  withMask.Read(bytes);
+  TPngRead dropped;
+  Soil(dropped.bitmap, withMask.bitmap.Width, withMask.bitmap.Height, withMask.bitmap.PixelFormat);
+  dropped.ReadDroppingAlpha(bytes);
+  ASSERT_FALSE(dropped.fixture.aborting);
+  EXPECT_EQ(dropped.mask, nullptr);
+  EXPECT_TRUE(SameRows(dropped.bitmap, withMask.bitmap));
+  EXPECT_EQ(dropped.params.BitsPerSample, c.bitsPerSample);
+  EXPECT_EQ(dropped.params.SamplesPerPixel, c.samplesPerPixel);
+  EXPECT_EQ(dropped.params.ColorMapCount, withMask.params.ColorMapCount);
+  EXPECT_EQ(dropped.params.PNG_Interlaced, c.interlaced);
+
+  // Reading into soiled memory gives the same bytes with the mask, too.
+  TPngRead again;
+  Soil(again.bitmap, withMask.bitmap.Width, withMask.bitmap.Height, withMask.bitmap.PixelFormat);
+  again.Read(bytes);
+  EXPECT_TRUE(SameRows(again.bitmap, withMask.bitmap));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,17 +241,35 @@ TEST(PngRead, DamagedFilesSetTheAbortFlagQuietly) {
   }
 }
 
-TEST(PngRead, ATruncatedFileKeepsTheRowsDecodedAndBlanksTheRest) {
+TEST(PngRead, ATruncatedOrStoppedReadKeepsTheRowsDecodedAndBlanksTheRest) {
   const TRgbaPicture ref = LoadReference8("png-rgba8-97x61.png");
-  Bytes png = EncodeWithLibpng(ref, false, /*level=*/0);
-  png.resize(png.size() / 2);
-  TPngRead r;
-  r.Read(png);
-  ASSERT_TRUE(r.fixture.aborting);
-  ASSERT_EQ(r.bitmap.Height, 61);
-  const uint8_t* top = ref.At(5, 0);
-  EXPECT_EQ(r.bitmap.GetPixels(5, 0), (TRGB{top[2], top[1], top[0]}));
-  EXPECT_EQ(r.bitmap.GetPixels(5, 60), (TRGB{0, 0, 0}));
+  const Bytes whole = EncodeWithLibpng(ref, false, /*level=*/0);
+  const Bytes half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+  enum class TEnd { truncated, stopped };
+  for (const TEnd end : {TEnd::truncated, TEnd::stopped}) {
+    for (const bool dropAlpha : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (end == TEnd::truncated ? "truncated" : "stopped")
+                                      << (dropAlpha ? ", alpha dropped" : ", alpha to the mask"));
+      TPngRead r;
+      Soil(r.bitmap, 97, 61, ie24RGB);
+      if (end == TEnd::stopped) r.fixture.progress.OnProgress = [&](TObject*, int) { r.fixture.aborting = true; };
+      const Bytes& png = end == TEnd::truncated ? half : whole;
+      if (dropAlpha)
+        r.ReadDroppingAlpha(png);
+      else
+        r.Read(png);
+      ASSERT_TRUE(r.fixture.aborting);
+      ASSERT_EQ(r.bitmap.Height, 61);
+      const uint8_t* top = ref.At(5, 0);
+      EXPECT_EQ(r.bitmap.GetPixels(5, 0), (TRGB{top[2], top[1], top[0]}));
+      // The stop comes after the first row; half the file holds about half the rows.
+      for (const int y : {end == TEnd::stopped ? 1 : 59, 60}) {
+        const uint8_t* row = r.bitmap.GetScanLine(y);
+        const std::vector<uint8_t> blank(static_cast<size_t>(r.bitmap.RowLen), 0);
+        EXPECT_EQ(std::vector<uint8_t>(row, row + r.bitmap.RowLen), blank) << "row " << y;
+      }
+    }
+  }
 }
 
 TEST(PngRead, AHeaderAnnouncingMoreThanTheDataCouldHoldAllocatesNothing) {

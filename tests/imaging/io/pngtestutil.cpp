@@ -17,6 +17,13 @@ void TPngRead::Read(const Bytes& bytes, bool preview, bool ignoreAlpha) {
   ReadPNGStream(&stream, &bitmap, params, fixture.progress, preview, mask, ignoreAlpha);
 }
 
+void TPngRead::ReadDroppingAlpha(const Bytes& bytes) {
+  TMemoryStream stream;
+  Fill(stream, bytes);
+  bitmap.Location = ieMemory;
+  ReadPNGStreamDroppingAlpha(&stream, &bitmap, params, fixture.progress);
+}
+
 TRgbaPicture LoadReference8(const std::string& pictureName) {
   const std::string stem = pictureName.substr(0, pictureName.rfind('.'));
   const std::string path = PicturePath("refs/" + stem + ".png");

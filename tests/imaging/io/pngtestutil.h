@@ -21,6 +21,7 @@ struct TPngRead {
   TIEMask* mask = nullptr;
   ~TPngRead() { delete mask; }
   void Read(const Bytes& bytes, bool preview = false, bool ignoreAlpha = false);
+  void ReadDroppingAlpha(const Bytes& bytes);
 };
 
 // The reference decode of a corpus picture, 16-bit samples taken at their
