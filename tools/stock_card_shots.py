@@ -11,7 +11,6 @@ to DOCS_DIR (default SOURCE_DIR/docs) as stock-card.png and
 stock-card-printed.png. `make test` never runs this: run it after changing
 the stock template and commit the pictures.
 """
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -28,16 +27,7 @@ def main():
     work = Path(tempfile.mkdtemp(prefix="cw-stock-shots-"))
     display = journey = None
     try:
-        data = work / "data"
-        shutil.copytree(source / "data", data)
-        home = work / "home"
-        (home / "Desktop").mkdir(parents=True)
-        runtime = work / "runtime"
-        runtime.mkdir(mode=0o700)
-        display = pj.Display(work)
-        env = dict(display.env, HOME=str(home), XDG_RUNTIME_DIR=str(runtime),
-                   XDG_CONFIG_HOME=str(home / ".config"), LC_ALL="C.UTF-8")
-        env.pop("QT_QPA_PLATFORM", None)
+        data, display, env = pj.private_program(work, source)
         env = pj.output_env(env, work)
         journey = pj.DesignJourney(display, env, None)
         journey.start(program, data)
@@ -64,11 +54,7 @@ def main():
         journey.program.terminate()
         journey.program.wait(10)
     finally:
-        if journey and journey.program and journey.program.poll() is None:
-            journey.program.kill()
-        if display:
-            display.close()
-        shutil.rmtree(work, ignore_errors=True)
+        pj.end_program(journey, display, work)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "platform/commdlg.h"
 #include "platform/dialogs.h"
 #include "platform/sysutils.h"
+#include "records/barcodenotes.h"
 #include "records/catchpic.h"
 #include "records/dbpicsu.h"
 #include "records/opendata.h"
@@ -150,6 +151,7 @@ void TMainForm::NPrintClick(TObject*) {
   QuickRep1->Print();
   settings.FirstPage = keptFirst;
   settings.LastPage = keptLast;
+  SayBarcodesTooSmall(*QRDBBarCode, first, last);
 }
 
 void TMainForm::PlacePrintTwins() {
@@ -159,6 +161,8 @@ void TMainForm::PlacePrintTwins() {
     twin->SetBoundsRect(design->GetBoundsRect());
     twin->SetEnabled(design->GetVisible());
   }
+  // A barcode too long for its box is named by the text it was made from.
+  QRDBBarCode->BarcodeTextField = BarcodeFieldName;
   // The logo's twin prints by its own visibility, which its show toggle sets.
   QRSignPic->SetBoundsRect(SignPic->GetBoundsRect());
   QRSignPic->SetEnabled(QRSignPic->GetVisible());

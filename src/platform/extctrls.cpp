@@ -68,7 +68,7 @@ void TRadioGroup::SetColumns(int columns) {
   Invalidate();
 }
 
-TRect TRadioGroup::ItemRect(int index) const {
+TRadioGroup::TItemLayout TRadioGroup::ItemLayout(int index) const {
   int n = items_.Count();
   if (index < 0 || index >= n) return {};
   int rows = (n + columns_ - 1) / columns_;
@@ -76,14 +76,20 @@ TRect TRadioGroup::ItemRect(int index) const {
   int colWidth = (GetClientWidth() - 16) / columns_;
   int rowHeight = std::max(height / std::max(rows, 1), 1);
   int col = index / rows, row = index % rows;
-  return Bounds(8 + col * colWidth, top + row * rowHeight, colWidth, rowHeight);
+  TItemLayout layout;
+  layout.Row = Bounds(8 + col * colWidth, top + row * rowHeight, colWidth, rowHeight);
+  const TRect& r = layout.Row;
+  const int circleTop = r.Top + (r.Height() - 12) / 2;
+  layout.Circle = Rect(r.Left, circleTop, r.Left + 12, circleTop + 12);
+  layout.Caption = Rect(std::min(r.Left + 16, r.Right), r.Top, r.Right, r.Bottom);
+  return layout;
 }
 
 void TRadioGroup::Dispatch(TMessage& m) {
   if (m.Msg == WM_LBUTTONUP && GetEnabled()) {
     TWMMouse mouse(m);
     for (int i = 0; i < items_.Count(); ++i)
-      if (PtInRect(ItemRect(i), {mouse.XPos, mouse.YPos})) {
+      if (PtInRect(ItemLayout(i).Row, {mouse.XPos, mouse.YPos})) {
         if (CanFocus()) SetFocus();
         SetItemIndex(i);
         break;
@@ -111,17 +117,17 @@ void TRadioGroup::Paint() {
     DrawCaption(c, cap, GetText(), taLeftJustify, GetEnabled());
   }
   for (int i = 0; i < items_.Count(); ++i) {
-    TRect item = ItemRect(i);
-    int top = item.Top + (item.Height() - 12) / 2;
+    const TItemLayout item = ItemLayout(i);
     c->Pen->Color = clBtnShadow;
     c->Brush->Color = clWindow;
-    c->Ellipse(item.Left, top, item.Left + 12, top + 12);
+    c->Ellipse(item.Circle);
     if (i == itemIndex_) {
+      TRect dot = item.Circle;
+      InflateRect(dot, -3, -3);
       c->Brush->Color = clWindowText;
-      c->Ellipse(item.Left + 3, top + 3, item.Left + 9, top + 9);
+      c->Ellipse(dot);
     }
-    DrawCaption(c, Rect(item.Left + 16, item.Top, item.Right, item.Bottom), items_.Get(i), taLeftJustify,
-                GetEnabled());
+    DrawCaption(c, item.Caption, items_.Get(i), taLeftJustify, GetEnabled());
   }
 }
 

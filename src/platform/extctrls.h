@@ -36,8 +36,15 @@ class TRadioGroup : public TCustomControl {
   void SetItemIndex(int index);
   int GetColumns() const { return columns_; }
   void SetColumns(int columns);
-  // The rectangle of entry i's button (client coordinates).
-  TRect ItemRect(int index) const;
+  // Where entry i is drawn (client coordinates): its row, a click anywhere
+  // in which chooses it, and inside the row its circle and its caption
+  // (the caption's text centred on it and clipped to it). Painting and the
+  // hit test take this one layout, so a click lands on what it shows.
+  struct TItemLayout {
+    TRect Row, Circle, Caption;
+  };
+  TItemLayout ItemLayout(int index) const;
+  TRect ItemRect(int index) const { return ItemLayout(index).Row; }
   void Dispatch(TMessage& m) override;
 
  protected:

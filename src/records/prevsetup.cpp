@@ -1,9 +1,11 @@
 // The preview's page setup and page-range printing.
 #include <algorithm>
 
+#include "designer/main.h"
 #include "platform/dialogs.h"
 #include "platform/kernel.h"
 #include "platform/sysutils.h"
+#include "records/barcodenotes.h"
 #include "records/prev.h"
 
 namespace {
@@ -81,6 +83,7 @@ void TPrevForm::BPrintClick(TObject*) {
     return;
   }
   report->PrintPages(firstPage, lastPage);
+  if (MainForm && report == MainForm->QuickRep1) SayBarcodesTooSmall(*MainForm->QRDBBarCode, firstPage, lastPage);
   UpdatePageStatus();
   UpdatePageButtons();
 }

@@ -12,6 +12,7 @@
 #include "platform/bitmapcanvas.h"
 #include "platform/dialogs.h"
 #include "platform/printers.h"
+#include "records/barcodenotes.h"
 #include "records/dbpicsu.h"
 #include "records/tableguard.h"
 #include "records/uselectfield.h"
@@ -23,8 +24,6 @@ namespace {
 
 // BMP, the picture type the barcode field holds.
 constexpr TIEFileType kBarcodePictureType = ieftBMP;
-// Refused records named in the report; the rest are counted.
-constexpr size_t kListedRefusals = 10;
 
 template <class T>
 T* Place(TFormBarcode* form, TWinControl* parent, const char* name, int left, int top, int width, int height) {
@@ -81,13 +80,12 @@ struct BatchOutcome {
   bool stopped = false;
 };
 
-std::string RecordLines(const std::vector<Refusal>& records, bool withFault) {
-  std::string text;
-  for (size_t i = 0; i < records.size() && i < kListedRefusals; ++i)
-    text += "\n第 " + IntToStr(records[i].record) + " 条记录“" + records[i].text + "”" +
-            (withFault ? "：" + BarcodeTextFaultText(records[i].fault) : std::string());
-  if (records.size() > kListedRefusals) text += "\n……";
-  return text;
+// Each record's name, with why its text was refused.
+std::vector<std::string> RecordNames(const std::vector<Refusal>& records, bool withFault) {
+  std::vector<std::string> names;
+  for (const Refusal& r : records)
+    names.push_back(RecordName(r.record, r.text) + (withFault ? "：" + BarcodeTextFaultText(r.fault) : std::string()));
+  return names;
 }
 
 void ReportBatch(const BatchOutcome& outcome, const std::string& symbology) {
@@ -99,11 +97,8 @@ void ReportBatch(const BatchOutcome& outcome, const std::string& symbology) {
   text += "成功生成条形码 " + IntToStr(outcome.written) + " 个。";
   if (!outcome.refused.empty())
     text += "\n以下 " + IntToStr(int64_t(outcome.refused.size())) + " 条记录的内容不能编成 " + symbology +
-            " 条码，它们的条形码图片已清空：" + RecordLines(outcome.refused, true);
-  if (!outcome.tooLong.empty())
-    text += "\n以下 " + IntToStr(int64_t(outcome.tooLong.size())) +
-            " 条记录的条形码太长，按打印机的分辨率每个模块一个点也放不进卡片上的条码框，打印出来不能扫描：" +
-            RecordLines(outcome.tooLong, false);
+            " 条码，它们的条形码图片已清空：" + ListedLines(RecordNames(outcome.refused, true));
+  if (!outcome.tooLong.empty()) text += "\n" + TooLongBarcodesText(RecordNames(outcome.tooLong, false));
   ShowMessage(text);
 }
 

@@ -105,6 +105,33 @@ class Display:
                 p.kill()
 
 
+def private_program(work, source):
+    """A copy of the data folder, a home with a desktop and a runtime folder
+    under `work`, and a display: the data folder, the display and the
+    program's environment on it."""
+    data = work / "data"
+    shutil.copytree(source / "data", data)
+    home = work / "home"
+    (home / "Desktop").mkdir(parents=True)
+    runtime = work / "runtime"
+    runtime.mkdir(mode=0o700)
+    display = Display(work)
+    env = dict(display.env, HOME=str(home), XDG_RUNTIME_DIR=str(runtime),
+               XDG_CONFIG_HOME=str(home / ".config"), LC_ALL="C.UTF-8")
+    env.pop("QT_QPA_PLATFORM", None)
+    return data, display, env
+
+
+def end_program(journey, display, work):
+    """Ends the program if it still runs, then the display, and removes
+    the work folder."""
+    if journey and journey.program and journey.program.poll() is None:
+        journey.program.kill()
+    if display:
+        display.close()
+    shutil.rmtree(work, ignore_errors=True)
+
+
 class Journey:
     def __init__(self, display, program_env, shots):
         self.display = display
@@ -1438,18 +1465,9 @@ def main():
     display = None
     journey = None
     try:
-        data = work / "data"
-        shutil.copytree(source / "data", data)
+        data, display, env = private_program(work, source)
         cards = work / "cards"
         shutil.copytree(data / "Mode" / "DATA", cards)
-        home = work / "home"
-        (home / "Desktop").mkdir(parents=True)
-        runtime = work / "runtime"
-        runtime.mkdir(mode=0o700)
-        display = Display(work)
-        env = dict(display.env, HOME=str(home), XDG_RUNTIME_DIR=str(runtime),
-                   XDG_CONFIG_HOME=str(home / ".config"), LC_ALL="C.UTF-8")
-        env.pop("QT_QPA_PLATFORM", None)
         env = output_env(env, work)
         env["SANE_CONFIG_DIR"] = str(test_scanners(work / "sane"))
         env["CW_CAMERA"] = "pattern"  # the camera layer's test pattern

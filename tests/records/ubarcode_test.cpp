@@ -22,6 +22,7 @@
 #include "platform/dbfio.h"
 #include "platform/qt_input.h"
 #include "records/dbpicsu.h"
+#include "records/prev.h"
 #include "records/ubarcode.h"
 #include "support/control_input.h"
 #include "support/sanitizer.h"
@@ -492,8 +493,9 @@ TEST_F(BarcodeWindow, TheStockTableIsNotWrittenWithoutTheCollectSave) {
 
 // A stored barcode is a complete 1-bit BMP file, its header, two colours
 // and rows: an eight-digit Code 39 with its digits at the window's module
-// width, drawn at the file printer's 300 dots per inch (some 660 x 280
-// dots), takes 23 KB where a 24-bit file took 550; an independent reader
+// width, drawn at the file printer's 300 dots per inch (641 x 279 dots:
+// bars of 225, digits of 53), takes 23 KB where a 24-bit file took 550;
+// an independent reader
 // (Pillow) opens every one as a black and white picture of that resolution.
 TEST_F(BarcodeWindow, StoredPicturesAreSmallOneBitBmpsThatAnyReaderOpens) {
   constexpr int kRecords = 12;
@@ -510,6 +512,17 @@ TEST_F(BarcodeWindow, StoredPicturesAreSmallOneBitBmpsThatAnyReaderOpens) {
     EXPECT_EQ(bmp.bits, 1);
     EXPECT_EQ(picture.size(), bmp.offset + bmp.stride * size_t(bmp.height));
     EXPECT_LT(picture.size(), 24u * 1024);
+    // The picture is the drawn barcode and no more: ten characters of 16
+    // modules of 4 dots, the last module a space, and the one dot more the
+    // drawn size counts; the bars start at its first column and row.
+    EXPECT_EQ(bmp.width, 10 * 16 * kModulePixels + 1);
+    int left = bmp.width, right = -1, top = bmp.height;
+    for (int y = 0; y < bmp.height; ++y)
+      for (int x = 0; x < bmp.width; ++x)
+        if (bmp.Dark(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(right, bmp.width - 1 - kModulePixels - 1);
     files << QString::fromStdString(dir + "/" + std::to_string(files.size()) + ".bmp");
     dbtest::WriteFile(files.back().toStdString(), picture);
   }
@@ -626,6 +639,80 @@ TEST_F(BarcodeWindow, BarcodesTooLongForTheCardsBoxAreNamedInTheReport) {
   EXPECT_NE(report.find("第 4 条记录“QRSTUVWXYZ012345”"), std::string::npos) << report;
   EXPECT_EQ(report.find("第 1 条记录"), std::string::npos) << report;
   for (const std::string& picture : StoredPictures()) EXPECT_EQ(picture.substr(0, 2), "BM");
+}
+
+// Printing the cards, by 文件→打印 or by the preview's 打印, says once
+// which records on the printed pages got a barcode too long for the card's
+// box (ten by name, the rest counted); a print whose barcodes all fit says
+// nothing.
+TEST_F(BarcodeWindow, APrintNamesTheRecordsWhoseBarcodesDoNotFitOnce) {
+  PrevForm = program_.MakeKeptForm<TPrevForm>();
+  // The messages shown, less the page range's input boxes.
+  auto messages = [&] {
+    std::vector<std::string> texts;
+    for (const TDialogRecord& r : program_.dialogs.Records)
+      if (r.Kind == TDialogRecord::Message) texts.push_back(r.Text);
+    return texts;
+  };
+  const std::function<void(int)> printByMenu = [&](int pages) {
+    program_.dialogs.AnswerInput("1");
+    program_.dialogs.AnswerInput(std::to_string(pages));
+    main_->NPrint->Click();
+  };
+  const std::function<void(int)> printFromPreview = [&](int pages) {
+    main_->NPreview->Click();
+    program_.dialogs.AnswerInput("1");
+    program_.dialogs.AnswerInput(std::to_string(pages));
+    WidgetClick(PrevForm->BPrint, {PrevForm->BPrint->GetWidth() / 2, PrevForm->BPrint->GetHeight() / 2});
+    Settle();
+    PrevForm->Hide();
+  };
+  // Every fourth record short enough for a box about 8 mm wide.
+  auto text = [](int i) { return i % 4 == 0 ? "AB" + std::to_string(i) : "LONGTEXT" + Digits(i, 8); };
+  constexpr int kRecords = 15;
+  UseTable(kRecords, "AAAA", text);
+  main_->BarcodeSet->SetBounds(10, 120, 30, 90);
+  main_->BarcodeSet->SetVisible(true);
+  form_->Show();
+  ClickItem(form_->RGCodetyp, 8);  // Code 128 B
+  RunBatch();
+  main_->PlacePrintTwins();
+  main_->QuickRep1->Prepare();
+  const int pages = main_->QuickRep1->PageCount();
+  ASSERT_GE(pages, 1);
+  for (const std::function<void(int)>& print : {printByMenu, printFromPreview}) {
+    program_.dialogs.Records.clear();
+    print(pages);
+    ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(messages());
+    const std::string said = messages()[0];
+    EXPECT_EQ(said.find("以下 11 条记录的条形码太长"), 0u) << said;
+    EXPECT_NE(said.find("\n第 2 条记录“LONGTEXT00000001”"), std::string::npos) << said;
+    EXPECT_NE(said.find("\n第 14 条记录“LONGTEXT00000013”"), std::string::npos) << said;  // the tenth
+    EXPECT_EQ(said.find("第 15 条记录"), std::string::npos) << said;
+    EXPECT_EQ(said.find("第 1 条记录"), std::string::npos) << said;
+    EXPECT_EQ(said.substr(said.size() - 7), "\n……") << said;
+  }
+  // A page without such records prints without a word.
+  const auto& tooSmall = main_->QRDBBarCode->BarcodesTooSmall();
+  ASSERT_EQ(tooSmall.size(), 11u);
+  for (int page = 1; page <= pages; ++page) {
+    const bool named = std::any_of(tooSmall.begin(), tooSmall.end(), [&](const auto& r) { return r.Page == page; });
+    if (named) continue;
+    program_.dialogs.Records.clear();
+    program_.dialogs.AnswerInput(std::to_string(page));
+    program_.dialogs.AnswerInput(std::to_string(page));
+    main_->NPrint->Click();
+    EXPECT_TRUE(messages().empty()) << "page " << page;
+  }
+
+  // The same barcodes into a box they fit.
+  main_->BarcodeSet->SetBounds(10, 120, 300, 60);
+  for (const std::function<void(int)>& print : {printByMenu, printFromPreview}) {
+    program_.dialogs.Records.clear();
+    print(pages);
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+  }
+  EXPECT_TRUE(main_->QRDBBarCode->BarcodesTooSmall().empty());
 }
 
 // Every item of the window's three radio groups is chosen by a click on

@@ -26,7 +26,8 @@ void TQRDBPix::AddPrintState(std::ostream& state) {
   TDataSet* data = source ? source->GetDataSet() : nullptr;
   const std::string field = GetDataField();
   state << static_cast<const void*>(data) << ' ' << (data ? data->ChangeCount() : 0) << ' ' << field.size() << ':'
-        << field << ' ' << StreamHeaders << PrintObjects << autoDisplay_ << ' ';
+        << field << ' ' << StreamHeaders << PrintObjects << autoDisplay_ << ' ' << BarcodeTextField.size() << ':'
+        << BarcodeTextField << ' ';
 }
 
 void TQRDBPix::SetAutoDisplay(bool Value) {
@@ -183,7 +184,10 @@ bool TQRDBPix::PrintBarcode(double OfsX, double OfsY) {
         printer->AddDrawing(std::move(fill));
       },
       placed);
-  if (printed == bpTooSmall) tooSmall_.push_back(record);
+  if (printed == bpTooSmall) {
+    const TField* text = BarcodeTextField.empty() ? nullptr : blob->DataSet()->FindField(BarcodeTextField);
+    tooSmall_.push_back({record, ParentReport->PageNumber(), text ? text->GetAsString() : std::string()});
+  }
   if (printed != bpPrinted) return false;
   KeepPlacement(placed);
   return true;

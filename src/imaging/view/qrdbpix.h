@@ -44,10 +44,17 @@ class TQRDBPix : public TQRPicturePrintable {
   // The field holds barcode pictures: each prints with its modules a whole
   // number of printer dots, the most that fit the box (barcodeprint.h).
   bool Barcodes = false;
-  // The records (counted from 1) of the last preparation whose barcode did
-  // not fit its box at one printer dot per module; they printed fitted as
-  // any other picture.
-  const std::vector<int>& BarcodesTooSmall() const { return tooSmall_; }
+  // The field whose text the barcodes carry, which names a barcode that
+  // does not fit; none names records by their number alone.
+  std::string BarcodeTextField;
+  // A record of the last preparation whose barcode did not fit its box at
+  // one printer dot per module; it printed fitted as any other picture.
+  struct TTooSmall {
+    int Record;  // counted from 1
+    int Page;
+    std::string Text;  // of BarcodeTextField
+  };
+  const std::vector<TTooSmall>& BarcodesTooSmall() const { return tooSmall_; }
 
   // Decodes the current record's picture into the bitmap attached to IO
   // (only its parameters when none is attached) and, with PrintObjects,
@@ -80,5 +87,5 @@ class TQRDBPix : public TQRPicturePrintable {
   TDataFieldImageFormat dataFieldImageFormat_ = ifBitmap;
   int prints_ = 0;  // counts prints, so only the latest one's placement is kept
   int printerDpi_ = 0;  // looked up at each preparation's first record
-  std::vector<int> tooSmall_;
+  std::vector<TTooSmall> tooSmall_;
 };
