@@ -10,17 +10,17 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "benchapp.h"
 #include "benchrun.h"
 #include "imaging/view/mview.h"
 #include "platform/controls.h"
+#include "platform/forms.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -107,13 +107,14 @@ struct Rig {
       if (view->IsVisible(i) && !view->HasPixels(i)) return false;
     return true;
   }
-  // Paints until every cell in sight holds its thumbnail, every 30 ms as
-  // the view's own repaint timer does while loads are pending.
+  // Paints until every cell in sight holds its thumbnail, repainting
+  // whenever the event loop wakes, as the view's loads wake it when they
+  // land.
   void FillScreen() {
     while (true) {
       view->PaintTo(screen.GetCanvas());
       if (ScreenLoaded()) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      Application->HandleMessage();
     }
   }
   int VisibleCount() {
@@ -184,4 +185,6 @@ BENCHMARK(BM_TurboScaledDecode)->Arg(std::min(96, kCount))->Arg(kCount)->Iterati
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The view's loads hand their results to the GUI thread through the event
+// loop, so the bench runs one.
+int main(int argc, char** argv) { return RunBenchmarksInApplication(argc, argv); }

@@ -15,8 +15,8 @@
 #include "imaging/view/pixmio.h"
 #include "imaging/view/mview_fit.h"
 #include "imaging/view/mview_lock.h"
+#include "platform/guicalls.h"
 #include "platform/kernel.h"
-#include "platform/timers.h"
 
 // One background load. State and Target are read and written under
 // gThreadCS; Cancel is also read by the loader's own worker.
@@ -96,7 +96,6 @@ void TPixMView::StarterBody() {
         start.emplace_back(loader, info->FileName);
       }
     }
-    FreeLoaders(done);
     for (auto& started : start) {
       // A plain pointer: the callbacks below capture it.
       TLoader* loader = started.first;
@@ -124,6 +123,8 @@ void TPixMView::StarterBody() {
         LoaderFinished(loader);
       }
     }
+    // After the new loads have started: freeing waits for workers to end.
+    FreeLoaders(done);
   }
 }
 
@@ -206,8 +207,22 @@ void TPixMView::LoaderFinished(TLoader* loader) {
     }
     loader->State = -1;
   }
-  repaintDue_ = true;
   WakeStarter();
+  PostLoadsDelivered();
+}
+
+void TPixMView::PostLoadsDelivered() {
+  if (deliveryPosted_.exchange(true)) return;
+  GuiCallPost([self = self_] {
+    if (TPixMView* view = *self) view->LoadsDelivered();
+  });
+}
+
+void TPixMView::LoadsDelivered() {
+  // Cleared first: a load that ends from here on posts a call of its own.
+  deliveryPosted_ = false;
+  Invalidate();
+  DeliverLoadedParams();
 }
 
 void TPixMView::DeliverLoadedParams() {
@@ -314,14 +329,7 @@ bool TPixMView::ObtainImageThreaded(int idx) {
   }
   FreeLoaders(done);
   WakeStarter();
-  if (result) NoteLoadsPending();
   return result;
-}
-
-void TPixMView::NoteLoadsPending() {
-  if (loadTimerOn_ || !HandleAllocated()) return;
-  SetTimer(this, kLoadTimer, 30);
-  loadTimerOn_ = true;
 }
 
 void TPixMView::ClearThreadsAndRequests() {

@@ -72,6 +72,15 @@ void TPixMView::Paint() {
 }
 
 void TPixMView::PaintTo(TCanvas* Canvas) {
+  {
+    // Every cell in sight keeps its scaled copy mapped, so that a repaint
+    // maps and unmaps nothing; never fewer than a store's usual 10, and
+    // never so many that tiny cells use up the process's mappings.
+    const int64_t across = GetClientWidth() / std::max(thumbW_ + horizBorder_, 1) + 2;
+    const int64_t down = GetClientHeight() / std::max(thumbH_ + vertBorder_, 1) + 2;
+    TIEMViewLock lock;
+    cache_->SetMappingLimit(int(std::clamp<int64_t>(across * down, 10, 1024)));
+  }
   bool restart = true;
   while (restart) {
     restart = false;
