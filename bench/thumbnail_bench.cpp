@@ -21,7 +21,6 @@
 #include "imaging/view/mview.h"
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "platform/graphics.h"
 
 namespace {
 
@@ -85,7 +84,6 @@ void MakeFolder() {
 struct Rig {
   TWinControl parent{nullptr};
   TPixMView* view;
-  TBitmap screen;
   Rig() {
     parent.SetBounds(0, 0, kViewW, kViewH);
     view = new TPixMView(&parent);
@@ -94,8 +92,6 @@ struct Rig {
     view->SetBounds(0, 0, kViewW, kViewH);
     view->StoreType = ietThumb;
     view->SetGridWidth(-1);
-    screen.SetPixelFormat(pf24bit);
-    screen.SetSize(kViewW, kViewH);
     for (int i = 0; i < kCount; ++i) {
       view->InsertImageEx(i);
       view->SetImageFileName(i, PictureName(i));
@@ -107,14 +103,13 @@ struct Rig {
       if (view->IsVisible(i) && !view->HasPixels(i)) return false;
     return true;
   }
-  // Paints until every cell in sight holds its thumbnail, repainting
-  // whenever the event loop wakes, as the view's loads wake it when they
-  // land.
+  // Runs the event loop, as a program does, until every cell in sight
+  // holds its thumbnail: the view paints itself when shown or scrolled and
+  // when its loads land.
   void FillScreen() {
     while (true) {
-      view->PaintTo(screen.GetCanvas());
-      if (ScreenLoaded()) return;
       Application->HandleMessage();
+      if (ScreenLoaded()) return;
     }
   }
   int VisibleCount() {

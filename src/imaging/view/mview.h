@@ -385,8 +385,11 @@ class TPixMView : public TIEView {
   // On a loader's worker: asks the GUI thread, once until it has answered,
   // to take what the loads delivered (LoadsDelivered).
   void PostLoadsDelivered();
-  // On the GUI thread: repaints and hands over the files' parameters.
+  // On the GUI thread: repaints the cells that got pixels and hands over
+  // the files' parameters.
   void LoadsDelivered();
+  // What a cell paints in the client, its rings around it included.
+  TRect CellRect(const TIEImageInfo* info) const;
   // On the GUI thread: what background loads read about their files goes
   // into the multi-image component's records; DropLoadedParams (under the
   // lock) forgets what a load left for an image whose pixels were replaced.
@@ -470,4 +473,7 @@ class TPixMView : public TIEView {
   // Parameters of finished loads by image id, under gThreadCS, waiting for
   // the GUI thread (the records are the GUI thread's alone).
   std::vector<std::pair<uint64_t, std::unique_ptr<TIOParamsVals>>> loadedParams_;
+  // Ids of the images background loads gave pixels since the GUI thread
+  // last repainted, under gThreadCS.
+  std::vector<uint64_t> deliveredUids_;
 };

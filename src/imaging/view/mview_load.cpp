@@ -204,6 +204,7 @@ void TPixMView::LoaderFinished(TLoader* loader) {
       info->Corrupt = failed;
       if (!failed && loader->IO) info->Background = loader->IO->GetReBackground();
       if (params) loadedParams_.emplace_back(loader->Target, std::move(params));
+      deliveredUids_.push_back(loader->Target);
     }
     loader->State = -1;
   }
@@ -221,8 +222,24 @@ void TPixMView::PostLoadsDelivered() {
 void TPixMView::LoadsDelivered() {
   // Cleared first: a load that ends from here on posts a call of its own.
   deliveryPosted_ = false;
-  Invalidate();
+  std::vector<uint64_t> delivered;
+  {
+    TIEMViewLock lock;
+    delivered.swap(deliveredUids_);
+  }
+  // Only the cells that changed: the others keep what they show.
+  for (uint64_t uid : delivered)
+    if (const TIEImageInfo* info = Info(IndexOfUid(uid))) {
+      const TRect cell = CellRect(info);
+      InvalidateRect(&cell, !(ControlStyle & csOpaque));
+    }
   DeliverLoadedParams();
+}
+
+TRect TPixMView::CellRect(const TIEImageInfo* info) const {
+  const int ring = std::max({SelectionWidth, thumbnailsBorderWidth_, 1});
+  const int left = info->X - viewX_, top = info->Y - viewY_;
+  return {left - ring, top - ring, left + thumbW_ + ring, top + thumbH_ + ring};
 }
 
 void TPixMView::DeliverLoadedParams() {
@@ -300,8 +317,7 @@ bool TPixMView::ObtainImageNow(int idx) {
 
 bool TPixMView::ObtainImageThreaded(int idx) {
   DeliverLoadedParams();
-  std::vector<TLoader*> done;
-  bool result = false;
+  bool result = false, wake = false;
   {
     TIEMViewLock lock;
     TIEImageInfo* info = Info(idx);
@@ -315,20 +331,19 @@ bool TPixMView::ObtainImageThreaded(int idx) {
         const bool loading = std::any_of(loaders_.begin(), loaders_.end(), [info](TLoader* l) {
           return l->State == 0 && l->Target == info->Uid;
         });
-        SweepLoaders(done);
         if (queued || loading) {
           result = true;
         } else if ((info->ID >= 0 && OnImageIDRequest) || info->FileName.empty()) {
           result = false;
         } else {
           queue_.push_back(info->Uid);
-          result = true;
+          result = wake = true;
         }
       }
     }
   }
-  FreeLoaders(done);
-  WakeStarter();
+  // The starter frees finished loaders: that waits for their workers to end.
+  if (wake) WakeStarter();
   return result;
 }
 
