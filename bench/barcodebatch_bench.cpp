@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "benchapp.h"
 #include "barcode/barcode.h"
 #include "benchrun.h"
 #include "designer/main.h"
@@ -114,11 +115,4 @@ BENCHMARK(BM_EncodeAndDrawAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInApplication(argc, argv); }

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "benchapp.h"
 #include "barcode/barcode.h"
 #include "benchrun.h"
 #include "designer/main.h"
@@ -366,11 +367,4 @@ BENCHMARK(BM_QtPdfReference)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInApplication(argc, argv); }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "benchapp.h"
 #include "benchrun.h"
 #include "platform/dbf.h"
 #include "platform/dialogs.h"
@@ -64,11 +65,4 @@ BENCHMARK(BM_ImportMemoFileIntoTable)->Unit(benchmark::kMillisecond)->UseRealTim
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInApplication(argc, argv); }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "benchapp.h"
 #include "benchrun.h"
 #include "imaging/view/opendlg.h"
 #include "imaging/view/pix.h"
@@ -130,11 +131,4 @@ BENCHMARK(BM_DecodeAndEncodePhotosOnly)->Unit(benchmark::kMillisecond)->UseRealT
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInApplication(argc, argv); }

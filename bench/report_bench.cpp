@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "benchapp.h"
 #include "benchrun.h"
 #include "platform/dbf.h"
 #include "platform/dbtables.h"
@@ -102,11 +103,4 @@ BENCHMARK(BM_PrepareCardsToPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInApplication(argc, argv); }

@@ -10,18 +10,18 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "benchapp.h"
 #include "benchrun.h"
 #include "imaging/view/mview.h"
 #include "platform/controls.h"
-#include "platform/graphics.h"
+#include "platform/forms.h"
 
 namespace {
 
@@ -85,7 +85,6 @@ void MakeFolder() {
 struct Rig {
   TWinControl parent{nullptr};
   TPixMView* view;
-  TBitmap screen;
   Rig() {
     parent.SetBounds(0, 0, kViewW, kViewH);
     view = new TPixMView(&parent);
@@ -94,8 +93,6 @@ struct Rig {
     view->SetBounds(0, 0, kViewW, kViewH);
     view->StoreType = ietThumb;
     view->SetGridWidth(-1);
-    screen.SetPixelFormat(pf24bit);
-    screen.SetSize(kViewW, kViewH);
     for (int i = 0; i < kCount; ++i) {
       view->InsertImageEx(i);
       view->SetImageFileName(i, PictureName(i));
@@ -107,13 +104,13 @@ struct Rig {
       if (view->IsVisible(i) && !view->HasPixels(i)) return false;
     return true;
   }
-  // Paints until every cell in sight holds its thumbnail, every 30 ms as
-  // the view's own repaint timer does while loads are pending.
+  // Runs the event loop, as a program does, until every cell in sight
+  // holds its thumbnail: the view paints itself when shown or scrolled and
+  // when its loads land.
   void FillScreen() {
     while (true) {
-      view->PaintTo(screen.GetCanvas());
+      Application->HandleMessage();
       if (ScreenLoaded()) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
   }
   int VisibleCount() {
@@ -123,13 +120,21 @@ struct Rig {
   }
 };
 
+// The user waits for the cells to fill, not for the view to go away.
+void CloseUntimed(benchmark::State& state, std::unique_ptr<Rig>& rig) {
+  state.PauseTiming();
+  rig.reset();
+  state.ResumeTiming();
+}
+
 void BM_ViewFirstScreen(benchmark::State& state) {
   MakeFolder();
   int shown = 0;
   for (auto _ : state) {
-    Rig rig;
-    rig.FillScreen();
-    shown = rig.VisibleCount();
+    auto rig = std::make_unique<Rig>();
+    rig->FillScreen();
+    shown = rig->VisibleCount();
+    CloseUntimed(state, rig);
   }
   state.counters["pictures"] = shown;
 }
@@ -138,14 +143,15 @@ BENCHMARK(BM_ViewFirstScreen)->Iterations(3)->Unit(benchmark::kMillisecond)->Use
 void BM_ViewAllPages(benchmark::State& state) {
   MakeFolder();
   for (auto _ : state) {
-    Rig rig;
+    auto rig = std::make_unique<Rig>();
     for (;;) {
-      rig.FillScreen();
-      if (rig.view->GetViewY() >= rig.view->GetMaximumViewY()) break;
-      rig.view->SetViewY(rig.view->GetViewY() + kViewH);
+      rig->FillScreen();
+      if (rig->view->GetViewY() >= rig->view->GetMaximumViewY()) break;
+      rig->view->SetViewY(rig->view->GetViewY() + kViewH);
     }
     for (int i = 0; i < kCount; ++i)
-      if (!rig.view->HasPixels(i)) state.SkipWithError("a picture was not loaded");
+      if (!rig->view->HasPixels(i)) state.SkipWithError("a picture was not loaded");
+    CloseUntimed(state, rig);
   }
 }
 BENCHMARK(BM_ViewAllPages)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -184,4 +190,6 @@ BENCHMARK(BM_TurboScaledDecode)->Arg(std::min(96, kCount))->Arg(kCount)->Iterati
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The view's loads hand their results to the GUI thread through the event
+// loop, so the bench runs one.
+int main(int argc, char** argv) { return RunBenchmarksInApplication(argc, argv); }

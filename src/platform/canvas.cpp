@@ -5,6 +5,7 @@
 #include <QPolygonF>
 #include <QTransform>
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <cmath>
 
@@ -200,15 +201,67 @@ void TCanvas::ForEachPixel(TPixelSurface& s, const TCoverage& area, Op op) {
           s.Set(x, y, op(x, y, s.Get(x, y)));
       }
   };
-  if (!hasClip_) {
-    run(box);
-  } else {
-    for (const QRect& q : clip_) {
-      TRect piece;
-      if (IntersectRect(piece, box, TRect{q.left(), q.top(), q.right() + 1, q.bottom() + 1})) run(piece);
-    }
-  }
+  ForEachClipPiece(box, run);
   target_->Changed();
+}
+
+template <typename Fn>
+void TCanvas::ForEachClipPiece(const TRect& box, Fn fn) {
+  if (!hasClip_) return fn(box);
+  for (const QRect& q : clip_) {
+    TRect piece;
+    if (IntersectRect(piece, box, TRect{q.left(), q.top(), q.right() + 1, q.bottom() + 1})) fn(piece);
+  }
+}
+
+namespace {
+
+int BytesPerPixel(TSurfaceKind kind) {
+  return kind == TSurfaceKind::Bgr24 ? 3 : kind == TSurfaceKind::Bgrx32 ? 4 : 0;
+}
+
+}  // namespace
+
+bool TCanvas::FillRows(TPixelSurface& s, const TRect& box, uint32_t value) {
+  const int bytes = BytesPerPixel(s.kind);
+  if (bytes == 0) return false;
+  if (bytes == 4) value |= 0xFF000000u;  // the fourth byte set, as Set leaves it
+  target_->Touched(box);
+  ForEachClipPiece(box, [&](const TRect& r) {
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      uint8_t* p = s.Row(y) + size_t(r.Left) * bytes;
+      for (int x = r.Left; x < r.Right; ++x, p += bytes) std::memcpy(p, &value, size_t(bytes));
+    }
+  });
+  target_->Changed();
+  return true;
+}
+
+bool TCanvas::CopyRows(TPixelSurface& s, const TRect& dest, const TPixelSurface& source, int sx, int sy) {
+  const int to = BytesPerPixel(s.kind), from = BytesPerPixel(source.kind);
+  if (to == 0 || from == 0) return false;
+  TRect box, inSource{dest.Left, dest.Top, dest.Left + source.width - sx, dest.Top + source.height - sy};
+  if (sx < 0 || sy < 0 || !IntersectRect(box, dest, SurfaceBounds(s)) || !IntersectRect(box, box, inSource))
+    return true;
+  target_->Touched(box);
+  ForEachClipPiece(box, [&](const TRect& r) {
+    const int n = r.Right - r.Left;
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      const uint8_t* a = source.Row(sy + y - dest.Top) + size_t(sx + r.Left - dest.Left) * from;
+      uint8_t* b = s.Row(y) + size_t(r.Left) * to;
+      if (to == 3 && from == 3) {
+        std::memcpy(b, a, size_t(n) * 3);
+        continue;
+      }
+      // Blue, green, red in both; the fourth byte of a 32-bit pixel set, as Set leaves it.
+      for (int x = 0; x < n; ++x, a += from, b += to) {
+        b[0] = a[0], b[1] = a[1], b[2] = a[2];
+        if (to == 4) b[3] = 0xFF;
+      }
+    }
+  });
+  target_->Changed();
+  return true;
 }
 
 void TCanvas::Paint(const TCoverage& area, TColor color, int rop2, bool brushPattern) {
@@ -325,6 +378,8 @@ void TCanvas::FillRect(const TRect& r) {
   TPixelSurface s = target_->Surface();
   TRect box;
   if (!s.Valid() || Brush->Style == bsClear || !IntersectRect(box, Normalized(ToDevice(r)), SurfaceBounds(s))) return;
+  if (Brush->Style == bsSolid && FillRows(s, box, s.ToValue(RgbOfColorRef(ColorToRGB(Brush->Color))) & s.ValueMask()))
+    return;
   TCoverage area(box);
   for (int y = box.Top; y < box.Bottom; ++y) area.Span(y, box.Left, box.Right);
   Paint(area, Brush->Color, kRop2Copy, true);
@@ -531,6 +586,10 @@ void TCanvas::Blit(int x, int y, int w, int h, const TPixelSurface& source, int 
     return;
   TPixelSurface s = target_->Surface();
   if (!s.Valid()) return;
+  // A plain copy at the same size from another surface moves rows.
+  if (rop3 == cmSrcCopy && !transparent && !flipX && !flipY && dw == sw && dh == sh && source.top != s.top &&
+      CopyRows(s, {dx, dy, dx + dw, dy + dh}, source, sx, sy))
+    return;
 
   // Read the source first: it may be this very surface.
   constexpr uint32_t kOutside = 0xFF000000u;

@@ -252,6 +252,13 @@ class TCanvas : public TPersistent {
   // Changes every drawable pixel of `area` with value = op(dest value).
   template <typename Op>
   void ForEachPixel(TPixelSurface& s, const TCoverage& area, Op op);
+  // Calls fn with each part of `box` (in the surface) the clip region leaves.
+  template <typename Fn>
+  void ForEachClipPiece(const TRect& box, Fn fn);
+  // Row-by-row versions of a solid fill and of a 1:1 copy for 24- and
+  // 32-bit surfaces; false for surfaces of other kinds.
+  bool FillRows(TPixelSurface& s, const TRect& box, uint32_t value);
+  bool CopyRows(TPixelSurface& s, const TRect& dest, const TPixelSurface& source, int sx, int sy);
   void Paint(const TCoverage& area, TColor color, int rop2, bool brushPattern);
   // Lays text drawn as alpha over `bounds` in `color`.
   void PaintGlyphs(const QImage& glyphs, const TRect& bounds, TColor color);

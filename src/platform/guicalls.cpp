@@ -1,7 +1,8 @@
 #include "platform/guicalls.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
+#include <QObject>
 #include <QThread>
 #include <condition_variable>
 #include <deque>
@@ -12,9 +13,38 @@ namespace {
 std::mutex gLock;
 std::deque<std::function<void()>> gCalls;  // under gLock
 
+// Runs the queued calls when an event arrives for it on the GUI thread.
+// Workers post it a plain event that only Qt reads and frees: nothing a
+// worker makes is touched by code of ours on the other side of Qt's queue
+// (whose hand-over a thread checker cannot see), and the calls themselves
+// pass under gLock.
+class TGuiCallWaker : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    GuiCallsRun();  // nothing on any thread but the GUI's
+    return QObject::event(e);
+  }
+};
+
+// Under gLock; made on first use and kept for the process's life.
+QObject* Waker(QCoreApplication* app) {
+  static TGuiCallWaker* waker = nullptr;
+  if (!waker) {
+    waker = new TGuiCallWaker();
+    waker->moveToThread(app->thread());
+  }
+  return waker;
+}
+
 void Wake() {
   QCoreApplication* app = QCoreApplication::instance();
-  if (app) QMetaObject::invokeMethod(app, [] { GuiCallsRun(); }, Qt::QueuedConnection);
+  if (!app) return;
+  QObject* waker;
+  {
+    std::lock_guard<std::mutex> guard(gLock);
+    waker = Waker(app);
+  }
+  QCoreApplication::postEvent(waker, new QEvent(QEvent::User));
 }
 
 }  // namespace

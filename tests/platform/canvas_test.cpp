@@ -369,4 +369,26 @@ TEST(Canvas, ClippingLimitsDrawing) {
   EXPECT_EQ(c->GetPixel(8, 0), -1);
 }
 
+// A same-size copy from a 24-bit picture keeps to the clip region and to the
+// source's edges, onto 24- and 32-bit targets alike.
+TEST(Canvas, SameSizeCopyKeepsToClipAndSource) {
+  auto source = MakeBitmap(4, 4);
+  source->GetCanvas()->Brush->Color = clRed;
+  source->GetCanvas()->FillRect(Rect(0, 0, 4, 4));
+  source->GetCanvas()->SetPixel(3, 3, clBlue);
+  TPixelSurface pixels = TPixelSurface::OfImage(source->Image());
+  for (TPixelFormat format : {pf24bit, pf32bit}) {
+    auto b = MakeBitmap(8, 8, format);
+    TCanvas* c = b->GetCanvas();
+    c->ExcludeClipRect(Rect(2, 2, 3, 3));
+    // Asked for 6 x 6 from (1, 1): only 3 x 3 of the source is there.
+    c->Blit(1, 1, 6, 6, pixels, 1, 1, 6, 6, cmSrcCopy);
+    c->SelectClipRegion(nullptr);
+    EXPECT_EQ(Count(*b, clRed), 7) << format;
+    EXPECT_EQ(c->GetPixel(3, 3), clBlue) << format;
+    EXPECT_EQ(c->GetPixel(2, 2), clWhite) << format;
+    EXPECT_EQ(c->GetPixel(4, 4), clWhite) << format;
+  }
+}
+
 }  // namespace

@@ -121,8 +121,10 @@ bool TIEVirtualDIBList::AllocImage(PIEVirtualImageInfo image, int32_t width, int
     lastBlockSize_ = block;
     offset = usedEnd_;
     if (usedEnd_ + block > fileSize_) {
-      // One step may not reach far enough after blocks were freed.
-      while (usedEnd_ + block > fileSize_) fileSize_ += growthStep_;
+      // One step may not reach far enough after blocks were freed. The
+      // file at least doubles: every resize unmaps all images, so a file
+      // grown a block at a time would unmap them at every add.
+      while (usedEnd_ + block > fileSize_) fileSize_ += std::max(growthStep_, fileSize_);
       if (!ReAllocateBits()) return false;
     }
   }

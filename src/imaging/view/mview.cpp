@@ -64,6 +64,7 @@ TPixMView::TPixMView(TComponent* Owner) : TIEView(Owner) {
 }
 
 TPixMView::~TPixMView() {
+  *self_ = nullptr;  // delivery calls still queued find no view
   DeselectNU();
   if (TPixProc* proc = pixProc_) {
     pixProc_ = nullptr;

@@ -338,10 +338,8 @@ class TPixMView : public TIEView {
   TIEProgressEvent OnIOProgress;
   TIEMProgressEvent OnDrawProgress;
 
-  // The window timer of playback, and the one that repaints what the
-  // background loads delivered.
+  // The window timer of playback.
   static constexpr uintptr_t kPlayTimer = 1;
-  static constexpr uintptr_t kLoadTimer = 2;
 
  protected:
   void Dispatch(TMessage& message) override;
@@ -384,7 +382,14 @@ class TPixMView : public TIEView {
   void FreeLoaders(std::vector<TLoader*>& done);
   void RefreshVisibleSnapshot();
   void LoaderFinished(TLoader* loader);
-  void NoteLoadsPending();
+  // On a loader's worker: asks the GUI thread, once until it has answered,
+  // to take what the loads delivered (LoadsDelivered).
+  void PostLoadsDelivered();
+  // On the GUI thread: repaints the cells that got pixels and hands over
+  // the files' parameters.
+  void LoadsDelivered();
+  // What a cell paints in the client, its rings around it included.
+  TRect CellRect(const TIEImageInfo* info) const;
   // On the GUI thread: what background loads read about their files goes
   // into the multi-image component's records; DropLoadedParams (under the
   // lock) forgets what a load left for an image whose pixels were replaced.
@@ -445,8 +450,8 @@ class TPixMView : public TIEView {
   int thumbnailsBorderWidth_ = 0;
   TColor thumbnailsBorderColor_ = clBtnFace;
 
-  // Background loading; all under gThreadCS but the wake flag and the
-  // repaint flag, which are atomics the other threads set.
+  // Background loading; all under gThreadCS but the starter's wake flag
+  // (under wakeLock_) and the delivery flag, an atomic the loaders set.
   std::deque<uint64_t> queue_;
   std::vector<TLoader*> loaders_;
   std::set<uint64_t> visibleSnapshot_;
@@ -461,9 +466,14 @@ class TPixMView : public TIEView {
   std::condition_variable wake_;
   bool wakeFlag_ = false;        // under wakeLock_
   bool starterQuit_ = false;     // under wakeLock_
-  std::atomic<bool> repaintDue_{false};
-  bool loadTimerOn_ = false;
+  std::atomic<bool> deliveryPosted_{false};
+  // What a posted delivery call reaches: this view, or none once it is
+  // being destroyed (both on the GUI thread).
+  const std::shared_ptr<TPixMView*> self_ = std::make_shared<TPixMView*>(this);
   // Parameters of finished loads by image id, under gThreadCS, waiting for
   // the GUI thread (the records are the GUI thread's alone).
   std::vector<std::pair<uint64_t, std::unique_ptr<TIOParamsVals>>> loadedParams_;
+  // Ids of the images background loads gave pixels since the GUI thread
+  // last repainted, under gThreadCS.
+  std::vector<uint64_t> deliveredUids_;
 };

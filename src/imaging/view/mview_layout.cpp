@@ -8,7 +8,6 @@
 #include "imaging/view/mview.h"
 #include "imaging/view/mview_lock.h"
 #include "platform/messages.h"
-#include "platform/timers.h"
 
 namespace {
 
@@ -262,18 +261,7 @@ void TPixMView::Dispatch(TMessage& message) {
       TIEView::Dispatch(message);
       return;
     case WM_TIMER:
-      if (message.WParam == kPlayTimer) {
-        PlayFrame();
-      } else if (message.WParam == kLoadTimer) {
-        // Loaders finish on their own threads; the repaint they ask for is
-        // done here, on the GUI thread.
-        if (repaintDue_.exchange(false)) Invalidate();
-        DeliverLoadedParams();
-        if (!LoadsPending()) {
-          KillTimer(this, kLoadTimer);
-          loadTimerOn_ = false;
-        }
-      }
+      if (message.WParam == kPlayTimer) PlayFrame();
       return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -15,8 +15,8 @@
 #include "imaging/view/pixmio.h"
 #include "imaging/view/mview_fit.h"
 #include "imaging/view/mview_lock.h"
+#include "platform/guicalls.h"
 #include "platform/kernel.h"
-#include "platform/timers.h"
 
 // One background load. State and Target are read and written under
 // gThreadCS; Cancel is also read by the loader's own worker.
@@ -96,7 +96,6 @@ void TPixMView::StarterBody() {
         start.emplace_back(loader, info->FileName);
       }
     }
-    FreeLoaders(done);
     for (auto& started : start) {
       // A plain pointer: the callbacks below capture it.
       TLoader* loader = started.first;
@@ -124,6 +123,8 @@ void TPixMView::StarterBody() {
         LoaderFinished(loader);
       }
     }
+    // After the new loads have started: freeing waits for workers to end.
+    FreeLoaders(done);
   }
 }
 
@@ -203,11 +204,42 @@ void TPixMView::LoaderFinished(TLoader* loader) {
       info->Corrupt = failed;
       if (!failed && loader->IO) info->Background = loader->IO->GetReBackground();
       if (params) loadedParams_.emplace_back(loader->Target, std::move(params));
+      deliveredUids_.push_back(loader->Target);
     }
     loader->State = -1;
   }
-  repaintDue_ = true;
   WakeStarter();
+  PostLoadsDelivered();
+}
+
+void TPixMView::PostLoadsDelivered() {
+  if (deliveryPosted_.exchange(true)) return;
+  GuiCallPost([self = self_] {
+    if (TPixMView* view = *self) view->LoadsDelivered();
+  });
+}
+
+void TPixMView::LoadsDelivered() {
+  // Cleared first: a load that ends from here on posts a call of its own.
+  deliveryPosted_ = false;
+  std::vector<uint64_t> delivered;
+  {
+    TIEMViewLock lock;
+    delivered.swap(deliveredUids_);
+  }
+  // Only the cells that changed: the others keep what they show.
+  for (uint64_t uid : delivered)
+    if (const TIEImageInfo* info = Info(IndexOfUid(uid))) {
+      const TRect cell = CellRect(info);
+      InvalidateRect(&cell, !(ControlStyle & csOpaque));
+    }
+  DeliverLoadedParams();
+}
+
+TRect TPixMView::CellRect(const TIEImageInfo* info) const {
+  const int ring = std::max({SelectionWidth, thumbnailsBorderWidth_, 1});
+  const int left = info->X - viewX_, top = info->Y - viewY_;
+  return {left - ring, top - ring, left + thumbW_ + ring, top + thumbH_ + ring};
 }
 
 void TPixMView::DeliverLoadedParams() {
@@ -285,8 +317,7 @@ bool TPixMView::ObtainImageNow(int idx) {
 
 bool TPixMView::ObtainImageThreaded(int idx) {
   DeliverLoadedParams();
-  std::vector<TLoader*> done;
-  bool result = false;
+  bool result = false, wake = false;
   {
     TIEMViewLock lock;
     TIEImageInfo* info = Info(idx);
@@ -300,28 +331,20 @@ bool TPixMView::ObtainImageThreaded(int idx) {
         const bool loading = std::any_of(loaders_.begin(), loaders_.end(), [info](TLoader* l) {
           return l->State == 0 && l->Target == info->Uid;
         });
-        SweepLoaders(done);
         if (queued || loading) {
           result = true;
         } else if ((info->ID >= 0 && OnImageIDRequest) || info->FileName.empty()) {
           result = false;
         } else {
           queue_.push_back(info->Uid);
-          result = true;
+          result = wake = true;
         }
       }
     }
   }
-  FreeLoaders(done);
-  WakeStarter();
-  if (result) NoteLoadsPending();
+  // The starter frees finished loaders: that waits for their workers to end.
+  if (wake) WakeStarter();
   return result;
-}
-
-void TPixMView::NoteLoadsPending() {
-  if (loadTimerOn_ || !HandleAllocated()) return;
-  SetTimer(this, kLoadTimer, 30);
-  loadTimerOn_ = true;
 }
 
 void TPixMView::ClearThreadsAndRequests() {

@@ -72,6 +72,15 @@ void TPixMView::Paint() {
 }
 
 void TPixMView::PaintTo(TCanvas* Canvas) {
+  {
+    // Every cell in sight keeps its scaled copy mapped, so that a repaint
+    // maps and unmaps nothing; never fewer than a store's usual 10, and
+    // never so many that tiny cells use up the process's mappings.
+    const int64_t across = GetClientWidth() / std::max(thumbW_ + horizBorder_, 1) + 2;
+    const int64_t down = GetClientHeight() / std::max(thumbH_ + vertBorder_, 1) + 2;
+    TIEMViewLock lock;
+    cache_->SetMappingLimit(int(std::clamp<int64_t>(across * down, 10, 1024)));
+  }
   bool restart = true;
   while (restart) {
     restart = false;
@@ -86,6 +95,11 @@ void TPixMView::PaintTo(TCanvas* Canvas) {
     for (int k = 0, idx = start; k < count; ++k, idx = (idx + 1) % n) {
       if (OnDrawProgress && count > 1) OnDrawProgress(this, int(std::trunc(double(k) / count * 100)), idx);
       if (!IsVisible(idx)) continue;
+      // A cell outside what is being repainted keeps what it shows.
+      if (Canvas->HasClipRegion()) {
+        const TRect cell = CellRect(Info(idx));
+        if (!Canvas->ClipRegion().intersects(QRect(cell.Left, cell.Top, cell.Width(), cell.Height()))) continue;
+      }
       bool drawable;
       if (HasPixels(idx))
         drawable = !(removeCorrupted_ && GetImageCorrupt(idx));
@@ -164,7 +178,9 @@ void TPixMView::DrawImage(TCanvas* Canvas, TIEImageInfo* info, int idx, bool sel
         // The scaled copy, made once and drawn 1:1 afterwards.
         TIEBitmap full, scaled;
         store_->CopyToIEBitmap(info->Image, &full);
-        if (full.GetPixelFormat() == ie1g && (w < W || h < H)) {
+        if (w == W && h == H && full.GetPixelFormat() == ie24RGB) {
+          info->Cache = cache_->AddIEBitmap(&full);  // already the cell's size
+        } else if (full.GetPixelFormat() == ie1g && (w < W || h < H)) {
           _SubResample1bitFilteredEx(&full, 0, 0, W - 1, H - 1, &scaled);
         } else {
           scaled.Allocate(w, h, ie24RGB);
@@ -173,7 +189,8 @@ void TPixMView::DrawImage(TCanvas* Canvas, TIEImageInfo* info, int idx, bool sel
           else
             _IEBmpStretchEx(&full, &scaled);
         }
-        if (scaled.GetWidth() == w && scaled.GetHeight() == h) info->Cache = cache_->AddIEBitmap(&scaled);
+        if (!info->Cache && scaled.GetWidth() == w && scaled.GetHeight() == h)
+          info->Cache = cache_->AddIEBitmap(&scaled);
       }
       if (info->Cache)
         cache_->RenderTo(info->Cache, Canvas, drawDib_, x, y, w, h, 0, 0, w, h);

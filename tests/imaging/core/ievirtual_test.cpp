@@ -101,6 +101,19 @@ TEST(VirtualDIBList, KeepsTheTenMostRecentlyUsedImagesMapped) {
   EXPECT_EQ(list.GetMappedCount(), 10);
 }
 
+// Growing the file unmaps every view; a file grown one block at a time
+// would leave only the newest image mapped after every add.
+TEST(VirtualDIBList, GrowingTheFileKeepsMostImagesMapped) {
+  TIEVirtualDIBList list;
+  list.SetMappingLimit(200);
+  std::vector<PIEVirtualImageInfo> images;
+  for (int i = 0; i < 100; ++i) images.push_back(list.AddBlankImage(100, 67, 24));
+  EXPECT_GE(list.GetMappedCount(), 36);  // every add since the last doubling
+  EXPECT_TRUE(list.IsMapped(images.back()));
+  EXPECT_GE(list.GetFileSize(), 100u * 65536u);
+  EXPECT_LT(list.GetFileSize(), 2u * 100u * 65536u);
+}
+
 TEST(VirtualDIBList, FreedBlocksAreReusedAndAnEmptyListStartsAgain) {
   TIEVirtualDIBList list;
   PIEVirtualImageInfo a = list.AddBlankImage(50, 50, 24);
