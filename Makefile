@@ -54,11 +54,11 @@ test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=None \
 	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_imaging_view test_imaging_io test_platform
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_imaging_view test_imaging_io test_platform_report
 	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_imaging_view --gtest_filter='MView*'
 	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_imaging_io --gtest_filter='AsyncIO*'
 	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_imaging_view --gtest_filter='QRThreads*:QRDBPix*'
-	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_platform --gtest_filter='ReportDeferred*'
+	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_platform_report --gtest_filter='ReportDeferred*'
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCW_BUILD_BENCH=ON -DCW_BUILD_TESTS=OFF

@@ -12,7 +12,7 @@
 #include "imaging/io/bmpfilt.h"
 #include "imaging/io/ioparams.h"
 #include "imaging/io/jpegfilt.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "benchrun.h"
 #include "imaging/proc/iefilter.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "benchapp.h"
 #include "benchrun.h"
-#include "platform/dbf.h"
-#include "platform/dialogs.h"
+#include "platform/db/dbf.h"
+#include "platform/controls/dialogs.h"
 #include "records/dbpicsu.h"
 #include "records/memocolumns.h"
 #include "records/opendata.h"

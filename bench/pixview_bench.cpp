@@ -9,7 +9,7 @@
 
 #include "benchrun.h"
 #include "imaging/view/pixview.h"
-#include "platform/controls.h"
+#include "platform/controls/controls.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "benchrun.h"
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/pixio.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "imaging/proc/ieadjust.h"
 #include "imaging/proc/iefill.h"
 #include "imaging/proc/ierotate.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

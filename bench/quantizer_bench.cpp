@@ -12,7 +12,7 @@
 #include "imaging/core/iebitmapcopy.h"
 #include "imaging/core/neurquant.h"
 #include "imaging/proc/iecolordepth.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "benchrun.h"
 #include "imaging/core/iebitmap.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

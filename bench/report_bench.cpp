@@ -8,11 +8,11 @@
 
 #include "benchapp.h"
 #include "benchrun.h"
-#include "platform/dbf.h"
-#include "platform/dbtables.h"
-#include "platform/gdi.h"
-#include "platform/qreport.h"
-#include "platform/qreportctrls.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbtables.h"
+#include "platform/graphics/gdi.h"
+#include "platform/report/qreport.h"
+#include "platform/report/qreportctrls.h"
 
 namespace {
 

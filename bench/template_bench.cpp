@@ -26,7 +26,7 @@
 #include "designer/cardtemplate.h"
 #include "designer/templatepaths.h"
 #include "designer/templatescramble.h"
-#include "platform/picture.h"
+#include "platform/graphics/picture.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "benchapp.h"
 #include "benchrun.h"
 #include "imaging/view/mview.h"
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/forms.h"
 
 namespace {
 

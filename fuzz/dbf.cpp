@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzzfile.h"
-#include "platform/dbf.h"
+#include "platform/db/dbf.h"
 
 namespace {
 

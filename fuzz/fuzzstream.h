@@ -7,7 +7,7 @@
 
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/ioparams.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 struct TFuzzInput {
   TFuzzInput(const uint8_t* data, size_t size) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "imaging/view/ievect.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 // The font cache that Qt keeps for the life of the process is no leak.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "fuzzfile.h"
-#include "platform/inifiles.h"
+#include "platform/runtime/inifiles.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
-#include "platform/canvas.h"
-#include "platform/classes.h"
-#include "platform/metafile.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/classes.h"
+#include "platform/graphics/metafile.h"
 
 // The font cache that Qt keeps for the life of the process is no leak.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "fuzzfile.h"
-#include "platform/pdftounicode.h"
+#include "platform/report/pdftounicode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

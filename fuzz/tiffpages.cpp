@@ -4,7 +4,7 @@
 // pages as the operation says.
 #include "imaging/io/tiffilt.h"
 #include "imaging/io/tiffpages.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzzfile.h"
-#include "platform/excelauto.h"
+#include "platform/spreadsheet/excelauto.h"
 
 // Some damaged workbooks make the library lose a small block of its own
 // while it reads them; nothing of ours can free it.

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "designer/cardtemplate.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 #include "stockimage.h"
 #include "stockshapes.h"
 

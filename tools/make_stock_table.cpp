@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dbtables.h"
-#include "platform/sysutils.h"
+#include "platform/db/dbtables.h"
+#include "platform/runtime/sysutils.h"
 #include "stockimage.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "designer/main.h"
 #include "designer/preface.h"
 #include "imaging/view/pixview.h"
-#include "platform/forms.h"
-#include "platform/qttranslation.h"
+#include "platform/controls/forms.h"
+#include "platform/dialogs/qttranslation.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "barcode/barcode.h"
 
-#include "platform/clipbrd.h"
-#include "platform/fonts.h"
-#include "platform/gdi.h"
+#include "platform/controls/clipbrd.h"
+#include "platform/graphics/fonts.h"
+#include "platform/graphics/gdi.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gbk.h"
+#include "platform/runtime/gbk.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "barcode/barll.h"
-#include "platform/controls.h"
+#include "platform/controls/controls.h"
 
 // The component's names for the encoder's enumerations.
 using btCodeTypes = lbtCodeTypes;

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/canvas.h"
-#include "platform/sysutils.h"
-#include "platform/wintypes.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/graphics/wintypes.h"
 
 enum lbtCodeTypes : uint8_t {
   EAN_8,

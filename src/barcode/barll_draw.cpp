@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "barcode/barll.h"
-#include "platform/gbk.h"
-#include "platform/gdi.h"
+#include "platform/runtime/gbk.h"
+#include "platform/graphics/gdi.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "imaging/view/pix.h"
 #include "imaging/view/qrpix.h"
 #include "imaging/view/rulerbox.h"
-#include "platform/dialogs.h"
-#include "platform/forms.h"
-#include "platform/messages.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/messages.h"
+#include "platform/runtime/sysutils.h"
 
 TLayoutFit FitLayoutPicture(int areaWidth, int areaHeight, int sourceWidth, int sourceHeight) {
   if (areaWidth <= 0 || areaHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return {};

@@ -2,7 +2,7 @@
 // the panel changes size.
 #pragma once
 
-#include "platform/controls.h"
+#include "platform/controls/controls.h"
 
 // The smallest card panel: the layout picture keeps at least 10 x 10
 // pixels inside the panel's 5-pixel band.

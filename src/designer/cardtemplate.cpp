@@ -3,7 +3,7 @@
 #include <cctype>
 #include <map>
 
-#include "platform/gbk.h"
+#include "platform/runtime/gbk.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 // A template that cannot be read or written; the message names the key
 // and the value at fault.

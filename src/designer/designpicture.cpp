@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "platform/canvas.h"
-#include "platform/jpegimage.h"
-#include "platform/metafile.h"
-#include "platform/picture.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/jpegimage.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/picture.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

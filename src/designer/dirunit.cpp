@@ -1,9 +1,9 @@
 #include "designer/dirunit.h"
 
 #include "designer/main.h"
-#include "platform/commdlg.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 
 TFormDir* FormDir = nullptr;
 

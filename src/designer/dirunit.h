@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "platform/buttons.h"
-#include "platform/filectrl.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/filectrl.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 
 // The picture formats offered; callers take the entry's name as the file
 // extension.

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/dbctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/db/dbctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 
 class TFormEditBox : public TForm {
  public:

@@ -3,8 +3,8 @@
 #include "designer/main.h"
 #include "designer/mainlibrary.h"
 #include "designer/templatepaths.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 
 TFormFileList* FormFileList = nullptr;
 

@@ -2,9 +2,9 @@
 // Created once at start-up, owned by the application, shown and hidden.
 #pragma once
 
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 
 class TFormFileList : public TForm {
  public:

@@ -9,12 +9,12 @@
 #include "designer/newimage.h"
 #include "designer/screenmm.h"
 #include "imaging/view/qrpix.h"
-#include "platform/clipbrd.h"
-#include "platform/dialogs.h"
-#include "platform/gdi.h"
-#include "platform/jpegimage.h"
-#include "platform/printers.h"
-#include "platform/sysutils.h"
+#include "platform/controls/clipbrd.h"
+#include "platform/controls/dialogs.h"
+#include "platform/graphics/gdi.h"
+#include "platform/graphics/jpegimage.h"
+#include "platform/report/printers.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

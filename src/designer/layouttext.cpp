@@ -4,8 +4,8 @@
 
 #include "designer/cardpanel.h"
 #include "designer/main.h"
-#include "platform/dialogs.h"
-#include "platform/messages.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/messages.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "designer/main.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

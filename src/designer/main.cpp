@@ -5,9 +5,9 @@
 #include "designer/mainresource.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
-#include "platform/dialogs.h"
-#include "platform/inifiles.h"
-#include "platform/printers.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/inifiles.h"
+#include "platform/report/printers.h"
 
 TMainFormShared* MainForm = nullptr;
 

@@ -5,8 +5,8 @@
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "imaging/view/rulerbox.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 
 bool TextPlacementArmed = false, TextPlacementIsData = false;
 int TextPlacementIndex = 0;

@@ -2,9 +2,9 @@
 // desktop's browser, or in a window of the program when the desktop has
 // no program to open them.
 #include "designer/main.h"
-#include "platform/dialogs.h"
-#include "platform/helpwindow.h"
-#include "platform/shellapi.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/helpwindow.h"
+#include "platform/runtime/shellapi.h"
 
 void TMainForm::BHelpClick(TObject*) {
   ShowMessage("最新的帮助请到Cardwright的主页下载。");

@@ -3,7 +3,7 @@
 // the layout picture stamps into it.
 #include "designer/designpicture.h"
 #include "designer/main.h"
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 
 bool InsertArmed = false;
 

@@ -10,8 +10,8 @@
 #include "designer/templatepaths.h"
 #include "designer/unew.h"
 #include "designer/filelist.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/menus.h"
+#include "platform/controls/menus.h"
 
 // A library entry: it keeps the category of its template itself, so what
 // its parent menu shows (an accelerator, a translation) never changes the

@@ -8,9 +8,9 @@
 #include "designer/collectsave.h"
 #include "designer/dirunit.h"
 #include "designer/main.h"
-#include "platform/dialogs.h"
-#include "platform/jpegimage.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/graphics/jpegimage.h"
+#include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 #include "records/tableguard.h"
 

@@ -9,7 +9,7 @@
 #include "imaging/view/pix.h"
 #include "imaging/view/qrpix.h"
 #include "imaging/view/rulerbox.h"
-#include "platform/buttons.h"
+#include "platform/controls/buttons.h"
 
 namespace {
 

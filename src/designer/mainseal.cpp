@@ -4,7 +4,7 @@
 #include "designer/designpicture.h"
 #include "designer/main.h"
 #include "imaging/view/qrpix.h"
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "records/uprint.h"
 
 namespace {

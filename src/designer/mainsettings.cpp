@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "designer/main.h"
-#include "platform/dialogs.h"
-#include "platform/inifiles.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/inifiles.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <array>
 #include <string>
 
-#include "platform/checklst.h"
-#include "platform/dbctrls.h"
-#include "platform/dbgrids.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/menus.h"
-#include "platform/qreport.h"
-#include "platform/qreportctrls.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/checklst.h"
+#include "platform/db/dbctrls.h"
+#include "platform/db/dbgrids.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/menus.h"
+#include "platform/report/qreport.h"
+#include "platform/report/qreportctrls.h"
+#include "platform/controls/stdctrls.h"
 
 class TPix;
 class TQRPix;

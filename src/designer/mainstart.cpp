@@ -7,8 +7,8 @@
 #include "imaging/view/dbpix.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
-#include "platform/dialogs.h"
-#include "platform/printers.h"
+#include "platform/controls/dialogs.h"
+#include "platform/report/printers.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "designer/main.h"
 #include "designer/programicon.h"
-#include "platform/dialogs.h"
-#include "platform/printers.h"
-#include "platform/registry.h"
-#include "platform/shellapi.h"
-#include "platform/winspool.h"
+#include "platform/controls/dialogs.h"
+#include "platform/report/printers.h"
+#include "platform/runtime/registry.h"
+#include "platform/runtime/shellapi.h"
+#include "platform/report/winspool.h"
 
 namespace {
 

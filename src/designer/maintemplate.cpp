@@ -7,8 +7,8 @@
 #include "designer/templatepaths.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 
 namespace {

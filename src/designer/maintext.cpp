@@ -3,7 +3,7 @@
 // show them with their edit boxes, and the show toggle of all texts.
 #include "designer/editbox.h"
 #include "designer/main.h"
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "records/dbpicsu.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "designer/newimage.h"
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 Tnewimageform* newimageform = nullptr;
 

@@ -3,9 +3,9 @@
 // and hidden.
 #pragma once
 
-#include "platform/comctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 
 class Tnewimageform : public TForm {
  public:

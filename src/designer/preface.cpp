@@ -1,7 +1,7 @@
 #include "designer/preface.h"
 
-#include "platform/input.h"
-#include "platform/shellapi.h"
+#include "platform/controls/input.h"
+#include "platform/runtime/shellapi.h"
 
 TStarForm* StarForm = nullptr;
 const char* const kMakerWebPage = "https://www.example.com/";

@@ -2,9 +2,9 @@
 // dragged by any point, its status line a link to the maker's page.
 #pragma once
 
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 
 class TStarForm : public TForm {
  public:

@@ -1,6 +1,6 @@
 #include "designer/programfolder.h"
 
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 
 #ifdef CW_DATA_DIR
 std::string SourceDataFolder = CW_DATA_DIR;

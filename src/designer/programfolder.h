@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 // No folder holds the program's data; the message names the folders tried.
 CW_DECLARE_EXCEPTION(EDataFolderMissing, Exception)

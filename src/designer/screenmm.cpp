@@ -1,6 +1,6 @@
 #include "designer/screenmm.h"
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 double PixelsPerMm(int pixels, int millimetres, int logicalDpi) {
   const int quotient = millimetres > 0 ? pixels / millimetres : 0;

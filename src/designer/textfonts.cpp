@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "designer/main.h"
-#include "platform/dialogs.h"
-#include "platform/fonts.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/graphics/fonts.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "records/barcodenotes.h"
 
 #include "imaging/view/qrdbpix.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/graphics.h"
-#include "platform/privatetemp.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/privatetemp.h"
+#include "platform/runtime/sysutils.h"
 
 std::string CardPictureBaseName(const std::string& text) {
   std::string name = Trim(text);

@@ -1,8 +1,8 @@
 #include "records/catchpic.h"
 
-#include "platform/camerawindow.h"
-#include "platform/dialogs.h"
-#include "platform/privatetemp.h"
+#include "platform/devices/camerawindow.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/privatetemp.h"
 #include "records/cardpictures.h"
 #include "records/dbpicsu.h"
 #include "records/upicprint.h"

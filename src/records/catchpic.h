@@ -6,11 +6,11 @@
 // Created once at start-up, owned by the application, shown and hidden.
 #pragma once
 
-#include "platform/buttons.h"
-#include "platform/dbctrls.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/db/dbctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 #include "records/cropframe.h"
 
 class TCaptureWindow;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "imaging/view/pix.h"
-#include "platform/classes.h"
-#include "platform/dialogs.h"
-#include "platform/extctrls.h"
+#include "platform/runtime/classes.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/extctrls.h"
 #include "records/dbpicsu.h"
 #include "records/pictureimport.h"
 #include "records/utextdata.h"

@@ -4,7 +4,7 @@
 // crop under it and the store of the crop into the current record.
 #pragma once
 
-#include "platform/extctrls.h"
+#include "platform/controls/extctrls.h"
 
 class TCropFrame {
  public:

@@ -6,18 +6,18 @@
 #include <array>
 #include <memory>
 
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
 #include "imaging/view/opendlg.h"
-#include "platform/commdlg.h"
-#include "platform/db.h"
-#include "platform/dbctrls.h"
-#include "platform/dbgrids.h"
-#include "platform/dbtables.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
-#include "platform/toolbars.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/db/db.h"
+#include "platform/db/dbctrls.h"
+#include "platform/db/dbgrids.h"
+#include "platform/db/dbtables.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/controls/toolbars.h"
 
 class TPix;
 class TPixDBView;

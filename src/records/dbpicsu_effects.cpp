@@ -12,8 +12,8 @@
 #include "imaging/io/pixio.h"
 #include "imaging/proc/pixproc.h"
 #include "imaging/view/dbpix.h"
-#include "platform/buttons.h"
-#include "platform/extctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/extctrls.h"
 #include "records/dbpicsu.h"
 
 void TFormPicEdit::CreateEffectButtons() {

@@ -1,9 +1,9 @@
 // The guard on every change of the card-holder table: the stock database
 // under the working folder's Mode folder is never changed in place.
 #include "designer/mainshared.h"
-#include "platform/dialogs.h"
-#include "platform/menus.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/menus.h"
+#include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 #include "records/tableguard.h"
 

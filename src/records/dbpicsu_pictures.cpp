@@ -3,7 +3,7 @@
 // its own open dialog) and the export, which the database editing window
 // carries out.
 #include "designer/dirunit.h"
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "records/dbpicsu.h"
 #include "records/pictureimport.h"
 #include "records/utextdata.h"

@@ -2,8 +2,8 @@
 // saving, emptying and finding records of the card-holder table.
 #include "designer/mainshared.h"
 #include "imaging/view/dbpix.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 #include "records/tableguard.h"
 

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <unordered_map>
 
-#include "platform/gbk.h"
-#include "platform/inifiles.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/gbk.h"
+#include "platform/runtime/inifiles.h"
+#include "platform/runtime/sysutils.h"
 
 const char* const kMemoBlank = "I空白I";
 

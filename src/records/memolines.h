@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stdctrls.h"
+#include "platform/controls/stdctrls.h"
 
 // The memo's lines; a final line break adds no empty line.
 std::vector<std::string> MemoLines(TMemo* memo);

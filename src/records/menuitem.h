@@ -3,7 +3,7 @@
 // A named menu entry under `parent`, owned by the form, whose click runs one
 // of the form's handlers (none for a sub-menu or an entry without a command).
 
-#include "platform/menus.h"
+#include "platform/controls/menus.h"
 
 template <class Form>
 TMenuItem* AddMenuItem(Form* form, TMenuItem* parent, const char* name, const char* caption,

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "designer/mainshared.h"
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "records/memolines.h"
 #include "records/menuitem.h"
 #include "records/utextdata.h"

@@ -8,14 +8,14 @@
 #include <array>
 #include <string>
 
-#include "platform/comctrls.h"
-#include "platform/commdlg.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/grids.h"
-#include "platform/menus.h"
-#include "platform/stdctrls.h"
-#include "platform/toolbars.h"
+#include "platform/controls/comctrls.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/controls/toolbars.h"
 #include "records/memocolumns.h"
 
 class TOpenDataForm : public TForm {

@@ -1,7 +1,7 @@
 // The text import window's worksheet grid: reading a workbook into it and
 // taking a picked grid column or row into one text column.
 #include "designer/mainshared.h"
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "records/memolines.h"
 #include "records/opendata.h"
 #include "records/uexcel.h"

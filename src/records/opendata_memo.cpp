@@ -1,6 +1,6 @@
 // The text import window's memo column files: open, save and save as.
 #include "designer/mainshared.h"
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "records/memolines.h"
 #include "records/opendata.h"
 

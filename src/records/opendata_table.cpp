@@ -1,7 +1,7 @@
 // The text import window and the card-holder table: the columns filled
 // from the records, and the records written from the columns.
 #include "designer/mainshared.h"
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
 #include "records/opendata.h"

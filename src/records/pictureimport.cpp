@@ -9,9 +9,9 @@
 #include "designer/mainshared.h"
 #include "imaging/view/fieldimage.h"
 #include "imaging/view/pix.h"
-#include "platform/classes.h"
-#include "platform/db.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/classes.h"
+#include "platform/db/db.h"
+#include "platform/runtime/sysutils.h"
 
 const std::vector<TPictureType> PictureTypeTable = {
     {".tif", ieftTIFF}, {".gif", ieftGIF}, {".jpg", ieftJPEG}, {".pcx", ieftPCX},   {".bmp", ieftBMP},

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "imaging/view/pix.h"
-#include "platform/classes.h"
-#include "platform/comctrls.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/classes.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 #include "records/pictureimport.h"
 #include "records/tableguard.h"

@@ -10,12 +10,12 @@
 
 #include <string>
 
-#include "platform/comctrls.h"
-#include "platform/commdlg.h"
-#include "platform/forms.h"
-#include "platform/qreport.h"
-#include "platform/qrpreview.h"
-#include "platform/toolbars.h"
+#include "platform/controls/comctrls.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/forms.h"
+#include "platform/report/qreport.h"
+#include "platform/report/qrpreview.h"
+#include "platform/controls/toolbars.h"
 
 class TPix;
 

@@ -3,8 +3,8 @@
 // back of transparent film.
 #include "imaging/proc/ierotate.h"
 #include "imaging/view/pix.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 #include "records/prev.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "designer/main.h"
-#include "platform/dialogs.h"
-#include "platform/kernel.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/kernel.h"
+#include "platform/runtime/sysutils.h"
 #include "records/barcodenotes.h"
 #include "records/prev.h"
 

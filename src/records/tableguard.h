@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/dbfio.h"
+#include "platform/db/dbfio.h"
 
 class TTable;
 

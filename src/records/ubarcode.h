@@ -7,10 +7,10 @@
 #include <string>
 
 #include "barcode/barcode.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/spin.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/spin.h"
+#include "platform/controls/stdctrls.h"
 
 class TBlobField;
 class TMemoryStream;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "designer/mainshared.h"
-#include "platform/dialogs.h"
-#include "platform/excelauto.h"
+#include "platform/controls/dialogs.h"
+#include "platform/spreadsheet/excelauto.h"
 #include "records/memolines.h"
 #include "records/uinputcol.h"
 #include "records/uselectfield.h"

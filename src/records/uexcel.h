@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/commdlg.h"
-#include "platform/forms.h"
-#include "platform/grids.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/stdctrls.h"
 
 // How a workbook read ended.
 enum TWorkbookRead { wrCancelled, wrRead, wrFailed };

@@ -1,7 +1,7 @@
 #include "records/uinputcol.h"
 
 #include "designer/mainshared.h"
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "records/capitals.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"

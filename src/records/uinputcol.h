@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 
 // The marks put before a line the amount conversion could not convert.
 extern const char* const kNotAnAmountMark;

@@ -3,7 +3,7 @@
 // hidden between uses; every show reloads the card picture.
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 
 class TMainMenu;
 class TMenuItem;

@@ -4,7 +4,7 @@
 
 #include "designer/designpicture.h"
 #include "designer/mainshared.h"
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "records/dbpicsu.h"
 
 TFormPrint* FormPrint = nullptr;

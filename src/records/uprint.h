@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/comctrls.h"
-#include "platform/commdlg.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/comctrls.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 
 // One character of the arc text: its number in the text (from 1), the top
 // left of its cell and its turn in degrees (counter-clockwise).

@@ -6,9 +6,9 @@
 #include "imaging/io/pixio.h"
 #include "imaging/io/twainparams.h"
 #include "imaging/view/pixview.h"
-#include "platform/dialogs.h"
-#include "platform/sane.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/devices/sane.h"
+#include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 #include "records/utextdata.h"
 

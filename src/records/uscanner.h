@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "platform/comctrls.h"
-#include "platform/dbctrls.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/comctrls.h"
+#include "platform/db/dbctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 #include "records/cropframe.h"
 
 class TPixView;

@@ -1,5 +1,5 @@
 // The scanner window's crop frame, the crop and the store into the record.
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "records/uscanner.h"
 
 void TFormScanner::Shape1MouseDown(TObject*, TMouseButton button, TShiftState, int x, int y) {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 
 class TFormSelectField : public TForm {
  public:

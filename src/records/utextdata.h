@@ -6,14 +6,14 @@
 // Created once at start-up, owned by the application, shown and hidden.
 #pragma once
 
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
 #include "imaging/view/opendlg.h"
-#include "platform/commdlg.h"
-#include "platform/dbgrids.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/db/dbgrids.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 
 class TPix;
 class TPixDBView;

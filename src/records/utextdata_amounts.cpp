@@ -1,7 +1,7 @@
 // The database editing window's amounts in capitals: a field's values go
 // into the staging dialog, where the user converts and checks them, and
 // from there into a chosen field.
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
 #include "records/uinputcol.h"

@@ -2,8 +2,8 @@
 // fields, save one picture, export the pictures of every record.
 #include "designer/dirunit.h"
 #include "imaging/view/pix.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 #include "records/cardpictures.h"
 #include "records/dbpicsu.h"
 #include "records/pictureimport.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
 
 class TFormWH : public TForm {
  public:

@@ -10,10 +10,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/clipbrd.h"
-#include "platform/forms.h"
-#include "platform/pdftest_support.h"
-#include "platform/printers.h"
+#include "platform/controls/clipbrd.h"
+#include "platform/controls/forms.h"
+#include "platform/report/pdftest_support.h"
+#include "platform/report/printers.h"
 #include "support/testenv.h"
 
 #include "overflow_message.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "barcode/barll.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace {
 

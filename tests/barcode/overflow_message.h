@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 inline std::string OverflowMessage(const std::function<void()>& call) {
   try {

@@ -15,7 +15,7 @@
 #include "designer/unew.h"
 #include "imaging/io/pixio.h"
 #include "imaging/view/dbpix.h"
-#include "platform/input.h"
+#include "platform/controls/input.h"
 #include "records/catchpic.h"
 #include "records/dbpicsu.h"
 #include "records/opendata.h"

@@ -14,7 +14,7 @@
 #include "imaging/view/pix.h"
 #include "imaging/view/qrpix.h"
 #include "imaging/view/rulerbox.h"
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 #include "records/dbpicsu.h"
 
 using cardtest::CardProgram;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "designer/main.h"
-#include "platform/desktop_home.h"
-#include "platform/dialogs.h"
-#include "platform/shellapi.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/desktop_home.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/shellapi.h"
+#include "platform/runtime/sysutils.h"
 #include "support/testenv.h"
 
 namespace cardtest {

@@ -22,7 +22,7 @@
 #include "imaging/view/qrpix.h"
 #include "records/dbpicsu.h"
 #include "records/wh.h"
-#include "platform/jpegimage.h"
+#include "platform/graphics/jpegimage.h"
 #include "support/control_input.h"
 
 using cardtest::CardProgram;

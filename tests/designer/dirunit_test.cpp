@@ -10,8 +10,8 @@
 
 #include "designer/cardprogram.h"
 #include "designer/dirunit.h"
-#include "platform/commdlg.h"
-#include "platform/qt_input.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/qt_input.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;

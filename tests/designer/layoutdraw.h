@@ -13,8 +13,8 @@
 
 #include "designer/cardprogram.h"
 #include "designer/newimage.h"
-#include "platform/canvas.h"
-#include "platform/qt_input.h"
+#include "platform/graphics/canvas.h"
+#include "platform/controls/qt_input.h"
 
 namespace cardtest {
 

@@ -12,10 +12,10 @@
 #include <fstream>
 
 #include "designer/layoutdraw.h"
-#include "platform/clipbrd.h"
-#include "platform/gdi.h"
-#include "platform/pdftest_support.h"
-#include "platform/sysutils.h"
+#include "platform/controls/clipbrd.h"
+#include "platform/graphics/gdi.h"
+#include "platform/report/pdftest_support.h"
+#include "platform/runtime/sysutils.h"
 
 using cardtest::LayoutEditor;
 

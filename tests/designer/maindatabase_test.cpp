@@ -6,9 +6,9 @@
 #include <string>
 
 #include "designer/cardprogram.h"
-#include "platform/commdlg.h"
-#include "platform/dbf.h"
-#include "platform/dbtest_support.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbtest_support.h"
 #include "records/dbpicsu.h"
 
 using cardtest::CardProgram;

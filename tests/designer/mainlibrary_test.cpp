@@ -14,7 +14,7 @@
 #include "designer/filelist.h"
 #include "designer/mainlibrary.h"
 #include "designer/unew.h"
-#include "platform/qt_input.h"
+#include "platform/controls/qt_input.h"
 #include "support/control_input.h"
 
 using cardtest::CardProgram;

@@ -5,8 +5,8 @@
 #include <QMenu>
 
 #include "cardprogram.h"
-#include "platform/qt_input.h"
-#include "platform/toolbars.h"
+#include "platform/controls/qt_input.h"
+#include "platform/controls/toolbars.h"
 #include "support/control_input.h"
 
 namespace {

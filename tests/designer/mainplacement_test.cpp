@@ -11,7 +11,7 @@
 #include "imaging/view/dbpix.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
-#include "platform/qt_input.h"
+#include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
 
 using cardtest::CardProgram;

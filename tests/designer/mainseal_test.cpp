@@ -11,8 +11,8 @@
 
 #include "cardprogram.h"
 #include "imaging/view/qrpix.h"
-#include "platform/jpegimage.h"
-#include "platform/qt_input.h"
+#include "platform/graphics/jpegimage.h"
+#include "platform/controls/qt_input.h"
 #include "records/uprint.h"
 #include "support/metafilebytes.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "cardprogram.h"
-#include "platform/gbk.h"
-#include "platform/inifiles.h"
+#include "platform/runtime/gbk.h"
+#include "platform/runtime/inifiles.h"
 
 using cardtest::CardProgram;
 

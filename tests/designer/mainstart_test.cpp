@@ -7,7 +7,7 @@
 #include "designer/unew.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
-#include "platform/inifiles.h"
+#include "platform/runtime/inifiles.h"
 #include "records/dbpicsu.h"
 
 using cardtest::CardProgram;

@@ -8,7 +8,7 @@
 
 #include "cardprogram.h"
 #include "designer/programicon.h"
-#include "platform/registry.h"
+#include "platform/runtime/registry.h"
 
 using cardtest::CardProgram;
 

@@ -12,7 +12,7 @@
 #include "designer/cardtemplate.h"
 #include "designer/templatescramble.h"
 #include "imaging/view/qrdbpix.h"
-#include "platform/qt_input.h"
+#include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
 
 using cardtest::CardProgram;

@@ -11,7 +11,7 @@
 
 #include "cardprogram.h"
 #include "designer/editbox.h"
-#include "platform/qt_input.h"
+#include "platform/controls/qt_input.h"
 
 using cardtest::CardProgram;
 

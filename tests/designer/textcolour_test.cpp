@@ -14,9 +14,9 @@
 
 #include "designer/cardprogram.h"
 #include "designer/cardtemplate.h"
-#include "platform/commdlg.h"
-#include "platform/pdftest_support.h"
-#include "platform/qt_input.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/report/pdftest_support.h"
+#include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
 #include "support/control_input.h"
 

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

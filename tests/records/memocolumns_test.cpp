@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dbtest_support.h"
-#include "platform/gbk.h"
+#include "platform/db/dbtest_support.h"
+#include "platform/runtime/gbk.h"
 #include "support/testenv.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "designer/cardprogram.h"
 #include "designer/dirunit.h"
-#include "platform/dbfio.h"
-#include "platform/qt_input.h"
+#include "platform/db/dbfio.h"
+#include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
 #include "records/uinputcol.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dbf.h"
-#include "platform/dbtables.h"
-#include "platform/dbtest_support.h"
-#include "platform/gbk.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbtables.h"
+#include "platform/db/dbtest_support.h"
+#include "platform/runtime/gbk.h"
 #include "support/metafilebytes.h"
 
 namespace picturefiles {

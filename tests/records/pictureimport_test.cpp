@@ -5,7 +5,7 @@
 
 #include "imaging/view/pix.h"
 #include "picturefiles.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 #include "records/pictureimport.h"
 #include "support/testenv.h"
 

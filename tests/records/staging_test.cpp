@@ -15,7 +15,7 @@
 
 #include "designer/cardprogram.h"
 #include "designer/dirunit.h"
-#include "platform/qt_input.h"
+#include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
 #include "records/uexcel.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "designer/cardprogram.h"
-#include "platform/dbtest_support.h"
-#include "platform/gbk.h"
+#include "platform/db/dbtest_support.h"
+#include "platform/runtime/gbk.h"
 #include "records/dbpicsu.h"
 
 namespace tablecopy {

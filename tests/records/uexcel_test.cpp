@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dialogs.h"
-#include "platform/qt_input.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/qt_input.h"
 #include "records/uinputcol.h"
 #include "records/uselectfield.h"
 #include "support/testenv.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "batchwindow.h"
-#include "platform/qt_input.h"
+#include "platform/controls/qt_input.h"
 #include "records/uprint.h"
 #include "support/control_input.h"
 

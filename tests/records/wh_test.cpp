@@ -11,8 +11,8 @@
 
 #include "designer/cardprogram.h"
 #include "designer/screenmm.h"
-#include "platform/commdlg.h"
-#include "platform/dbtest_support.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/db/dbtest_support.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "records/dbpicsu.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/qt_input.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/qt_input.h"
+#include "platform/controls/stdctrls.h"
 
 namespace cwtest {
 

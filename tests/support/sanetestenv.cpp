@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/sane.h"
+#include "platform/devices/sane.h"
 #include "testenv.h"
 
 namespace cwtest {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace cwtest {
 

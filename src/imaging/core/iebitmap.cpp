@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "imaging/core/ievalues.h"
-#include "platform/kernel.h"
+#include "platform/runtime/kernel.h"
 
 int IEBitsPerPixel(TIEPixelFormat format) {
   switch (format) {

@@ -15,7 +15,7 @@
 
 #include "imaging/core/iedefs.h"
 #include "imaging/core/iememorymapped.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 enum TIEPixelFormat : uint8_t { ienull, ie1g, ie8p, ie8g, ie16g, ie24RGB };
 enum TIELocation : uint8_t { ieMemory, ieFile, ieTBitmap };

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "imaging/core/iebitmap.h"
-#include "platform/graphics.h"
-#include "platform/kernel.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/kernel.h"
 
 // Gives dst the format, palette, size and pixels of src.
 void IECopyBitmap(TBitmap* src, TBitmap* dst);

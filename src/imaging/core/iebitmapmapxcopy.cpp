@@ -6,7 +6,7 @@
 #include "imaging/core/iebitmap.h"
 #include "imaging/core/iebits.h"
 #include "imaging/core/ievirtual.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "imaging/core/iemsg.h"
 #include "imaging/core/iethreadcs.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 // One pixel of a 24-bit row: blue, green, red, no padding.
 #pragma pack(push, 1)

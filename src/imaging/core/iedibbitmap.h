@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "imaging/core/iebitmap.h"
-#include "platform/graphics.h"
-#include "platform/wintypes.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/wintypes.h"
 
 class TIEDibbitmap : public TIEBaseBitmap {
  public:

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 enum TIEShadowType { iestNone, iestSolid, iestSmooth1, iestSmooth2 };
 

@@ -5,7 +5,7 @@
 // the picture, and a source size of -1 means the whole picture.
 #pragma once
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 HDRAWDIB IEDrawDibOpen();
 bool IEDrawDibClose(HDRAWDIB context);

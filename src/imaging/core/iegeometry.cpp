@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "imaging/core/ievalues.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 bool _InRect(int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return x >= x1 && x <= x2 && y >= y1 && y <= y2;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/wintypes.h"
+#include "platform/graphics/wintypes.h"
 
 bool _InRect(int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // As _InRect with the corners in any order.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 class THash1 : public TObject {
  public:

@@ -1,6 +1,6 @@
 #include "imaging/core/iehint.h"
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 TIEHint::TIEHint(TComponent* owner) : TCustomControl(owner) {
   SetVisible(false);

@@ -7,8 +7,8 @@
 #include "imaging/core/ieblend.h"
 #include "imaging/core/iebits.h"
 #include "imaging/core/ievalues.h"
-#include "platform/canvas.h"
-#include "platform/gdi.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/gdi.h"
 
 namespace {
 

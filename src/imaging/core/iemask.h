@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/sysutils.h"
-#include "platform/wintypes.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/graphics/wintypes.h"
 
 class TCanvas;
 

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "imaging/core/iefiles.h"
-#include "platform/kernel.h"
+#include "platform/runtime/kernel.h"
 
 std::string DefTEMPPATH;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 // Folder for the library's temporary files; empty means the system's.
 extern std::string DefTEMPPATH;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 // The largest marker a JPEG segment can carry: its length field is 16 bits.
 constexpr int32_t IEMaxMarkerLength = 65535;

@@ -1,7 +1,7 @@
 #include "imaging/core/iepalettedialog.h"
 
 #include "imaging/core/ievalues.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/stdctrls.h"
 
 TPixPaletteDialog::TPixPaletteDialog(TComponent* owner) : TForm(owner) {
   SetBorderStyle(bsDialog);

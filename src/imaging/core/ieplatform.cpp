@@ -1,6 +1,6 @@
 #include "imaging/core/ieplatform.h"
 
-#include "platform/controls.h"
+#include "platform/controls/controls.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>

@@ -1,7 +1,7 @@
 #include "imaging/core/iergbrows.h"
 
 #include "imaging/core/iebitmap.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 TIERGBRows::TIERGBRows(TBitmap* bitmap) : Bitmap_(bitmap) {
   if (bitmap && bitmap->GetPixelFormat() == pf24bit && !bitmap->GetEmpty()) {

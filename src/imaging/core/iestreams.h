@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 // Writes count bytes; sets error on a short write and never clears it.
 void SafeStreamWrite(TStream* stream, bool& error, const void* buffer, int64_t count);

@@ -3,6 +3,6 @@
 // table; nothing else in the library takes a lock.
 #pragma once
 
-#include "platform/kernel.h"
+#include "platform/runtime/kernel.h"
 
 extern TCriticalSection gThreadCS;

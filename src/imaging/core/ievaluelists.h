@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 // Change marks, combined in one byte.
 enum TIEListChange : uint8_t { ielItems = 1, ielRange = 2, ielCurrentValue = 4 };

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 // Colours -----------------------------------------------------------------------
 

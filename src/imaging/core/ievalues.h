@@ -7,7 +7,7 @@
 #include <string>
 
 #include "imaging/core/iedefs.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // Colours -----------------------------------------------------------------------
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/controls/controls.h"
 
 class TIEMask;
 

@@ -2,7 +2,7 @@
 // reads and interprets them.
 #pragma once
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 class TIEScrollBarParams : public TObject {
  public:

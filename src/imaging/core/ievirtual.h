@@ -13,8 +13,8 @@
 
 #include "imaging/core/iedefs.h"
 #include "imaging/core/iememorymapped.h"
-#include "platform/gdi.h"
-#include "platform/wintypes.h"
+#include "platform/graphics/gdi.h"
+#include "platform/graphics/wintypes.h"
 
 class TBitmap;
 class TCanvas;

@@ -8,8 +8,8 @@
 #include "imaging/core/ievalues.h"
 #include "imaging/core/ievirtual.h"
 #include "imaging/proc/ieresample.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
 
 TIEVirtualBitmap::TIEVirtualBitmap() : file_(std::make_unique<TIEMemoryMapped>()) {}
 

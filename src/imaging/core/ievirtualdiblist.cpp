@@ -8,8 +8,8 @@
 #include "imaging/core/iedrawdib.h"
 #include "imaging/core/ievalues.h"
 #include "imaging/core/ievirtual.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "imaging/core/stdquant.h"
 #include "imaging/proc/iemeasure.h"
-#include "platform/graphics.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/sysutils.h"
 
 // The network keeps colours times 16 while learning; alpha is held times
 // 1024 and the neighbourhood radius times 64.

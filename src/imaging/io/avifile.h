@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "imaging/core/iebitmap.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 // Frame sizes both sides accept.
 constexpr int32_t kIEAviMaxSide = 32768;

@@ -8,7 +8,7 @@
 #include "imaging/io/avifile.h"
 #include "imaging/io/iebyteorder.h"
 #include "imaging/proc/ievideoframes.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

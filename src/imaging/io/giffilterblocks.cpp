@@ -15,7 +15,7 @@
 #include "imaging/io/iewritedepth.h"
 #include "imaging/io/ioparams.h"
 #include "imaging/proc/iecolordepth.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 bool GifReadByte(TStream* stream, uint8_t& byte) { return IEReadExact(stream, &byte, 1); }
 

@@ -16,7 +16,7 @@
 #include "imaging/io/iecodecutils.h"
 #include "imaging/io/iefilereplace.h"
 #include "imaging/io/ioparams.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

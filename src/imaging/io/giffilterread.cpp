@@ -14,7 +14,7 @@
 #include "imaging/io/iecodecutils.h"
 #include "imaging/io/iewritedepth.h"
 #include "imaging/io/ioparams.h"
-#include "platform/gbk.h"
+#include "platform/runtime/gbk.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <string_view>
 
 #include "imaging/core/iebitmap.h"
-#include "platform/savestream.h"
+#include "platform/runtime/savestream.h"
 #include "imaging/core/iestreams.h"
 #include "imaging/io/giffilter.h"
 #include "imaging/io/giffilterblocks.h"
 #include "imaging/io/iebyteorder.h"
 #include "imaging/io/iecodecutils.h"
 #include "imaging/io/ioparams.h"
-#include "platform/gbk.h"
+#include "platform/runtime/gbk.h"
 
 namespace {
 

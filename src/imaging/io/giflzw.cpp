@@ -8,7 +8,7 @@
 
 #include "imaging/core/iestreams.h"
 #include "imaging/io/iecodecutils.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "imaging/core/iebitmap.h"
 #include "imaging/core/iedefs.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 inline void IESetAbort(TProgressRec& progress) {
   if (progress.Aborting) *progress.Aborting = true;

@@ -5,7 +5,7 @@
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/ioparams.h"
 #include "imaging/io/tiffilt.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 bool LoadEXIFFromStandardBuffer(const void* Buffer, int64_t Length, TIOParamsVals& Params) {
   const auto* bytes = static_cast<const uint8_t*>(Buffer);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "imaging/core/iedefs.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 class TIEBitmap;
 class TIOParamsVals;

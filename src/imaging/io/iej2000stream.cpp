@@ -1,6 +1,6 @@
 #include "imaging/io/iej2000stream.h"
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace {
 

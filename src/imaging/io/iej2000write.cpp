@@ -14,8 +14,8 @@
 #include "imaging/io/iej2000stream.h"
 #include "imaging/io/ioparams.h"
 #include "imaging/io/iewritedepth.h"
-#include "platform/kernel.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/kernel.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 // Decodes the code stream at the stream's position into width x height
 // indices; on failure the stream keeps the position it had on entry.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "imaging/io/tiffilt.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 class TIETifTagsReader : public TObject {
  public:

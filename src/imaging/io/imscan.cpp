@@ -9,13 +9,13 @@
 #include "imaging/io/imscancaps.h"
 #include "imaging/io/ioparams.h"
 #include "imaging/proc/iecolordepth.h"
-#include "platform/forms.h"
-#include "platform/guicalls.h"
-#include "platform/sane.h"
-#include "platform/saneoptionsdialog.h"
-#include "platform/saneprogress.h"
-#include "platform/sanereader.h"
-#include "platform/timers.h"
+#include "platform/controls/forms.h"
+#include "platform/runtime/guicalls.h"
+#include "platform/devices/sane.h"
+#include "platform/devices/saneoptionsdialog.h"
+#include "platform/devices/saneprogress.h"
+#include "platform/devices/sanereader.h"
+#include "platform/controls/timers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The scanner session: lists the scanners, shows the choice of scanner,
 // reads and sets their capabilities and acquires one picture, over the
-// platform's scanner layer (platform/sane.h).
+// platform's scanner layer (platform/devices/sane.h).
 //
 // The session walks the states a scanner exchange goes through (library
 // loaded, opened, source open, enabled, transfer ready, transferring) and

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imaging/io/twainparams.h"
-#include "platform/sane.h"
+#include "platform/devices/sane.h"
 
 // Reads every capability into caps, each with its fallback when the scanner
 // has no option for it. Without `keepChanges` the change marks of the lists

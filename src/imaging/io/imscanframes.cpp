@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "imaging/io/imscan.h"
-#include "platform/sane.h"
+#include "platform/devices/sane.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "imaging/io/imscan.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/stdctrls.h"
 
 TIETWSelectSourceDialog::TIETWSelectSourceDialog(TComponent* owner) : TForm(owner) {
   SetBorderStyle(bsDialog);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 
 class TListBox;
 class TButton;

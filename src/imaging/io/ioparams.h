@@ -12,7 +12,7 @@
 #include "imaging/core/iedefs.h"
 #include "imaging/core/iemetadata.h"
 #include "imaging/io/ielzwhooks.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 class TPixIO;
 class TIEBitmap;

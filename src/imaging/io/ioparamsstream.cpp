@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "imaging/core/iestreams.h"
-#include "platform/savestream.h"
+#include "platform/runtime/savestream.h"
 #include "imaging/io/ioparams.h"
 
 namespace {

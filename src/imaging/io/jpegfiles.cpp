@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "imaging/core/iedefs.h"
-#include "platform/classes.h"
-#include "platform/savestream.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/classes.h"
+#include "platform/runtime/savestream.h"
+#include "platform/runtime/sysutils.h"
 
 bool JpegLosslessTransformStream(TStream* source, TStream* target, TIEJpegTransform Transform, bool GrayScale,
                                  TIEJpegCopyMarkers CopyMarkers, TRect CutRect) {

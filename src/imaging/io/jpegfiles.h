@@ -7,7 +7,7 @@
 #include <string>
 
 #include "imaging/io/jpegfilt.h"
-#include "platform/wintypes.h"
+#include "platform/graphics/wintypes.h"
 
 class TStream;
 

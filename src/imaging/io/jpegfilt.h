@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "imaging/core/iedefs.h"
-#include "platform/sysutils.h"
-#include "platform/wintypes.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/graphics/wintypes.h"
 
 class TStream;
 class TIEBitmap;

@@ -14,7 +14,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 constexpr size_t kIEJpegBufferSize = 65536;
 

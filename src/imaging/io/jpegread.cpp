@@ -10,7 +10,7 @@
 #include "imaging/io/ioparams.h"
 #include "imaging/io/jpegfilt.h"
 #include "imaging/io/jpegglue.h"
-#include "platform/jpegsize.h"
+#include "platform/graphics/jpegsize.h"
 
 namespace {
 

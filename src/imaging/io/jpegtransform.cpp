@@ -9,7 +9,7 @@
 #include "imaging/io/iebyteorder.h"
 #include "imaging/io/iecodecutils.h"
 #include "imaging/io/jpegfilt.h"
-#include "platform/jpegsize.h"
+#include "platform/graphics/jpegsize.h"
 
 namespace {
 

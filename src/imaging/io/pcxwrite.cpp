@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "imaging/core/iebitmap.h"
-#include "platform/savestream.h"
+#include "platform/runtime/savestream.h"
 #include "imaging/core/iestreams.h"
 #include "imaging/core/neurquant.h"
 #include "imaging/io/iebyteorder.h"

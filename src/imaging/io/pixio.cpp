@@ -11,10 +11,10 @@
 #include "imaging/core/ieview.h"
 #include "imaging/io/avifile.h"
 #include "imaging/io/twainparams.h"
-#include "platform/extctrls.h"
-#include "platform/guicalls.h"
-#include "platform/picture.h"
-#include "platform/sysutils.h"
+#include "platform/controls/extctrls.h"
+#include "platform/runtime/guicalls.h"
+#include "platform/graphics/picture.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

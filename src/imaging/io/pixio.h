@@ -25,8 +25,8 @@
 #include "imaging/io/ieformats.h"
 #include "imaging/io/ioparams.h"
 #include "imaging/io/ioprevparams.h"
-#include "platform/controls.h"
-#include "platform/graphics.h"
+#include "platform/controls/controls.h"
+#include "platform/graphics/graphics.h"
 
 class TIEBitmap;
 class TIEMask;

@@ -5,7 +5,7 @@
 #include "imaging/io/pixio.h"
 #include "imaging/view/ioprevs.h"
 #include "imaging/view/pixview.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/stdctrls.h"
 
 bool TPixIO::DoIOPreviews(TPreviewParams pages) {
   if (OnDoPreviews) {

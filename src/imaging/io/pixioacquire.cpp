@@ -5,7 +5,7 @@
 #include "imaging/io/pixio.h"
 #include "imaging/io/ioparams.h"
 #include "imaging/io/twainparams.h"
-#include "platform/guicalls.h"
+#include "platform/runtime/guicalls.h"
 
 bool TPixIO::Acquire() {
   // The scanner is busy with the modeless acquisition.

@@ -1,7 +1,7 @@
 // Reading the screen into the attached picture.
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/pixio.h"
-#include "platform/screengrab.h"
+#include "platform/devices/screengrab.h"
 
 void TPixIO::CaptureFromScreen(TIECSSource Source, TCursor MouseCursor) {
   if (!IEBitmap) {

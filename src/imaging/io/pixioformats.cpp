@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "imaging/core/iebitmap.h"
-#include "platform/savestream.h"
+#include "platform/runtime/savestream.h"
 #include "imaging/core/iemask.h"
 #include "imaging/core/ieview.h"
 #include "imaging/io/bmpfilt.h"

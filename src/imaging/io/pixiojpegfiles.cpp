@@ -3,9 +3,9 @@
 
 #include "imaging/io/jpegfilt.h"
 #include "imaging/io/pixio.h"
-#include "platform/classes.h"
-#include "platform/savestream.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/classes.h"
+#include "platform/runtime/savestream.h"
+#include "platform/runtime/sysutils.h"
 
 bool TPixIO::InjectJpegIPTC(const std::string& name) {
   bool injected = false;

@@ -7,8 +7,8 @@
 #include "imaging/core/iedibbitmap.h"
 #include "imaging/core/ieview.h"
 #include "imaging/io/pixio.h"
-#include "platform/canvas.h"
-#include "platform/metafile.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/metafile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "imaging/io/tiffilt.h"
 #include "imaging/io/tiffpages.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 int32_t EnumTIFFIm(const std::string& name) {
   TFileStream file(name, fmOpenRead | fmShareDenyWrite);

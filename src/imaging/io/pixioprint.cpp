@@ -11,10 +11,10 @@
 #include "imaging/core/ieview.h"
 #include "imaging/core/ievirtual.h"
 #include "imaging/io/pixio.h"
-#include "platform/extctrls.h"
-#include "platform/gdi.h"
-#include "platform/picture.h"
-#include "platform/printers.h"
+#include "platform/controls/extctrls.h"
+#include "platform/graphics/gdi.h"
+#include "platform/graphics/picture.h"
+#include "platform/report/printers.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <zlib.h>
 
 #include "imaging/core/iedefs.h"
-#include "platform/classes.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/classes.h"
+#include "platform/runtime/sysutils.h"
 
 class TIEBitmap;
 class TIEMask;

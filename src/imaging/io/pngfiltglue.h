@@ -9,7 +9,7 @@
 
 #include <png.h>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 // libpng's I/O and error pointer for one read or write.
 struct TIEPngIO {

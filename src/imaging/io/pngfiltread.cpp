@@ -15,7 +15,7 @@
 #include "imaging/io/ioparams.h"
 #include "imaging/io/pngfilt.h"
 #include "imaging/io/pngfiltglue.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

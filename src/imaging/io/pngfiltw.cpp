@@ -18,7 +18,7 @@
 #include "imaging/io/pngfilt.h"
 #include "imaging/io/pngfiltglue.h"
 #include "imaging/proc/iecolordepth.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/classes.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/classes.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

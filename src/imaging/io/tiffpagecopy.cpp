@@ -9,7 +9,7 @@
 
 #include "imaging/io/iebyteorder.h"
 #include "imaging/io/iecodecutils.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "imaging/core/iestreams.h"
 #include "imaging/io/tiffpagecopy.h"
 #include "imaging/io/iefilereplace.h"
-#include "platform/classes.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/classes.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

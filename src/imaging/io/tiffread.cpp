@@ -13,7 +13,7 @@
 #include "imaging/io/jpegfilt.h"
 #include "imaging/io/tiffilt.h"
 #include "imaging/io/tiffreadvars.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace {
 

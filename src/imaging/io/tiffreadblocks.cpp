@@ -6,7 +6,7 @@
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/iecodecutils.h"
 #include "imaging/io/tiffreadrows.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace {
 

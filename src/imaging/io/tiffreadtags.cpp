@@ -7,7 +7,7 @@
 #include "imaging/io/iebyteorder.h"
 #include "imaging/io/tiffilt.h"
 #include "imaging/io/tiffreadvars.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "imaging/core/ievaluelists.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 // One scanner as the session knows it.
 struct TIETWIdentity {

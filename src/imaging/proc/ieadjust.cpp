@@ -8,8 +8,8 @@
 #include "imaging/core/ievalues.h"
 #include "imaging/proc/iecolormodels.h"
 #include "imaging/proc/ieworker.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imaging/core/iemask.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace {
 

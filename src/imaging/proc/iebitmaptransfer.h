@@ -7,9 +7,9 @@
 #pragma once
 
 #include "imaging/core/iedefs.h"
-#include "platform/gdi.h"
-#include "platform/graphics.h"
-#include "platform/wintypes.h"
+#include "platform/graphics/gdi.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/wintypes.h"
 
 #include <vector>
 

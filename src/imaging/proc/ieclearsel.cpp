@@ -3,8 +3,8 @@
 #include "imaging/core/iebitmapcopy.h"
 #include "imaging/core/iemask.h"
 #include "imaging/proc/iebitmaptransfer.h"
-#include "platform/canvas.h"
-#include "platform/gdi.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/gdi.h"
 
 void _ClearSelMask(TBitmap* bitmap, TIEMask* mask, TColor colour) {
   if (!mask || mask->IsEmpty()) return;

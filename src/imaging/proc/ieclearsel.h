@@ -1,8 +1,8 @@
 // Filling a selected area of a platform bitmap with one colour.
 #pragma once
 
-#include "platform/graphics.h"
-#include "platform/wintypes.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/wintypes.h"
 
 class TIEMask;
 

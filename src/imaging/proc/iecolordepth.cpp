@@ -11,8 +11,8 @@
 #include "imaging/core/ievalues.h"
 #include "imaging/core/neurquant.h"
 #include "imaging/proc/iemeasure.h"
-#include "platform/graphics.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/sysutils.h"
 
 const std::array<int32_t, 64> BWORDERPATTERN = {
     0,  32, 8,  40, 2,  34, 10, 42,  //

@@ -6,7 +6,7 @@
 
 #include "imaging/core/iebits.h"
 #include "imaging/proc/ieworker.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 void RGB2HSL(const TRGB& rgb, double& H, double& S, double& L) {
   const double r = rgb.r / 255.0, g = rgb.g / 255.0, b = rgb.b / 255.0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "imaging/proc/ieworker.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 bool _IEComputeDiff(TBitmap* First, TBitmap* Second, TIEImageDiff& Diff) {
   Diff = TIEImageDiff();

@@ -6,7 +6,7 @@
 
 #include "imaging/core/ievalues.h"
 #include "imaging/proc/ieworker.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

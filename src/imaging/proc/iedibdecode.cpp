@@ -10,9 +10,9 @@
 #include "imaging/core/iedrawdib.h"
 #include "imaging/core/ievalues.h"
 #include "imaging/proc/ievideoframes.h"
-#include "platform/canvas.h"
-#include "platform/gdi.h"
-#include "platform/kernel.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/gdi.h"
+#include "platform/runtime/kernel.h"
 
 namespace {
 

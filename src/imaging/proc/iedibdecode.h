@@ -20,7 +20,7 @@
 
 #include "imaging/core/iebitmap.h"
 #include "imaging/core/iedibbitmap.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // Decodes into any pixel buffer: ie1g for 1-bit DIBs, taking the bits as
 // they are (bit 1 white, the colour table not consulted), ie24RGB otherwise.

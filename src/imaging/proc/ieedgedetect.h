@@ -4,7 +4,7 @@
 #pragma once
 
 #include "imaging/core/iedefs.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // Src is pf24bit; Dst (which may be Src) becomes a pf1bit picture of the
 // same size with the edges as clear bits (black) and the rest set (white);

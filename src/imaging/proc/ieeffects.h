@@ -7,7 +7,7 @@
 #pragma once
 
 #include "imaging/core/iedefs.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // The light of lightWidth x lightHeight pixels at (lightX, lightY); mix is
 // the percent of the picture kept. Rectangle [x1, x2) x [y1, y2).

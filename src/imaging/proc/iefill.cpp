@@ -6,7 +6,7 @@
 
 #include "imaging/core/ievalues.h"
 #include "imaging/proc/ieworker.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 void _Fill(TBitmap* Bitmap, int x1, int y1, int x2, int y2, const TRGB& Color, const TIEProgressEvent& OnProgress,
            TObject* Sender) {

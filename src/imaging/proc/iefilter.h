@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "imaging/core/iedefs.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // A 3 x 3 kernel: rows above, own, below the pixel, each left, centre,
 // right; Divisor 0 counts as 1. 40 bytes, as the filter file stores it.

@@ -1,10 +1,10 @@
 #include "imaging/proc/iefilterfile.h"
-#include "platform/savestream.h"
+#include "platform/runtime/savestream.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <numbers>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/kernel.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/kernel.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // The data bytes the picture can carry after the header; 0 when it is not
 // pf24bit or too small to hold even the header.

@@ -7,7 +7,7 @@
 // outermost rows and columns are never changed.
 #pragma once
 
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // Windows from 3 x 3 to K x K (K from 3 to IEKFillMaxWindow; other values
 // change nothing); passes until MaxIterations have run or two passes in a

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "imaging/core/iedefs.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 bool _IsGrayScaleBitmap(TObject* Object) {
   auto* bitmap = dynamic_cast<TBitmap*>(Object);

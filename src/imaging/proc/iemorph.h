@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imaging/core/iedefs.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // Operation 0 maximum (dilation), 1 minimum (erosion), 2 opening (minimum
 // then maximum), 3 closing (maximum then minimum); other codes nothing.

@@ -1,9 +1,9 @@
 #include "imaging/proc/iepolygoncopy.h"
 
 #include "imaging/core/iemask.h"
-#include "platform/canvas.h"
-#include "platform/gdi.h"
-#include "platform/graphics.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/gdi.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

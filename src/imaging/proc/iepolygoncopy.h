@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/wintypes.h"
+#include "platform/graphics/wintypes.h"
 
 class TBitmap;
 

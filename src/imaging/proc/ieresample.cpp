@@ -9,8 +9,8 @@
 #include "imaging/core/iebitmap.h"
 #include "imaging/core/iebitmapcopy.h"
 #include "imaging/core/iemask.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
 
 // Kernels ---------------------------------------------------------------------------
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "imaging/core/iebitmap.h"
-#include "platform/graphics.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "imaging/core/iebitmap.h"
 #include "imaging/proc/ierotate.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imaging/core/iedefs.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // Degrees the lines of the pf1bit bitmap (black = clear bits) lean from
 // the horizontal, positive when they go down to the right, in steps of

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "imaging/core/iedefs.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 // [x1, x2) x [y1, y2) cut to the bitmap. The far edges are clamped as every
 // worker does; the near edges too, so that a rectangle starting left of or

@@ -8,8 +8,8 @@
 #include "imaging/core/iemask.h"
 #include "imaging/core/ieview.h"
 #include "imaging/view/pixview.h"
-#include "platform/extctrls.h"
-#include "platform/picture.h"
+#include "platform/controls/extctrls.h"
+#include "platform/graphics/picture.h"
 
 std::string PixProcCaption(const std::string& name, std::initializer_list<int64_t> arguments) {
   std::string caption = name;

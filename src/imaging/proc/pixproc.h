@@ -29,9 +29,9 @@
 #include "imaging/proc/iehistogram.h"
 #include "imaging/proc/ierotate.h"
 #include "imaging/proc/pixproc_undo.h"
-#include "platform/canvas.h"
-#include "platform/controls.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/canvas.h"
+#include "platform/controls/controls.h"
+#include "platform/runtime/sysutils.h"
 
 class TForm;
 class TIEMask;

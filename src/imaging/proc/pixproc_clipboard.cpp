@@ -8,8 +8,8 @@
 #include "imaging/proc/iedibdecode.h"
 #include "imaging/proc/pixproc.h"
 #include "imaging/view/pixview.h"
-#include "platform/canvas.h"
-#include "platform/clipbrd.h"
+#include "platform/graphics/canvas.h"
+#include "platform/controls/clipbrd.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and turned back into the picture.
 #include "imaging/proc/ieresample.h"
 #include "imaging/proc/pixproc.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 std::unique_ptr<TIEFtImage> TPixProc::FTCreateImage(TIEFtImageType ImageType, int NewWidth, int NewHeight) {
   TBitmap* picture = GetWorkingBitmap();

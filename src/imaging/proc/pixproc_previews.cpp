@@ -7,9 +7,9 @@
 #include "imaging/proc/pixproc.h"
 #include "imaging/view/pixview.h"
 #include "imaging/view/previews.h"
-#include "platform/commdlg.h"
-#include "platform/dialogs.h"
-#include "platform/sysutils.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 
 bool TPixProc::DoPreviews(TPreviewEffects pages) {
   TBitmap* bitmap = GetWorkingBitmap();

@@ -3,7 +3,7 @@
 #include "imaging/core/iemask.h"
 #include "imaging/proc/ieresample.h"
 #include "imaging/proc/pixproc.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 void TPixProc::Resample(int NewWidth, int NewHeight, TResampleFilter Filter) {
   TBitmap* picture = GetWorkingBitmap();

@@ -5,7 +5,7 @@
 #include "imaging/core/ievalues.h"
 #include "imaging/proc/ierotate.h"
 #include "imaging/proc/pixproc.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 void TPixProc::Rotate(double angle, bool antialias) {
   TBitmap* bitmap = GetWorkingBitmap();

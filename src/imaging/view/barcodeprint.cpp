@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "imaging/core/iedrawdib.h"
-#include "platform/graphics.h"
-#include "platform/qreportprinter.h"
+#include "platform/graphics/graphics.h"
+#include "platform/report/qreportprinter.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <typeinfo>
 
 #include "imaging/io/pixio.h"
-#include "platform/extctrls.h"
-#include "platform/messages.h"
-#include "platform/sysutils.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/messages.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

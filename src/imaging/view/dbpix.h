@@ -16,7 +16,7 @@
 #include "imaging/io/pixio.h"
 #include "imaging/view/fieldimage.h"
 #include "imaging/view/pixview.h"
-#include "platform/db.h"
+#include "platform/db/db.h"
 
 class TIOParamsVals;
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "imaging/io/pixio.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 namespace {
 

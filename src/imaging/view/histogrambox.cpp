@@ -6,9 +6,9 @@
 #include <string>
 
 #include "imaging/proc/pixproc.h"
-#include "platform/canvas.h"
-#include "platform/messages.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/canvas.h"
+#include "platform/controls/messages.h"
+#include "platform/runtime/sysutils.h"
 
 THistogramBox::THistogramBox(TComponent* owner) : TCustomControl(owner) {
   ControlStyle |= csOpaque;

@@ -5,8 +5,8 @@
 // nothing watches the picture, so the owner calls Update after a change.
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/graphics.h"
+#include "platform/controls/controls.h"
+#include "platform/graphics/graphics.h"
 
 class TPixProc;
 

@@ -5,9 +5,9 @@
 
 #include "imaging/core/ievalues.h"
 #include "imaging/proc/iecolormodels.h"
-#include "platform/canvas.h"
-#include "platform/messages.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/canvas.h"
+#include "platform/controls/messages.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/graphics.h"
+#include "platform/controls/controls.h"
+#include "platform/graphics/graphics.h"
 
 class THSVBox : public TCustomControl {
  public:

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "imaging/core/iemask.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/stdctrls.h"
 
 int32_t IEVClampInt(double v) {
   if (std::isnan(v)) return 0;

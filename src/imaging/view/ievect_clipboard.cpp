@@ -9,7 +9,7 @@
 #include "imaging/core/iemask.h"
 #include "imaging/view/ievect.h"
 #include "imaging/view/ievect_stream.h"
-#include "platform/clipbrd.h"
+#include "platform/controls/clipbrd.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "imaging/io/pngfilt.h"
 #include "imaging/view/ievect.h"
 #include "imaging/view/ievect_stream.h"
-#include "platform/savestream.h"
+#include "platform/runtime/savestream.h"
 
 // Limits of what a stream may ask for: far above anything the layer makes,
 // low enough that a few damaged bytes cannot exhaust memory.

@@ -8,9 +8,9 @@
 #include "imaging/core/iedraw.h"
 #include "imaging/core/iegeometry.h"
 #include "imaging/view/ievect.h"
-#include "platform/input.h"
-#include "platform/messages.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/input.h"
+#include "platform/controls/messages.h"
+#include "platform/controls/stdctrls.h"
 
 namespace {
 constexpr int kFar = 2147483647;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/wintypes.h"
+#include "platform/graphics/wintypes.h"
 
 // One point of a closed pixel staircase and the direction of its step to
 // the next point (the last to the first): 2 down, -2 up, 1 right, -1 left.

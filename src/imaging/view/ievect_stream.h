@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 
 class TBitmap;
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "imaging/core/iemask.h"
-#include "platform/canvas.h"
-#include "platform/ctrlparts.h"
-#include "platform/gdi.h"
-#include "platform/graphics.h"
-#include "platform/wintypes.h"
+#include "platform/graphics/canvas.h"
+#include "platform/controls/ctrlparts.h"
+#include "platform/graphics/gdi.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/wintypes.h"
 
 enum TIEVObjectKind : uint8_t {
   iekNONE,

@@ -15,11 +15,11 @@
 #include "imaging/proc/pixproc.h"
 #include "imaging/view/ioprevs_depth.h"
 #include "imaging/view/pixview.h"
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/extctrls.h"
-#include "platform/stdctrls.h"
-#include "platform/sysutils.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/runtime/sysutils.h"
 
 TfIOPreviews::TfIOPreviews(TComponent* owner) : TForm(owner) {
   BuildForm();

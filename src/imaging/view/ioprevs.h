@@ -14,7 +14,7 @@
 #include "imaging/core/iemsg.h"
 #include "imaging/io/ioparams.h"
 #include "imaging/io/ioprevparams.h"
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 
 class TButton;
 class TCheckBox;

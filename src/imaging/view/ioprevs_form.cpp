@@ -7,11 +7,11 @@
 #include "imaging/proc/pixproc.h"
 #include "imaging/view/ioprevs.h"
 #include "imaging/view/pixview.h"
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/commdlg.h"
-#include "platform/extctrls.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/stdctrls.h"
 
 namespace {
 

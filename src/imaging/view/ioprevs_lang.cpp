@@ -3,8 +3,8 @@
 #include <initializer_list>
 
 #include "imaging/view/ioprevs.h"
-#include "platform/buttons.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/stdctrls.h"
 
 void TfIOPreviews::SetLanguage(TMsgLanguage language) { SetCaptions(language); }
 

@@ -10,12 +10,12 @@
 #include "imaging/view/ioprevs.h"
 #include "imaging/view/ioprevs_depth.h"
 #include "imaging/view/pixview.h"
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/commdlg.h"
-#include "platform/extctrls.h"
-#include "platform/stdctrls.h"
-#include "platform/sysutils.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "imaging/core/iemask.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

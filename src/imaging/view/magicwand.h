@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/wintypes.h"
+#include "platform/graphics/wintypes.h"
 
 class TBitmap;
 class TIEMask;

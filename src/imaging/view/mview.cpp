@@ -13,11 +13,11 @@
 #include "imaging/view/pixmio.h"
 #include "imaging/view/mview_fit.h"
 #include "imaging/view/mview_lock.h"
-#include "platform/classes.h"
-#include "platform/fonts.h"
-#include "platform/graphics.h"
-#include "platform/picture.h"
-#include "platform/timers.h"
+#include "platform/runtime/classes.h"
+#include "platform/graphics/fonts.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/picture.h"
+#include "platform/controls/timers.h"
 
 // Fitting --------------------------------------------------------------------------------------
 

@@ -33,9 +33,9 @@
 #include "imaging/core/ieviewparams.h"
 #include "imaging/core/ievirtual.h"
 #include "imaging/view/transition.h"
-#include "platform/canvas.h"
-#include "platform/gdi.h"
-#include "platform/stdctrls.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/gdi.h"
+#include "platform/controls/stdctrls.h"
 
 class TIEBaseBitmap;
 class TIEBitmap;

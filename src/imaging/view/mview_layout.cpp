@@ -7,7 +7,7 @@
 #include "imaging/core/iegeometry.h"
 #include "imaging/view/mview.h"
 #include "imaging/view/mview_lock.h"
-#include "platform/messages.h"
+#include "platform/controls/messages.h"
 
 namespace {
 

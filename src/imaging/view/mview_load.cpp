@@ -15,8 +15,8 @@
 #include "imaging/view/pixmio.h"
 #include "imaging/view/mview_fit.h"
 #include "imaging/view/mview_lock.h"
-#include "platform/guicalls.h"
-#include "platform/kernel.h"
+#include "platform/runtime/guicalls.h"
+#include "platform/runtime/kernel.h"
 
 // One background load. State and Target are read and written under
 // gThreadCS; Cancel is also read by the loader's own worker.

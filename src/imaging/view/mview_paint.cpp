@@ -10,10 +10,10 @@
 #include "imaging/view/mview.h"
 #include "imaging/view/mview_fit.h"
 #include "imaging/view/mview_lock.h"
-#include "platform/graphics.h"
-#include "platform/messages.h"
-#include "platform/picture.h"
-#include "platform/timers.h"
+#include "platform/graphics/graphics.h"
+#include "platform/controls/messages.h"
+#include "platform/graphics/picture.h"
+#include "platform/controls/timers.h"
 
 // Captions ------------------------------------------------------------------------------------------------
 

@@ -6,11 +6,11 @@
 
 #include "imaging/io/ieformats.h"
 #include "imaging/view/opendlg_form.h"
-#include "platform/buttons.h"
-#include "platform/dialogs.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
-#include "platform/sysutils.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/runtime/sysutils.h"
 
 // Base ------------------------------------------------------------------------------------
 

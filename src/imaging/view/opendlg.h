@@ -14,7 +14,7 @@
 
 #include "imaging/core/iedefs.h"
 #include "imaging/core/iemsg.h"
-#include "platform/commdlg.h"
+#include "platform/dialogs/commdlg.h"
 
 class TButton;
 class TCheckBox;

@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "imaging/view/opendlg.h"
-#include "platform/buttons.h"
-#include "platform/commdlg.h"
-#include "platform/messages.h"
-#include "platform/stdctrls.h"
-#include "platform/sysutils.h"
+#include "platform/controls/buttons.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/messages.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

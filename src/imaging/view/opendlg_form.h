@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 
 class TButton;
 class TComboBox;

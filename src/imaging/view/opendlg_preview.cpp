@@ -15,13 +15,13 @@
 #include "imaging/view/opendlg_form.h"
 #include "imaging/view/pixmio.h"
 #include "imaging/view/pixview.h"
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/messages.h"
-#include "platform/stdctrls.h"
-#include "platform/sysutils.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/messages.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

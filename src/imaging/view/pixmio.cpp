@@ -11,11 +11,11 @@
 #include "imaging/io/giffilter.h"
 #include "imaging/io/ieformats.h"
 #include "imaging/io/tiffilt.h"
-#include "platform/savestream.h"
+#include "platform/runtime/savestream.h"
 #include "imaging/io/pixio.h"
 #include "imaging/io/twainparams.h"
 #include "imaging/view/mview.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "imaging/io/ioparams.h"
 #include "imaging/io/ioprevparams.h"
 #include "imaging/io/pixio.h"
-#include "platform/classes.h"
-#include "platform/controls.h"
+#include "platform/runtime/classes.h"
+#include "platform/controls/controls.h"
 
 class TPixMView;
 class TIEBitmap;

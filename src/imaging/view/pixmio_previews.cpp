@@ -5,8 +5,8 @@
 #include "imaging/view/mview.h"
 #include "imaging/view/pixmio.h"
 #include "imaging/view/pixview.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
 
 bool TPixMIO::DoPreviews(int index, TPreviewParams pages) {
   if (!view_ || !view_->GetFBitmap()) return false;

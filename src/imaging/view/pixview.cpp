@@ -12,9 +12,9 @@
 #include "imaging/io/pixio.h"
 #include "imaging/view/transition.h"
 #include "imaging/proc/pixproc.h"
-#include "platform/fonts.h"
-#include "platform/forms.h"
-#include "platform/timers.h"
+#include "platform/graphics/fonts.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/timers.h"
 
 namespace {
 

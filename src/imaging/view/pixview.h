@@ -22,9 +22,9 @@
 #include "imaging/core/ieview.h"
 #include "imaging/core/ieviewparams.h"
 #include "imaging/view/transition.h"
-#include "platform/canvas.h"
-#include "platform/gdi.h"
-#include "platform/stdctrls.h"  // TScrollStyle
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/gdi.h"
+#include "platform/controls/stdctrls.h"  // TScrollStyle
 
 class TIEMask;
 class TPixIO;

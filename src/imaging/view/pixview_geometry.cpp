@@ -7,7 +7,7 @@
 #include "imaging/core/iemask.h"
 #include "imaging/view/pixview.h"
 #include "imaging/view/pixview_math.h"
-#include "platform/controls.h"
+#include "platform/controls/controls.h"
 
 int TPixView::GetClientWidth() const { return HasParentWindow() ? TIEView::GetClientWidth() : 50; }
 

@@ -12,8 +12,8 @@
 #include "imaging/core/iemask.h"
 #include "imaging/view/pixview.h"
 #include "imaging/view/pixview_math.h"
-#include "platform/forms.h"
-#include "platform/input.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/input.h"
 
 namespace {
 

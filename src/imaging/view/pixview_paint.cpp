@@ -12,7 +12,7 @@
 #include "imaging/proc/ieresample.h"
 #include "imaging/view/pixview.h"
 #include "imaging/view/pixview_math.h"
-#include "platform/kernel.h"
+#include "platform/runtime/kernel.h"
 
 namespace {
 

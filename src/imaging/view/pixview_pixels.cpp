@@ -6,8 +6,8 @@
 #include "imaging/core/iemask.h"
 #include "imaging/proc/iebitmaptransfer.h"
 #include "imaging/view/pixview.h"
-#include "platform/extctrls.h"
-#include "platform/picture.h"
+#include "platform/controls/extctrls.h"
+#include "platform/graphics/picture.h"
 
 void TPixView::CopySelectionToBitmap(TBitmap* Bitmap) {
   TIEMask* m = SelectionMask;

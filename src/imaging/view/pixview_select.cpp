@@ -7,7 +7,7 @@
 #include "imaging/core/ievalues.h"
 #include "imaging/view/pixview.h"
 #include "imaging/view/pixview_math.h"
-#include "platform/timers.h"
+#include "platform/controls/timers.h"
 
 namespace {
 

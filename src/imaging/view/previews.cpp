@@ -7,11 +7,11 @@
 #include "imaging/view/hsvbox.h"
 #include "imaging/view/pixview.h"
 #include "imaging/view/rulerbox.h"
-#include "platform/buttons.h"
-#include "platform/checklst.h"
-#include "platform/comctrls.h"
-#include "platform/commdlg.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/checklst.h"
+#include "platform/controls/comctrls.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/stdctrls.h"
 
 TfPreviews::TfPreviews(TComponent* owner) : TForm(owner) {
   BuildForm();

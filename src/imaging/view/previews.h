@@ -17,7 +17,7 @@
 #include "imaging/core/iemsg.h"
 #include "imaging/proc/iefilter.h"
 #include "imaging/proc/pixproc.h"
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 
 class TButton;
 class TCheckBox;

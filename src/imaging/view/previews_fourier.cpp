@@ -8,8 +8,8 @@
 #include "imaging/proc/ieresample.h"
 #include "imaging/view/pixview.h"
 #include "imaging/view/previews.h"
-#include "platform/comctrls.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/stdctrls.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "imaging/view/pixview.h"
 #include "imaging/view/previews.h"
 #include "imaging/view/rulerbox.h"
-#include "platform/buttons.h"
-#include "platform/checklst.h"
-#include "platform/comctrls.h"
-#include "platform/commdlg.h"
-#include "platform/dialogs.h"
-#include "platform/stdctrls.h"
-#include "platform/sysutils.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/checklst.h"
+#include "platform/controls/comctrls.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "imaging/view/pixview.h"
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/printers.h"
-#include "platform/stdctrls.h"
-#include "platform/sysutils.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/report/printers.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/runtime/sysutils.h"
 
 double IEPrintEditValue(const std::string& text, double absent) {
   double v = 0;

@@ -11,7 +11,7 @@
 
 #include "imaging/core/iemsg.h"
 #include "imaging/io/pixio.h"
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 
 class TButton;
 class TComboBox;

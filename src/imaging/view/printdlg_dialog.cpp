@@ -4,11 +4,11 @@
 
 #include "imaging/view/pixview.h"
 #include "imaging/view/printdlg.h"
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/commdlg.h"
-#include "platform/stdctrls.h"
-#include "platform/sysutils.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include "imaging/view/pixview.h"
 #include "imaging/view/printdlg.h"
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/commdlg.h"
-#include "platform/extctrls.h"
-#include "platform/fonts.h"
-#include "platform/menus.h"
-#include "platform/stdctrls.h"
-#include "platform/toolbars.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/extctrls.h"
+#include "platform/graphics/fonts.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/controls/toolbars.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "imaging/io/pixio.h"
 #include "imaging/view/barcodeprint.h"
 #include "imaging/view/ievect.h"
-#include "platform/classes.h"
-#include "platform/graphics.h"
-#include "platform/jpegframe.h"
-#include "platform/printers.h"
+#include "platform/runtime/classes.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/jpegframe.h"
+#include "platform/report/printers.h"
 
 TQRDBPix::TQRDBPix(TComponent* Owner) : TQRPicturePrintable(Owner), dataLink_(new TFieldDataLink) {
   dataLink_->Control = this;

@@ -15,7 +15,7 @@
 
 #include "imaging/view/fieldimage.h"
 #include "imaging/view/qrprintpath.h"
-#include "platform/db.h"
+#include "platform/db/db.h"
 
 class TPixIO;
 class TPixVect;

@@ -7,7 +7,7 @@
 
 #include "imaging/core/iebitmapcopy.h"
 #include "imaging/core/ieview.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 TQRPix::TQRPix(TComponent* Owner) : TQRPicturePrintable(Owner) {}
 

@@ -6,9 +6,9 @@
 #include <ostream>
 
 #include "imaging/core/iedrawdib.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
-#include "platform/qreport.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
+#include "platform/report/qreport.h"
 
 namespace {
 

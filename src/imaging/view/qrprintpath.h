@@ -9,9 +9,9 @@
 #include <string>
 
 #include "imaging/core/iedraw.h"
-#include "platform/gdi.h"
-#include "platform/qreport.h"
-#include "platform/wintypes.h"
+#include "platform/graphics/gdi.h"
+#include "platform/report/qreport.h"
+#include "platform/graphics/wintypes.h"
 
 class TBitmap;
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/canvas.h"
-#include "platform/forms.h"
-#include "platform/input.h"
-#include "platform/messages.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/canvas.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/input.h"
+#include "platform/controls/messages.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/graphics.h"
+#include "platform/controls/controls.h"
+#include "platform/graphics/graphics.h"
 
 enum TRulerDir { rdHorizontal, rdVertical };
 // gdUp: the strip lies along the top (left) side and the grips point at it

@@ -9,9 +9,9 @@
 #include "imaging/view/opendlg.h"
 #include "imaging/view/opendlg_form.h"
 #include "imaging/view/pixmio.h"
-#include "platform/buttons.h"
-#include "platform/stdctrls.h"
-#include "platform/sysutils.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/runtime/sysutils.h"
 
 TSavePixDialog::TSavePixDialog(TComponent* owner)
     : TOpenPixDialog(owner), backup_(std::make_unique<TIOParamsVals>(nullptr)) {

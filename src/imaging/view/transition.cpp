@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "imaging/core/ieview.h"
-#include "platform/kernel.h"
-#include "platform/timers.h"
+#include "platform/runtime/kernel.h"
+#include "platform/controls/timers.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "imaging/core/iedefs.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 class TIEView;
 class TTimer;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "iebitmap_fixture.h"
-#include "platform/kernel.h"
+#include "platform/runtime/kernel.h"
 #include "support/sanitizer.h"
 #include "support/testenv.h"
 

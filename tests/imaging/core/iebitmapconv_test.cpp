@@ -14,7 +14,7 @@
 #include "imaging/core/iemask.h"
 #include "imaging/core/neurquant.h"
 #include "imaging/proc/iecolordepth.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

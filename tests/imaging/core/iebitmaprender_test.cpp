@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "imaging/core/iebitmap.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

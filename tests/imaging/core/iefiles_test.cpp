@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 #include "support/testenv.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

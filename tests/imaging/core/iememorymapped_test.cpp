@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/kernel.h"
+#include "platform/runtime/kernel.h"
 #include "support/testenv.h"
 
 namespace fs = std::filesystem;

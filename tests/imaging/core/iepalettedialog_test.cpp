@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "imaging/core/ievalues.h"
-#include "platform/dialogs.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/stdctrls.h"
 
 namespace {
 

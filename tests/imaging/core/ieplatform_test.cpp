@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 
 TEST(PlatformTests, OldSystemVersionsAreNeverReported) {
   EXPECT_FALSE(IEIs_Win2000_ME_XP());

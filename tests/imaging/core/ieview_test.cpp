@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imaging/core/iemask.h"
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 
 namespace {
 

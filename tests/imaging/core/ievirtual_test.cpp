@@ -6,8 +6,8 @@
 
 #include "imaging/core/iebitmap.h"
 #include "imaging/core/iedrawdib.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imaging/core/iememorymapped.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 #include "rgbpicture.h"
 #include "support/testenv.h"
 

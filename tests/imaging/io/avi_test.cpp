@@ -15,7 +15,7 @@
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/avifile.h"
 #include "imaging/io/iebyteorder.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 #include "support/streambytes.h"
 #include "support/testenv.h"
 

@@ -12,8 +12,8 @@
 #include "imaging/io/ioparams.h"
 #include "imaging/io/pixio.h"
 #include "imaging/io/twainparams.h"
-#include "platform/dialogs.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/stdctrls.h"
 #include "support/sanetestenv.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/ioparams.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 #include "support/streambytes.h"
 
 namespace cwtest {

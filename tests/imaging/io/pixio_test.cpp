@@ -18,8 +18,8 @@
 #include "imaging/core/ieview.h"
 #include "imaging/io/iebyteorder.h"
 #include "pictures.h"
-#include "platform/extctrls.h"
-#include "platform/picture.h"
+#include "platform/controls/extctrls.h"
+#include "platform/graphics/picture.h"
 #include "support/testenv.h"
 
 using namespace cwtest;

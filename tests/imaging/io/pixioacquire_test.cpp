@@ -15,9 +15,9 @@
 #include "imaging/io/pixio.h"
 #include "imaging/io/twainparams.h"
 #include "imaging/view/pixview.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/timers.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/timers.h"
 #include "support/sanetestenv.h"
 
 namespace {

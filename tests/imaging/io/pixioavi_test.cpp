@@ -11,7 +11,7 @@
 #include "imaging/core/ieview.h"
 #include "imaging/io/avifile.h"
 #include "imaging/io/pixio.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 #include "support/streambytes.h"
 #include "support/testenv.h"
 

@@ -8,7 +8,7 @@
 #include "imaging/core/iebitmap.h"
 #include "imaging/core/ieview.h"
 #include "imaging/io/pixio.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 #include "support/metafilebytes.h"
 #include "support/testenv.h"
 

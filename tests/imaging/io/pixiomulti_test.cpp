@@ -4,7 +4,7 @@
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/pixio.h"
 #include "imaging/io/pixiomulti.h"
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 #include "support/streambytes.h"
 #include "support/testenv.h"
 #include "tifmaker.h"

@@ -14,9 +14,9 @@
 #include "imaging/core/iebitmap.h"
 #include "imaging/core/ieview.h"
 #include "imaging/io/pixio.h"
-#include "platform/graphics.h"
-#include "platform/pdftest_support.h"
-#include "platform/printers.h"
+#include "platform/graphics/graphics.h"
+#include "platform/report/pdftest_support.h"
+#include "platform/report/printers.h"
 #include "support/testenv.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/classes.h"
+#include "platform/runtime/classes.h"
 #include "pictures.h"
 #include "support/testenv.h"
 #include "tifmaker.h"

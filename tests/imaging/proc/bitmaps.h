@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "imaging/core/iedefs.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 inline TRGB Rgb(int r, int g, int b) { return TRGB{uint8_t(b), uint8_t(g), uint8_t(r)}; }
 inline TRGB Grey(int v) { return Rgb(v, v, v); }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/kernel.h"
+#include "platform/runtime/kernel.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -16,8 +16,8 @@
 
 #include "imaging/proc/pixproc.h"
 
-#include "platform/graphics.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

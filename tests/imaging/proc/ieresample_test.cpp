@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bitmaps.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "dibbytes.h"
 #include "imaging/proc/ieclearsel.h"
 #include "pixproc_fixture.h"
-#include "platform/canvas.h"
-#include "platform/clipbrd.h"
+#include "platform/graphics/canvas.h"
+#include "platform/controls/clipbrd.h"
 
 namespace {
 

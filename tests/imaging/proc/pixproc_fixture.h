@@ -12,7 +12,7 @@
 #include "imaging/proc/pixproc.h"
 #include "imaging/view/pixview.h"
 #include "imaging/view/pixview_fixture.h"
-#include "platform/controls.h"
+#include "platform/controls/controls.h"
 
 // Exposes the template the editing operations share; Invert stands for any
 // 24-bit operation of the library.

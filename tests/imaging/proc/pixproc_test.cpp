@@ -6,8 +6,8 @@
 
 #include "imaging/io/pixio.h"
 #include "pixproc_fixture.h"
-#include "platform/extctrls.h"
-#include "platform/picture.h"
+#include "platform/controls/extctrls.h"
+#include "platform/graphics/picture.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "imaging/view/qrdbpix.h"
 #include "picfield_fixture.h"
-#include "platform/pdftest_support.h"
-#include "platform/qreport.h"
-#include "platform/qreportctrls.h"
-#include "platform/qreportpage.h"
-#include "platform/qrpreview.h"
+#include "platform/report/pdftest_support.h"
+#include "platform/report/qreport.h"
+#include "platform/report/qreportctrls.h"
+#include "platform/report/qreportpage.h"
+#include "platform/report/qrpreview.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "imaging/proc/pixproc.h"
 #include "imaging/view/histogrambox.h"
 #include "imaging/view/hsvbox.h"
-#include "platform/forms.h"
-#include "platform/qt_input.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/qt_input.h"
 
 namespace {
 

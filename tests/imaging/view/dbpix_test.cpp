@@ -8,8 +8,8 @@
 #include "dialog_input.h"
 #include "imaging/view/ioprevs.h"
 #include "picfield_fixture.h"
-#include "platform/dialogs.h"
-#include "platform/messages.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/messages.h"
 
 // A record grid as the view finds it among its parents: by class name.
 class TDBCtrlGrid : public TWinControl {

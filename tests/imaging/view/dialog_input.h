@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/stdctrls.h"
-#include "../../platform/qt_input.h"
+#include "platform/controls/stdctrls.h"
+#include "../../platform/controls/qt_input.h"
 #include "support/control_input.h"
 
 namespace dialoginput {

@@ -4,7 +4,7 @@
 
 #include "ievect_fixture.h"
 #include "imaging/core/iemask.h"
-#include "platform/clipbrd.h"
+#include "platform/controls/clipbrd.h"
 
 namespace {
 

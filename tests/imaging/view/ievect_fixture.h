@@ -8,8 +8,8 @@
 
 #include "imaging/view/ievect.h"
 #include "pixview_fixture.h"
-#include "platform/classes.h"
-#include "platform/controls.h"
+#include "platform/runtime/classes.h"
+#include "platform/controls/controls.h"
 
 class IEVectTest : public ::testing::Test {
  protected:

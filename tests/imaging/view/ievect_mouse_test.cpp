@@ -5,8 +5,8 @@
 
 #include "imaging/view/ievect.h"
 #include "pixview_mouse_fixture.h"
-#include "platform/messages.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/messages.h"
+#include "platform/controls/stdctrls.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "imaging/view/ievect.h"
 #include "imaging/view/qrdbpix.h"
 #include "picfield_fixture.h"
-#include "platform/controls.h"
-#include "platform/qreportpage.h"
+#include "platform/controls/controls.h"
+#include "platform/report/qreportpage.h"
 
 namespace {
 

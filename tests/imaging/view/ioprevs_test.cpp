@@ -22,12 +22,12 @@
 #include "imaging/io/pixio.h"
 #include "imaging/view/ioprevs.h"
 #include "imaging/view/pixview.h"
-#include "platform/buttons.h"
-#include "platform/commdlg.h"
-#include "platform/comctrls.h"
-#include "platform/dialogs.h"
-#include "platform/extctrls.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/stdctrls.h"
 #include "dialog_input.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "imaging/core/iemask.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "imaging/core/iebitmap.h"
 #include "imaging/io/pixio.h"
 #include "imaging/view/mview.h"
-#include "platform/forms.h"
-#include "platform/qt_input.h"
-#include "platform/picture.h"
-#include "platform/timers.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/qt_input.h"
+#include "platform/graphics/picture.h"
+#include "platform/controls/timers.h"
 
 // A w x h picture of one colour (r, g, b) written through the file front end.
 inline void WriteSolidPicture(const std::string& name, int w, int h, uint8_t r, uint8_t g, uint8_t b) {

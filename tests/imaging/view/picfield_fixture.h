@@ -12,10 +12,10 @@
 #include "imaging/io/ieformats.h"
 #include "imaging/io/pixio.h"
 #include "imaging/view/qrdbpix.h"
-#include "platform/dbf.h"
-#include "platform/dbtables.h"
-#include "platform/dbtest_support.h"
-#include "platform/graphics.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbtables.h"
+#include "platform/db/dbtest_support.h"
+#include "platform/graphics/graphics.h"
 #include "support/testenv.h"
 
 namespace picfield {

@@ -6,7 +6,7 @@
 
 #include "imaging/io/pixio.h"
 #include "imaging/view/opendlg.h"
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "support/testenv.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "imaging/io/twainparams.h"
 #include "imaging/view/pixmio.h"
 #include "mview_fixture.h"
-#include "platform/dialogs.h"
-#include "platform/stdctrls.h"
-#include "platform/timers.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/controls/timers.h"
 #include "support/sanetestenv.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include "imaging/view/pixmio.h"
 #include "imaging/view/pixview.h"
 #include "mview_fixture.h"
-#include "platform/buttons.h"
-#include "platform/dialogs.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/dialogs.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
+#include "platform/controls/stdctrls.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "imaging/core/iedefs.h"
 #include "imaging/view/pixview.h"
-#include "platform/controls.h"
+#include "platform/controls/controls.h"
 
 // Gives the view a 24-bit picture of w x h pixels.
 inline void SetPicture24(TPixView* view, int w, int h, const std::function<TRGB(int x, int y)>& pixel) {

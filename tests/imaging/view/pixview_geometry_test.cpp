@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "pixview_fixture.h"
-#include "platform/messages.h"
+#include "platform/controls/messages.h"
 
 namespace {
 

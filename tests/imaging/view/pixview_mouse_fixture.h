@@ -14,9 +14,9 @@
 #include "imaging/core/iedefs.h"
 #include "imaging/core/iemask.h"
 #include "imaging/view/pixview.h"
-#include "platform/forms.h"
-#include "platform/input.h"
-#include "platform/qt_input.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/input.h"
+#include "platform/controls/qt_input.h"
 #include "pixview_fixture.h"
 
 class PixViewMouseTest : public ::testing::Test {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pixview_mouse_fixture.h"
-#include "platform/timers.h"
+#include "platform/controls/timers.h"
 
 namespace {
 

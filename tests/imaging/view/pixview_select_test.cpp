@@ -1,6 +1,6 @@
 #include "imaging/core/iemask.h"
 #include "pixview_fixture.h"
-#include "platform/timers.h"
+#include "platform/controls/timers.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "imaging/core/iemask.h"
 #include "pixview_fixture.h"
-#include "platform/extctrls.h"
-#include "platform/picture.h"
+#include "platform/controls/extctrls.h"
+#include "platform/graphics/picture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imaging/view/previews.h"
-#include "platform/comctrls.h"
+#include "platform/controls/comctrls.h"
 #include "support/control_input.h"
 
 // Picks the visible tab showing page `tag` with a click on the tab.

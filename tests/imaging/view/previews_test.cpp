@@ -15,9 +15,9 @@
 #include "imaging/view/hsvbox.h"
 #include "imaging/view/previews.h"
 #include "imaging/view/rulerbox.h"
-#include "platform/checklst.h"
-#include "platform/commdlg.h"
-#include "platform/buttons.h"
+#include "platform/controls/checklst.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/buttons.h"
 #include "previews_fixture.h"
 
 namespace {

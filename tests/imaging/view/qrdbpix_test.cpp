@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "picfield_fixture.h"
-#include "platform/qreportpage.h"
+#include "platform/report/qreportpage.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "imaging/view/qrdbpix.h"
 #include "picfield_fixture.h"
-#include "platform/qreport.h"
-#include "platform/qreportctrls.h"
-#include "platform/qreportpage.h"
+#include "platform/report/qreport.h"
+#include "platform/report/qreportctrls.h"
+#include "platform/report/qreportpage.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "imaging/view/pixview.h"
 #include "picfield_fixture.h"
-#include "platform/qreportpage.h"
+#include "platform/report/qreportpage.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <QWidget>
 
-#include "platform/canvas.h"
-#include "platform/extctrls.h"
-#include "platform/input.h"
-#include "platform/messages.h"
+#include "platform/graphics/canvas.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/input.h"
+#include "platform/controls/messages.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "imaging/view/pixview.h"
 #include "imaging/view/transition.h"
-#include "platform/forms.h"
-#include "platform/timers.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/timers.h"
 #include "support/control_input.h"
 
 namespace {

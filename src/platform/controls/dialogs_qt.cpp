@@ -1,0 +1,98 @@
+// The dialog service of the running program: Qt's message and input
+// dialogs, and the forms' own modal loop.
+#include <QApplication>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/dialogs/commdlg.h"
+#include "platform/controls/dialogframe.h"
+#include "platform/controls/dialogs.h"
+
+namespace {
+
+const char* ButtonText(int answer) {
+  switch (answer) {
+    case IDOK: return "确定";
+    case IDCANCEL: return "取消";
+    case IDABORT: return "中止(&A)";
+    case IDRETRY: return "重试(&R)";
+    case IDIGNORE: return "忽略(&I)";
+    case IDYES: return "是(&Y)";
+    default: return "否(&N)";
+  }
+}
+
+QMessageBox::Icon IconOf(unsigned flags) {
+  switch (flags & MB_ICONMASK) {
+    case MB_ICONSTOP: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+// A message box is at least as wide as its caption needs, so the title
+// bar shows the caption whole (the window manager adds its buttons).
+void FitCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  QFont font = box.font();
+  font.setBold(true);
+  const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 120;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
+class TQtDialogs : public TDialogService {
+ public:
+  int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return DefaultAnswer(flags);
+    QMessageBox box(IconOf(flags), QString::fromStdString(caption), QString::fromStdString(text));
+    UseDialogTitleBar(&box);
+    std::vector<int> answers = MessageBoxButtons(flags);
+    std::vector<QPushButton*> buttons;
+    for (int answer : answers) buttons.push_back(box.addButton(QString::fromUtf8(ButtonText(answer)), QMessageBox::AcceptRole));
+    int def = DefaultAnswer(flags);
+    for (size_t i = 0; i < answers.size(); ++i)
+      if (answers[i] == def) box.setDefaultButton(buttons[i]);
+    FitCaption(box);
+    box.exec();
+    for (size_t i = 0; i < answers.size(); ++i)
+      if (box.clickedButton() == buttons[i]) return answers[i];
+    // Closed without a button: the cancel answer when there is one.
+    for (int answer : answers)
+      if (answer == IDCANCEL) return answer;
+    return answers.size() == 1 ? answers[0] : def;
+  }
+
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    QInputDialog dialog;
+    UseDialogTitleBar(&dialog);
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    dialog.setLabelText(QString::fromStdString(prompt));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(QString::fromStdString(value));
+    dialog.setFixedSize(dialog.sizeHint());  // a dialog border: no sizing
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.textValue().toStdString();
+    return true;
+  }
+
+  void RunModal(TCustomForm* form) override { form->RunModalLoop(); }
+
+  bool ExecuteDialog(TCommonDialog* dialog) override {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    return dialog->RunPlatformDialog();
+  }
+};
+
+}  // namespace
+
+TDialogService& QtDialogService() {
+  static TQtDialogs service;
+  return service;
+}

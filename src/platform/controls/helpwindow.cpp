@@ -1,0 +1,41 @@
+#include "platform/controls/helpwindow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include "platform/runtime/sysutils.h"
+
+namespace {
+
+QPointer<QTextBrowser>& Window() {
+  static QPointer<QTextBrowser> window;
+  return window;
+}
+
+}  // namespace
+
+bool ShowHelpWindow(const std::string& file) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  const QFileInfo info(QString::fromStdString(NativePath(file)));
+  if (!info.isFile() || !info.isReadable()) return false;
+  QPointer<QTextBrowser>& window = Window();
+  if (!window) {
+    window = new QTextBrowser;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setOpenExternalLinks(true);  // web pages go to the desktop
+    window->resize(820, 640);
+    // The page's own title names the window.
+    QObject::connect(window, &QTextBrowser::sourceChanged, window, [w = window.data()] {
+      w->setWindowTitle(w->documentTitle());
+    });
+  }
+  window->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+  window->setWindowTitle(window->documentTitle());
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return true;
+}

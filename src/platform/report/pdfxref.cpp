@@ -1,0 +1,60 @@
+#include "platform/report/pdfxref.h"
+
+#include <algorithm>
+
+bool ReadPdfXref(QFile& in, TPdfXref& xref) {
+  const qint64 length = in.size();
+  const qint64 tailStart = std::max<qint64>(0, length - 1024);
+  in.seek(tailStart);
+  const QByteArray tail = in.read(length - tailStart);
+  const qsizetype at = tail.lastIndexOf("startxref");
+  if (at < 0) return false;
+  bool ok = false;
+  xref.start = tail.mid(at + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+  if (!ok || xref.start <= 0 || xref.start >= length) return false;
+  in.seek(xref.start);
+  const QByteArray head = in.read(64);
+  const QList<QByteArray> lines = head.split('\n');
+  if (lines.size() < 3 || lines[0].trimmed() != "xref") return false;
+  const QList<QByteArray> range = lines[1].trimmed().split(' ');
+  if (range.size() != 2 || range[0] != "0") return false;
+  xref.size = range[1].toInt(&ok);
+  if (!ok || xref.size < 1 || xref.size > 100000000) return false;
+  const qint64 entries = xref.start + lines[0].size() + 1 + lines[1].size() + 1;
+  in.seek(entries);
+  const QByteArray table = in.read(qint64(xref.size) * 20);
+  if (table.size() != qsizetype(xref.size) * 20) return false;
+  for (int n = 1; n < xref.size; ++n) {
+    const QByteArray entry = table.mid(qsizetype(n) * 20, 20);
+    if (entry[17] != 'n') continue;
+    const qint64 offset = entry.left(10).toLongLong(&ok);
+    if (!ok || offset <= 0 || offset >= xref.start) return false;
+    xref.objects[offset] = n;
+  }
+  in.seek(entries + qint64(xref.size) * 20);
+  xref.trailer = in.read(length - in.pos());
+  const qsizetype end = xref.trailer.indexOf("startxref");
+  if (!xref.trailer.startsWith("trailer") || end < 0) return false;
+  xref.trailer.truncate(end);
+  return !xref.objects.empty();
+}
+
+
+std::optional<QByteArray> PdfStreamData(const QByteArray& object) {
+  const qsizetype start = object.indexOf("stream\n");
+  const qsizetype end = object.lastIndexOf("endstream");
+  if (start < 0 || end < start + 7) return std::nullopt;
+  const QByteArray dictionary = object.left(start);
+  // The data, less the line break the writer puts before its end.
+  QByteArray data = object.mid(start + 7, end - start - 7);
+  if (data.endsWith('\n')) data.chop(1);
+  if (dictionary.contains("/Filter")) {
+    if (!dictionary.contains("/Filter /FlateDecode") || dictionary.contains("/DecodeParms")) return std::nullopt;
+    // qUncompress takes the inflated size first, big-endian, and grows
+    // past it as it must.
+    const char size[4] = {0, 1, 0, 0};
+    data = qUncompress(QByteArray(size, 4) + data);
+    if (data.isEmpty()) return std::nullopt;
+  }
+  return data;
+}

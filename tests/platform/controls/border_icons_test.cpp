@@ -1,0 +1,148 @@
+// The title-bar buttons and the sizing of a form's window for every border
+// style and set of border icons, read from the Qt window the form shows.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include "platform/controls/dialogs.h"
+#include "platform/controls/forms.h"
+
+namespace {
+
+constexpr TBorderIcons kAll = biSystemMenu | biMinimize | biMaximize | biHelp;
+constexpr TBorderIcons kDefault = biSystemMenu | biMinimize | biMaximize;
+constexpr Qt::WindowFlags kButtons = Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                                     Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint;
+
+Qt::WindowFlags ButtonFlags(TBorderIcons icons) {
+  Qt::WindowFlags f;
+  if (icons & biSystemMenu) f |= Qt::WindowCloseButtonHint;
+  if (icons & biMinimize) f |= Qt::WindowMinimizeButtonHint;
+  if (icons & biMaximize) f |= Qt::WindowMaximizeButtonHint;
+  if (icons & biHelp) f |= Qt::WindowContextHelpButtonHint;
+  return f;
+}
+
+TEST(BorderIconsTest, EachBorderStyleShowsOnlyTheButtonsItAllows) {
+  struct Case {
+    TBorderStyle border;
+    TBorderIcons asked, shown;
+    Qt::WindowType kind;
+    bool sizeable;
+  };
+  const Case cases[] = {
+      {bsSizeable, kDefault, kDefault, Qt::Window, true},
+      {bsSizeable, biSystemMenu | biHelp, biSystemMenu | biHelp, Qt::Window, true},
+      {bsSizeable, kAll, kDefault, Qt::Window, true},  // help only without minimise and maximise
+      {bsSingle, biSystemMenu | biMinimize, biSystemMenu | biMinimize, Qt::Window, false},
+      {bsSingle, biMinimize | biMaximize, 0, Qt::Window, false},  // no system menu: no buttons
+      {bsDialog, kDefault, biSystemMenu, Qt::Dialog, false},
+      {bsDialog, kAll, biSystemMenu | biHelp, Qt::Dialog, false},
+      {bsDialog, biHelp, 0, Qt::Dialog, false},
+      {bsToolWindow, kAll, biSystemMenu, Qt::Tool, false},
+      {bsSizeToolWin, kDefault, biSystemMenu, Qt::Tool, true},
+      {bsNone, kAll, 0, Qt::Window, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "border " << k.border << " icons " << k.asked);
+    auto* form = MakeForm<TForm>(nullptr);
+    form->SetBorderStyle(k.border);
+    form->SetBorderIcons(k.asked);
+    form->SetBounds(20, 20, 300, 200);
+    EXPECT_EQ(form->ShownBorderIcons(), k.shown);
+    EXPECT_EQ(form->Sizeable(), k.sizeable);
+    form->Show();
+    QWidget* w = form->Widget();
+    ASSERT_NE(w, nullptr);
+    const Qt::WindowFlags flags = w->windowFlags();
+    EXPECT_EQ(w->windowType(), k.kind);
+    EXPECT_EQ(flags & kButtons, ButtonFlags(k.shown));
+    // The buttons are named one by one, so the window manager adds none.
+    EXPECT_EQ(bool(flags & Qt::CustomizeWindowHint), k.border != bsNone);
+    EXPECT_EQ(bool(flags & Qt::FramelessWindowHint), k.border == bsNone);
+    EXPECT_EQ(w->minimumSize() != w->maximumSize(), k.sizeable);
+    form->Free();
+  }
+}
+
+// Icons changed while the window shows reach it at once; a modal run of a
+// dialog border keeps its single close button.
+TEST(BorderIconsTest, ChangesReachTheShownWindowAndModalRunsKeepThem) {
+  auto* form = MakeForm<TForm>(nullptr);
+  form->SetBorderStyle(bsSingle);
+  form->Show();
+  form->SetBorderIcons(biSystemMenu | biMinimize);
+  EXPECT_EQ(form->Widget()->windowFlags() & kButtons, Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(form->Widget()->isVisible());
+  form->SetBorderStyle(bsDialog);
+  EXPECT_EQ(form->Widget()->windowFlags() & kButtons, Qt::WindowCloseButtonHint);
+  form->Hide();
+
+  TScriptedDialogs dialogs;
+  Qt::WindowFlags during;
+  dialogs.AnswerModal(mrOk, [&](TCustomForm* f) { during = f->Widget()->windowFlags(); });
+  form->ShowModal();
+  EXPECT_EQ(during & kButtons, Qt::WindowCloseButtonHint);
+  EXPECT_EQ(during & Qt::WindowType_Mask, Qt::Dialog);
+  form->Free();
+}
+
+// Runs `user` on the platform's dialog once it is shown and modal.
+void WhenModalShows(std::function<void(QWidget*)> user) {
+  QWidget* shown = QApplication::activeModalWidget();
+  if (!shown || !shown->isVisible()) {
+    QTimer::singleShot(10, [user] { WhenModalShows(user); });
+    return;
+  }
+  user(shown);
+}
+
+// The platform's own question and input boxes carry only a close button,
+// and a real click on an answer ends them with that answer.
+TEST(DialogTitleBarTest, MessageAndInputBoxesHaveOnlyAClose) {
+  Qt::WindowFlags flags;
+  int width = 0, captionWidth = 0;
+  WhenModalShows([&](QWidget* shown) {
+    flags = shown->windowFlags();
+    width = shown->width();
+    captionWidth = shown->fontMetrics().horizontalAdvance(shown->windowTitle());
+    auto* box = qobject_cast<QMessageBox*>(shown);
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == "否(&N)") QTest::mouseClick(button, Qt::LeftButton);
+  });
+  EXPECT_EQ(Dialogs().MessageBox("要新建模板吗？否则打开旧模板。", "是否新建", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(flags & kButtons, Qt::WindowCloseButtonHint);
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+  // A short text under a long caption: the box widens for the caption.
+  WhenModalShows([&](QWidget* shown) {
+    width = shown->width();
+    captionWidth = shown->fontMetrics().horizontalAdvance(shown->windowTitle());
+    QTest::keyClick(shown, Qt::Key_Return);
+  });
+  Dialogs().MessageBox("页码超出范围！", "CardwrightV3.8 批量打印卡片", MB_OK);
+  EXPECT_GT(width, captionWidth + 100);
+
+  WhenModalShows([&](QWidget* shown) {
+    flags = shown->windowFlags();
+    auto* input = qobject_cast<QInputDialog*>(shown);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->textValue(), QString("1"));
+    input->setTextValue("第3页");
+    QTest::keyClick(input, Qt::Key_Return);
+  });
+  std::string value = "1";
+  EXPECT_TRUE(Dialogs().InputQuery("页码", "输入页码", value));
+  EXPECT_EQ(value, "第3页");
+  EXPECT_EQ(flags & kButtons, Qt::WindowCloseButtonHint);
+}
+
+}  // namespace
