@@ -2,8 +2,6 @@
 // scripted responder of tests.
 #include "platform/controls/dialogs.h"
 
-#include "platform/dialogs/commdlg.h"
-
 TDialogService& QtDialogService();
 
 namespace {
@@ -13,6 +11,13 @@ TDialogService* gService = nullptr;
 TDialogService& Dialogs() { return gService ? *gService : QtDialogService(); }
 
 void SetDialogService(TDialogService* service) { gService = service; }
+
+bool TCommonDialog::RunThroughService() {
+  if (OnShow) OnShow(this);
+  bool ok = Dialogs().ExecuteDialog(this);
+  if (OnClose) OnClose(this);
+  return ok;
+}
 
 std::vector<int> MessageBoxButtons(unsigned flags) {
   switch (flags & MB_TYPEMASK) {

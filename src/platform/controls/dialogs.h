@@ -11,8 +11,6 @@
 
 #include "platform/controls/forms.h"
 
-class TCommonDialog;  // commdlg.h
-
 // Message box buttons, icons and answers.
 constexpr unsigned MB_OK = 0x0;
 constexpr unsigned MB_OKCANCEL = 0x1;
@@ -46,6 +44,30 @@ constexpr int IDNO = 7;
 std::vector<int> MessageBoxButtons(unsigned flags);
 // The answer of its default button.
 int DefaultAnswer(unsigned flags);
+
+// The base of the common dialogs (commdlg.h), declared with the service that
+// runs them.
+class TCommonDialog : public TComponent {
+ public:
+  explicit TCommonDialog(TComponent* owner) : TComponent(owner) {}
+
+  // Shows the dialog modally; true when the user confirmed.
+  virtual bool Execute() = 0;
+
+  int HelpContext = 0;
+  bool Ctl3D = true;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnClose;
+
+  // The window title the dialog shows.
+  virtual std::string DialogCaption() const = 0;
+  // For the dialog service: shows the Qt dialog and applies the choice.
+  virtual bool RunPlatformDialog() = 0;
+
+ protected:
+  // Raises OnShow, runs the dialog through the service, raises OnClose.
+  bool RunThroughService();
+};
 
 class TDialogService {
  public:

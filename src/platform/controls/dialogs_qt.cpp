@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/dialogs/commdlg.h"
 #include "platform/controls/dialogframe.h"
 #include "platform/controls/dialogs.h"
 

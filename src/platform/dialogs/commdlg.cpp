@@ -10,13 +10,6 @@
 #include "platform/controls/dialogs.h"
 #include "platform/runtime/sysutils.h"
 
-bool TCommonDialog::RunThroughService() {
-  if (OnShow) OnShow(this);
-  bool ok = Dialogs().ExecuteDialog(this);
-  if (OnClose) OnClose(this);
-  return ok;
-}
-
 // Filters ------------------------------------------------------------------------------
 
 std::vector<TFileFilter> ParseFileFilter(const std::string& filter) {

@@ -12,29 +12,8 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/controls/controls.h"
+#include "platform/controls/dialogs.h"
 #include "platform/runtime/kernel.h"
-
-class TCommonDialog : public TComponent {
- public:
-  explicit TCommonDialog(TComponent* owner) : TComponent(owner) {}
-
-  // Shows the dialog modally; true when the user confirmed.
-  virtual bool Execute() = 0;
-
-  int HelpContext = 0;
-  bool Ctl3D = true;
-  TNotifyEvent OnShow;
-  TNotifyEvent OnClose;
-
-  // The window title the dialog shows.
-  virtual std::string DialogCaption() const = 0;
-  // For the dialog service: shows the Qt dialog and applies the choice.
-  virtual bool RunPlatformDialog() = 0;
-
- protected:
-  // Raises OnShow, runs the dialog through the service, raises OnClose.
-  bool RunThroughService();
-};
 
 // File dialogs ------------------------------------------------------------------------
 

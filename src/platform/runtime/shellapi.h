@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/controls.h"
+class TWinControl;
+using HWND = TWinControl*;  // as controls.h declares it
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
