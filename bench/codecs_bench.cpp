@@ -21,7 +21,7 @@ const int kHeight = BenchSize(3000, 48);
 
 // A smooth photo-like picture with some texture, blue, green, red.
 std::vector<uint8_t> PhotoPixels() {
-  std::vector<uint8_t> pixels(size_t{kWidth} * kHeight * 3);
+  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
   uint32_t noise = 12345;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
@@ -80,7 +80,7 @@ void BM_JpegRead_LibraryDirect(benchmark::State& state) {
   const std::vector<uint8_t>& jpeg = PhotoJpeg();
   tjhandle handle = tjInitDecompress();
   for (auto _ : state) {
-    std::vector<uint8_t> pixels(size_t{kWidth} * kHeight * 3);
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
     tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels.data(), kWidth, 0, kHeight, TJPF_BGR, 0);
     benchmark::DoNotOptimize(pixels.data());
   }
@@ -97,7 +97,7 @@ const std::vector<uint8_t>& PhotoBmp() {
     bitmap.Allocate(kWidth, kHeight, ie24RGB);
     for (int y = 0; y < kHeight; ++y)
       std::memcpy(bitmap.GetScanLine(y), &pixels[size_t{static_cast<size_t>(y)} * kWidth * 3],
-                  size_t{kWidth} * 3);
+                  static_cast<size_t>(kWidth) * 3);
     TIOParamsVals params(nullptr);
     TProgressRec progress;
     TMemoryStream out;

@@ -145,7 +145,6 @@ void TPrevForm::TakePageSetup(const TQRPage& page) {
 }
 
 void TPrevForm::UpdatePageStatus() {
-  TQuickRep* report = Report();
   const int count = PageCount();
   StatusBar1->SetSimpleText("第" + std::to_string(QRPreview1->GetPageNumber()) + "页" + "共" +
                             std::to_string(count) + "页");

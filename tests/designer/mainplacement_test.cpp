@@ -73,7 +73,7 @@ TEST_F(LayoutRelease, ArmedPictureItemLandsAtTheClickAndTheCursorReturns) {
     EXPECT_TRUE(c.twin->GetVisible() && c.twin->GetEnabled());
     EXPECT_EQ(c.item->GetLeft(), x);
     EXPECT_EQ(c.item->GetTop(), 20);
-    if (c.twinMoves) EXPECT_EQ(TPoint(c.twin->GetLeft(), c.twin->GetTop()), TPoint(x, 20));
+    if (c.twinMoves) { EXPECT_EQ(TPoint(c.twin->GetLeft(), c.twin->GetTop()), TPoint(x, 20)); }
     EXPECT_EQ(Screen->GetCursor(), crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(f->PicItem, 9);

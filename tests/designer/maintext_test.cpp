@@ -436,7 +436,7 @@ TEST(TextFonts, SizeEntriesByTableOrTypedNumber) {
     SCOPED_TRACE(c.text);
     int points = -7;
     EXPECT_EQ(FontSizeOfEntry(c.index, c.text, points), c.ok);
-    if (c.ok) EXPECT_EQ(points, c.points);
+    if (c.ok) { EXPECT_EQ(points, c.points); }
   }
 }
 

@@ -286,13 +286,14 @@ TEST_F(TextImport, UpdatingWritesThePresentCellsAndEndsWithOneRecordPerLine) {
       EXPECT_EQ(stored[r][1], c.expected[r][1]) << r;
     }
     // Columns with no lines leave the kept records' fields alone.
-    if (c.emptyFirst == IDNO && !stored.empty()) EXPECT_EQ(stored[0][2], zhang[2]);
+    if (c.emptyFirst == IDNO && !stored.empty()) { EXPECT_EQ(stored[0][2], zhang[2]); }
     ASSERT_FALSE(program_.dialogs.Records.empty());
     EXPECT_EQ(program_.dialogs.Records[0].Text, kFirstQuestion);
     EXPECT_EQ(program_.dialogs.Records[0].Caption, "注意");
-    if (c.message) EXPECT_EQ(program_.Messages().back(), c.message);
-    if (c.confirm == IDOK && !c.message)
+    if (c.message) { EXPECT_EQ(program_.Messages().back(), c.message); }
+    if (c.confirm == IDOK && !c.message) {
       EXPECT_EQ(program_.dialogs.Records[1].Caption, "决定前想清楚是否需要清空旧数据");
+    }
     EXPECT_EQ(program_.dialogs.Pending(), 0u);
     // Written: the table ends on its first record with nothing pending.
     if (c.confirm == IDOK && !c.message) {

@@ -376,7 +376,7 @@ std::string RulerLabelText(double value, bool hex) {
   std::string exponent = text.substr(e + 1);
   const bool negative = !exponent.empty() && exponent[0] == '-';
   if (negative) exponent.erase(0, 1);
-  while (exponent.size() < 3) exponent.insert(0, "0");
+  if (exponent.size() < 3) exponent = std::string(3 - exponent.size(), '0') + exponent;
   return text.substr(0, e) + (negative ? "E-" : "E+") + exponent;
 }
 

@@ -151,8 +151,8 @@ TEST(ConvertToPixelFormatTest, OrderedDitheringToOneBit) {
         EXPECT_EQ(Value(*bmp, x, y), expect ? 1 : 0) << x << "," << y;
         white += Value(*bmp, x, y);
       }
-    if (c.level == 0) EXPECT_EQ(white, 0);
-    if (c.level == 32) EXPECT_EQ(white, 128);  // half of every 8 x 8 tile
+    if (c.level == 0) { EXPECT_EQ(white, 0); }
+    if (c.level == 32) { EXPECT_EQ(white, 128); }  // half of every 8 x 8 tile
     if (c.level == 63) {
       EXPECT_EQ(white, 256 - 4);
       EXPECT_EQ(Value(*bmp, 7, 0), 0);

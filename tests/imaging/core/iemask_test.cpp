@@ -283,7 +283,7 @@ TEST(TIEMaskTest, TranslateMovesTheBoxContents) {
     EXPECT_EQ(dy, c.wantDy);
     EXPECT_EQ(BoxOf(m), c.box);
     for (int y = 0; y < 4; ++y) EXPECT_EQ(Row(m, y), c.rows[y]) << y;
-    if (c.bitcount == 8 && c.rows[2] != "............") EXPECT_EQ(m.GetPixel(c.box.x1, c.box.y1), 200);
+    if (c.bitcount == 8 && c.rows[2] != "............") { EXPECT_EQ(m.GetPixel(c.box.x1, c.box.y1), 200); }
   }
 }
 

@@ -171,7 +171,7 @@ TEST(IconRead, ThirtyTwoBitPicturesKeepColourAndAlpha) {
         }
       }
     }
-    if (!IsCursor(file)) EXPECT_TRUE(partial) << "the icon's alpha ramp";
+    if (!IsCursor(file)) { EXPECT_TRUE(partial) << "the icon's alpha ramp"; }
   }
 }
 

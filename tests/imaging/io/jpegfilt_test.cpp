@@ -406,8 +406,9 @@ TEST(JpegWrite, GreyLeftByAReadKeepsColourPicturesInColour) {
     ASSERT_FALSE(back.fixture.aborting);
     EXPECT_EQ(back.params.JPEG_Colorspace, c.written);
     EXPECT_EQ(back.params.SamplesPerPixel, c.written == ioJPEG_GRAYLEV ? 1 : 3);
-    if (c.written != ioJPEG_GRAYLEV || c.picture == &grey)  // the pixels survive
+    if (c.written != ioJPEG_GRAYLEV || c.picture == &grey) {  // the pixels survive
       EXPECT_LE(MaxChannelDifference(ToRgba(back.bitmap), ToRgba(*c.picture)), 12);
+    }
   }
 }
 

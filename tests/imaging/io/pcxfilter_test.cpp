@@ -273,7 +273,7 @@ TEST_P(PcxWrite, HeaderAndReadBackHereAndOutside) {
   EXPECT_EQ(IEGetLE16(&bytes[12]), 150);
   EXPECT_EQ(IEGetLE16(&bytes[66]) % 2, 0);
   EXPECT_EQ(IEGetLE16(&bytes[68]), c.filePlanes == 3 ? 0 : 1);
-  if (c.fileBits == 8 && c.filePlanes == 1) EXPECT_EQ(bytes[bytes.size() - 769], 0x0C);
+  if (c.fileBits == 8 && c.filePlanes == 1) { EXPECT_EQ(bytes[bytes.size() - 769], 0x0C); }
 
   TPcxRead back;
   ReadPcxBytes(bytes, back);

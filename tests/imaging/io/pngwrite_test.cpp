@@ -94,7 +94,7 @@ TEST_P(PngWriteDepth, GivesTheFileKind) {
   EXPECT_EQ(HeaderOf(png).colorType, c.colorType);
   const Bytes plte = ChunkData(png, "PLTE");
   EXPECT_EQ(static_cast<int>(plte.size()), c.paletteEntries * 3);
-  if (c.paletteEntries > 0) EXPECT_EQ(Bytes(plte.begin(), plte.begin() + 3), (Bytes{3, 2, 1}));
+  if (c.paletteEntries > 0) { EXPECT_EQ(Bytes(plte.begin(), plte.begin() + 3), (Bytes{3, 2, 1})); }
   TPngRead back;
   back.Read(png);
   EXPECT_FALSE(back.fixture.aborting);

@@ -169,7 +169,7 @@ TEST_F(ScannerDevice, EveryFrameFormatAndDepthGivesThePicture) {
     ASSERT_TRUE(ScanAs(s, got)) << IETW_LastRun().Message;
     EXPECT_EQ(got.GetPixelFormat(), s.depth == 1 && std::string(s.mode) == "Gray" ? ie1g : ie24RGB);
     // Hand-held scans are 11 cm wide and end where the scanner stops.
-    if (s.hand) EXPECT_NEAR(got.GetWidth(), 110, 2);
+    if (s.hand) { EXPECT_NEAR(got.GetWidth(), 110, 2); }
     ExpectSamePicture(got, reference, !s.hand);
   }
   // One-bit frames of one colour: the backend draws its grid there with the

@@ -61,7 +61,7 @@ std::vector<uint8_t> Tga(int imageType, int depth, int width, int height, uint8_
   IEPutLE16(&b[14], static_cast<uint16_t>(height));
   b[16] = static_cast<uint8_t>(depth);
   b[17] = descriptor;
-  b.insert(b.end(), rest.begin(), rest.end());
+  for (uint8_t byte : rest) b.push_back(byte);
   return b;
 }
 
@@ -237,7 +237,7 @@ TEST(TgaRead, AlphaRowOrderMirroringAndDamagedFiles) {
     ReadTgaBytes(bad[i], b);
     EXPECT_TRUE(b.fixture.aborting) << "case " << i;
     EXPECT_EQ(b.bitmap.Width, 0) << "case " << i;
-    if (i != 2) EXPECT_EQ(b.params.Width, 321) << "case " << i;
+    if (i != 2) { EXPECT_EQ(b.params.Width, 321) << "case " << i; }
   }
 }
 

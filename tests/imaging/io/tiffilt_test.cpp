@@ -190,13 +190,13 @@ TEST(TiffRead, PagesThatCannotBeDecodedFailAndShowNoOldMemory) {
     TTifMaker maker;
   };
   std::vector<TCase> cases;
-  cases.push_back({"deflate", {}});
+  cases.push_back({"deflate", TTifMaker()});
   cases.back().maker.Page().Long(256, {4}).Long(257, {2}).Short(258, {8, 8, 8}).Short(277, {3}).Short(259, {8}).Strip(rgb8);
-  cases.push_back({"no strip offsets", {}});
+  cases.push_back({"no strip offsets", TTifMaker()});
   cases.back().maker.Page().Long(256, {4}).Long(257, {2}).Short(258, {8, 8, 8}).Short(277, {3});
-  cases.push_back({"ycbcr", {}});
+  cases.push_back({"ycbcr", TTifMaker()});
   cases.back().maker.Page().Long(256, {4}).Long(257, {2}).Short(258, {8, 8, 8}).Short(277, {3}).Short(262, {6}).Strip(rgb8);
-  cases.push_back({"16-bit planes", {}});
+  cases.push_back({"16-bit planes", TTifMaker()});
   cases.back().maker.Page().Long(256, {4}).Long(257, {2}).Short(258, {16, 16, 16}).Short(277, {3}).Short(284, {2}).Strip(rgb16);
   for (TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,7 +239,7 @@ TEST(TiffTags, BitsPerSampleMustAgreeForEverySample) {
     TRead r;
     ReadTiff(m.Build(), r);
     EXPECT_EQ(r.fixture.aborting, aborts);
-    if (!aborts) EXPECT_EQ(r.params.BitsPerSample, 8);
+    if (!aborts) { EXPECT_EQ(r.params.BitsPerSample, 8); }
   }
 }
 

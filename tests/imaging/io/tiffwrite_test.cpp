@@ -123,7 +123,7 @@ TEST_F(TiffWrite, BilevelPagesReadBackUnchangedForEveryCoding) {
     EXPECT_EQ(TIFFReadSingleValDef(env, 262, -1), ccitt ? 0 : 1);
     EXPECT_EQ(TIFFReadSingleValDef(env, 258, 0), 1);
     EXPECT_EQ(TIFFReadSingleValDef(env, 277, 0), 1);
-    if (c.code == 3) EXPECT_EQ(TIFFReadSingleValDef(env, 292, -1), c.compression == ioTIFF_G3FAX2D ? 1 : 0);
+    if (c.code == 3) { EXPECT_EQ(TIFFReadSingleValDef(env, 292, -1), c.compression == ioTIFF_G3FAX2D ? 1 : 0); }
     auto back = ReadBack(stream);
     EXPECT_EQ(back->PixelFormat, ie1g);
     EXPECT_EQ(MaxChannelDifference(ToRgba(*back), ToRgba(colour)), 0) << int(c.compression);
@@ -365,8 +365,8 @@ TEST(TiffPackBits, RowsCodeAsRunsAndLiterals) {
   Bytes longLiteral(130);
   for (int i = 0; i < 130; ++i) longLiteral[i] = static_cast<uint8_t>(i);
   Bytes longLiteralCoded = {127};
-  longLiteralCoded.insert(longLiteralCoded.end(), longLiteral.begin(), longLiteral.begin() + 128);
-  longLiteralCoded.insert(longLiteralCoded.end(), {1, 128, 129});
+  for (int i = 0; i < 128; ++i) longLiteralCoded.push_back(longLiteral[i]);
+  for (uint8_t byte : {1, 128, 129}) longLiteralCoded.push_back(byte);
   const TCase cases[] = {
       {{1, 2, 3}, {2, 1, 2, 3}},
       {{7, 7, 7, 7}, {0xFD, 7}},

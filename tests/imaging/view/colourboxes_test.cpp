@@ -143,9 +143,9 @@ TEST(HSVBoxTest, TinyBoxesStillChooseInRange) {
       SendMouse(box, QEvent::MouseMove, {c.press.x + 3, c.press.y - 3}, Qt::LeftButton);
       SendMouse(box, QEvent::MouseButtonRelease, c.press, Qt::NoButton);
     }
-    if (c.hue >= 0) EXPECT_EQ(box->GetHue(), c.hue);
-    if (c.sat >= 0) EXPECT_EQ(box->GetSat(), c.sat);
-    if (c.val >= 0) EXPECT_EQ(box->GetVal(), c.val);
+    if (c.hue >= 0) { EXPECT_EQ(box->GetHue(), c.hue); }
+    if (c.sat >= 0) { EXPECT_EQ(box->GetSat(), c.sat); }
+    if (c.val >= 0) { EXPECT_EQ(box->GetVal(), c.val); }
     box->SetHueBarWidth(40);
     box->SetBarsDistance(9);
     EXPECT_GE(box->GetHue(), 0);

@@ -86,7 +86,7 @@ TEST_F(PixDBViewTest, ShowsEachRecordsPictureAsTheCursorMoves) {
     if (c.size.isEmpty()) {
       // Whatever the size, what is there is background, not a picture.
       QSize s = ShownSize();
-      if (!s.isEmpty()) EXPECT_TRUE(ShowsBackground(s.width() / 2, s.height() / 2));
+      if (!s.isEmpty()) { EXPECT_TRUE(ShowsBackground(s.width() / 2, s.height() / 2)); }
     } else {
       EXPECT_EQ(ShownSize(), c.size);
       EXPECT_TRUE(c.colour(Shown(c.size.width() / 2, c.size.height() / 2)));

@@ -186,7 +186,7 @@ TEST_F(IEVectTest, APictureNoObjectUsesIsDroppedOnLoad) {
   b.SaveToStreamIEV(&twice);
   EXPECT_EQ(Bytes(twice), Bytes(once));
   for (int i = 0; i < a.BitmapTableCount(); ++i)
-    if (a.GetBitmap(i)) EXPECT_GT(a.BitmapRefs(i), 0);
+    if (a.GetBitmap(i)) { EXPECT_GT(a.BitmapRefs(i), 0); }
 }
 
 TEST_F(IEVectTest, ObjectsOfKindZeroAreNotWritten) {

@@ -216,7 +216,7 @@ TEST_F(IEVectTest, PolylineAndAngleMeasures) {
   for (const Case& c : cases) {
     const double v = TPixVect::AngleOfPoints(c.p);
     EXPECT_TRUE(std::isfinite(v));
-    if (c.degrees) EXPECT_NEAR(v, c.degrees, 1e-9);
+    if (c.degrees) { EXPECT_NEAR(v, c.degrees, 1e-9); }
   }
   TPoint partial[3] = {{0, 0}, {5, 5}, {kIEVUnplaced, kIEVUnplaced}};
   EXPECT_EQ(TPixVect::CountAnglePoints(partial), 2);

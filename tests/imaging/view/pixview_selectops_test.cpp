@@ -45,7 +45,7 @@ TEST_F(PixViewTest, MovesKeepTheSelectionInsideOrCutItAtTheBorder) {
     EXPECT_EQ(view->SelectMoveEx(0, c.dx, c.dy), 0);
     TIEMask* m = view->SelectionMask;
     EXPECT_EQ(m->IsEmpty(), c.empty) << c.dx;
-    if (!c.empty) EXPECT_EQ(TRect(m->X1, m->Y1, m->X2, m->Y2), c.box) << c.dx;
+    if (!c.empty) { EXPECT_EQ(TRect(m->X1, m->Y1, m->X2, m->Y2), c.box) << c.dx; }
   }
   // The polygon moves with the mask, limited to the picture.
   view->SetSelectionOptions(iesoMoveable);

@@ -244,7 +244,7 @@ TEST_F(QRDBPixTest, AWholeUnchangedJpegIsKeptInItsOwnBytes) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Picture->IsJpeg(), c.keptAsJpeg);
     // The JPEG file itself, less any stream header.
-    if (c.keptAsJpeg) EXPECT_TRUE(picture->Picture->Jpeg() == plain);
+    if (c.keptAsJpeg) { EXPECT_TRUE(picture->Picture->Jpeg() == plain); }
     // Placed as the decoded picture would be.
     const QRect expected = c.fit ? QRect(kX0 + 149, kY0, 300, 599) : QRect(kX0 + 274, kY0 + 249, 50, 100);
     EXPECT_EQ(QRect(picture->Box.Left, picture->Box.Top, picture->Box.Width(), picture->Box.Height()), expected);

@@ -62,7 +62,7 @@ TEST(AlignTest, AlignedPanelsAndAnchoredControlsFollowAWindowResize) {
       SCOPED_TRACE(&e - expected);
       const TRect want = grown ? e.at500x350 : e.at400x300;
       EXPECT_EQ(BoundsOf(e.control), want);
-      if (auto* w = dynamic_cast<TWinControl*>(e.control)) EXPECT_EQ(WidgetBounds(w), want);
+      if (auto* w = dynamic_cast<TWinControl*>(e.control)) { EXPECT_EQ(WidgetBounds(w), want); }
     }
   };
   check(false);

@@ -309,7 +309,7 @@ TEST(Gdi, RotatedFontsAndTextAlignment) {
   SelectObject(dc, old ? old : stand_in);
   EXPECT_TRUE(DeleteObject(font));
   bm.reset();  // the context goes with its bitmap and lets go of the stand-in
-  if (stand_in) EXPECT_TRUE(DeleteObject(stand_in));
+  if (stand_in) { EXPECT_TRUE(DeleteObject(stand_in)); }
 }
 
 TEST(Gdi, DrawDibScalesASourceRectangle) {

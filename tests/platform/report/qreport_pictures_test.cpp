@@ -183,7 +183,7 @@ TEST_F(ReportPictures, FrameLinesBesideAShadowAllShow) {
     } lines[] = {{"top", {100, 0}}, {"left", {0, 50}}, {"right", {199, 50}}, {"bottom", {100, 99}}};
     for (const auto& l : lines) EXPECT_EQ(page.pixel(c + l.at), qRgb(0, 0, 0)) << l.line;
     // The ramp keeps its greys beside the frame.
-    if (record == 1) EXPECT_EQ(page.pixel(c + QPoint(215, 150)), qRgb(100, 100, 100));
+    if (record == 1) { EXPECT_EQ(page.pixel(c + QPoint(215, 150)), qRgb(100, 100, 100)); }
   }
   // A line of the frame is a box or a few (where lines meet), not a run on
   // every one of the hundred rows it crosses.

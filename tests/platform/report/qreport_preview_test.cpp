@@ -88,7 +88,7 @@ TEST_F(PreviewTest, DrawsThePageAtItsZoomOnTheControlsColour) {
     EXPECT_NEAR(box.width(), AtZoom(25.4), 1.5);
     // Paper inside the page, the control's colour around it.
     EXPECT_EQ(image.pixel(std::max(page.Left, 0) + 2, std::max(page.Top, 0) + 2), qRgb(255, 255, 255));
-    if (c.centred) EXPECT_EQ(image.pixel(0, 0), ToQColor(kSkyBlue).rgb());
+    if (c.centred) { EXPECT_EQ(image.pixel(0, 0), ToQColor(kSkyBlue).rgb()); }
   }
 }
 
