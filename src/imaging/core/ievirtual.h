@@ -1,6 +1,7 @@
 // Pictures kept in a memory-mapped temporary file instead of memory:
 // TIEVirtualDIBList holds many small device-independent bitmaps, one per
-// 64 KB-aligned block, with only a few mapped at a time (the thumbnails);
+// 64 KB-aligned block, seen through one view of the whole file, with only a
+// few images counted as mapped at a time (the thumbnails);
 // TIEVirtualBitmap holds one large picture cut into fixed tiles (picture
 // printing). IEBitmapMapXCopy moves a rectangle between a bottom-up buffer
 // and a bitmap for both.
@@ -120,6 +121,7 @@ class TIEVirtualDIBList : public TObject {
   uint64_t fileSize_ = 65536;
   std::vector<std::unique_ptr<TIEVirtualImageInfo>> images_;
   std::vector<PIEVirtualImageInfo> mapped_;  // least recently mapped first
+  uint8_t* whole_ = nullptr;  // the whole file's view, or none
   std::vector<TIEVirtualFreeBlock> free_;
   uint64_t usedEnd_ = 0;
   uint64_t growthStep_ = 65536;

@@ -1,5 +1,5 @@
 // Many small device-independent bitmaps in one memory-mapped file, one per
-// 64 KB-aligned block, only a few mapped at a time.
+// 64 KB-aligned block, only a few counted as mapped at a time.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -49,12 +49,19 @@ TIEVirtualDIBList::~TIEVirtualDIBList() { FreeBits(); }
 
 bool TIEVirtualDIBList::ReAllocateBits() {
   free_.clear();
+  bool ok;
   if (file_->IsAllocated()) {
     DiscardAll();
-    return file_->ReAllocateFile(fileSize_);
+    file_->UnMap(whole_);
+    ok = file_->ReAllocateFile(fileSize_);
+  } else {
+    FreeBits();
+    ok = file_->AllocateFile("", fileSize_);
   }
-  FreeBits();
-  return file_->AllocateFile("", fileSize_);
+  // The whole file in one view, made again only when the file grows:
+  // unmapping a view stalls every core, and images come and go often.
+  whole_ = file_->IsAllocated() ? static_cast<uint8_t*>(file_->Map(0, size_t(file_->Size()))) : nullptr;
+  return ok;
 }
 
 void TIEVirtualDIBList::FreeBits() {
@@ -63,6 +70,7 @@ void TIEVirtualDIBList::FreeBits() {
   free_.clear();
   handedOut_.clear();
   file_->DeAllocate();
+  whole_ = nullptr;
   usedEnd_ = 0;
 }
 
@@ -74,7 +82,9 @@ bool TIEVirtualDIBList::MapImage(PIEVirtualImageInfo image) {
     return true;
   }
   while (mapped_.size() + 1 > mappingLimit_) DiscardOne();
-  image->View = static_cast<uint8_t*>(file_->Map(image->Offset, size_t(image->NeededSize)));
+  // A view of its own only when the whole file could not be mapped.
+  image->View = whole_ ? whole_ + image->Offset
+                       : static_cast<uint8_t*>(file_->Map(image->Offset, size_t(image->NeededSize)));
   if (!image->View) return false;
   mapped_.push_back(image);
   return true;
@@ -91,7 +101,7 @@ void TIEVirtualDIBList::DiscardOne() {
 
 void TIEVirtualDIBList::DiscardImage(PIEVirtualImageInfo image) {
   if (!image->View) return;
-  file_->UnMap(image->View);
+  if (!whole_) file_->UnMap(image->View);
   image->View = nullptr;
   mapped_.erase(std::find(mapped_.begin(), mapped_.end(), image));
 }

@@ -60,7 +60,6 @@ TPixMView::TPixMView(TComponent* Owner) : TIEView(Owner) {
   wallPaper_ = std::make_unique<TPicture>();
   store_ = NewImageStore();
   cache_ = std::make_unique<TIEVirtualDIBList>();
-  StartStarter();
 }
 
 TPixMView::~TPixMView() {
@@ -73,19 +72,11 @@ TPixMView::~TPixMView() {
   ClearThreadsAndRequests();
   {
     std::lock_guard<std::mutex> hold(wakeLock_);
-    starterQuit_ = true;
-    wakeFlag_ = true;
+    loadersQuit_ = true;
   }
   wake_.notify_all();
-  if (starter_.joinable()) starter_.join();
-  // The starter has ended: the loaders left are ours alone to free.
-  std::vector<TLoader*> rest;
-  {
-    TIEMViewLock lock;
-    rest.swap(loaders_);
-    queue_.clear();
-  }
-  FreeLoaders(rest);
+  // A load still running was cancelled above and stores nothing.
+  for (std::thread& loader : loaderThreads_) loader.join();
   if (TPixMIO* mio = pixMIO_) {
     pixMIO_ = nullptr;
     mio->Free();

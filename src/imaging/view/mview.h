@@ -4,8 +4,8 @@
 // program turns into a bitmap), a background, a frame delay and three
 // captions; its pixels, once fetched, live in a store kept in a
 // memory-mapped temporary file. Images that painting meets without pixels
-// are loaded in the background by a starter thread and up to
-// ThreadPoolSize asynchronous TPixIO loaders (mview_load.cpp).
+// are loaded in the background by up to ThreadPoolSize long-lived loader
+// threads (mview_load.cpp).
 //
 // Every image has a stable id besides its index. The request queue and the
 // loaders name images by id, so a load that finishes after the list has
@@ -372,17 +372,16 @@ class TPixMView : public TIEView {
   bool PaintWallPaper(TCanvas* Canvas);
 
   // Loading.
-  void StartStarter();
-  void StarterBody();
-  void WakeStarter();
-  // Under gThreadCS: loaders that finished leave the list into `done`;
-  // loads and requests for images out of sight are dropped.
-  void SweepLoaders(std::vector<TLoader*>& done);
+  void AddLoaderThread();
+  void WakeLoaders();
+  void LoaderBody();
+  TLoader* TakeRequest(std::string& name);
+  // Under gThreadCS: loads and requests for images out of sight are dropped.
+  void CancelHiddenLoads();
   void SweepQueue();
-  void FreeLoaders(std::vector<TLoader*>& done);
   void RefreshVisibleSnapshot();
-  void LoaderFinished(TLoader* loader);
-  // On a loader's worker: asks the GUI thread, once until it has answered,
+  void LoaderFinished(TLoader* loader, TPixIO& io, TIEBitmap& bitmap, bool thrown);
+  // On a loader thread: asks the GUI thread, once until it has answered,
   // to take what the loads delivered (LoadsDelivered).
   void PostLoadsDelivered();
   // On the GUI thread: repaints the cells that got pixels and hands over
@@ -450,8 +449,9 @@ class TPixMView : public TIEView {
   int thumbnailsBorderWidth_ = 0;
   TColor thumbnailsBorderColor_ = clBtnFace;
 
-  // Background loading; all under gThreadCS but the starter's wake flag
-  // (under wakeLock_) and the delivery flag, an atomic the loaders set.
+  // Background loading; all under gThreadCS but the loaders' wake count
+  // and quit flag (under wakeLock_), the delivery flag, an atomic the
+  // loaders set, and the threads themselves (the GUI thread's).
   std::deque<uint64_t> queue_;
   std::vector<TLoader*> loaders_;
   std::set<uint64_t> visibleSnapshot_;
@@ -461,11 +461,11 @@ class TPixMView : public TIEView {
     TResampleFilter Filter = rfFastLinear;
     int PoolSize = 5;
   } loadParams_;
-  std::thread starter_;
+  std::vector<std::thread> loaderThreads_;
   std::mutex wakeLock_;
   std::condition_variable wake_;
-  bool wakeFlag_ = false;        // under wakeLock_
-  bool starterQuit_ = false;     // under wakeLock_
+  uint64_t wakeCount_ = 0;   // under wakeLock_: requests queued so far
+  bool loadersQuit_ = false;  // under wakeLock_
   std::atomic<bool> deliveryPosted_{false};
   // What a posted delivery call reaches: this view, or none once it is
   // being destroyed (both on the GUI thread).

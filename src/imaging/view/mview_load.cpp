@@ -1,10 +1,12 @@
 // Fetching the thumbnail view's images: at once on the GUI thread, or in
-// the background through a starter thread and asynchronous TPixIO loaders.
+// the background by up to ThreadPoolSize long-lived loader threads, each
+// with a TPixIO and a decode picture of its own that it keeps from load to
+// load.
 //
 // Requests and loaders name their image by its stable id, never by its
 // index, so inserting, deleting or moving images while loads run cannot
-// make a load land in another image. The starter never looks at the
-// layout: it works from the set of visible ids that the GUI thread
+// make a load land in another image. The loaders never look at the
+// layout: they work from the set of visible ids that the GUI thread
 // publishes under gThreadCS. No lock is held while a picture is decoded,
 // while a program's callback runs or while a thread is waited for.
 #include <algorithm>
@@ -18,13 +20,11 @@
 #include "platform/runtime/guicalls.h"
 #include "platform/runtime/kernel.h"
 
-// One background load. State and Target are read and written under
-// gThreadCS; Cancel is also read by the loader's own worker.
+// One background load, listed in loaders_ while its loader runs it. State
+// is read and written under gThreadCS; Cancel is also read by the decode.
 struct TPixMView::TLoader {
-  TPixIO* IO = nullptr;
-  TIEBitmap* Bitmap = nullptr;
   uint64_t Target = 0;  // the image's stable id
-  int State = 0;        // 0 loading, -1 finished, -2 cancelled
+  int State = 0;        // 0 loading, -2 cancelled
   std::atomic<bool> Cancel{false};
   // What the GUI thread had set when the load started.
   TIEStoreType Store = ietNormal;
@@ -49,100 +49,93 @@ void FillPlaceholder(TIEBitmap* bitmap, int32_t w, int32_t h, TColor colour) {
 
 }  // namespace
 
-// The starter ------------------------------------------------------------------------------------------------
+// The loaders ----------------------------------------------------------------------------------------------
 
-void TPixMView::StartStarter() {
-  starter_ = std::thread([this] { StarterBody(); });
+// On the GUI thread: one more loader while fewer run than the pool allows.
+void TPixMView::AddLoaderThread() {
+  if (int(loaderThreads_.size()) < ThreadPoolSize) loaderThreads_.emplace_back([this] { LoaderBody(); });
 }
 
-void TPixMView::WakeStarter() {
+void TPixMView::WakeLoaders() {
   {
     std::lock_guard<std::mutex> hold(wakeLock_);
-    wakeFlag_ = true;
+    ++wakeCount_;
   }
   wake_.notify_one();
 }
 
-void TPixMView::StarterBody() {
+void TPixMView::LoaderBody() {
+  TPixIO io(nullptr);
+  TIEBitmap bitmap;
+  io.SetAttachedIEBitmap(&bitmap);
+  TLoader* current = nullptr;
+  // A cancelled load stops at its next progress step.
+  io.OnProgress = [&io, &current](TObject*, int) {
+    if (current && current->Cancel.load()) io.Aborting = true;
+  };
   for (;;) {
+    uint64_t seen = 0;
     {
-      // The flag is set under the same mutex before a notify, so a wake-up
-      // that comes between a pass and the wait is kept.
+      std::lock_guard<std::mutex> hold(wakeLock_);
+      if (loadersQuit_) return;
+      seen = wakeCount_;
+    }
+    std::string name;
+    current = TakeRequest(name);
+    if (!current) {
+      // A request queued since `seen` was read has changed the count.
       std::unique_lock<std::mutex> hold(wakeLock_);
-      wake_.wait(hold, [this] { return wakeFlag_; });
-      wakeFlag_ = false;
-      if (starterQuit_) return;
+      wake_.wait(hold, [&] { return loadersQuit_ || wakeCount_ != seen; });
+      continue;
     }
-    std::vector<TLoader*> done;
-    std::vector<std::pair<TLoader*, std::string>> start;
-    {
-      TIEMViewLock lock;
-      SweepLoaders(done);
-      SweepQueue();
-      while (!queue_.empty() && int(loaders_.size()) < loadParams_.PoolSize) {
-        const uint64_t uid = queue_.front();
-        queue_.pop_front();
-        const int idx = IndexOfUid(uid);
-        TIEImageInfo* info = Info(idx);
-        if (!info || info->Image || info->FileName.empty()) continue;
-        auto* loader = new TLoader();
-        loader->Target = uid;
-        loader->Store = loadParams_.Store;
-        loader->ThumbW = loadParams_.ThumbW;
-        loader->ThumbH = loadParams_.ThumbH;
-        loader->Filter = loadParams_.Filter;
-        loader->Background = info->Background;
-        loaders_.push_back(loader);
-        start.emplace_back(loader, info->FileName);
-      }
+    io.SetReBackground(current->Background);
+    io.IOParams->JPEG_Scale = current->Store == ietThumb ? ioJPEG_AUTOCALC : ioJPEG_FULLSIZE;
+    io.IOParams->Width = current->ThumbW;
+    io.IOParams->Height = current->ThumbH;
+    // A failed load must not find the last load's picture.
+    bitmap.FreeImage();
+    bool thrown = false;
+    try {
+      io.LoadFromFile(name);
+    } catch (...) {
+      thrown = true;
     }
-    for (auto& started : start) {
-      // A plain pointer: the callbacks below capture it.
-      TLoader* loader = started.first;
-      const std::string& name = started.second;
-      // Made and started outside the lock: the worker's end takes it.
-      loader->Bitmap = new TIEBitmap();
-      loader->IO = new TPixIO(nullptr);
-      TPixIO* io = loader->IO;
-      io->SetAttachedIEBitmap(loader->Bitmap);
-      io->SetReBackground(loader->Background);
-      io->IOParams->JPEG_Scale = loader->Store == ietThumb ? ioJPEG_AUTOCALC : ioJPEG_FULLSIZE;
-      io->IOParams->Width = loader->ThumbW;
-      io->IOParams->Height = loader->ThumbH;
-      // Both run on the loader's worker: a cancelled load stops at its
-      // next progress step.
-      io->OnProgress = [loader, io](TObject*, int) {
-        if (loader->Cancel.load()) io->Aborting = true;
-      };
-      io->OnFinishWork = [this, loader](TObject*) { LoaderFinished(loader); };
-      io->AsyncMode = true;
-      try {
-        io->LoadFromFile(name);
-      } catch (...) {
-        // Not started: the load is over and failed.
-        LoaderFinished(loader);
-      }
-    }
-    // After the new loads have started: freeing waits for workers to end.
-    FreeLoaders(done);
+    LoaderFinished(current, io, bitmap, thrown);
+    current = nullptr;
   }
 }
 
-// Under the lock.
-void TPixMView::SweepLoaders(std::vector<TLoader*>& done) {
-  for (auto it = loaders_.begin(); it != loaders_.end();) {
-    TLoader* loader = *it;
-    if (loader->State == -1) {
-      done.push_back(loader);
-      it = loaders_.erase(it);
-      continue;
-    }
+// The next request in sight, listed as a running load; null when none is
+// queued or as many loads run as the pool allows.
+TPixMView::TLoader* TPixMView::TakeRequest(std::string& name) {
+  TIEMViewLock lock;
+  SweepQueue();
+  while (!queue_.empty() && int(loaders_.size()) < loadParams_.PoolSize) {
+    const uint64_t uid = queue_.front();
+    queue_.pop_front();
+    TIEImageInfo* info = Info(IndexOfUid(uid));
+    if (!info || info->Image || info->FileName.empty()) continue;
+    auto* loader = new TLoader();
+    loader->Target = uid;
+    loader->Store = loadParams_.Store;
+    loader->ThumbW = loadParams_.ThumbW;
+    loader->ThumbH = loadParams_.ThumbH;
+    loader->Filter = loadParams_.Filter;
+    loader->Background = info->Background;
+    loaders_.push_back(loader);
+    name = info->FileName;
+    return loader;
+  }
+  return nullptr;
+}
+
+// Under the lock: loads of images gone out of sight stop.
+void TPixMView::CancelHiddenLoads() {
+  for (TLoader* loader : loaders_)
     if (loader->State == 0 && !visibleSnapshot_.count(loader->Target)) {
       loader->State = -2;
       loader->Cancel = true;
     }
-    ++it;
-  }
 }
 
 // Under the lock.
@@ -151,17 +144,7 @@ void TPixMView::SweepQueue() {
                queue_.end());
 }
 
-// Without the lock: freeing a TPixIO waits for its worker to end.
-void TPixMView::FreeLoaders(std::vector<TLoader*>& done) {
-  for (TLoader* loader : done) {
-    delete loader->IO;
-    delete loader->Bitmap;
-    delete loader;
-  }
-  done.clear();
-}
-
-// The GUI thread's picture of what is on screen, for the starter.
+// The GUI thread's picture of what is on screen, for the loaders.
 void TPixMView::RefreshVisibleSnapshot() {
   std::set<uint64_t> visible;
   const int n = GetImageCount();
@@ -170,46 +153,46 @@ void TPixMView::RefreshVisibleSnapshot() {
   TIEMViewLock lock;
   visibleSnapshot_.swap(visible);
   loadParams_ = {StoreType, thumbW_, thumbH_, ThumbnailResampleFilter, std::max(ThreadPoolSize, 0)};
+  CancelHiddenLoads();
 }
 
-// On the loader's worker, at the end of its load.
-void TPixMView::LoaderFinished(TLoader* loader) {
-  TIEBitmap* bitmap = loader->Bitmap;
+// On the loader thread, at the end of its load.
+void TPixMView::LoaderFinished(TLoader* loader, TPixIO& io, TIEBitmap& bitmap, bool thrown) {
   bool failed = false;
   std::unique_ptr<TIEBitmap> thumb;
   std::unique_ptr<TIOParamsVals> params;
-  if (!loader->Cancel.load() && bitmap) {
+  if (!loader->Cancel.load()) {
     // The loader's own parameters, copied here: the records they go to
     // belong to the GUI thread.
-    if (loader->IO) {
-      params = std::make_unique<TIOParamsVals>(nullptr);
-      params->Assign(loader->IO->IOParams);
-    }
-    failed = !loader->IO || loader->IO->Aborting || bitmap->GetWidth() < 1 || bitmap->GetHeight() < 1;
+    params = std::make_unique<TIOParamsVals>(nullptr);
+    params->Assign(io.IOParams);
+    failed = thrown || io.Aborting || bitmap.GetWidth() < 1 || bitmap.GetHeight() < 1;
     if (failed) {
       thumb = std::make_unique<TIEBitmap>();
       FillPlaceholder(thumb.get(), loader->ThumbW, loader->ThumbH, loader->Background);
     } else if (loader->Store == ietThumb) {
       // Shrunk before the lock is taken.
-      thumb.reset(IEMMakeThumbnail(bitmap, loader->ThumbW, loader->ThumbH, loader->Filter));
+      thumb.reset(IEMMakeThumbnail(&bitmap, loader->ThumbW, loader->ThumbH, loader->Filter));
     }
   }
+  bool delivered = false;
   {
     TIEMViewLock lock;
     TIEImageInfo* info = Info(IndexOfUid(loader->Target));
     // A cancelled load, an image gone or one fetched meanwhile: dropped.
-    if (loader->State == 0 && !destroying_ && bitmap && info && !info->Image) {
-      TIEBaseBitmap* result = thumb ? thumb.get() : bitmap;
-      StorePixels(info, result, failed ? 0 : bitmap->GetWidth(), failed ? 0 : bitmap->GetHeight(), false);
+    if (loader->State == 0 && !destroying_ && info && !info->Image) {
+      TIEBaseBitmap* result = thumb ? thumb.get() : &bitmap;
+      StorePixels(info, result, failed ? 0 : bitmap.GetWidth(), failed ? 0 : bitmap.GetHeight(), false);
       info->Corrupt = failed;
-      if (!failed && loader->IO) info->Background = loader->IO->GetReBackground();
+      if (!failed) info->Background = io.GetReBackground();
       if (params) loadedParams_.emplace_back(loader->Target, std::move(params));
       deliveredUids_.push_back(loader->Target);
+      delivered = true;
     }
-    loader->State = -1;
+    loaders_.erase(std::remove(loaders_.begin(), loaders_.end(), loader), loaders_.end());
+    delete loader;
   }
-  WakeStarter();
-  PostLoadsDelivered();
+  if (delivered) PostLoadsDelivered();
 }
 
 void TPixMView::PostLoadsDelivered() {
@@ -342,8 +325,10 @@ bool TPixMView::ObtainImageThreaded(int idx) {
       }
     }
   }
-  // The starter frees finished loaders: that waits for their workers to end.
-  if (wake) WakeStarter();
+  if (wake) {
+    AddLoaderThread();
+    WakeLoaders();
+  }
   return result;
 }
 
@@ -358,18 +343,7 @@ void TPixMView::ClearThreadsAndRequests() {
       }
   }
   // At most a second for the cancelled loads to stop.
-  for (int n = 0; n < 100; ++n) {
-    std::vector<TLoader*> done;
-    bool empty;
-    {
-      TIEMViewLock lock;
-      SweepLoaders(done);
-      empty = loaders_.empty();
-    }
-    FreeLoaders(done);
-    if (empty) break;
-    Sleep(10);
-  }
+  for (int n = 0; n < 100 && LoaderCount() > 0; ++n) Sleep(10);
 }
 
 int TPixMView::QueuedCount() {

@@ -114,6 +114,32 @@ TEST_F(MViewLoadTest, AFailedLoadLeavesAFilledPlaceholderMarkedCorrupt) {
   EXPECT_EQ(view->GetImageCount(), 0);
 }
 
+// One loader thread runs every load in turn: a failed load after a good
+// one must not hand on the good one's picture, nor a good one the failure.
+TEST_F(MViewLoadTest, OneLoaderTakingLoadsInTurnKeepsEachLoadsOwnResult) {
+  {
+    std::ofstream bad(File("bad.jpg"), std::ios::binary);
+    bad << "\xFF\xD8\xFF\xE0 not really a picture";
+  }
+  view->ThreadPoolSize = 1;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = File("f" + std::to_string(i) + ".bmp");
+    const uint32_t c = Rgb(i);
+    WriteSolidPicture(name, 48, 36, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+    view->InsertImageEx(i);
+    view->SetImageFileName(i, i % 2 ? File(i == 1 ? "bad.jpg" : "missing.bmp") : name);
+    view->SetImageBackground(i, TColor(0x00FF00));
+  }
+  view->SetGridWidth(-1);
+  PaintNow();
+  ASSERT_TRUE(PumpUntil([&] { return AllVisibleLoaded() && !view->LoadsPending(); }));
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(view->GetImageCorrupt(i), i % 2 == 1) << i;
+    EXPECT_EQ(StoredColour(i), i % 2 ? 0x00FF00u : Rgb(i)) << i;
+  }
+  EXPECT_LE(view->LoaderCount(), 1);
+}
+
 TEST_F(MViewLoadTest, SynchronousPathsFetchOnTheGuiThread) {
   AddFiles(3);
   view->ThreadPoolSize = 0;
