@@ -45,8 +45,8 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# The threaded parts only: the thumbnail view's background loading and the
-# asynchronous file I/O, under ThreadSanitizer.
+# The threaded parts only: the thumbnail view's background loading, the
+# asynchronous file I/O and PDF files written in runs, under ThreadSanitizer.
 # Line tables and -O1 keep the build short and the reports readable.
 TSAN_FLAGS := -O1 -g1 -fsanitize=thread -fno-omit-frame-pointer
 TSAN_RUN   := halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp
@@ -59,6 +59,13 @@ test-tsan: deps
 	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_imaging_io --gtest_filter='AsyncIO*'
 	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_imaging_view --gtest_filter='QRThreads*:QRDBPix*'
 	TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen $(TSAN_BUILD)/tests/test_platform_report --gtest_filter='ReportDeferred*'
+	# Each in a process of its own: these tests start poppler's tools, and a
+	# child started with vfork leaves the sanitizer blind to the starting
+	# thread's locks for the rest of the process.
+	for t in ALong APage TheFile; do \
+	  TSAN_OPTIONS=$(TSAN_RUN) QT_QPA_PLATFORM=offscreen \
+	    $(TSAN_BUILD)/tests/test_platform_report --gtest_filter="PdfRuns.$$t*" || exit 1; \
+	done
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCW_BUILD_BENCH=ON -DCW_BUILD_TESTS=OFF

@@ -9,8 +9,9 @@
 //
 //   bench_cardpdf_bench --benchmark_filter=BM_CardsToPdf/1000
 //   CW_CARDPDF_KEEP=/tmp/cards.pdf bench_cardpdf_bench --benchmark_filter=BM_CardsToPdf/20/
-//   CW_CARDPDF_THREADS=0 bench_cardpdf_bench ...   (field pictures drawn on the
-//   report's own thread; by default one thread less than the processors)
+//   CW_CARDPDF_THREADS=0 bench_cardpdf_bench ...   (field pictures drawn and
+//   the PDF written on the report's own thread; by default pictures on one
+//   thread less than the processors, the PDF in runs on as many as them)
 //
 // Each case is meant to run alone in a fresh process (bench/cardpdf.sh
 // does that and reads the peak memory), so that the set-up, which happens

@@ -78,13 +78,13 @@ QImage JpegStandIn(uint32_t number) {
   return image;
 }
 
-bool PutJpegsIntoPdf(const std::string& file, const std::vector<TPdfJpeg>& jpegs) {
+bool PutJpegsIntoPdf(const std::string& file, const std::vector<TPdfJpeg>& jpegs, const std::string& into) {
   QFile in(QString::fromStdString(file));
   if (!in.open(QIODevice::ReadOnly)) return false;
   TPdfXref xref;
   if (!ReadPdfXref(in, xref)) return false;
 
-  QSaveFile out(QString::fromStdString(file));
+  QSaveFile out(QString::fromStdString(into.empty() ? file : into));
   if (!out.open(QIODevice::WriteOnly)) return false;
   std::vector<qint64> offsets(size_t(xref.size), 0);
   // What comes before the first object (the header) stays as it is.

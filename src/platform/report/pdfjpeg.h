@@ -20,6 +20,7 @@ struct TPdfJpeg {
 };
 
 // Replaces the image object of every stand-in in the PDF file with JPEG
-// `jpegs[number]`. False, with the file left as it was, when the file is not
-// laid out as expected or a stand-in has no JPEG.
-bool PutJpegsIntoPdf(const std::string& file, const std::vector<TPdfJpeg>& jpegs);
+// `jpegs[number]`, writing the result over the file or, when `into` is
+// given, as that file. False, with the files left as they were, when the
+// file is not laid out as expected or a stand-in has no JPEG.
+bool PutJpegsIntoPdf(const std::string& file, const std::vector<TPdfJpeg>& jpegs, const std::string& into = {});

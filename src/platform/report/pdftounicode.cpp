@@ -134,20 +134,6 @@ std::optional<QByteArray> MendedRanges(const std::vector<TToken>& tokens) {
   return changed ? std::optional(out) : std::nullopt;
 }
 
-// The object number of the indirect reference "N 0 R" after `key`.
-std::optional<int> Reference(const QByteArray& object, const QByteArray& key) {
-  qsizetype at = object.indexOf(key);
-  if (at < 0) return std::nullopt;
-  at += key.size();
-  while (at < object.size() && object[at] == ' ') ++at;
-  const char* end = object.constData() + object.size();
-  int number = 0;
-  const auto [rest, error] = std::from_chars(object.constData() + at, end, number);
-  if (error != std::errc() || number <= 0 || end - rest < 4 || std::memcmp(rest, " 0 R", 4) != 0)
-    return std::nullopt;
-  return number;
-}
-
 // Writes `bytes` at the end of `file`, which is `length` bytes long; a
 // failed write is cut off again. False when that failed too.
 bool Append(const std::string& file, const QByteArray& bytes, qint64 length) {
@@ -200,7 +186,7 @@ bool MendPdfToUnicode(const std::string& file) {
     if (place.second - place.first > kMostFontObject) continue;
     in.seek(place.first);
     const QByteArray object = in.read(place.second - place.first);
-    if (const std::optional<int> map = Reference(object, "/ToUnicode")) maps.insert(*map);
+    if (const std::optional<int> map = PdfReference(object, "/ToUnicode")) maps.insert(*map);
   }
   QByteArray update;
   const qint64 length = in.size();

@@ -1,6 +1,8 @@
 #include "platform/report/pdfxref.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 bool ReadPdfXref(QFile& in, TPdfXref& xref) {
   const qint64 length = in.size();
@@ -39,7 +41,6 @@ bool ReadPdfXref(QFile& in, TPdfXref& xref) {
   return !xref.objects.empty();
 }
 
-
 std::optional<QByteArray> PdfStreamData(const QByteArray& object) {
   const qsizetype start = object.indexOf("stream\n");
   const qsizetype end = object.lastIndexOf("endstream");
@@ -57,4 +58,17 @@ std::optional<QByteArray> PdfStreamData(const QByteArray& object) {
     if (data.isEmpty()) return std::nullopt;
   }
   return data;
+}
+
+std::optional<int> PdfReference(const QByteArray& object, const QByteArray& key) {
+  qsizetype at = object.indexOf(key);
+  if (at < 0) return std::nullopt;
+  at += key.size();
+  while (at < object.size() && object[at] == ' ') ++at;
+  const char* end = object.constData() + object.size();
+  int number = 0;
+  const auto [rest, error] = std::from_chars(object.constData() + at, end, number);
+  if (error != std::errc() || number <= 0 || end - rest < 4 || std::memcmp(rest, " 0 R", 4) != 0)
+    return std::nullopt;
+  return number;
 }

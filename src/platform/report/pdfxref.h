@@ -23,3 +23,7 @@ bool ReadPdfXref(QFile& in, TPdfXref& xref);
 // when it is compressed with Flate; nothing when it has no stream, another
 // filter or predictor parameters, or its data does not inflate.
 std::optional<QByteArray> PdfStreamData(const QByteArray& object);
+
+// The object number of the indirect reference "N 0 R" after `key` in
+// `object`; nothing when `key` is not followed by one.
+std::optional<int> PdfReference(const QByteArray& object, const QByteArray& key);

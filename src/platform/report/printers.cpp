@@ -7,10 +7,14 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
 
 #include "platform/dialogs/commdlg.h"
 #include "platform/graphics/inktarget.h"
 #include "platform/report/pdfjpeg.h"
+#include "platform/report/pdfruns.h"
 #include "platform/report/pdftounicode.h"
 #include "platform/report/qreportpage.h"
 
@@ -27,15 +31,58 @@ const char* FileHook() {
 
 }  // namespace
 
-struct TPrinter::TJpegInPdf {
-  std::shared_ptr<const TQRPicture> picture;
-  QImage standIn;
+// The JPEG pictures of one PDF file, each with its stand-in; the threads
+// drawing runs of its pages share it.
+class TPrinter::TJpegTable {
+ public:
+  QImage StandIn(const std::shared_ptr<const TQRPicture>& picture) {
+    std::lock_guard lock(mutex_);
+    auto [it, added] = numbers_.emplace(picture.get(), uint32_t(jpegs_.size()));
+    // One stand-in image per JPEG: the PDF keeps one image object for it.
+    if (added) jpegs_.push_back({picture, JpegStandIn(it->second)});
+    return jpegs_[it->second].standIn;
+  }
+  std::vector<TPdfJpeg> List() const {
+    std::lock_guard lock(mutex_);
+    std::vector<TPdfJpeg> list;
+    for (const TJpeg& j : jpegs_)
+      list.push_back({&j.picture->Jpeg(), j.picture->size().width(), j.picture->size().height(), j.picture->Components()});
+    return list;
+  }
+
+ private:
+  struct TJpeg {
+    std::shared_ptr<const TQRPicture> picture;
+    QImage standIn;
+  };
+  mutable std::mutex mutex_;
+  std::deque<TJpeg> jpegs_;
+  std::map<const TQRPicture*, uint32_t> numbers_;
 };
+
+namespace {
+
+void DrawStandIn(QPainter& painter, const QRectF& target, const QImage& standIn) {
+  painter.save();
+  painter.setRenderHint(QPainter::LosslessImageRendering, true);
+  painter.drawImage(target, standIn);
+  painter.restore();
+}
+
+// Puts the JPEGs into PDF `from`, writing it as `to` (pdfjpeg.h), and
+// mends its character maps; false when that failed.
+bool FinishPdf(const std::string& from, const std::string& to, const std::vector<TPdfJpeg>& jpegs) {
+  if ((!jpegs.empty() || from != to) && !PutJpegsIntoPdf(from, jpegs, to)) return false;
+  return MendPdfToUnicode(to);
+}
+
+}  // namespace
 
 TPrinter::TPrinter()
     : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       ink_(new TInkTarget(kFileDpi, kFileDpi)),
-      canvas_(std::make_unique<TCanvas>(ink_)) {
+      canvas_(std::make_unique<TCanvas>(ink_)),
+      jpegs_(std::make_unique<TJpegTable>()) {
   // Text goes onto the page as text (searchable in a PDF), above the ink
   // drawn before it.
   ink_->OnText = [this](const TTextRun& run) {
@@ -139,11 +186,15 @@ std::string TPrinter::AskFileName() {
   return dialog.FileName;
 }
 
-void TPrinter::BeginDoc() {
+void TPrinter::ChooseOutput() {
   if (Printing()) throw EPrinter("正在打印");
   askedFile_.clear();
   if (FileName.empty() && !FileHook() && PrintsToFile()) askedFile_ = AskFileName();
   Configure();
+}
+
+void TPrinter::BeginDoc() {
+  ChooseOutput();
   auto painter = std::make_unique<QPainter>();
   if (!painter->begin(printer_.get())) throw EPrinter("无法打开打印输出");
   painter_ = std::move(painter);
@@ -166,21 +217,14 @@ void TPrinter::DrawJpeg(const QRectF& target, const std::shared_ptr<const TQRPic
     return;
   }
   LayInk();
-  auto [it, added] = jpegNumbers_.emplace(picture.get(), uint32_t(jpegs_.size()));
-  // One stand-in image per JPEG: the PDF keeps one image object for it.
-  if (added) jpegs_.push_back({picture, JpegStandIn(it->second)});
-  painter_->save();
-  painter_->setRenderHint(QPainter::LosslessImageRendering, true);
-  painter_->drawImage(target, jpegs_[it->second].standIn);
-  painter_->restore();
+  DrawStandIn(*painter_, target, jpegs_->StandIn(picture));
 }
 
 void TPrinter::EndPainting() {
   painter_.reset();
   ink_->Reset(0, 0);
   page_ = 0;
-  jpegs_.clear();
-  jpegNumbers_.clear();
+  jpegs_ = std::make_unique<TJpegTable>();
 }
 
 void TPrinter::NewPage() {
@@ -194,15 +238,58 @@ void TPrinter::EndDoc() {
   if (!Printing()) throw EPrinter("Printer is not currently printing");
   LayInk();
   bool ended = painter_->end();
-  std::vector<TPdfJpeg> jpegs;
-  for (const TJpegInPdf& j : jpegs_)
-    jpegs.push_back({&j.picture->Jpeg(), j.picture->size().width(), j.picture->size().height(), j.picture->Components()});
-  if (ended && !jpegs.empty()) ended = PutJpegsIntoPdf(pdfFile_, jpegs);
-  if (ended && !pdfFile_.empty()) ended = MendPdfToUnicode(pdfFile_);
+  if (ended && !pdfFile_.empty()) ended = FinishPdf(pdfFile_, pdfFile_, jpegs_->List());
   const std::string written = pdfFile_;
   EndPainting();
   if (!ended) throw EPrinter("无法写出打印输出");
   if (!written.empty() && OnFileWritten) OnFileWritten(written);
+}
+
+void TPrinter::PrintPages(int count, const TPageDrawer& draw, int threads) {
+  if (count <= 0) return;
+  if (!Printing() && PrintsToFile()) {
+    const int runs = PdfRunCount(count, threads);
+    if (runs > 1) return PrintPagesInRuns(count, draw, runs);
+  }
+  BeginDoc();
+  try {
+    const int dpi = Resolution();
+    const TJpegDrawer drawJpeg = [this](const QRectF& target, const std::shared_ptr<const TQRPicture>& picture) {
+      DrawJpeg(target, picture);
+    };
+    for (int index = 0; index < count; ++index) {
+      if (index > 0) NewPage();
+      draw(index, *painter_, dpi, drawJpeg);
+    }
+  } catch (...) {
+    Abort();
+    throw;
+  }
+  EndDoc();
+}
+
+void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
+  ChooseOutput();
+  const std::string file = pdfFile_;
+  const int dpi = printer_->resolution();
+  const TPdfRunsSetup setup{printer_->pageLayout(), dpi, QString::fromStdString(Title)};
+  // On the heap: a new table each print, never one where the last was.
+  const auto jpegs = std::make_unique<TJpegTable>();
+  aborted_ = false;
+  try {
+    WritePdfInRuns(
+        count, runs, setup,
+        [&](int index, QPainter& painter) {
+          draw(index, painter, dpi, [&](const QRectF& target, const std::shared_ptr<const TQRPicture>& picture) {
+            if (picture) DrawStandIn(painter, target, jpegs->StandIn(picture));
+          });
+        },
+        [&](const std::string& joined) { return FinishPdf(joined, file, jpegs->List()); });
+  } catch (...) {
+    aborted_ = true;
+    throw;
+  }
+  if (OnFileWritten) OnFileWritten(file);
 }
 
 void TPrinter::Abort() {

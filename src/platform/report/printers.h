@@ -9,7 +9,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,9 +85,22 @@ class TPrinter : public TObject {
   // decoded pixels.
   void DrawJpeg(const QRectF& target, const std::shared_ptr<const TQRPicture>& picture);
 
+  // A whole document: page `index` (from 0) drawn on `painter` at `dpi`
+  // painter pixels an inch, its JPEG pictures through `drawJpeg` (as
+  // DrawJpeg draws them).
+  using TJpegDrawer = std::function<void(const QRectF& target, const std::shared_ptr<const TQRPicture>& picture)>;
+  using TPageDrawer = std::function<void(int index, QPainter& painter, int dpi, const TJpegDrawer& drawJpeg)>;
+  // Prints `count` pages as BeginDoc, NewPage and EndDoc would, aborting
+  // when a drawing throws. A document long enough going into a PDF file is
+  // drawn in runs of pages on up to `threads` threads at once (pdfruns.h),
+  // so `draw` must then be safe to call from several threads.
+  void PrintPages(int count, const TPageDrawer& draw, int threads = 1);
+
  private:
   void Configure();
+  void ChooseOutput();
   std::string AskFileName();
+  void PrintPagesInRuns(int count, const TPageDrawer& draw, int runs);
   void LayInk();
   void StartPageImage();
   void EndPainting();
@@ -103,9 +115,8 @@ class TPrinter : public TObject {
   int page_ = 0;
   bool aborted_ = false;
   // JPEG pictures of the PDF being written, by their number in it.
-  struct TJpegInPdf;
-  std::vector<TJpegInPdf> jpegs_;
-  std::map<const TQRPicture*, uint32_t> jpegNumbers_;
+  class TJpegTable;
+  std::unique_ptr<TJpegTable> jpegs_;
   std::string pdfFile_;  // empty unless writing a PDF file
   std::string askedFile_;   // the file the user named for this document
   std::string askedFolder_;  // where the user saved the last one

@@ -216,21 +216,16 @@ int TQRPrinter::Print(TPrinter* printer, int first, int last, int copies) {
   } kept{printer};
   printer->Orientation = paperWidth_ > paperLength_ ? poLandscape : poPortrait;
   printer->SetPaperSize(paperWidth_, paperLength_);
-  printer->BeginDoc();
-  try {
-    for (int copy = 0; copy < copies; ++copy)
-      for (int page = first; page <= last; ++page) {
-        if (copy > 0 || page > first) printer->NewPage();
-        GetPage(page)->Render(*printer->Painter(), printer->Resolution(),
-                              [printer](const QRectF& target, const TQRPictureRef& picture) {
-                                printer->DrawJpeg(target, picture);
-                              });
-      }
-  } catch (...) {
-    printer->Abort();
-    throw;
-  }
-  printer->EndDoc();
+  // Pages still being drawn elsewhere go on first: the pages are then only
+  // read, by as many threads as draw pictures while preparing.
+  if (!deferred_.empty()) FinishDeferred();
+  const int pages = last - first + 1;
+  printer->PrintPages(
+      pages * copies,
+      [this, first, pages](int index, QPainter& painter, int dpi, const TPrinter::TJpegDrawer& drawJpeg) {
+        pages_[size_t(first - 1 + index % pages)]->Render(painter, dpi, drawJpeg);
+      },
+      Threads + 1);
   return (last - first + 1) * copies;
 }
 

@@ -1,0 +1,89 @@
+#include "platform/report/pdfruns.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "platform/report/pdfjoin.h"
+#include "platform/report/printers.h"
+#include "platform/runtime/privatetemp.h"
+
+namespace {
+
+// A folder of its own for the runs' files, removed with what is in it.
+struct TRunFolder {
+  std::string path;
+  TRunFolder() {
+    const std::string base = PrivateTempFolder();
+    if (base.empty()) return;
+    std::string pattern = base + "pdf-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path = pattern + "/";
+  }
+  ~TRunFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// Draws pages first .. last - 1 into `file`; false when it cannot be
+// written. Stops early once `stop` is set.
+bool WriteRun(const std::string& file, int first, int last, const TPdfRunsSetup& setup,
+              const std::function<void(int page, QPainter& painter)>& draw, const std::atomic<bool>& stop) {
+  QPdfWriter writer(QString::fromStdString(file));
+  writer.setResolution(setup.Dpi);
+  writer.setPageLayout(setup.Layout);
+  writer.setTitle(setup.Title);
+  writer.setCreator(QString());
+  QPainter painter;
+  if (!painter.begin(&writer)) return false;
+  for (int page = first; page < last && !stop; ++page) {
+    if (page > first) writer.newPage();
+    draw(page, painter);
+  }
+  return painter.end();
+}
+
+}  // namespace
+
+int PdfRunCount(int pages, int threads) { return std::max(1, std::min(threads, pages / kLeastPagesPerPdfRun)); }
+
+void WritePdfInRuns(int pages, int runs, const TPdfRunsSetup& setup,
+                    const std::function<void(int page, QPainter& painter)>& draw,
+                    const std::function<bool(const std::string& joined)>& finish) {
+  runs = std::clamp(runs, 1, std::max(pages, 1));
+  TRunFolder folder;
+  if (folder.path.empty()) throw EPrinter("无法写出打印输出");
+  std::vector<std::string> files;
+  for (int r = 0; r < runs; ++r) files.push_back(folder.path + "run" + std::to_string(r) + ".pdf");
+  std::vector<char> written(size_t(runs), 0);
+  std::exception_ptr error;
+  std::mutex errorMutex;
+  std::atomic<bool> stop{false};
+  auto work = [&](int r) {
+    const int first = int(int64_t(pages) * r / runs), last = int(int64_t(pages) * (r + 1) / runs);
+    try {
+      written[size_t(r)] = WriteRun(files[size_t(r)], first, last, setup, draw, stop);
+    } catch (...) {
+      std::lock_guard lock(errorMutex);
+      if (!error) error = std::current_exception();
+    }
+    if (!written[size_t(r)]) stop = true;
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (int r = 1; r < runs; ++r) threads.emplace_back(work, r);
+    work(0);  // this thread draws the first run
+  }
+  if (error) std::rethrow_exception(error);
+  const std::string joined = folder.path + "joined.pdf";
+  if (std::find(written.begin(), written.end(), 0) != written.end() || !JoinPdfFiles(files, joined) ||
+      !finish(joined))
+    throw EPrinter("无法写出打印输出");
+}

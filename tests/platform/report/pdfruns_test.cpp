@@ -1,0 +1,157 @@
+// Long documents printed into a PDF file on several threads: the file is
+// the one a single thread writes, page for page; a page that fails to draw
+// ends the print with the user's file as it was and no work files left.
+#include "platform/report/pdfruns.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QProcess>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "pdftest_support.h"
+#include "platform/controls/dialogs.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/report/printers.h"
+#include "platform/report/qreportpage.h"
+#include "platform/runtime/privatetemp.h"
+#include "support/testenv.h"
+
+namespace {
+
+std::string Jpeg(QRgb colour) {
+  QImage image(24, 16, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG", 90);
+  return bytes.toStdString();
+}
+
+QByteArray Output(const QString& tool, const QStringList& arguments) {
+  QProcess process;
+  process.start(tool, arguments);
+  process.waitForFinished(60000);
+  return process.readAllStandardOutput();
+}
+
+// Work folders the runs left in the program's temporary folder.
+int RunFoldersLeft() {
+  int left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(PrivateTempFolder()))
+    left += entry.path().filename().string().rfind("pdf-", 0) == 0;
+  return left;
+}
+
+class PdfRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("CW_PRINTER_PDF");
+    printer.SetPrinterIndex(printer.Printers()->Count() - 1);
+    printer.SetPaperSize(105, 148);
+    printer.OnFileWritten = [this](const std::string& file) { written.push_back(file); };
+  }
+  // Page k: its number as text, a box moving down the page, and one of two
+  // JPEG photos; the threads that drew pages are counted.
+  void DrawPage(int index, QPainter& painter, int dpi, const TPrinter::TJpegDrawer& drawJpeg) {
+    {
+      std::lock_guard lock(mutex);
+      threads.insert(std::this_thread::get_id());
+    }
+    if (index == failAt) throw std::runtime_error("page failed");
+    painter.setPen(Qt::black);
+    painter.setFont(QFont("DejaVu Sans", 12));
+    painter.drawText(QPoint(dpi / 2, dpi / 2), QString("page %1 张").arg(index + 1));
+    painter.fillRect(QRect(dpi / 2, dpi + index * 20, dpi / 2, dpi / 4), Qt::black);
+    drawJpeg(QRectF(dpi * 2, dpi, dpi / 2, dpi / 3), photos[size_t(index % 2)]);
+  }
+  TPrinter::TPageDrawer Drawer() {
+    return [this](int index, QPainter& painter, int dpi, const TPrinter::TJpegDrawer& drawJpeg) {
+      DrawPage(index, painter, dpi, drawJpeg);
+    };
+  }
+
+  cwtest::TempDir dir;
+  TPrinter printer;
+  std::vector<TQRPictureRef> photos = {std::make_shared<const TQRPicture>(Jpeg(qRgb(200, 0, 0)), 24, 16, 3),
+                                       std::make_shared<const TQRPicture>(Jpeg(qRgb(0, 0, 200)), 24, 16, 3)};
+  std::vector<std::string> written;
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  int failAt = -1;
+};
+
+TEST(PdfRunCount, RunsAreLongEnoughAndNoMoreThanTheThreads) {
+  const struct {
+    int pages, threads, runs;
+  } cases[] = {{1, 8, 1}, {15, 8, 1}, {16, 8, 2}, {24, 3, 3}, {1250, 8, 8}, {1250, 1, 1}, {1250, 0, 1}, {0, 4, 1}};
+  for (const auto& c : cases) EXPECT_EQ(PdfRunCount(c.pages, c.threads), c.runs) << c.pages << " on " << c.threads;
+}
+
+TEST_F(PdfRuns, ALongDocumentOnSeveralThreadsIsTheDocumentOneThreadWrites) {
+  const int pages = 3 * kLeastPagesPerPdfRun;
+  printer.FileName = dir.file("one.pdf");
+  printer.PrintPages(pages, Drawer(), 1);
+  EXPECT_EQ(threads.size(), 1u);
+  threads.clear();
+  printer.FileName = dir.file("runs.pdf");
+  printer.PrintPages(pages, Drawer(), 3);
+  EXPECT_EQ(threads.size(), 3u);
+  EXPECT_EQ(written, (std::vector<std::string>{dir.file("one.pdf"), dir.file("runs.pdf")}));
+  EXPECT_FALSE(printer.Printing());
+
+  const auto one = pdftest::RenderPdf(dir.file("one.pdf"), 30), runs = pdftest::RenderPdf(dir.file("runs.pdf"), 30);
+  ASSERT_EQ(one.size(), size_t(pages));
+  ASSERT_EQ(runs.size(), size_t(pages));
+  for (int p = 0; p < pages; ++p) EXPECT_TRUE(one[size_t(p)] == runs[size_t(p)]) << "page " << p + 1;
+  const QByteArray text = Output("pdftotext", {QString::fromStdString(dir.file("runs.pdf")), "-"});
+  EXPECT_EQ(text, Output("pdftotext", {QString::fromStdString(dir.file("one.pdf")), "-"}));
+  EXPECT_TRUE(text.contains("page 24 张")) << text.toStdString();
+  // The photos keep their own bytes: each run holds each photo once.
+  const QByteArray list = Output("pdfimages", {"-list", QString::fromStdString(dir.file("runs.pdf"))});
+  std::set<QByteArray> objects;
+  for (const QByteArray& line : list.split('\n').mid(2))
+    if (line.simplified().split(' ').value(8) == "jpeg") objects.insert(line.simplified().split(' ').value(10));
+  EXPECT_EQ(objects.size(), 6u) << list.toStdString();
+  EXPECT_EQ(RunFoldersLeft(), 0);
+}
+
+TEST_F(PdfRuns, APageThatFailsEndsThePrintAndTheFileStaysAsItWas) {
+  const std::string file = dir.file("cards.pdf");
+  std::ofstream(file) << "kept";
+  printer.FileName = file;
+  for (int page : {2, 20}) {  // on this thread, on another
+    failAt = page;
+    EXPECT_THROW(printer.PrintPages(3 * kLeastPagesPerPdfRun, Drawer(), 3), std::runtime_error) << page;
+    EXPECT_EQ(cwtest::FileContents(file), "kept");
+    EXPECT_FALSE(printer.Printing());
+  }
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(RunFoldersLeft(), 0);
+}
+
+// The user names the file once for the whole document.
+TEST_F(PdfRuns, TheFileIsAskedForOnce) {
+  TScriptedDialogs dialogs;
+  int asked = 0;
+  dialogs.AnswerDialog([&](TCommonDialog* dialog) {
+    ++asked;
+    return static_cast<TSaveDialog*>(dialog)->ChooseFiles({dir.file("asked.pdf")});
+  });
+  printer.PrintPages(2 * kLeastPagesPerPdfRun, Drawer(), 2);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(written, std::vector<std::string>{dir.file("asked.pdf")});
+  EXPECT_EQ(pdftest::RenderPdf(dir.file("asked.pdf"), 20).size(), size_t(2 * kLeastPagesPerPdfRun));
+}
+
+}  // namespace
