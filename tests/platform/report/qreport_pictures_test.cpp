@@ -18,6 +18,7 @@
 #include "platform/db/dbtables.h"
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/jpegframe.h"
+#include "platform/report/pdfruns.h"
 #include "platform/report/qreport.h"
 #include "platform/report/qreportctrls.h"
 #include "support/testenv.h"
@@ -248,6 +249,40 @@ TEST_F(ReportPictures, JpegPhotosGoIntoThePdfAsTheirOwnBytesOncePerPhoto) {
   EXPECT_LT(qGreen(pages[0].pixel(photo)), 60);
   const std::string text = Output("pdftotext", {QString::fromStdString(pdf), "-"});
   for (int i = 1; i <= 6; ++i) EXPECT_NE(text.find("name" + std::to_string(i)), std::string::npos) << i;
+}
+
+// A batch long enough is written in runs of pages on several threads: the
+// same pages and text as on one thread, each run with each photo once.
+TEST_F(ReportPictures, ALongBatchWrittenInRunsIsTheFileOneThreadWrites) {
+  card->photos = {Jpeg(Solid(30, 40, qRgb(220, 0, 0))), Jpeg(Solid(60, 80, qRgb(0, 200, 0)))};
+  card->outline = true;
+  FillTable(170);
+  report.Prepare();
+  ASSERT_GE(report.PageCount(), 2 * kLeastPagesPerPdfRun);
+  const std::string one = dir.file("one.pdf"), runs = dir.file("runs.pdf");
+  report.QRPrinter->Threads = 0;
+  ASSERT_EQ(report.QRPrinter->ExportToPdf(one, 1, report.PageCount()), report.PageCount());
+  report.QRPrinter->Threads = 1;  // two runs
+  ASSERT_EQ(report.QRPrinter->ExportToPdf(runs, 1, report.PageCount()), report.PageCount());
+
+  const auto onePages = pdftest::RenderPdf(one, 20), runPages = pdftest::RenderPdf(runs, 20);
+  ASSERT_EQ(onePages.size(), size_t(report.PageCount()));
+  ASSERT_EQ(runPages.size(), onePages.size());
+  for (size_t p = 0; p < onePages.size(); ++p) EXPECT_TRUE(onePages[p] == runPages[p]) << "page " << p + 1;
+  const std::string text = Output("pdftotext", {QString::fromStdString(runs), "-"});
+  EXPECT_EQ(text, Output("pdftotext", {QString::fromStdString(one), "-"}));
+  EXPECT_NE(text.find("name170"), std::string::npos);
+  // pdfimages -list: page num type width height color comp bpc enc interp object ...
+  int shown = 0;
+  std::set<QString> objects;
+  for (const QString& line : QString::fromStdString(Output("pdfimages", {"-list", QString::fromStdString(runs)})).split('\n')) {
+    const QStringList f = line.simplified().split(' ');
+    if (f.value(8) != "jpeg") continue;
+    ++shown;
+    objects.insert(f.value(10));
+  }
+  EXPECT_EQ(shown, 170);
+  EXPECT_EQ(objects.size(), 4u);
 }
 
 TEST(JpegFrame, ReadsWholeJpegFilesAndRefusesTheRest) {
