@@ -1240,11 +1240,17 @@ def card_output_journey(journey, work, table):
     journey.menu_entry("alt+f", ("p", "p", "Return"), RANGE_CAPTION)  # the second entry marked P
     answer_range(journey, 1, 1)
     check_printed(journey, printed, names)
-    # 文件: the printer's setup, twice over (页面设置, once pages were
-    # prepared, and 打印机设置).
-    journey.menu_entry("alt+f", "e", "^打印$")  # 页面设置(S&etPaper): the report's print dialog
-    dismiss(journey, "^打印$")
-    journey.menu_entry("alt+f", ("Up", "Up", "Return"), "^打印设置$")  # 打印机设置, above 退出
+    # 文件 → 页面设置, the report's print dialog, once pages were prepared:
+    # 20 copies of page 1 make a document long enough to be written in runs
+    # of pages on several threads; every page then holds the card. Then one
+    # copy again.
+    set_copies(journey, 20)
+    journey.menu_entry("alt+f", ("p", "p", "Return"), RANGE_CAPTION)
+    answer_range(journey, 1, 1)
+    check_copies(journey, printed, names, 20)
+    set_copies(journey, 1)
+    # 文件 → 打印机设置, above 退出.
+    journey.menu_entry("alt+f", ("Up", "Up", "Return"), "^打印设置$")
     dismiss(journey, "^打印设置$")
     # 逐张生成卡图: one card picture per record in a folder of the user's.
     cards = work / "CardPictures"
@@ -1407,6 +1413,32 @@ def check_printed(journey, pdf, names):
     pages = text.count("\f")
     if pages != 1 or not any(name in text for name in names):
         raise JourneyError("the printed PDF has %d pages and none of the names %r" % (pages, names))
+    pdf.unlink()
+
+
+def set_copies(journey, copies):
+    """页面设置 (the report's print dialog): `copies` typed into 份数, the
+    box after the printer's name, and 确定 by Return."""
+    journey.menu_entry("alt+f", "e", "^打印$")  # 页面设置(S&etPaper)
+    journey.key("Tab")
+    journey.key("ctrl+a")
+    journey.type(str(copies))
+    journey.key("Return")
+    journey.wait_gone("^打印$")
+
+
+def check_copies(journey, pdf, names, copies):
+    """The printed PDF: `copies` pages in order, each the same card with a
+    card holder's name as text."""
+    wait_file(journey, pdf)
+    text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True).stdout
+    pages = [page for page in text.split("\f") if page.strip()]
+    if len(pages) != copies or not all(any(name in page for name in names) for page in pages):
+        raise JourneyError("the printed PDF has %d pages, not %d copies of a card" % (len(pages), copies))
+    first, last = (subprocess.run(["pdftoppm", "-r", "30", "-gray", "-f", str(n), "-l", str(n), "-singlefile",
+                                   str(pdf)], capture_output=True).stdout for n in (1, copies))
+    if not first or first != last:
+        raise JourneyError("the last copy is not drawn as the first")
     pdf.unlink()
 
 
