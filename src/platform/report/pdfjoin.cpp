@@ -12,10 +12,8 @@
 
 namespace {
 
-// An object's dictionary is looked for in this much of its head; a stream
-// object's data after it is copied in pieces of this size.
+// An object's dictionary is looked for in this much of its head.
 constexpr qint64 kHeadBytes = 64 << 10;
-constexpr qint64 kCopyBytes = 1 << 20;
 
 bool IsWhite(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
 bool IsDelimiter(char c) { return c != '\0' && std::strchr("()<>[]{}/%", c) != nullptr; }
@@ -96,17 +94,6 @@ QByteArray ShiftedHead(const QByteArray& b, int shift, qsizetype& dataAt) {
   return out;
 }
 
-// The value of the integer after `key` ("/Count 12" gives 12); -1 if none.
-int64_t DictInteger(const QByteArray& object, const char* key) {
-  const qsizetype at = object.indexOf(key);
-  if (at < 0) return -1;
-  qsizetype i = at + qsizetype(std::strlen(key));
-  while (i < object.size() && IsWhite(object[i])) ++i;
-  int64_t value = -1;
-  std::from_chars(object.constData() + i, object.constData() + object.size(), value);
-  return value;
-}
-
 struct TPart {
   QFile in;
   TPdfXref xref;
@@ -130,10 +117,7 @@ std::optional<QByteArray> ReadObject(TPart& part, int number) {
 bool OpenPart(const std::string& file, TPart& part) {
   part.in.setFileName(QString::fromStdString(file));
   if (!part.in.open(QIODevice::ReadOnly) || !ReadPdfXref(part.in, part.xref)) return false;
-  for (auto it = part.xref.objects.begin(); it != part.xref.objects.end(); ++it) {
-    const auto next = std::next(it);
-    part.places[it->second] = {it->first, next == part.xref.objects.end() ? part.xref.start : next->first};
-  }
+  part.places = PdfObjectPlaces(part.xref);
   const std::optional<int> root = PdfReference(part.xref.trailer, "/Root");
   part.info = PdfReference(part.xref.trailer, "/Info");
   if (!root) return false;
@@ -143,7 +127,7 @@ bool OpenPart(const std::string& file, TPart& part) {
   if (!pages) return false;
   part.pages = *pages;
   const std::optional<QByteArray> tree = ReadObject(part, part.pages);
-  part.count = tree ? DictInteger(*tree, "/Count") : -1;
+  part.count = tree ? PdfDictNumber(*tree, "/Count") : -1;
   return part.count >= 0;
 }
 
@@ -166,13 +150,7 @@ bool CopyObject(TPart& part, int number, QSaveFile& out, Change change) {
   }
   if (!change(shifted) || out.write(shifted) != shifted.size()) return false;
   if (dataAt < 0) return true;
-  part.in.seek(offset + dataAt);
-  for (qint64 left = length - dataAt; left > 0;) {
-    const QByteArray chunk = part.in.read(std::min(left, kCopyBytes));
-    if (chunk.isEmpty() || out.write(chunk) != chunk.size()) return false;
-    left -= chunk.size();
-  }
-  return true;
+  return part.in.seek(offset + dataAt) && CopyPdfBytes(part.in, out, length - dataAt);
 }
 
 }  // namespace
@@ -239,11 +217,7 @@ bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file
             QByteArray::number(count) + "\n>>\nendobj\n");
 
   const qint64 start = out.pos();
-  QByteArray table = "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
-  for (int n = 1; n < size; ++n)
-    table += offsets[size_t(n)] > 0 ? QByteArray::number(offsets[size_t(n)]).rightJustified(10, '0') + " 00000 n \n"
-                                    : QByteArray("0000000000 65535 f \n");
-  out.write(table);
+  out.write(PdfXrefTable(offsets));
   QByteArray trailer = "trailer\n<<\n/Size " + QByteArray::number(size) + "\n";
   if (first.info) trailer += "/Info " + QByteArray::number(*first.info) + " 0 R\n";
   trailer += "/Root " + QByteArray::number(first.root) + " 0 R\n>>\n";

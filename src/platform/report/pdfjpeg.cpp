@@ -36,21 +36,10 @@ int64_t StandInNumber(const QByteArray& pixels) {
   return error == std::errc() && end == digits + 8 ? int64_t(number) : -1;
 }
 
-// The value after `key` in a dictionary ("/Width 8" gives 8); -1 if none.
-int64_t DictNumber(const QByteArray& object, const char* key) {
-  const qsizetype at = object.indexOf(key);
-  if (at < 0) return -1;
-  qsizetype i = at + qsizetype(std::strlen(key));
-  while (i < object.size() && object[i] == ' ') ++i;
-  int64_t value = -1;
-  std::from_chars(object.constData() + i, object.constData() + object.size(), value);
-  return value;
-}
-
 // The stand-in number an object holds; -1 when it is no stand-in.
 int64_t StandInOfObject(const QByteArray& object) {
-  if (!object.contains("/Subtype /Image") || DictNumber(object, "/Width") != kStandInWidth ||
-      DictNumber(object, "/Height") != 1 || !object.contains("/FlateDecode"))
+  if (!object.contains("/Subtype /Image") || PdfDictNumber(object, "/Width") != kStandInWidth ||
+      PdfDictNumber(object, "/Height") != 1 || !object.contains("/FlateDecode"))
     return -1;
   const std::optional<QByteArray> pixels = PdfStreamData(object);
   return pixels ? StandInNumber(*pixels) : -1;
@@ -108,19 +97,10 @@ bool PutJpegsIntoPdf(const std::string& file, const std::vector<TPdfJpeg>& jpegs
       }
       continue;
     }
-    for (qint64 left = end - it->first; left > 0;) {
-      const QByteArray chunk = in.read(std::min<qint64>(left, 1 << 20));
-      if (chunk.isEmpty()) return false;
-      out.write(chunk);
-      left -= chunk.size();
-    }
+    if (!CopyPdfBytes(in, out, end - it->first)) return false;
   }
   const qint64 start = out.pos();
-  QByteArray table = "xref\n0 " + QByteArray::number(xref.size) + "\n0000000000 65535 f \n";
-  for (int n = 1; n < xref.size; ++n)
-    table += offsets[size_t(n)] > 0 ? QByteArray::number(offsets[size_t(n)]).rightJustified(10, '0') + " 00000 n \n"
-                                    : QByteArray("0000000000 65535 f \n");
-  out.write(table);
+  out.write(PdfXrefTable(offsets));
   out.write(xref.trailer);
   out.write("startxref\n" + QByteArray::number(start) + "\n%%EOF\n");
   // Every JPEG has its stand-in in the file, or the file is not what was

@@ -175,11 +175,7 @@ bool MendPdfToUnicode(const std::string& file) {
   if (!in.open(QIODevice::ReadOnly)) return true;
   TPdfXref xref;
   if (!ReadPdfXref(in, xref)) return true;
-  std::map<int, std::pair<qint64, qint64>> places;  // object -> offset, end
-  for (auto it = xref.objects.begin(); it != xref.objects.end(); ++it) {
-    const auto next = std::next(it);
-    places[it->second] = {it->first, next == xref.objects.end() ? xref.start : next->first};
-  }
+  const std::map<int, std::pair<qint64, qint64>> places = PdfObjectPlaces(xref);
   // The character maps the fonts name.
   std::set<int> maps;
   for (const auto& [number, place] : places) {

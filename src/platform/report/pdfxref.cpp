@@ -72,3 +72,39 @@ std::optional<int> PdfReference(const QByteArray& object, const QByteArray& key)
     return std::nullopt;
   return number;
 }
+
+std::map<int, std::pair<qint64, qint64>> PdfObjectPlaces(const TPdfXref& xref) {
+  std::map<int, std::pair<qint64, qint64>> places;
+  for (auto it = xref.objects.begin(); it != xref.objects.end(); ++it) {
+    const auto next = std::next(it);
+    places[it->second] = {it->first, next == xref.objects.end() ? xref.start : next->first};
+  }
+  return places;
+}
+
+int64_t PdfDictNumber(const QByteArray& object, const char* key) {
+  const qsizetype at = object.indexOf(key);
+  if (at < 0) return -1;
+  qsizetype i = at + qsizetype(std::strlen(key));
+  while (i < object.size() && (object[i] == ' ' || object[i] == '\n' || object[i] == '\r' || object[i] == '\t')) ++i;
+  int64_t value = -1;
+  std::from_chars(object.constData() + i, object.constData() + object.size(), value);
+  return value;
+}
+
+QByteArray PdfXrefTable(const std::vector<qint64>& offsets) {
+  QByteArray table = "xref\n0 " + QByteArray::number(qsizetype(offsets.size())) + "\n0000000000 65535 f \n";
+  for (size_t n = 1; n < offsets.size(); ++n)
+    table += offsets[n] > 0 ? QByteArray::number(offsets[n]).rightJustified(10, '0') + " 00000 n \n"
+                            : QByteArray("0000000000 65535 f \n");
+  return table;
+}
+
+bool CopyPdfBytes(QIODevice& in, QIODevice& out, qint64 length) {
+  for (qint64 left = length; left > 0;) {
+    const QByteArray chunk = in.read(std::min<qint64>(left, 1 << 20));
+    if (chunk.isEmpty() || out.write(chunk) != chunk.size()) return false;
+    left -= chunk.size();
+  }
+  return true;
+}

@@ -5,8 +5,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct TPdfXref {
   qint64 start = 0;                // where "xref" begins
@@ -27,3 +30,18 @@ std::optional<QByteArray> PdfStreamData(const QByteArray& object);
 // The object number of the indirect reference "N 0 R" after `key` in
 // `object`; nothing when `key` is not followed by one.
 std::optional<int> PdfReference(const QByteArray& object, const QByteArray& key);
+
+// Where each object of the table lies: object number -> its first byte and
+// the byte after it (the next object's start, or the table's).
+std::map<int, std::pair<qint64, qint64>> PdfObjectPlaces(const TPdfXref& xref);
+
+// The integer after `key` in `object` ("/Count 12" gives 12); -1 if none.
+int64_t PdfDictNumber(const QByteArray& object, const char* key);
+
+// The cross-reference table ("xref" up to the trailer) of objects written
+// at `offsets`, indexed by object number; 0 marks a free entry.
+QByteArray PdfXrefTable(const std::vector<qint64>& offsets);
+
+// Copies `length` bytes from `in`'s position to `out`, a piece at a time;
+// false on a short read or write.
+bool CopyPdfBytes(QIODevice& in, QIODevice& out, qint64 length);
