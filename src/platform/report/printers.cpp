@@ -273,18 +273,17 @@ void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
   const std::string file = pdfFile_;
   const int dpi = printer_->resolution();
   const TPdfRunsSetup setup{printer_->pageLayout(), dpi, QString::fromStdString(Title)};
-  // On the heap: a new table each print, never one where the last was.
-  const auto jpegs = std::make_unique<TJpegTable>();
+  TJpegTable jpegs;
   aborted_ = false;
   try {
     WritePdfInRuns(
         count, runs, setup,
         [&](int index, QPainter& painter) {
           draw(index, painter, dpi, [&](const QRectF& target, const std::shared_ptr<const TQRPicture>& picture) {
-            if (picture) DrawStandIn(painter, target, jpegs->StandIn(picture));
+            if (picture) DrawStandIn(painter, target, jpegs.StandIn(picture));
           });
         },
-        [&](const std::string& joined) { return FinishPdf(joined, file, jpegs->List()); });
+        [&](const std::string& joined) { return FinishPdf(joined, file, jpegs.List()); });
   } catch (...) {
     aborted_ = true;
     throw;
