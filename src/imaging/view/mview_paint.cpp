@@ -96,10 +96,7 @@ void TPixMView::PaintTo(TCanvas* Canvas) {
       if (OnDrawProgress && count > 1) OnDrawProgress(this, int(std::trunc(double(k) / count * 100)), idx);
       if (!IsVisible(idx)) continue;
       // A cell outside what is being repainted keeps what it shows.
-      if (Canvas->HasClipRegion()) {
-        const TRect cell = CellRect(Info(idx));
-        if (!Canvas->ClipRegion().intersects(QRect(cell.Left, cell.Top, cell.Width(), cell.Height()))) continue;
-      }
+      if (!Canvas->RectVisible(CellRect(Info(idx)))) continue;
       bool drawable;
       if (HasPixels(idx))
         drawable = !(removeCorrupted_ && GetImageCorrupt(idx));

@@ -668,6 +668,12 @@ void TCanvas::SelectClipRegion(const QRegion* region) {
   clip_ = region ? *region : QRegion();
 }
 
+bool TCanvas::RectVisible(const TRect& r) {
+  if (!hasClip_) return true;
+  const TRect d = Normalized(ToDevice(r));
+  return clip_.intersects(QRect(d.Left, d.Top, d.Width(), d.Height()));
+}
+
 void TCanvas::IntersectClipRect(const TRect& r) {
   TRect d = Normalized(ToDevice(r));
   QRegion rect(d.Left, d.Top, d.Width(), d.Height());

@@ -223,6 +223,9 @@ class TCanvas : public TPersistent {
   void SelectClipRegion(const QRegion* region);
   bool HasClipRegion() const { return hasClip_; }
   const QRegion& ClipRegion() const { return clip_; }
+  // True when some of `r` may show: it meets the clip region, or there is
+  // none.
+  bool RectVisible(const TRect& r);
   void IntersectClipRect(const TRect& r);
   void ExcludeClipRect(const TRect& r);
 
