@@ -25,13 +25,9 @@ const char* const kNoData = "经检查，表前面6列6行都没有发现数据�
 XlsSheet Filled(const std::string& name, int rows, int cols, bool numbers = false) {
   XlsSheet sheet{name, {}};
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      XlsCell& cell = sheet.Cells.emplace_back();
-      cell.Row = r;
-      cell.Col = c;
-      if (numbers) cell.Value = double(r * 100 + c);
-      else cell.Value = std::to_string(r) + "," + std::to_string(c);
-    }
+    for (int c = 0; c < cols; ++c)
+      if (numbers) sheet.Cells.push_back({r, c, double(r * 100 + c)});
+      else sheet.Cells.push_back({r, c, std::to_string(r) + "," + std::to_string(c)});
   return sheet;
 }
 

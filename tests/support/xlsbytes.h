@@ -9,14 +9,19 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace cwtest {
 
+// A number or a text. Not a std::variant: the compiler takes one copied
+// out of a brace list for uninitialised and warns at every such cell.
 struct XlsCell {
+  XlsCell(int row, int col, double number) : Row(row), Col(col), Number(number) {}
+  XlsCell(int row, int col, std::string text) : Row(row), Col(col), Text(std::move(text)), IsText(true) {}
   int Row = 0, Col = 0;  // zero-based
-  std::variant<double, std::string> Value;
+  double Number = 0;
+  std::string Text;
+  bool IsText = false;
   bool Date = false;  // formatted as a date (the number counts days from 1900)
 };
 
@@ -109,7 +114,7 @@ inline std::vector<uint8_t> XlsWorkbookStream(const std::vector<XlsSheet>& sheet
   std::vector<std::string> strings;
   for (const XlsSheet& sheet : sheets)
     for (const XlsCell& cell : sheet.Cells)
-      if (auto* text = std::get_if<std::string>(&cell.Value)) strings.push_back(*text);
+      if (cell.IsText) strings.push_back(cell.Text);
   Bytes sst;
   Put32(sst, static_cast<uint32_t>(strings.size()));
   Put32(sst, static_cast<uint32_t>(strings.size()));
@@ -140,9 +145,9 @@ inline std::vector<uint8_t> XlsWorkbookStream(const std::vector<XlsSheet>& sheet
       Put16(data, static_cast<uint32_t>(cell.Row));
       Put16(data, static_cast<uint32_t>(cell.Col));
       Put16(data, cell.Date ? kDateXf : kGeneralXf);
-      if (auto* number = std::get_if<double>(&cell.Value)) {
+      if (!cell.IsText) {
         uint8_t raw[8];
-        std::memcpy(raw, number, 8);
+        std::memcpy(raw, &cell.Number, 8);
         data.insert(data.end(), raw, raw + 8);
         Record(stream, 0x0203, data);
       } else {
