@@ -3,11 +3,10 @@
 #include "imaging/io/ioparams.h"
 
 void IENoteReadDepth(TIOParamsVals& params) {
-  params.ReadBitsPerSample = params.BitsPerSample;
-  params.ReadSamplesPerPixel = params.SamplesPerPixel;
+  params.BitsPerSample.MarkFromRead();
+  params.SamplesPerPixel.MarkFromRead();
 }
 
 bool IEDepthInheritedFromRead(const TIOParamsVals& params) {
-  return params.ReadBitsPerSample != 0 && params.BitsPerSample == params.ReadBitsPerSample &&
-         params.SamplesPerPixel == params.ReadSamplesPerPixel;
+  return params.BitsPerSample.FromRead() && params.SamplesPerPixel.FromRead();
 }

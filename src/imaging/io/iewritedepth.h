@@ -11,6 +11,7 @@ class TIOParamsVals;
 // Readers call this once the depth of the file is in the parameters.
 void IENoteReadDepth(TIOParamsVals& params);
 
-// True when BitsPerSample and SamplesPerPixel are still what the last read
-// put there.
+// True when neither BitsPerSample nor SamplesPerPixel was assigned since
+// the last read noted them: a depth the caller assigns counts, even one
+// equal to the file's.
 bool IEDepthInheritedFromRead(const TIOParamsVals& params);

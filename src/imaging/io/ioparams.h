@@ -55,14 +55,36 @@ constexpr int32_t IEParamsStreamVersion = 9;
 
 // The copyable fields, kept in plain records so that copying and resetting
 // them is one assignment that cannot miss a field.
+// One depth value of the parameters. It reads and assigns as an integer,
+// and remembers whether its value was left by the last read or assigned
+// since: writers save a depth the caller set, even one equal to the file's,
+// but not a depth merely left by reading (imaging/io/iewritedepth.h).
+class TIEDepthValue {
+ public:
+  constexpr TIEDepthValue(int32_t value = 0) : Value(value) {}
+  TIEDepthValue& operator=(int32_t value) {
+    Value = value;
+    LeftByRead = false;
+    return *this;
+  }
+  constexpr operator int32_t() const { return Value; }
+  // For routines that fill an integer through a reference: counts as an
+  // assignment.
+  int32_t& Assigned() {
+    LeftByRead = false;
+    return Value;
+  }
+  bool FromRead() const { return LeftByRead; }
+  void MarkFromRead() { LeftByRead = true; }
+
+ private:
+  int32_t Value;
+  bool LeftByRead = false;
+};
+
 struct TIOParamsFields {
-  int32_t BitsPerSample = 8;
-  int32_t SamplesPerPixel = 3;
-  // The depth the last read found in its file (0: no read since the
-  // defaults); writers tell a depth merely left by a read from one set on
-  // purpose with it (imaging/io/iewritedepth.h).
-  int32_t ReadBitsPerSample = 0;
-  int32_t ReadSamplesPerPixel = 0;
+  TIEDepthValue BitsPerSample = 8;
+  TIEDepthValue SamplesPerPixel = 3;
   int32_t Width = 0;
   int32_t Height = 0;
   int32_t DPIX = 0;

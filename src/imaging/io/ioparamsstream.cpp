@@ -68,8 +68,13 @@ void StreamFields(IO& io, TIOParamsVals& p, int32_t version) {
   } else {
     io.Value(p.FileType);
   }
-  io.Value(p.BitsPerSample);
-  io.Value(p.SamplesPerPixel);
+  int32_t bits = p.BitsPerSample, samples = p.SamplesPerPixel;
+  io.Value(bits);
+  io.Value(samples);
+  if constexpr (IO::Reading) {
+    p.BitsPerSample = bits;
+    p.SamplesPerPixel = samples;
+  }
   io.Value(p.Width);
   io.Value(p.Height);
   io.Value(p.DPIX);

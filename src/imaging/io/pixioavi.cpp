@@ -45,7 +45,8 @@ void TPixIO::LoadFromAVI(int32_t index) {
       if (bitCount == 0) {
         Aborting = true;
       } else {
-        IEAviSampleLayout(bitCount, IOParams->BitsPerSample, IOParams->SamplesPerPixel);
+        IEAviSampleLayout(bitCount, IOParams->BitsPerSample.Assigned(),
+                          IOParams->SamplesPerPixel.Assigned());
         IOParams->DPIX = gSystemDPIX;
         IOParams->DPIY = gSystemDPIY;
         IOParams->Width = IEBitmap->Width;

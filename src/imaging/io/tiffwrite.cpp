@@ -33,8 +33,8 @@ void ChooseDepth(TIOParamsVals& params, const TIEBitmap* bitmap) {
     params.BitsPerSample = bilevel ? 1 : 8;
     params.SamplesPerPixel = bilevel ? 1 : 3;
   }
-  int32_t& B = params.BitsPerSample;
-  int32_t& S = params.SamplesPerPixel;
+  int32_t& B = params.BitsPerSample.Assigned();
+  int32_t& S = params.SamplesPerPixel.Assigned();
   auto& P = params.TIFF_PhotometInterpret;
   if (S == 1 && B > 1 && B <= 8) {
     P = ioTIFF_RGBPALETTE;

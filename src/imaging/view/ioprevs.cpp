@@ -557,21 +557,21 @@ void TfIOPreviews::OkClick() {
       break;
     case iopBMP1:
       p.BMP_Compression = v_.BmpCompression;
-      BmpDepthOfChoice(v_.BmpChoice, p.BitsPerSample, p.SamplesPerPixel);
+      BmpDepthOfChoice(v_.BmpChoice, p.BitsPerSample.Assigned(), p.SamplesPerPixel.Assigned());
       break;
     case iopPCX1:
       p.PCX_Compression = v_.PcxCompression;
-      PcxDepthOfChoice(v_.PcxChoice, p.BitsPerSample, p.SamplesPerPixel);
+      PcxDepthOfChoice(v_.PcxChoice, p.BitsPerSample.Assigned(), p.SamplesPerPixel.Assigned());
       break;
     case iopPNG1:
-      ThreeDepthOfChoice(v_.PngChoice, p.BitsPerSample, p.SamplesPerPixel);
+      ThreeDepthOfChoice(v_.PngChoice, p.BitsPerSample.Assigned(), p.SamplesPerPixel.Assigned());
       p.PNG_Background = v_.PngBackground;
       p.PNG_Interlaced = v_.PngInterlaced;
       p.PNG_Filter = v_.PngFilter;
       p.PNG_Compression = v_.PngCompression;
       break;
     case iopTGA1:
-      ThreeDepthOfChoice(v_.TgaChoice, p.BitsPerSample, p.SamplesPerPixel);
+      ThreeDepthOfChoice(v_.TgaChoice, p.BitsPerSample.Assigned(), p.SamplesPerPixel.Assigned());
       p.TGA_Background = v_.TgaBackground;
       p.TGA_Compressed = v_.TgaCompressed;
       p.TGA_JobName = v_.TgaName;

@@ -332,7 +332,7 @@ void TPixMIO::LoadFromFileAVI(const std::string& name) {
     view_->SetImageDelayTime(position, delay);
     TIOParamsVals* p = GetParams(position);
     p->GIF_DelayTime = delay;
-    IEAviSampleLayout(bitCount, p->BitsPerSample, p->SamplesPerPixel);
+    IEAviSampleLayout(bitCount, p->BitsPerSample.Assigned(), p->SamplesPerPixel.Assigned());
     p->GIF_ImageIndex = p->TIFF_ImageIndex = position;
     p->DPIX = gSystemDPIX;
     p->DPIY = gSystemDPIY;

@@ -18,6 +18,7 @@
 #include "imaging/core/ieview.h"
 #include "imaging/io/iebyteorder.h"
 #include "pictures.h"
+#include "support/gifhooks.h"
 #include "platform/controls/extctrls.h"
 #include "platform/graphics/picture.h"
 #include "support/testenv.h"
@@ -511,6 +512,59 @@ TEST(PixIOWriteDepth, SavesKeepThePictureUnlessTheDepthWasChosen) {
   stream.Clear();
   io.SaveToStream(&stream, ieftBMP);
   EXPECT_EQ(BmpBitCount(Contents(stream)), 8);
+}
+
+// Each writer, after its own grey file was read: a depth the caller sets
+// again (the file's own 8 bits and 1 sample) is the depth written, while a
+// picture painted in colour since the read, with the depth left as the read
+// put it, keeps its colour.
+TEST(PixIOWriteDepth, ACallersDepthCountsEvenWhenItEqualsTheFilesInEveryWriter) {
+  struct TCase {
+    const char* extension;
+    bool writesColour;  // GIF keeps colour in a palette of 8 bits
+  } const cases[] = {{".bmp", true}, {".png", true}, {".gif", false}, {".tif", true},
+                     {".pcx", true}, {".tga", true}, {".jp2", true},  {".pgm", true}};
+  auto depthOf = [](const std::string& name) {
+    TPixIO reader(nullptr);
+    reader.LoadFromFile(name);
+    EXPECT_FALSE(reader.Aborting) << name;
+    return reader.IOParams->BitsPerSample * reader.IOParams->SamplesPerPixel;
+  };
+  TGifHooks gifCoders;
+  TempDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.extension);
+    const std::string grey = dir.file(std::string("grey") + c.extension);
+    {
+      TPixIO writer(nullptr);
+      PaintBitmap(*writer.IEBitmap, 33, 17, [](int x, int y) {
+        const auto v = static_cast<uint8_t>(x * 7 + y);
+        return CreateRGB(v, v, v);
+      });
+      writer.IOParams->BitsPerSample = 8;
+      writer.IOParams->SamplesPerPixel = 1;
+      writer.IOParams->J2000_ColorSpace = ioJ2000_GRAYLEV;  // JPEG 2000 takes grey from here
+      writer.SaveToFile(grey);
+      ASSERT_FALSE(writer.Aborting);
+    }
+    ASSERT_EQ(depthOf(grey), 8);
+
+    TPixIO io(nullptr);
+    io.LoadFromFile(grey);
+    io.IOParams->BitsPerSample = 8;
+    io.IOParams->SamplesPerPixel = 1;
+    io.IOParams->J2000_ColorSpace = ioJ2000_GRAYLEV;
+    const std::string again = dir.file(std::string("again") + c.extension);
+    io.SaveToFile(again);
+    EXPECT_EQ(depthOf(again), 8);
+
+    TPixIO edited(nullptr);
+    edited.LoadFromFile(grey);
+    Gradient(*edited.IEBitmap);
+    const std::string colour = dir.file(std::string("colour") + c.extension);
+    edited.SaveToFile(colour);
+    EXPECT_EQ(depthOf(colour), c.writesColour ? 24 : 8);
+  }
 }
 
 TEST(PixIOWriteDepth, SaveConvertsTheAttachedPictureOnlyWhenWritersNeedIt) {
