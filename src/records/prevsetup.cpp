@@ -1,7 +1,7 @@
 // The preview's page setup and page-range printing.
 #include <algorithm>
 
-#include "designer/main.h"
+#include "designer/mainshared.h"
 #include "platform/controls/dialogs.h"
 #include "platform/runtime/kernel.h"
 #include "platform/runtime/sysutils.h"
