@@ -300,6 +300,9 @@ void TMainForm::NOpenClick(TObject*) {
   if (!OpenNoDialog && !SettleDesignChanges()) return;
   SetCurrentDir(DataDir);
   OpenDialog1->Filter = kTemplateFilter;
+  // A template that cannot be read leaves the path of the card on the
+  // screen, so the next save still writes that card's own file.
+  const std::string shownPath = TemplatePath;
   if (!OpenNoDialog) {
     OpenCancelled = !OpenDialog1->Execute();
     if (!OpenCancelled) TemplatePath = OpenDialog1->FileName;
@@ -310,7 +313,15 @@ void TMainForm::NOpenClick(TObject*) {
   if (!OpenCancelled) {
     // Read and checked whole before any control changes.
     const std::string path = MapTemplatePath(TemplatePath, DataDir);
-    const CardTemplate design = LoadCardTemplate(path);
+    CardTemplate design;
+    try {
+      design = LoadCardTemplate(path);
+    } catch (...) {
+      TemplatePath = shownPath;
+      OpenCancelled = false;
+      SetCurrentDir(DataDir);
+      throw;
+    }
     NSave->SetEnabled(true);
     TitleWindow(this);
     DropTextBox();
