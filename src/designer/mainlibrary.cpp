@@ -139,6 +139,8 @@ void TMainForm::NAddMenuClick(TObject*) {
   // writes it, not the copy fitted to the panel.
   const std::string picture = DataDir + kCustomTemplateFolder + name + ".JPG";
   if (!SaveLayoutPicture(picture)) return;
+  // A designed seal goes beside the template, named as the picture is.
+  SaveDesignedSeal(DataDir + kCustomTemplateFolder, "Mode\\自定义模板\\");
   TemplatePath = "Mode\\自定义模板\\" + name + ".pmt";
   BGFileName = TemplateBGPath = "Mode\\自定义模板\\" + name + ".JPG";
   LayoutSourceFile = TemplateBGPath;

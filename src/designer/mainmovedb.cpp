@@ -149,9 +149,10 @@ void TMainForm::NMoveDBClick(TObject*) {
     LogoPath = target.Folder + ExtractFileName(LogoPath);
     SavePictureAs(SignPic->GetPicture(), LogoPath);
   }
-  if (!SealPath.empty()) {
-    SealPath = target.Folder + ExtractFileName(SealPath);
+  if (!SealPath.empty() || SealUnsaved) {
+    SealPath = target.Folder + SealFileName();
     SavePictureAs(ImageZhang->GetPicture(), SealPath);
+    SealUnsaved = false;
   }
   // The layout picture through its Save As, which in collect mode writes
   // the unscaled picture with the drawing carried to it and names it in

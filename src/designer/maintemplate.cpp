@@ -233,6 +233,7 @@ void TMainForm::ApplyTemplate(const CardTemplate& design) {
   }
   LogoPath = design.logoPath;
   SealPath = design.sealPath;
+  SealUnsaved = false;  // the template brings its own seal
   TemplateBGPath = design.layoutPath;
   TableFolder = design.tableFolder;
   TableFile = design.tableFile;
@@ -367,6 +368,8 @@ void TMainForm::NSaveClick(TObject*) {
     layoutRecorded = LayoutRecorded();
   }
   const std::string path = MapTemplatePath(TemplatePath, DataDir);
+  // A designed seal goes beside the template, which then names it.
+  SaveDesignedSeal(ExtractFilePath(path), ExtractFilePath(path));
   SaveCardTemplate(path, GatherTemplate());
   MarkDesignSaved(layoutRecorded);
   // Only a template that reached the disk enters the recent list.
