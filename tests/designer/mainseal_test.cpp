@@ -13,10 +13,12 @@
 
 #include "anotherprocess.h"
 #include "cardprogram.h"
+#include "designer/dirunit.h"
 #include "designer/templatepaths.h"
 #include "imaging/view/qrpix.h"
 #include "platform/graphics/jpegimage.h"
 #include "platform/controls/qt_input.h"
+#include "records/dbpicsu.h"
 #include "records/uprint.h"
 #include "support/metafilebytes.h"
 #include "support/testenv.h"
@@ -109,7 +111,7 @@ class SealAndInsert : public ::testing::Test {
   TMainForm* f = nullptr;
 };
 
-constexpr int kLayoutMenu = 3, kLibraryMenu = 4, kOptionMenu = 6;
+constexpr int kFileMenu = 0, kLayoutMenu = 3, kLibraryMenu = 4, kOptionMenu = 6;
 
 // Each kind of picture file becomes the seal: bitmaps as they stand (also
 // a JPEG in a folder whose name holds ".bmp"), icons, metafiles and JPEG
@@ -236,12 +238,14 @@ TEST_F(SealAndInsert, InsertSealLeavesTheSealUntilTheDesignerConfirms) {
 }
 
 // A seal designed and confirmed is recorded by each way of saving: the
-// tool button 保存, Ctrl+S and 保存为自定义模板 write it beside the template
+// tool button 保存, Ctrl+S, 保存为自定义模板 and 集中保存 write it beside the template
 // under a name no file there had (the seal the card named before stays as
 // it was), and the template names it. Read back by another process and
 // reopened, the card shows the designed seal.
 TEST_F(SealAndInsert, DesignedSealIsRecordedByEverySave) {
   FormPrint = program.MakeKeptForm<TFormPrint>();
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  FormDir = program.MakeKeptForm<TFormDir>();
   QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);  // the start-up read of the stock card
   const std::string mine = program.Home().File("mine/card.pmt");
   fs::create_directories(fs::path(mine).parent_path());
@@ -274,6 +278,17 @@ TEST_F(SealAndInsert, DesignedSealIsRecordedByEverySave) {
        [&] {
          ChooseSubmenuEntry(kLibraryMenu, "自定义模板", "保存为自定义模板");
          return program.Data("Mode/自定义模板/1.pmt");
+       }},
+      {"集中保存", "公章",
+       [&] {
+         const fs::path folder = program.Home().File("collected");
+         fs::create_directories(folder);
+         program.dialogs.AnswerModal(mrOk, [folder](TCustomForm* form) {
+           static_cast<TFormDir*>(form)->DirectoryListBox1->SetDirectory(folder.string());
+         });
+         ChooseMenuEntry(kFileMenu, "集中保存(Al&lSave)");
+         program.dialogs.Records.clear();  // the table's copy is reported
+         return (folder / "collected.pmt").string();
        }},
   };
   for (const Way& way : ways) {
