@@ -1,5 +1,6 @@
 #include "designer/collectsave.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <random>
@@ -78,4 +79,18 @@ int CopyTableFiles(const std::string& table, const std::string& folder) {
   }
   fs::remove_all(staging, error);
   return failed;
+}
+
+std::vector<std::string> PicturesReplaced(const std::vector<CollectedPicture>& pictures) {
+  std::vector<std::string> names;
+  for (const CollectedPicture& picture : pictures) {
+    std::error_code error;
+    if (!fs::exists(picture.Target, error)) continue;
+    // The picture's own file is written again with what the card shows,
+    // as its save writes it.
+    if (!picture.Source.empty() && fs::equivalent(picture.Target, picture.Source, error)) continue;
+    const std::string name = fs::path(picture.Target).filename().string();
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
 }

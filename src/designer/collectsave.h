@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct CollectTarget {
   std::string Folder;        // the chosen folder, with a trailing separator
@@ -36,3 +37,14 @@ bool TableFilesExist(const std::string& table);
 // the number (1 to 3) of the first file that could not be copied; the
 // temporary folder is gone in both cases.
 int CopyTableFiles(const std::string& table, const std::string& folder);
+
+// A picture the collect-save writes: where it goes, and the file the
+// design takes it from (empty: none).
+struct CollectedPicture {
+  std::string Target;
+  std::string Source;
+};
+
+// The file names of the targets that already hold a file other than the
+// picture's own source: collecting would replace them.
+std::vector<std::string> PicturesReplaced(const std::vector<CollectedPicture>& pictures);

@@ -26,7 +26,7 @@ bool SameDesign(CardTemplate now, const CardTemplate& saved) {
 }  // namespace
 
 bool TMainForm::DesignModified() {
-  if (!SavedDesign) return true;
+  if (!SavedDesign || SealUnsaved) return true;
   if (LayoutGeneration != SavedLayoutGeneration || LayoutDrawnOn()) return true;
   return !SameDesign(GatherTemplate(), *SavedDesign);
 }

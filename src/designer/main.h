@@ -323,6 +323,17 @@ class TMainForm : public TMainFormShared {
   void SpeedButton2Click(TObject* Sender);
   // The seal's and the logo's print twins take their design item's picture.
   void SealToPrint() override;
+  // The seal designer's 确定 put a new seal on the card: shown, and held in
+  // no file until a save writes it beside the template.
+  void SealDesigned() override;
+  bool SealUnsaved = false;
+  // The name the seal's file takes beside a template: the present seal
+  // file's name (ZhangPic.bmp without one), as a bitmap or JPEG picture.
+  std::string SealFileName() const;
+  // A designed seal is written into `folder` under a name no file there
+  // has yet, and the seal path names it (`stored` + that name); false when
+  // it could not be written. Nothing is written for a seal a file holds.
+  bool SaveDesignedSeal(const std::string& folder, const std::string& stored);
   void LogoToPrint();
   void NInsertPicClick(TObject* Sender);
   void SBInsPicClick(TObject* Sender);

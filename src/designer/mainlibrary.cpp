@@ -30,12 +30,16 @@ bool RemoveFile(const std::string& path) {
 // Opens `path` through the Open command without its dialog. An open that
 // fails leaves no armed flag behind for the next Open.
 void OpenTemplateWithoutDialog(TMainForm* f, const std::string& path) {
+  // A template that cannot be read leaves the card's own path: the next
+  // save writes the card on the screen where it belongs.
+  const std::string shownPath = f->TemplatePath;
   f->OpenNoDialog = true;
   f->TemplatePath = path;
   try {
     f->NOpen->Click();
   } catch (...) {
     f->OpenNoDialog = false;
+    f->TemplatePath = shownPath;
     throw;
   }
 }
@@ -50,9 +54,11 @@ void TMainForm::NewBlankTemplate() {
 
 void TMainForm::OpenLibraryTemplate(const std::string& category, int number) {
   try {
+    const std::string path = DataDir + "Mode/" + category + "/" + IntToStr(number) + ".pmt";
+    LoadCardTemplate(path);  // a template that cannot be read clears nothing
     EditClear->Click();
     SetCurrentDir(DataDir);
-    OpenTemplateWithoutDialog(this, DataDir + "Mode/" + category + "/" + IntToStr(number) + ".pmt");
+    OpenTemplateWithoutDialog(this, path);
     TemplatePath = kUntitledTemplate;
     BGFileName = kUntitledPicture;
     // The next 显示文字 shows the texts.
@@ -71,9 +77,11 @@ void TMainForm::NGongZHUO1Click(TObject* Sender) {
 void TMainForm::CustomTemplateClick(TObject* Sender) {
   auto* entry = dynamic_cast<TMenuItem*>(Sender);
   if (entry == nullptr || !SettleDesignChanges()) return;
+  const std::string path = DataDir + kCustomTemplateFolder + IntToStr(entry->Tag) + ".pmt";
+  LoadCardTemplate(path);  // a template that cannot be read clears nothing
   EditClear->Click();
   SetCurrentDir(DataDir);
-  OpenTemplateWithoutDialog(this, DataDir + kCustomTemplateFolder + IntToStr(entry->Tag) + ".pmt");
+  OpenTemplateWithoutDialog(this, path);
   TemplatePath = kUntitledTemplate;
   BGFileName = kUntitledPicture;
 }
@@ -131,6 +139,8 @@ void TMainForm::NAddMenuClick(TObject*) {
   // writes it, not the copy fitted to the panel.
   const std::string picture = DataDir + kCustomTemplateFolder + name + ".JPG";
   if (!SaveLayoutPicture(picture)) return;
+  // A designed seal goes beside the template, named as the picture is.
+  SaveDesignedSeal(DataDir + kCustomTemplateFolder, "Mode\\自定义模板\\");
   TemplatePath = "Mode\\自定义模板\\" + name + ".pmt";
   BGFileName = TemplateBGPath = "Mode\\自定义模板\\" + name + ".JPG";
   LayoutSourceFile = TemplateBGPath;

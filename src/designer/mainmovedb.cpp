@@ -7,6 +7,7 @@
 
 #include "designer/collectsave.h"
 #include "designer/dirunit.h"
+#include "designer/templatepaths.h"
 #include "designer/main.h"
 #include "platform/controls/dialogs.h"
 #include "platform/graphics/jpegimage.h"
@@ -116,6 +117,19 @@ void TMainForm::NMoveDBClick(TObject*) {
       Application->MessageBox("文件夹中已有模板" + ExtractFileName(target.TemplatePath) + "，要覆盖它吗？", "集中保存",
                               MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
+  // So are the pictures of those names, unless they are the card's own.
+  std::vector<CollectedPicture> pictures;
+  auto ownFile = [this](const std::string& path) { return path.empty() ? path : MapTemplatePath(path, DataDir); };
+  if (!LogoPath.empty()) pictures.push_back({target.Folder + ExtractFileName(LogoPath), ownFile(LogoPath)});
+  if (!SealPath.empty() || SealUnsaved) pictures.push_back({target.Folder + SealFileName(), ownFile(SealPath)});
+  pictures.push_back({target.PicturePath, ownFile(LayoutSourceFile)});
+  if (const std::vector<std::string> replaced = PicturesReplaced(pictures); !replaced.empty()) {
+    std::string names;
+    for (const std::string& name : replaced) names += "\n    " + name;
+    if (Application->MessageBox("文件夹中已有以下图片，集中保存将替换它们：" + names + "\n要替换吗？", "集中保存",
+                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
+  }
   CollectPicturePath = target.PicturePath;
   CollectTemplatePath = target.TemplatePath;
 
@@ -149,9 +163,10 @@ void TMainForm::NMoveDBClick(TObject*) {
     LogoPath = target.Folder + ExtractFileName(LogoPath);
     SavePictureAs(SignPic->GetPicture(), LogoPath);
   }
-  if (!SealPath.empty()) {
-    SealPath = target.Folder + ExtractFileName(SealPath);
+  if (!SealPath.empty() || SealUnsaved) {
+    SealPath = target.Folder + SealFileName();
     SavePictureAs(ImageZhang->GetPicture(), SealPath);
+    SealUnsaved = false;
   }
   // The layout picture through its Save As, which in collect mode writes
   // the unscaled picture with the drawing carried to it and names it in

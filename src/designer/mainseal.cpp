@@ -5,6 +5,7 @@
 #include "designer/main.h"
 #include "imaging/view/qrpix.h"
 #include "platform/controls/dialogs.h"
+#include "platform/runtime/sysutils.h"
 #include "records/uprint.h"
 
 namespace {
@@ -14,27 +15,40 @@ const char* const kLoadError = "装入错误";
 
 }  // namespace
 
-// The seal designer draws the seal; the design item waits for it at the
-// layout picture's top-left, white and of the designer's picture size.
+// The seal designer draws the seal; the card's seal stays as it is until
+// the designer's 确定 hands the new one over (SealDesigned).
 void TMainForm::NInPrintClick(TObject*) {
-  int width = ImageZhang->GetWidth(), height = ImageZhang->GetHeight();
-  if (FormPrint) {
-    FormPrint->Show();
-    if (auto* picture = dynamic_cast<TImage*>(FormPrint->FindComponent("Image1"))) {
-      width = picture->GetWidth();
-      height = picture->GetHeight();
-    }
-  }
-  TBitmap blank;
-  blank.SetSize(width, height);
-  TCanvas* canvas = blank.GetCanvas();
-  canvas->CopyMode = cmWhiteness;
-  canvas->CopyRect(Rect(0, 0, width, height), canvas, Rect(0, 0, width, height));
-  canvas->CopyMode = cmSrcCopy;
-  ImageZhang->GetPicture()->Assign(&blank);
-  ImageZhang->SetBounds(Drawor->GetLeft(), Drawor->GetTop(), width, height);
+  if (FormPrint) FormPrint->Show();
+}
+
+void TMainForm::SealDesigned() {
   ImageZhang->Show();
   ImageZhang->SetEnabled(true);
+  SealUnsaved = true;
+}
+
+std::string TMainForm::SealFileName() const {
+  const std::string name = SealPath.empty() ? "ZhangPic.bmp" : ExtractFileName(SealPath);
+  const std::string ext = LowerCase(ExtractFileExt(name));
+  if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg") return name;
+  return ChangeFileExt(name, ".bmp");
+}
+
+bool TMainForm::SaveDesignedSeal(const std::string& folder, const std::string& stored) {
+  if (!SealUnsaved) return true;
+  // A file already there may be another template's seal, or the one the
+  // saved template still names: the new seal never goes over it.
+  const std::string name = SealFileName();
+  std::string stem = ChangeFileExt(name, "");
+  const std::string ext = ExtractFileExt(name);
+  while (!stem.empty() && stem.back() >= '0' && stem.back() <= '9') stem.pop_back();
+  std::string free = name;
+  for (int n = 1; FileExists(folder + free) || DirectoryExists(folder + free); ++n)
+    free = stem + IntToStr(n) + ext;
+  if (!SaveSealPicture(folder + free)) return false;
+  SealPath = stored + free;
+  SealUnsaved = false;
+  return true;
 }
 
 void TMainForm::SBPrintPClick(TObject*) {
@@ -51,6 +65,7 @@ void TMainForm::NChangeZhangClick(TObject*) {
     if (LoadDesignPicture(&loaded, path)) {
       ImageZhang->GetPicture()->Assign(&loaded);
       SealPath = path;
+      SealUnsaved = false;
     }
   } catch (const std::exception&) {
     Application->MessageBox(kCannotLoad, kLoadError, MB_OK | MB_ICONWARNING);

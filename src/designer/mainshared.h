@@ -82,6 +82,8 @@ class TMainFormShared : public TForm {
   virtual void PlacePrintTwins() = 0;
   // The seal's print twin takes its design item's picture.
   virtual void SealToPrint() = 0;
+  // The seal designer handed a new seal to the design item.
+  virtual void SealDesigned() = 0;
 };
 
 extern TMainFormShared* MainForm;

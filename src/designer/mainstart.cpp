@@ -261,6 +261,8 @@ void TMainForm::FormShow(TObject*) {
     try {
       NOpen->Click();
     } catch (...) {
+      // The card shown is untitled: a save never writes the file refused.
+      TemplatePath = DataDir + "Mode\\未命名.pmt";
       ShowMessage(kOpenFailure);
     }
   }

@@ -233,6 +233,7 @@ void TMainForm::ApplyTemplate(const CardTemplate& design) {
   }
   LogoPath = design.logoPath;
   SealPath = design.sealPath;
+  SealUnsaved = false;  // the template brings its own seal
   TemplateBGPath = design.layoutPath;
   TableFolder = design.tableFolder;
   TableFile = design.tableFile;
@@ -300,6 +301,9 @@ void TMainForm::NOpenClick(TObject*) {
   if (!OpenNoDialog && !SettleDesignChanges()) return;
   SetCurrentDir(DataDir);
   OpenDialog1->Filter = kTemplateFilter;
+  // A template that cannot be read leaves the path of the card on the
+  // screen, so the next save still writes that card's own file.
+  const std::string shownPath = TemplatePath;
   if (!OpenNoDialog) {
     OpenCancelled = !OpenDialog1->Execute();
     if (!OpenCancelled) TemplatePath = OpenDialog1->FileName;
@@ -310,7 +314,15 @@ void TMainForm::NOpenClick(TObject*) {
   if (!OpenCancelled) {
     // Read and checked whole before any control changes.
     const std::string path = MapTemplatePath(TemplatePath, DataDir);
-    const CardTemplate design = LoadCardTemplate(path);
+    CardTemplate design;
+    try {
+      design = LoadCardTemplate(path);
+    } catch (...) {
+      TemplatePath = shownPath;
+      OpenCancelled = false;
+      SetCurrentDir(DataDir);
+      throw;
+    }
     NSave->SetEnabled(true);
     TitleWindow(this);
     DropTextBox();
@@ -356,6 +368,8 @@ void TMainForm::NSaveClick(TObject*) {
     layoutRecorded = LayoutRecorded();
   }
   const std::string path = MapTemplatePath(TemplatePath, DataDir);
+  // A designed seal goes beside the template, which then names it.
+  SaveDesignedSeal(ExtractFilePath(path), ExtractFilePath(path));
   SaveCardTemplate(path, GatherTemplate());
   MarkDesignSaved(layoutRecorded);
   // Only a template that reached the disk enters the recent list.

@@ -151,6 +151,9 @@ void TMainForm::TextItemClick(TObject* Sender) {
     SelectedIsTitle = false;
     StatusBar1->SetSimpleText("你选取了数据库项目的第" + std::to_string(SelectedItem) + "个项目");
   }
+  // A card text is worked on with the select tool: the layout picture's
+  // text tool would stay armed behind a hidden tool bar.
+  if (TextButton->GetDown()) SelectButton->Click();
   ToolBar2->Hide();
   if (PicItem > 5) {
     Shape1->Show();

@@ -368,6 +368,7 @@ void TFormPrint::BTPrintClick(TObject*) {
                                       height);
     MainForm->SealToPrint();
     if (FormPicEdit && FormPicEdit->PicZhang) FormPicEdit->PicZhang->GetPicture()->Assign(seal->GetPicture());
+    MainForm->SealDesigned();
   }
   Hide();
 }

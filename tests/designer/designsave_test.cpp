@@ -11,6 +11,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "designer/cardtemplate.h"
 #include "designer/dirunit.h"
@@ -712,6 +713,87 @@ TEST_F(KeptDesign, FrameAndBoxesFollowTheItemAndOnlyCommitsApply) {
   }
   // The text's print twin took each place the text was given.
   EXPECT_EQ(f->QRDBTexts[0]->GetBoundsRect(), f->DBTexts[0]->GetBoundsRect());
+}
+
+}  // namespace
+
+namespace {
+
+// Collecting into the template's own folder asks before it replaces a
+// picture file there that the card does not take its picture from (a
+// layout picture the template no longer uses, another seal of the name
+// the seal takes), naming each; No collects nothing, Yes writes the card's
+// pictures over them and the template names them. The card's own picture
+// files are written again without a question.
+TEST_F(KeptDesign, CollectIntoItsOwnFolderNamesEachPictureItWouldReplace) {
+  const fs::path folder = program.Home().File("cards");
+  fs::create_directories(folder);
+  auto chooseFolder = [&] {
+    program.dialogs.AnswerModal(mrOk, [folder](TCustomForm* form) {
+      static_cast<TFormDir*>(form)->DirectoryListBox1->SetDirectory(folder.string());
+    });
+  };
+  chooseFolder();
+  Choose("文件(&F)", "集中保存(Al&lSave)");
+  ASSERT_TRUE(fs::exists(folder / "cards.pmt"));
+  ASSERT_EQ(f->TemplatePath, (folder / "cards.pmt").string());
+
+  // Collected again unchanged: only the template's question.
+  program.dialogs.Records.clear();
+  chooseFolder();
+  program.dialogs.Answer(IDYES);
+  Choose("文件(&F)", "集中保存(Al&lSave)");
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
+  for (const TDialogRecord& r : program.dialogs.Records) EXPECT_EQ(r.Text.find("已有以下图片"), std::string::npos);
+
+  // A new layout picture, saved: cards.jpg is no longer the card's. A seal
+  // from another folder whose name a file in the card's folder has too.
+  AnswerFile(WriteHalves(program.Home().File("mine/wide.bmp"), 400, 100));
+  Click(f->BChangeBG);
+  fs::create_directories(program.Home().File("other"));
+  const std::string otherSeal = program.Home().File("other/Seal2.bmp");
+  QImage red(40, 40, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString(otherSeal), "BMP"));
+  QImage green(20, 20, QImage::Format_RGB32);
+  green.fill(Qt::green);
+  ASSERT_TRUE(green.save(QString::fromStdString((folder / "Seal2.bmp").string()), "BMP"));
+  AnswerFile(otherSeal);
+  Choose("设置(&O)", "更换印章(&CZhang)");
+  ASSERT_EQ(f->SealPath, otherSeal);
+  QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
+
+  std::map<std::string, std::string> before;
+  for (const auto& entry : fs::directory_iterator(folder))
+    before[entry.path().filename().string()] = cwtest::FileContents(entry.path().string());
+  const std::string question =
+      "文件夹中已有以下图片，集中保存将替换它们：\n    Seal2.bmp\n    cards.jpg\n要替换吗？";
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+    program.dialogs.Records.clear();
+    chooseFolder();
+    program.dialogs.Answer(IDYES);  // the template of that name
+    program.dialogs.Answer(answer);
+    Choose("文件(&F)", "集中保存(Al&lSave)");
+    EXPECT_EQ(program.dialogs.Pending(), 0u);
+    int asked = 0;
+    for (const TDialogRecord& r : program.dialogs.Records) asked += r.Text == question;
+    EXPECT_EQ(asked, 1);
+    if (answer == IDNO) {
+      for (const auto& [name, bytes] : before)
+        EXPECT_TRUE(cwtest::FileContents((folder / name).string()) == bytes) << name;
+      EXPECT_EQ(f->SealPath, otherSeal);
+    }
+  }
+  const CardTemplate saved = ReadInAnotherProcess((folder / "cards.pmt").string());
+  EXPECT_EQ(saved.sealPath, (folder / "Seal2.bmp").string());
+  EXPECT_EQ(saved.layoutPath, (folder / "cards.jpg").string());
+  TBitmap seal, layout;
+  ReadPicture((folder / "Seal2.bmp").string(), seal);
+  ASSERT_EQ(seal.GetWidth(), 40);
+  EXPECT_TRUE(Reddish(PixelOf(seal, 20, 20)));
+  ReadPicture((folder / "cards.jpg").string(), layout);
+  EXPECT_EQ(layout.GetWidth(), 400);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "designer/unew.h"
 #include "platform/controls/qt_input.h"
 #include "support/control_input.h"
+#include "support/testenv.h"
 
 using cardtest::CardProgram;
 
@@ -317,6 +318,32 @@ TEST_F(TemplateLibrary, CustomTemplatesAreSavedOpenedAndDeleted) {
   EXPECT_EQ(f->MenuFunction->Count(), 3);
   EXPECT_EQ(Messages(),
             (std::vector<std::string>{"你已经删除了模板!", "你已经删除了模板!", "你已经删除了全部自定义模板!"}));
+}
+
+// A custom template damaged on the disk clears nothing: the card's layout
+// picture, its texts and the path the next save writes stay as they were.
+TEST_F(TemplateLibrary, DamagedCustomTemplateLeavesTheCardAsItWas) {
+  const fs::path folder = program.DataFolder() / "Mode" / "自定义模板";
+  ChooseLibrary({"工作证", "竖"});
+  ChooseLibrary({"自定义模板", "保存为自定义模板"});
+  ASSERT_EQ(f->CustomTemplateCount, 1);
+  const std::string bytes = cwtest::FileContents((folder / "1.pmt").string());
+  std::ofstream((folder / "1.pmt").string(), std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+  ChooseLibrary({"名片", "横"});
+  const CardTemplate shown = f->GatherTemplate();
+  TBitmap before;
+  before.Assign(f->Drawor->GetPicture()->GetGraphic());
+  program.dialogs.Records.clear();
+
+  ChooseLibrary({"自定义模板", "1"});
+  ASSERT_EQ(Messages().size(), 1u);  // the reader's error, through the application
+  EXPECT_EQ(f->GatherTemplate(), shown);
+  ExpectUntitled();
+  TBitmap after;
+  after.Assign(f->Drawor->GetPicture()->GetGraphic());
+  ASSERT_EQ(after.GetWidth(), before.GetWidth());
+  for (QPoint at : {QPoint(2, 2), QPoint(before.GetWidth() / 2, before.GetHeight() / 3)})
+    EXPECT_EQ(after.Image().pixel(at), before.Image().pixel(at)) << at.x() << "," << at.y();
 }
 
 // A template file that cannot be deleted keeps its entry, its count and

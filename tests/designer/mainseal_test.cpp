@@ -6,15 +6,22 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "anotherprocess.h"
 #include "cardprogram.h"
+#include "designer/dirunit.h"
+#include "designer/templatepaths.h"
 #include "imaging/view/qrpix.h"
 #include "platform/graphics/jpegimage.h"
 #include "platform/controls/qt_input.h"
+#include "records/dbpicsu.h"
 #include "records/uprint.h"
 #include "support/metafilebytes.h"
+#include "support/testenv.h"
 
 using cardtest::CardProgram;
 
@@ -84,11 +91,27 @@ class SealAndInsert : public ::testing::Test {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
 
+  // The same through a submenu: the entry `sub` opens it, `caption` is chosen.
+  void ChooseSubmenuEntry(int menuIndex, const std::string& sub, const std::string& caption) {
+    WindowClick(f->ToolBar3->Buttons(menuIndex), {5, 5});
+    for (const std::string& text : {sub, caption}) {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr) << text;
+      QAction* entry = nullptr;
+      for (QAction* a : menu->actions())
+        if (a->text().toStdString() == text) entry = a;
+      ASSERT_NE(entry, nullptr) << text;
+      QTest::mouseMove(menu, menu->actionGeometry(entry).center());
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+      for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+  }
+
   CardProgram program;
   TMainForm* f = nullptr;
 };
 
-constexpr int kLayoutMenu = 3, kOptionMenu = 6;
+constexpr int kFileMenu = 0, kLayoutMenu = 3, kLibraryMenu = 4, kOptionMenu = 6;
 
 // Each kind of picture file becomes the seal: bitmaps as they stand (also
 // a JPEG in a folder whose name holds ".bmp"), icons, metafiles and JPEG
@@ -161,30 +184,150 @@ TEST_F(SealAndInsert, SealThatCannotLoadKeepsTheOldSeal) {
   }
 }
 
-// "插入公章" shows the seal designer and puts a white seal of the size of
-// the designer's picture at the layout picture's top-left; the drawing
-// panel's button runs it only while it is down.
-TEST_F(SealAndInsert, InsertSealShowsTheDesignerAndAWhiteSeal) {
+// "插入公章" (and the drawing panel's button while it is down) only shows
+// the seal designer: the card's seal stays as it was, also when the
+// designer is closed without 确定. 确定 puts the designed seal, at the
+// designer's picture size, where the seal is, shown.
+TEST_F(SealAndInsert, InsertSealLeavesTheSealUntilTheDesignerConfirms) {
   FormPrint = program.MakeKeptForm<TFormPrint>();
   f->Drawor->SetBounds(5, 5, 300, 200);
-  f->ImageZhang->Hide();
-  f->ImageZhang->SetEnabled(false);
+  f->ImageZhang->SetBounds(120, 60, 40, 30);
+  f->ImageZhang->GetPicture()->Assign(nullptr);
+  {
+    TBitmap green;
+    green.SetSize(40, 30);
+    green.GetCanvas()->Brush->Color = clLime;
+    green.GetCanvas()->FillRect(Rect(0, 0, 40, 30));
+    f->ImageZhang->GetPicture()->Assign(&green);
+  }
+  f->ImageZhang->SetTransparent(false);
+  f->ImageZhang->Show();
+  f->MarkDesignSaved();
+  auto expectSealAsItWas = [&] {
+    EXPECT_EQ(f->ImageZhang->GetBoundsRect(), Bounds(120, 60, 40, 30));
+    EXPECT_TRUE(f->ImageZhang->GetVisible());
+    EXPECT_FALSE(f->ImageZhang->GetTransparent());
+    ASSERT_EQ(f->ImageZhang->GetPicture()->GetWidth(), 40);
+    EXPECT_EQ(PixelOf(f->ImageZhang->GetPicture(), 20, 15), 0x00FF00u);
+    EXPECT_FALSE(f->DesignModified());
+  };
+
   ChooseMenuEntry(kLayoutMenu, "插入公章");
   EXPECT_TRUE(FormPrint->GetVisible());
-  EXPECT_EQ(f->ImageZhang->GetBoundsRect(), Bounds(5, 5, 160, 160));  // the default seal's size
-  EXPECT_TRUE(f->ImageZhang->GetVisible() && f->ImageZhang->GetEnabled());
-  EXPECT_EQ(PixelOf(f->ImageZhang->GetPicture(), 159, 159), 0xFFFFFFu);
-  FormPrint->Hide();
+  expectSealAsItWas();
+  FormPrint->Widget()->close();  // the window's close box: no 确定
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(FormPrint->GetVisible());
+  expectSealAsItWas();
 
-  // A smaller seal designed: the next insert takes its size.
-  FormPrint->UpDown1->SetPosition(140);
   WidgetClick(f->SBPrintP, {5, 5});
   ASSERT_TRUE(f->SBPrintP->GetDown());
   EXPECT_TRUE(FormPrint->GetVisible());
-  EXPECT_EQ(f->ImageZhang->GetBoundsRect(), Bounds(5, 5, 150, 150));
-  EXPECT_EQ(f->ImageZhang->GetPicture()->GetWidth(), 150);
-  EXPECT_EQ(PixelOf(f->ImageZhang->GetPicture(), 149, 149), 0xFFFFFFu);
-  FormPrint->Hide();
+  expectSealAsItWas();
+
+  // A smaller seal designed and confirmed replaces the seal in its place.
+  FormPrint->UpDown1->SetPosition(140);
+  WidgetClick(FormPrint->Button5, {5, 5});
+  WidgetClick(FormPrint->BTPrint, {5, 5});
+  EXPECT_FALSE(FormPrint->GetVisible());
+  EXPECT_EQ(f->ImageZhang->GetBoundsRect(), Bounds(120, 60, 150, 150));
+  EXPECT_TRUE(f->ImageZhang->GetVisible() && f->ImageZhang->GetEnabled());
+  EXPECT_NE(PixelOf(f->ImageZhang->GetPicture(), 20, 15), 0x00FF00u);
+  EXPECT_TRUE(f->SealUnsaved);
+  EXPECT_TRUE(f->DesignModified());
+}
+
+// A seal designed and confirmed is recorded by each way of saving: the
+// tool button 保存, Ctrl+S, 保存为自定义模板 and 集中保存 write it beside the template
+// under a name no file there had (the seal the card named before stays as
+// it was), and the template names it. Read back by another process and
+// reopened, the card shows the designed seal.
+TEST_F(SealAndInsert, DesignedSealIsRecordedByEverySave) {
+  FormPrint = program.MakeKeptForm<TFormPrint>();
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  FormDir = program.MakeKeptForm<TFormDir>();
+  QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);  // the start-up read of the stock card
+  const std::string mine = program.Home().File("mine/card.pmt");
+  fs::create_directories(fs::path(mine).parent_path());
+  // The card's own seal already lies beside the template under the name a
+  // designed seal would take.
+  const std::string ownSeal = program.Home().File("mine/ZhangPic.bmp");
+  ASSERT_TRUE(Filled(30, 30, Qt::green).save(QString::fromStdString(ownSeal), "BMP"));
+  Choose(ownSeal);
+  ChooseMenuEntry(kOptionMenu, "更换印章(&CZhang)");
+  Choose(mine);
+  f->NSaveAs->Click();
+  ASSERT_EQ(LoadCardTemplate(mine).sealPath, ownSeal);
+  const std::string ownSealBytes = cwtest::FileContents(ownSeal);
+
+  auto* saveButton = dynamic_cast<TControl*>(f->FindComponent("BSave"));
+  ASSERT_NE(saveButton, nullptr);
+  auto pressSave = [&] { WindowClick(saveButton, {5, 5}); };
+  struct Way {
+    const char* name;
+    const char* sealName;  // drawn on the seal, so each save has its own
+    std::function<std::string()> save;  // saves; the template written
+  } ways[] = {
+      {"保存", "合同专用章", [&] { pressSave(); return mine; }},
+      {"Ctrl+S", "财务专用章",
+       [&] {
+         QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
+         return mine;
+       }},
+      {"保存为自定义模板", "发票专用章",
+       [&] {
+         ChooseSubmenuEntry(kLibraryMenu, "自定义模板", "保存为自定义模板");
+         return program.Data("Mode/自定义模板/1.pmt");
+       }},
+      {"集中保存", "公章",
+       [&] {
+         const fs::path folder = program.Home().File("collected");
+         fs::create_directories(folder);
+         program.dialogs.AnswerModal(mrOk, [folder](TCustomForm* form) {
+           static_cast<TFormDir*>(form)->DirectoryListBox1->SetDirectory(folder.string());
+         });
+         ChooseMenuEntry(kFileMenu, "集中保存(Al&lSave)");
+         program.dialogs.Records.clear();  // the table's copy is reported
+         return (folder / "collected.pmt").string();
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    f->OpenNoDialog = true;
+    f->TemplatePath = mine;
+    f->NOpen->Click();
+    ChooseMenuEntry(kLayoutMenu, "插入公章");
+    FormPrint->Edit2->SetText(way.sealName);
+    WidgetClick(FormPrint->Button5, {5, 5});
+    WidgetClick(FormPrint->BTPrint, {5, 5});
+    TBitmap designed;
+    designed.Assign(f->ImageZhang->GetPicture()->GetGraphic());
+    ASSERT_EQ(designed.GetWidth(), 160);
+    program.dialogs.Records.clear();
+
+    const std::string written = way.save();
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    const CardTemplate saved = cardtest::ReadTemplateInAnotherProcess(written);
+    const std::string sealFile = MapTemplatePath(saved.sealPath, program.Data(""));
+    EXPECT_EQ(fs::path(sealFile).parent_path(), fs::path(written).parent_path()) << saved.sealPath;
+    EXPECT_NE(fs::path(sealFile), fs::path(ownSeal));
+    const QImage file(QString::fromStdString(sealFile));
+    ASSERT_EQ(file.size(), QSize(160, 160)) << sealFile;
+    for (QPoint at : {QPoint(7, 77), QPoint(80, 110), QPoint(50, 60), QPoint(120, 100)})
+      EXPECT_EQ(file.pixel(at) & 0xFFFFFF, designed.Image().pixel(at) & 0xFFFFFF) << at.x() << "," << at.y();
+    EXPECT_FALSE(f->DesignModified());
+
+    // Reopened, the card shows the designed seal.
+    f->OpenNoDialog = true;
+    f->TemplatePath = written;
+    f->NOpen->Click();
+    TBitmap reopened;
+    reopened.Assign(f->ImageZhang->GetPicture()->GetGraphic());
+    ASSERT_EQ(reopened.GetWidth(), 160);
+    for (QPoint at : {QPoint(7, 77), QPoint(80, 110), QPoint(50, 60)})
+      EXPECT_EQ(reopened.Image().pixel(at) & 0xFFFFFF, designed.Image().pixel(at) & 0xFFFFFF);
+  }
+  EXPECT_TRUE(cwtest::FileContents(ownSeal) == ownSealBytes);
 }
 
 // The inserted picture floats in its box; the user drags the box, and the

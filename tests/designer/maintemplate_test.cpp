@@ -8,12 +8,16 @@
 #include <QTest>
 #include <fstream>
 
+#include "anotherprocess.h"
 #include "cardprogram.h"
+#include "designer/filelist.h"
+#include "templatebytes.h"
 #include "designer/cardtemplate.h"
 #include "designer/templatescramble.h"
 #include "imaging/view/qrdbpix.h"
 #include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
+#include "support/testenv.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -260,6 +264,7 @@ TEST(StartTemplateFile, CommandLineTemplateOpensOrIsRefusedWhole) {
       EXPECT_EQ(f->GatherTemplate(), before);
       ASSERT_FALSE(program.Messages().empty());
       EXPECT_EQ(program.Messages().back(), "打开失败，可能是路径有误，请检查目录名或文件名是否含有连续两个的空格!");
+      EXPECT_TRUE(IsStockTemplatePath(f->TemplatePath)) << f->TemplatePath;  // a save never writes the refused file
     } else {
       EXPECT_EQ(f->CheckListBox1->GetItems()->Get(0), "员工姓名");
       EXPECT_EQ(f->DBTexts[0]->GetLeft(), 41);
@@ -300,6 +305,89 @@ TEST_F(TemplateCommands, FailedSaveStaysOutOfTheRecentList) {
   EXPECT_EQ(f->RecentIndex, 1);
   EXPECT_EQ(f->RecentFiles[1], "");
   EXPECT_TRUE(fs::exists(copy));
+}
+
+}  // namespace
+
+namespace {
+
+// A template that cannot be read, opened over a changed card of the user's
+// own, leaves everything as it was: the card, its lists and texts, the
+// window's title, the recent list and the file the next save writes. The
+// save then writes the card's own file and leaves the damaged one alone.
+TEST_F(TemplateCommands, FailedOpenLeavesTheCardAndItsOwnFile) {
+  FormFileList = program.MakeKeptForm<TFormFileList>();
+  const std::string mine = program.Home().File("mine/card.pmt");
+  fs::create_directories(fs::path(mine).parent_path());
+  fs::create_directories(program.Home().File("damaged"));
+  SaveAs(mine);
+  const std::string saved = cwtest::FileContents(mine);
+
+  // A template written on Windows with a fraction where a whole number
+  // belongs, bytes that are no template, and the card's file cut short.
+  std::string windows = templatebytes::Bytes(templatebytes::WindowsTemplate{});
+  windows.replace(windows.find("PageData45=1\r\n"), 14, "PageData45=1.0\r\n");
+  std::string junk(5000, '\0');
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = char((i * 7919 + 13) >> 3);
+  struct Damaged {
+    const char* name;
+    std::string bytes;
+    bool fromRecentList;
+  } damaged[] = {
+      {"windows.pmt", templatebytes::Scramble(windows), false},
+      {"junk.pmt", junk, false},
+      {"truncated.pmt", saved.substr(0, saved.size() * 2 / 3), false},
+      {"truncated-recent.pmt", saved.substr(0, saved.size() / 3), true},
+  };
+  for (const Damaged& d : damaged)
+    std::ofstream(program.Home().File("damaged/" + std::string(d.name)), std::ios::binary) << d.bytes;
+  f->RecentFiles[3] = program.Home().File("damaged/truncated-recent.pmt");
+
+  Drag(f->DBTexts[0], 13, 5);
+  f->CheckListBox2->GetItems()->Put(0, "职员姓名");
+  f->TitleLabels[0]->SetCaption("职员姓名");
+  const CardTemplate changed = f->GatherTemplate();
+  const std::string caption = f->GetCaption();
+  const auto recent = f->RecentFiles;
+  const int recentIndex = f->RecentIndex;
+
+  for (const Damaged& d : damaged) {
+    SCOPED_TRACE(d.name);
+    const std::string file = program.Home().File("damaged/" + std::string(d.name));
+    program.dialogs.Records.clear();
+    program.dialogs.Answer(IDNO);  // 要保存修改结果吗？ not now
+    if (d.fromRecentList) {
+      FormFileList->Show();
+      FormFileList->RadioGroup1->SetItemIndex(3);
+      QTest::mouseClick(FormFileList->Button1->Widget(), Qt::LeftButton);
+    } else {
+      OpenByKey(file);
+    }
+    EXPECT_EQ(program.dialogs.Pending(), 0u);
+    ASSERT_GE(program.dialogs.Records.size(), 2u);  // the question, then the error
+    EXPECT_EQ(program.dialogs.Records.front().Text, "要保存修改结果吗？");
+    EXPECT_FALSE(program.dialogs.Records.back().Text.empty());
+    EXPECT_EQ(f->TemplatePath, mine);
+    EXPECT_EQ(f->GatherTemplate(), changed);
+    EXPECT_EQ(f->CheckListBox1->GetItems()->Get(0), "姓名");
+    EXPECT_EQ(f->CheckListBox2->GetItems()->Get(0), "职员姓名");
+    EXPECT_EQ(f->TitleLabels[0]->GetCaption(), "职员姓名");
+    EXPECT_EQ(f->GetCaption(), caption);
+    EXPECT_EQ(f->RecentFiles, recent);
+    EXPECT_EQ(f->RecentIndex, recentIndex);
+    EXPECT_FALSE(f->OpenNoDialog);
+    EXPECT_TRUE(f->DesignModified());
+  }
+
+  // Ctrl+S writes the card's own file; every damaged file is as it was.
+  program.dialogs.Records.clear();
+  QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(cardtest::ReadTemplateInAnotherProcess(mine), changed);
+  EXPECT_EQ(cardtest::ReadTemplateInAnotherProcess(mine).titles[0].caption, "职员姓名");
+  for (const Damaged& d : damaged)
+    EXPECT_TRUE(cwtest::FileContents(program.Home().File("damaged/" + std::string(d.name))) == d.bytes) << d.name;
+  EXPECT_EQ(f->RecentFiles[size_t(recentIndex)], mine);
+  EXPECT_FALSE(f->DesignModified());
 }
 
 }  // namespace

@@ -116,6 +116,32 @@ TEST_F(Texts, ClickSelectsTitleOrDataTextAndFramesIt) {
   EXPECT_EQ(f->SelectedText(), data);
 }
 
+// A card text clicked while the layout picture's text tool is down takes
+// the select tool along: no text tool is left armed behind a hidden bar,
+// and the next click on the layout picture opens no text box.
+TEST_F(Texts, ClickOnTextWhileTextToolIsDownSelectsTheSelectTool) {
+  TControl* texts[] = {Place(f->TitleLabels[4], 40, 60, 70, 22), Place(f->DBTexts[7], 150, 100, 60, 24)};
+  for (TControl* text : texts) {
+    SCOPED_TRACE(text->Name);
+    WidgetClick(f->TextButton, {f->TextButton->GetWidth() / 2, f->TextButton->GetHeight() / 2});
+    ASSERT_TRUE(f->TextButton->GetDown());
+    ASSERT_TRUE(f->ToolBar2->GetVisible());
+    ClickText(text);
+    EXPECT_TRUE(f->SelectButton->GetDown());
+    EXPECT_FALSE(f->TextButton->GetDown());
+    EXPECT_FALSE(DrawingMode);
+    EXPECT_FALSE(f->ToolBar2->GetVisible());
+    EXPECT_FALSE(f->FontBox->GetEnabled());
+    EXPECT_TRUE(f->Shape1->GetVisible());
+    WidgetClick(f->Drawor, {5, f->Drawor->GetHeight() - 5});
+    EXPECT_FALSE(f->Edit->GetVisible());
+  }
+  // With the select tool already down the click changes no tool.
+  ClickText(texts[0]);
+  EXPECT_TRUE(f->SelectButton->GetDown());
+  EXPECT_FALSE(DrawingMode);
+}
+
 TEST_F(Texts, DragMovesAndEdgesResizeThenTwinFollowsAtRelease) {
   f->CheckListBox1->SetChecked(3, true);
   TDBText* text = Place(f->DBTexts[3], 60, 50, 80, 30);

@@ -1541,6 +1541,7 @@ def main():
         journey = DesignJourney(display, env, shots)
         template_journey(journey, program, data, work)
         designer_save_journey.designer_save_journey(journey, program, data, work)
+        __import__("damaged_open_journey").damaged_open_journey(journey, data, work)
         library_journey(journey, data)  # while the card is narrow
         card_screenshot(journey, data, work)
         show_toggles(journey, work)
