@@ -37,12 +37,13 @@ bool AskToEmptyRefused(const std::vector<TRefusedBarcode>& refused, int records,
   for (const auto& [fault, count] : counts)
     reasons += (reasons.empty() ? "" : "，") + BarcodeTextFaultText(fault) + " " + IntToStr(count) + " 条";
   const std::string summary = "共 " + IntToStr(records) + " 条记录，其中 " + IntToStr(int64_t(refused.size())) +
-                              " 条的内容不能编成 " + symbology + " 条码（" + reasons + "），它们是：";
+                              " 条的内容不能编成 " + symbology + " 条码：";
+  const std::string details = reasons + "。它们是：";
   std::vector<std::string> items;
   items.reserve(refused.size());
   for (const TRefusedBarcode& r : refused)
     items.push_back(RecordName(r.Record, r.Text) + "：" + BarcodeTextFaultText(r.Fault));
-  return AskAboutListed("生成条形码", summary, items,
+  return AskAboutListed("生成条形码", summary, details, items,
                         "点击“是”继续生成，这些记录的条形码图片将被清空；点击“否”不生成，什么也不写。");
 }
 

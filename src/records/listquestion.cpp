@@ -27,13 +27,10 @@ TFormListQuestion::TFormListQuestion(TComponent* owner) : TForm(owner) {
   GetFont()->Charset = GB2312_CHARSET;
   SetClientWidth(520);
   SetClientHeight(380);
-  Summary = Place<TLabel>(this, "Summary", 12, 10, 496, 52);
-  Summary->SetAutoSize(false);
-  Summary->WordWrap = true;
-  Items = Place<TListBox>(this, "Items", 12, 66, 496, 230);
-  Question = Place<TLabel>(this, "Question", 12, 302, 496, 36);
-  Question->SetAutoSize(false);
-  Question->WordWrap = true;
+  Summary = Place<TLabel>(this, "Summary", 12, 12, 496, 17);
+  Details = Place<TLabel>(this, "Details", 12, 34, 496, 17);
+  Items = Place<TListBox>(this, "Items", 12, 58, 496, 240);
+  Question = Place<TLabel>(this, "Question", 12, 308, 496, 17);
   YesButton = Place<TButton>(this, "YesButton", 318, 344, 90, 25);
   YesButton->SetCaption("是(&Y)");
   YesButton->ModalResult = mrYes;
@@ -45,11 +42,12 @@ TFormListQuestion::TFormListQuestion(TComponent* owner) : TForm(owner) {
   NoButton->Cancel = true;
 }
 
-bool AskAboutListed(const std::string& caption, const std::string& summary, const std::vector<std::string>& items,
-                    const std::string& question) {
+bool AskAboutListed(const std::string& caption, const std::string& summary, const std::string& details,
+                    const std::vector<std::string>& items, const std::string& question) {
   auto form = std::make_unique<TFormListQuestion>(Application);
   form->SetCaption(caption);
   form->Summary->SetCaption(summary);
+  form->Details->SetCaption(details);
   for (const std::string& item : items) form->Items->GetItems()->Add(item);
   form->Question->SetCaption(question);
   form->SetActiveControl(form->NoButton);

@@ -16,7 +16,9 @@ class TFormListQuestion : public TForm {
  public:
   explicit TFormListQuestion(TComponent* owner);
 
-  TLabel* Summary = nullptr;   // what the items are, above the list
+  // What the items are, above the list: two lines (labels do not wrap).
+  TLabel* Summary = nullptr;
+  TLabel* Details = nullptr;
   TListBox* Items = nullptr;   // every item, one a line
   TLabel* Question = nullptr;  // what 是 and 否 do, below the list
   TButton* YesButton = nullptr;
@@ -24,5 +26,5 @@ class TFormListQuestion : public TForm {
 };
 
 // Shows the question modally; true only when the user answers 是.
-bool AskAboutListed(const std::string& caption, const std::string& summary, const std::vector<std::string>& items,
-                    const std::string& question);
+bool AskAboutListed(const std::string& caption, const std::string& summary, const std::string& details,
+                    const std::vector<std::string>& items, const std::string& question);

@@ -537,7 +537,7 @@ TEST_F(BarcodeWindow, ARefusedRunAsksFirstAndNoWritesNothing) {
     program_.dialogs.AnswerModalByLoop();
     WhenQuestionShown([&](TFormListQuestion* q) {
       caption = q->GetCaption();
-      summary = q->Summary->GetCaption();
+      summary = q->Summary->GetCaption() + q->Details->GetCaption();
       question = q->Question->GetCaption();
       for (int i = 0; i < q->Items->GetItems()->Count(); ++i) listed.push_back(q->Items->GetItems()->Get(i));
       // The list scrolls to its last entry.
