@@ -24,6 +24,8 @@ std::string CardTablePlace(const TTable* table) {
 
 std::string CardTablePlaceText(const std::string& place) { return "打印卡片的数据库：" + place; }
 
+bool CardTablePlaceShown(TStatusBar* bar) { return bar != nullptr && bar->GetPanels()->Count() > kTablePanel; }
+
 void ShowCardTablePlace(TStatusBar* bar, const std::string& place) {
   if (bar == nullptr) return;
   TStatusPanels* panels = bar->GetPanels();

@@ -15,6 +15,9 @@ std::string CardTablePlace(const TTable* table);
 // The status bar's table panel (the one after the bar's own three) names
 // `place`.
 void ShowCardTablePlace(TStatusBar* bar, const std::string& place);
+// Whether the bar names a table yet: not before the window first showed
+// its record, so the start's own open binds its table without a word.
+bool CardTablePlaceShown(TStatusBar* bar);
 // The panel's text for a place.
 std::string CardTablePlaceText(const std::string& place);
 

@@ -254,7 +254,7 @@ void TMainForm::BindTemplateTable(const std::string& templatePath) {
   }
   TableFolder = IncludeTrailingPathDelimiter(folder);
   TableFile = file;
-  const std::string before = table->GetActive() ? CardTablePlace(table) : "";
+  const std::string before = table->GetActive() && CardTablePlaceShown(StatusBar1) ? CardTablePlace(table) : "";
   table->Close();
   table->SetDatabaseName(TableFolder);
   table->SetTableName(TableFile);

@@ -11,6 +11,7 @@
 
 #include "cardprogram.h"
 #include "designer/cardtableplace.h"
+#include "designer/cardtemplate.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/qt_input.h"
 #include "platform/dialogs/commdlg.h"
@@ -155,6 +156,32 @@ TEST_F(PrintedTable, ALibraryTemplateThatSwitchesTheTableSaysSoAndShowsItsRecord
   ChooseLibrary({"名片", "横"});
   EXPECT_EQ(Messages(), std::vector<std::string>{});
   EXPECT_EQ(StatusTable(), CardTablePlaceText(stock));
+}
+
+// The template the program starts with binds its own table (beside it)
+// without a word: nothing was shown from another table yet. The status bar
+// names it.
+TEST(PrintedTableAtStart, TheStartTemplatesTableIsNamedWithoutAMessage) {
+  CardProgram program;
+  const fs::path folder = program.DataFolder() / "staff";
+  fs::create_directories(folder);
+  for (const char* file : {"data.DBF", "data.DBT", "data.MDX"})
+    fs::copy_file(program.DataFolder() / "Mode" / "DATA" / file, folder / file);
+  CardTemplate design = LoadCardTemplate(program.Data("Mode/未命名.pmt"));
+  design.tableFolder = folder.string() + "/";
+  const std::string file = (folder / "staff.pmt").string();
+  SaveCardTemplate(file, design);
+  TMainForm* f = program.MakeMainForm({file});
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  f->OnActivate = nullptr;
+  program.dialogs.Records.clear();
+  f->Show();
+  cwtest::Settle();
+  EXPECT_EQ(fs::path(CardTablePlace(FormPicEdit->Table1)), folder / "data.DBF");
+  EXPECT_EQ(program.Messages(), std::vector<std::string>{});
+  ASSERT_GT(f->StatusBar1->GetPanels()->Count(), kTablePanel);
+  EXPECT_EQ(f->StatusBar1->GetPanels()->Items(kTablePanel)->GetText(),
+            CardTablePlaceText(CardTablePlace(FormPicEdit->Table1)));
 }
 
 }  // namespace
