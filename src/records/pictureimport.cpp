@@ -58,6 +58,9 @@ bool LoadPictureFile(TPix* pix, const std::string& fileName) {
 TPictureLoad LoadPictureFileChecked(TPix* pix, const std::string& fileName) {
   const TIEFileType code = PictureTypeOfFile(fileName);
   if (code == ieftUnknown) return plUnread;
+  // Only the JPEG reader counts warnings: a count left by an earlier
+  // picture would mark another kind as damaged.
+  pix->GetIOParams()->JPEG_WarningCount = 0;
   try {
     pix->LoadFromFileFormat(fileName, code);
   } catch (const std::exception&) {

@@ -322,7 +322,7 @@ TEST_F(DatabaseWindow, ACutOffJpegIsReportedAndStoredOnlyWhenTheUserSaysSo) {
   const fs::path batch = program_.DataFolder() / "batch";
   WriteFile(batch, "a.jpg", PictureBytes("jpg", Qt::green), 1);
   WriteFile(batch, "cut.jpg", CutOffJpeg(), 2);
-  WriteFile(batch, "z.jpg", PictureBytes("jpg", Qt::red), 3);
+  WriteFile(batch, "z.png", PictureBytes("png", Qt::red), 3);  // after the cut one, no question
   program_.dialogs.Records.clear();
   program_.dialogs.Answer(IDYES);  // batch
   program_.dialogs.Answer(IDNO);   // in folder order
