@@ -492,7 +492,7 @@ std::string Md5(const std::string& bytes) { return dbfreadblobs::Sum(bytes); }
 // one in a list that scrolls, and 否 (its button or Esc) writes nothing;
 // 是 goes on and empties those records' pictures.
 TEST_F(BarcodeWindow, ARefusedRunAsksFirstAndNoWritesNothing) {
-  constexpr int kRecords = cwtest::kSanitized ? 16 : 40;
+  constexpr int kRecords = cwtest::kSanitized ? 28 : 40;  // more refused than the list shows at once
   // Every fourth number ends in its EAN-8 check digit; record 6 has six
   // digits, which EAN-8 would pad.
   auto text = [](int i) {
