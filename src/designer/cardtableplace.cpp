@@ -22,7 +22,7 @@ std::string CardTablePlace(const TTable* table) {
   return std::filesystem::path(ExpandFileName(file)).lexically_normal().string();
 }
 
-std::string CardTablePlaceText(const std::string& place) { return "打印卡片的数据库：" + place; }
+std::string CardTablePlaceText(const std::string& place) { return "卡片数据库：" + place; }
 
 bool CardTablePlaceShown(TStatusBar* bar) { return bar != nullptr && bar->GetPanels()->Count() > kTablePanel; }
 
