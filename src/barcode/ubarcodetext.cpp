@@ -43,13 +43,12 @@ TBarcodeTextFault BarcodeTextFault(const std::string& text, lbtCodeTypes type) {
     case UPC_A: return CheckedDigits(text, 11, type);
     case UPC_E: return CheckedDigits(text, 6, type);
     case CODE39: return text.find_first_not_of(kCode39) == std::string::npos ? btfNone : btfCharacters;
+    // Interleaved 2 of 5, the parcel-post kind too: an odd count of digits
+    // gets the check digit that makes it even, an even count is drawn as
+    // it stands.
     case CODE25i:
-    case CODE128_C: return AllDigits(text) ? btfNone : btfCharacters;
     case CODE25iP:
-      // The parcel-post codes: 11 digits (Identcode) or 13 (Leitcode), each
-      // followed by the check digit the barcode adds.
-      if (!AllDigits(text)) return btfCharacters;
-      return text.size() == 11 || text.size() == 13 ? btfNone : btfLength;
+    case CODE128_C: return AllDigits(text) ? btfNone : btfCharacters;
     case CODE128_A: return AllIn(text, 32, 95) ? btfNone : btfCharacters;
     case CODE128_B: return AllIn(text, 32, 127) ? btfNone : btfCharacters;
     default: return btfNone;

@@ -75,6 +75,7 @@ void TMainForm::NOpenDBClick(TObject*) {
       table->SetTableName(file);
       table->Open();
       table->Edit();
+      BindRecordPictures();
       ShowMessage("当前数库目录为：" + table->GetDatabaseName());
     }
   }

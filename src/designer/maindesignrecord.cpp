@@ -1,6 +1,7 @@
 // The current record's pictures on the design surface: the card batch
 // window's hidden picture views load each record's photo, second picture
 // and barcode straight into the design items.
+#include "designer/cardtableplace.h"
 #include "designer/main.h"
 #include "imaging/io/pixio.h"
 #include "imaging/view/dbpix.h"
@@ -17,6 +18,7 @@ void TMainForm::BindRecordPictures() {
   // showing it again puts its pictures into the items now.
   for (TPixDBView* view : {FormPicEdit->PixDBView11, FormPicEdit->PixDBView22, FormPicEdit->PixDBView3})
     view->ShowRecordAgain();
+  ShowCardTablePlace(StatusBar1, CardTablePlace(FormPicEdit->Table1));
 }
 
 // The batch window binds the same views to its own preview pictures when

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "designer/cardtableplace.h"
 #include "designer/collectsave.h"
 #include "designer/dirunit.h"
 #include "designer/templatepaths.h"
@@ -157,6 +158,7 @@ void TMainForm::NMoveDBClick(TObject*) {
       PutPendingChange(table, *pending);
     else
       table->Edit();
+    ShowCardTablePlace(StatusBar1, CardTablePlace(table));
   }
 
   if (!LogoPath.empty()) {

@@ -2,6 +2,7 @@
 // file itself is read and written by cardtemplate.h; these commands gather
 // the design from the controls and apply a record read back, only after
 // the whole file was read and checked, so a bad template changes nothing.
+#include "designer/cardtableplace.h"
 #include "designer/cardtemplate.h"
 #include "designer/main.h"
 #include "designer/templatepaths.h"
@@ -254,11 +255,18 @@ void TMainForm::BindTemplateTable(const std::string& templatePath) {
   }
   TableFolder = IncludeTrailingPathDelimiter(folder);
   TableFile = file;
+  const std::string before = table->GetActive() && CardTablePlaceShown(StatusBar1) ? CardTablePlace(table) : "";
   table->Close();
   table->SetDatabaseName(TableFolder);
   table->SetTableName(TableFile);
   table->Open();
   table->Edit();
+  // The card shows the new table's record at once, and the user learns
+  // which table the cards now print from.
+  BindRecordPictures();
+  const std::string now = CardTablePlace(table);
+  ShowCardTablePlace(StatusBar1, now);
+  if (!before.empty() && before != now) ShowMessage(CardTableChangedText(before, now));
 }
 
 // The seal, the logo and the layout picture of the template just read; a

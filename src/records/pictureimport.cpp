@@ -52,14 +52,23 @@ void StorePictureStream(TPix* pix, TIEFileType code, TField* field, TMemoryStrea
 }
 
 bool LoadPictureFile(TPix* pix, const std::string& fileName) {
+  return LoadPictureFileChecked(pix, fileName) != plUnread;
+}
+
+TPictureLoad LoadPictureFileChecked(TPix* pix, const std::string& fileName) {
   const TIEFileType code = PictureTypeOfFile(fileName);
-  if (code == ieftUnknown) return false;
+  if (code == ieftUnknown) return plUnread;
+  // Only the JPEG reader counts warnings: a count left by an earlier
+  // picture would mark another kind as damaged.
+  pix->GetIOParams()->JPEG_WarningCount = 0;
   try {
     pix->LoadFromFileFormat(fileName, code);
   } catch (const std::exception&) {
-    return false;
+    return plUnread;
   }
-  return !pix->GetAborting() && !pix->GetIsEmpty();
+  if (pix->GetAborting() || pix->GetIsEmpty()) return plUnread;
+  // The JPEG decoder finishes a cut-off or damaged file with warnings.
+  return pix->GetIOParams()->JPEG_WarningCount > 0 ? plDamaged : plWhole;
 }
 
 bool LoadFieldPicture(TPix* pix, TField* field) {

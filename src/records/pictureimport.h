@@ -45,6 +45,11 @@ void StorePictureStream(TPix* pix, TIEFileType code, TField* field, TMemoryStrea
 // picture for these commands or cannot be decoded.
 bool LoadPictureFile(TPix* pix, const std::string& fileName);
 
+// What a load gave: nothing, the whole picture, or only a part of it (a
+// cut-off or damaged file decodes with errors; the rest is filled grey).
+enum TPictureLoad { plUnread, plWhole, plDamaged };
+TPictureLoad LoadPictureFileChecked(TPix* pix, const std::string& fileName);
+
 // Decodes the picture a BLOB field holds into `pix`, recognised by its
 // content as the field's views read it; false when the field is empty or
 // holds no picture they read.

@@ -60,6 +60,23 @@ struct TBatchReport {
   }
 };
 
+// A picture that decoded only in part is stored only when the user says so.
+bool KeepDamaged(const std::string& file) {
+  return Application->MessageBox("图像文件“" + ExtractFileName(file) +
+                                     "”已损坏或不完整，只能读出一部分，其余部分会是灰色的。\n"
+                                     "点击“是”仍然存入这张不完整的图片，点击“否”不存入。",
+                                 "图片不完整", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+// Loads a file of a batch: false, and the file counted as one that cannot
+// be read, when it does not decode or decodes in part and is not kept.
+bool LoadForBatch(TPix* loader, const std::string& file, std::vector<std::string>& unreadable) {
+  const TPictureLoad load = LoadPictureFileChecked(loader, file);
+  if (load == plWhole || (load == plDamaged && KeepDamaged(file))) return true;
+  unreadable.push_back(file);
+  return false;
+}
+
 // Stores the picture now in `loader` into the current record's field.
 void StoreLoaded(TTable* table, TPix* loader, const std::string& file, const char* field, TMemoryStream* stream) {
   table->Edit();
@@ -123,11 +140,10 @@ void ImportByName(const TPictureImportPlace& place) {
     const auto found = matches.find(PictureNameKey(key->GetAsString()));
     if (found != matches.end())
       for (auto file = found->second.rbegin(); file != found->second.rend(); ++file) {
-        if (LoadPictureFile(place.Loader, *file)) {
+        if (LoadForBatch(place.Loader, *file, report.Unreadable)) {
           StoreLoaded(table, place.Loader, *file, choice.Target, &stream);
           break;
         }
-        report.Unreadable.push_back(*file);
       }
     place.Progress->SetPosition(done++);
   }
@@ -154,10 +170,7 @@ void ImportInOrder(const TPictureImportPlace& place) {
       report.Unsupported.push_back(file);
       continue;
     }
-    if (!LoadPictureFile(place.Loader, file)) {
-      report.Unreadable.push_back(file);
-      continue;
-    }
+    if (!LoadForBatch(place.Loader, file, report.Unreadable)) continue;
     StoreLoaded(table, place.Loader, file, choice.Target, &stream);
     table->Next();
     place.Progress->SetPosition(++done);
@@ -174,10 +187,12 @@ void ImportOne(const TPictureImportPlace& place) {
     ShowMessage("是不支持的文件：" + LowerCase(ExtractFileExt(file)));
     return;
   }
-  if (!LoadPictureFile(place.SingleLoader, file)) {
+  const TPictureLoad load = LoadPictureFileChecked(place.SingleLoader, file);
+  if (load == plUnread) {
     Application->MessageBox("无法装入图像文件", "装入错误", MB_OK | MB_ICONERROR);
     return;
   }
+  if (load == plDamaged && !KeepDamaged(file)) return;
   // The record stays in edit state; its post passes the table's guard.
   TMemoryStream stream;
   StoreLoaded(table, place.SingleLoader, file, target, &stream);

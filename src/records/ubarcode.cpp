@@ -13,6 +13,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/report/printers.h"
 #include "records/barcodenotes.h"
+#include "records/barcoderefusals.h"
 #include "records/dbpicsu.h"
 #include "records/tableguard.h"
 #include "records/uselectfield.h"
@@ -364,6 +365,10 @@ void TFormBarcode::PrintBtnClick(TObject*) {
   auto* target = dynamic_cast<TBlobField*>(table->FieldByName("BARCODE"));
   if (!target) throw EDatabaseError("Field 'BARCODE' is not a picture field");
   const lbtCodeTypes type = Barcode1->GetBar_CodeType();
+  const int typeIndex = int(type);
+  const std::string symbology =
+      typeIndex < RGCodetyp->GetItems()->Count() ? RGCodetyp->GetItems()->Get(typeIndex) : "";
+  if (!ConfirmRefusedBarcodes(table, source, type, symbology)) return;
   const int dpi = PrintResolution();
   TBoxCheck box(PrintedBarcodeBox(), dpi);
   TBitmap bitmap;
@@ -402,8 +407,7 @@ void TFormBarcode::PrintBtnClick(TObject*) {
     }
   }
   if (!batch.Ok()) return;
-  const int typeIndex = int(type);
-  ReportBatch(outcome, typeIndex < RGCodetyp->GetItems()->Count() ? RGCodetyp->GetItems()->Get(typeIndex) : "");
+  ReportBatch(outcome, symbology);
 }
 
 void TFormBarcode::ExitBtnClick(TObject*) {

@@ -13,6 +13,7 @@
 #include "records/utextdata.h"
 
 TFormScanner* FormScanner = nullptr;
+const char* const kNoScanner = "没有找到扫描仪。请接好扫描仪并装好它的驱动程序，再打开本窗口。";
 
 namespace {
 
@@ -177,7 +178,16 @@ void TFormScanner::ApplyParameters() {
   params->GetXResolution().SetCurrentValue(x);
 }
 
+bool TFormScanner::ScannerFound() {
+  // Without a scanner the resolution boxes stay empty: say why nothing
+  // can be negotiated or scanned rather than that an empty box is no number.
+  if (PixIO1->TWainParams->GetSourceCount() > 0) return true;
+  ShowMessage(kNoScanner);
+  return false;
+}
+
 void TFormScanner::Button2Click(TObject*) {
+  if (!ScannerFound()) return;
   ApplyParameters();
   PixIO1->TWainParams->Update();
   ShowParameters();
@@ -187,6 +197,7 @@ void TFormScanner::Button1Click(TObject*) {
   // The scan lets the window's messages through: a second click meanwhile
   // starts nothing.
   if (scanning_) return;
+  if (!ScannerFound()) return;
   ApplyParameters();
   scanning_ = true;
   bool acquired = false;

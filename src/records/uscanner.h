@@ -76,6 +76,8 @@ class TFormScanner : public TForm {
   void ShowParameters();
   void ApplyParameters();
   void UpdateMoveButtons();
+  // A scanner was found; otherwise the window says so.
+  bool ScannerFound();
 
   TCropFrame crop_{nullptr, nullptr, nullptr, nullptr};  // set once the controls exist
   // A picture came from the last scan, and a crop was made from it: only
@@ -86,3 +88,6 @@ class TFormScanner : public TForm {
 };
 
 extern TFormScanner* FormScanner;
+
+// What the window says when 协定参数 or 启用扫描仪 finds no scanner.
+extern const char* const kNoScanner;

@@ -40,7 +40,10 @@ TEST(BarcodeTextFault, EachSymbologyTakesOnlyTextsItCarriesUnchanged) {
       {CODE25i, "12-34", btfCharacters},
       {CODE25iP, "12345678901", btfNone},
       {CODE25iP, "1234567890123", btfNone},
-      {CODE25iP, "123456789012", btfLength},
+      {CODE25iP, "123456789012", btfNone},  // even: drawn without a check digit
+      {CODE25iP, "20261211", btfNone},
+      {CODE25iP, "123456789", btfNone},
+      {CODE25iP, "2026.12.11", btfCharacters},
       {CODE128_A, "NO. 12/AB", btfNone},
       {CODE128_A, "No. 12", btfCharacters},
       {CODE128_B, "Card-0042 ~{}", btfNone},

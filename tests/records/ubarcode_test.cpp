@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,10 +23,12 @@
 #include "platform/db/dbfio.h"
 #include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
+#include "records/listquestion.h"
 #include "records/prev.h"
 #include "records/ubarcode.h"
 #include "support/control_input.h"
 #include "support/sanitizer.h"
+#include "dbfreadblobs.h"
 #include "tablecopy.h"
 
 using cardtest::CardProgram;
@@ -118,8 +121,14 @@ const Symbology kSymbologies[] = {
     {"Interleaved25", 5,
      [](int i) { return i % 3 == 0 ? Digits(123456789 + i, 9) : Digits(9876543210LL - i, 10); },
      [](const std::string& t) { return t.size() % 2 ? t + Mod10(t) : t; }},
-    {"ParcelPost", 6, [](int i) { return i % 2 ? Digits(10203040506LL + i, 11) : Digits(5632100004567LL + i, 13); },
-     [](const std::string& t) { return t + ParcelCheck(t); }},
+    // Identcode (11 digits), Leitcode (13) and any even count, which has
+    // no check digit.
+    {"ParcelPost", 6,
+     [](int i) {
+       return i % 3 == 0 ? Digits(20261200 + i, 8) : i % 3 == 1 ? Digits(10203040506LL + i, 11)
+                                                              : Digits(5632100004567LL + i, 13);
+     },
+     [](const std::string& t) { return t.size() % 2 ? t + ParcelCheck(t) : t; }},
     {"Code128A", 7, [](int i) { return "NO. " + Digits(i, 3) + "-AB/" + std::to_string(i % 7); },
      [](const std::string& t) { return t; }},
     {"Code128B", 8, [](int i) { return "Card-" + Digits(i, 2) + " abc~{x}"; }, [](const std::string& t) { return t; }},
@@ -245,6 +254,13 @@ class BarcodeWindow : public ::testing::Test {
   void RunBatch() {
     program_.dialogs.Records.clear();
     ClickCenter(form_->PrintBtn);
+  }
+  // The message boxes the last batch showed (not its modal question).
+  std::vector<std::string> Notes() const {
+    std::vector<std::string> texts;
+    for (const TDialogRecord& r : program_.dialogs.Records)
+      if (r.Kind == TDialogRecord::Message) texts.push_back(r.Text);
+    return texts;
   }
 
   CardProgram program_;
@@ -446,18 +462,151 @@ TEST_F(BarcodeWindow, AClosedTableIsOpenedAndTheBatchRuns) {
   for (const std::string& picture : StoredPictures()) EXPECT_GT(picture.size(), 100u);
 }
 
+// Once the question about refused records shows (the batch runs its modal
+// loop), `act` gets it: what it says, then the user's click or key.
+void WhenQuestionShown(std::function<void(TFormListQuestion*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      auto* question = dynamic_cast<TFormListQuestion*>(Screen->Forms(i));
+      if (!question || !question->GetVisible()) continue;
+      timer->stop();
+      timer->deleteLater();
+      act(question);
+      return;
+    }
+  });
+  timer->start();
+}
+
+std::vector<std::string> DbfreadBarcodes(const std::string& folder) {
+  return dbfreadblobs::Sums(folder + "data.DBF", "BARCODE");
+}
+
+std::string Md5(const std::string& bytes) { return dbfreadblobs::Sum(bytes); }
+
+// Eight-digit numbers: parcel-post Interleaved 2 of 5 takes them as they
+// stand (an even count needs no check digit). EAN-8 refuses most of them,
+// and the batch asks before writing: it says how many and why, lists every
+// one in a list that scrolls, and 否 (its button or Esc) writes nothing;
+// 是 goes on and empties those records' pictures.
+TEST_F(BarcodeWindow, ARefusedRunAsksFirstAndNoWritesNothing) {
+  constexpr int kRecords = cwtest::kSanitized ? 28 : 40;  // more refused than the list shows at once
+  // Every fourth number ends in its EAN-8 check digit; record 6 has six
+  // digits, which EAN-8 would pad.
+  auto text = [](int i) {
+    if (i == 5) return std::string("202612");
+    const std::string seven = Digits(2026120 + i * 13, 7);
+    return seven + (i % 4 == 0 ? Mod10(seven) : char('0' + (Mod10(seven) - '0' + 1) % 10));
+  };
+  UseTable(kRecords, "AAAA", text);
+  form_->Show();
+  Settle();
+  ClickItem(form_->RGCodetyp, 6);  // Code 2/5i (Frachtpost)
+  RunBatch();
+  ASSERT_EQ(program_.Messages(), std::vector<std::string>{kDone});
+  const std::vector<std::string> parcel = StoredPictures();
+  ASSERT_EQ(parcel.size(), size_t(kRecords));
+  std::vector<std::string> parcelSums;
+  for (const std::string& picture : parcel) {
+    EXPECT_EQ(picture.substr(0, 2), "BM");
+    parcelSums.push_back(Md5(picture));
+  }
+  EXPECT_EQ(DbfreadBarcodes(folder_), parcelSums);
+
+  ClickItem(form_->RGCodetyp, 0);  // EAN-8
+  std::vector<int> refused;
+  for (int i = 0; i < kRecords; ++i)
+    if (i % 4 != 0 || i == 5) refused.push_back(i);
+  const std::string dbf = dbtest::ReadFile(folder_ + "data.DBF"), dbt = dbtest::ReadFile(folder_ + "data.DBT");
+  struct Refusal {
+    const char* how;
+    std::function<void(TFormListQuestion*)> answer;
+  };
+  const Refusal refusals[] = {
+      {"否", [](TFormListQuestion* q) { ClickCenter(q->NoButton); }},
+      {"Esc", [](TFormListQuestion* q) { QTest::keyClick(q->Items->Widget(), Qt::Key_Escape); }},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.how);
+    FormPicEdit->Table1->SetRecNo(3);
+    std::string summary, question, caption;
+    std::vector<std::string> listed;
+    int rowsInView = 0;
+    program_.dialogs.AnswerModalByLoop();
+    WhenQuestionShown([&](TFormListQuestion* q) {
+      caption = q->GetCaption();
+      summary = q->Summary->GetCaption() + q->Details->GetCaption();
+      question = q->Question->GetCaption();
+      for (int i = 0; i < q->Items->GetItems()->Count(); ++i) listed.push_back(q->Items->GetItems()->Get(i));
+      // The list scrolls to its last entry.
+      WidgetClick(q->Items, {20, 8});
+      QTest::keyClick(q->Items->Widget(), Qt::Key_End);
+      rowsInView = q->Items->GetItems()->Count() - q->Items->GetTopIndex();
+      r.answer(q);
+    });
+    RunBatch();
+    ASSERT_EQ(program_.dialogs.Pending(), 0u);
+    EXPECT_EQ(caption, "生成条形码");
+    EXPECT_NE(summary.find("共 " + std::to_string(kRecords) + " 条记录，其中 " + std::to_string(refused.size()) +
+                           " 条的内容不能编成 EAN-8 条码"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("位数不对 1 条"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("校验位不对 " + std::to_string(refused.size() - 1) + " 条"), std::string::npos)
+        << summary;
+    EXPECT_NE(question.find("是"), std::string::npos);
+    ASSERT_EQ(listed.size(), refused.size()) << "every refused record, not the first ten";
+    EXPECT_EQ(listed[0], "第 2 条记录“" + text(1) + "”：校验位不对");
+    EXPECT_EQ(listed.back(), "第 " + std::to_string(refused.back() + 1) + " 条记录“" + text(refused.back()) +
+                                 "”：校验位不对");
+    EXPECT_GT(rowsInView, 0);
+    EXPECT_LT(rowsInView, int(listed.size()));
+    // Nothing was written, nothing reported; the table is at its record.
+    EXPECT_TRUE(Notes().empty()) << Notes()[0];
+    EXPECT_EQ(dbtest::ReadFile(folder_ + "data.DBF"), dbf);
+    EXPECT_EQ(dbtest::ReadFile(folder_ + "data.DBT"), dbt);
+    EXPECT_EQ(DbfreadBarcodes(folder_), parcelSums);
+    EXPECT_EQ(FormPicEdit->Table1->GetRecNo(), 3);
+    EXPECT_TRUE(form_->RGCodetyp->GetEnabled());
+  }
+
+  // 是: the refused records lose their picture, the others get EAN-8 ones.
+  program_.dialogs.AnswerModalByLoop();
+  WhenQuestionShown([](TFormListQuestion* q) { ClickCenter(q->YesButton); });
+  RunBatch();
+  ASSERT_EQ(Notes().size(), 1u);
+  EXPECT_NE(Notes()[0].find("成功生成条形码 " + std::to_string(kRecords - int(refused.size())) + " 个"),
+            std::string::npos)
+      << Notes()[0];
+  const std::vector<std::string> pictures = StoredPictures();
+  const std::vector<std::string> read = DbfreadBarcodes(folder_);
+  ASSERT_EQ(read.size(), size_t(kRecords));
+  for (int i = 0; i < kRecords; ++i) {
+    SCOPED_TRACE(i);
+    const bool isRefused = std::find(refused.begin(), refused.end(), i) != refused.end();
+    EXPECT_EQ(read[size_t(i)], isRefused ? "-" : Md5(pictures[size_t(i)]));
+    if (!isRefused) {
+      EXPECT_NE(read[size_t(i)], parcelSums[size_t(i)]);
+    }
+  }
+}
+
 // Records whose text the chosen symbology cannot carry as it stands are
-// named in the report and lose their old picture, which would print a
-// barcode that is not theirs; the others get theirs.
+// named in the report and, once the user said 是, lose their old picture,
+// which would print a barcode that is not theirs; the others get theirs.
 TEST_F(BarcodeWindow, RecordsThatCannotBeEncodedAreReportedAndTheirPicturesEmptied) {
   const std::vector<std::string> texts = {"690123456789", "12345", "6901234567892", "69012345678X",
                                           "",             "6901234567890", "4006381333931"};
   UseTable(int(texts.size()), "AAAA", [&](int i) { return texts[size_t(i)]; });
   form_->Show();
   ClickItem(form_->RGCodetyp, 1);  // EAN-13
+  program_.dialogs.AnswerModalByLoop();
+  WhenQuestionShown([](TFormListQuestion* q) { ClickCenter(q->YesButton); });
   RunBatch();
-  ASSERT_EQ(program_.Messages().size(), 1u);
-  const std::string report = program_.Messages()[0];
+  ASSERT_EQ(Notes().size(), 1u);
+  const std::string report = Notes()[0];
   EXPECT_NE(report.find("成功生成条形码 3 个"), std::string::npos) << report;
   EXPECT_NE(report.find("4 条记录"), std::string::npos) << report;
   for (const char* line : {"第 2 条记录“12345”：位数不对", "第 4 条记录“69012345678X”：含有此条码不能表示的字符",

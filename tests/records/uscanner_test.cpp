@@ -89,7 +89,29 @@ class FailingScannerWindow : public ScannerWindow {
   FailingScannerWindow() : ScannerWindow("read-status-code \"SANE_STATUS_IO_ERROR\"\n") {}
 };
 
+class NoScannerWindow : public ScannerWindow {
+ protected:
+  NoScannerWindow() : ScannerWindow(cwtest::TestScanners::kNone) {}
+};
+
 }  // namespace
+
+// With no scanner, 协定参数 and 启用扫描仪 say that none was found (not
+// that an empty resolution is no number) and change nothing.
+TEST_F(NoScannerWindow, TheButtonsSayThatNoScannerWasFound) {
+  EXPECT_EQ(window_->ComboBox1->GetItems()->Count(), 0);
+  const std::vector<StoredRecord> before = ReadStored(folder_);
+  for (TButton* button : {window_->Button2, window_->Button1}) {
+    SCOPED_TRACE(button->GetCaption());
+    program_.dialogs.Records.clear();
+    Click(button);
+    EXPECT_EQ(Messages(), std::vector<std::string>{kNoScanner});
+  }
+  Click(window_->Button3);  // nothing was scanned: nothing to store
+  const std::vector<StoredRecord> after = ReadStored(folder_);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].pic, before[i].pic);
+}
 
 TEST_F(ScannerWindow, ListsTheScannersOnceAndShowsTheirParameters) {
   window_->Hide();  // shown and active a second time

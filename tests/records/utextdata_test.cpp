@@ -5,6 +5,7 @@
 // stored pictures are decoded by Qt.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "batchwindow.h"
+#include "dbfreadblobs.h"
 #include "designer/dirunit.h"
 #include "imaging/view/dbpix.h"
 #include "imaging/view/pix.h"
@@ -246,6 +248,101 @@ TEST_F(DatabaseWindow, SingleFileGoesIntoTheCurrentRecordOrIsRefusedBeforeTheFie
     else
       EXPECT_TRUE(Near(MiddleColour(stored[1].pic), c.colour));
   }
+}
+
+// A JPEG cut off after two thirds of its bytes: the decoder finishes it
+// with the rest grey. A noisy picture, so that the cut falls in its scan.
+std::string CutOffJpeg() {
+  QImage image(160, 120, QImage::Format_RGB32);
+  uint32_t seed = 12345;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      image.setPixel(x, y, qRgb(200 + int(seed >> 28), 40 + int((seed >> 20) & 15), int((seed >> 12) & 31)));
+    }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "jpg", 95);
+  return bytes.left(bytes.size() * 2 / 3).toStdString();
+}
+
+const char kCutQuestion[] = "图像文件“cut.jpg”已损坏或不完整，只能读出一部分，其余部分会是灰色的。\n"
+                            "点击“是”仍然存入这张不完整的图片，点击“否”不存入。";
+
+// 设置图片数据 with a cut-off JPEG: one file asks whether to store the
+// part that was read (否 leaves the record's photo, 是 stores it); a batch
+// asks the same for the file and names a file not stored with those that
+// cannot be read. The table is read back by python's dbfread.
+TEST_F(DatabaseWindow, ACutOffJpegIsReportedAndStoredOnlyWhenTheUserSaysSo) {
+  const std::string photo = QtBytes(Qt::blue, "bmp");
+  const std::string folder = UseTable({"张三", "李四", "王五"}, photo);
+  const fs::path cut = WriteFile(pictures_, "cut.jpg", CutOffJpeg(), 2);
+  form_->Show();
+  auto pics = [&] { return dbfreadblobs::Sums(folder + "data.DBF", "PIC"); };
+  const std::vector<std::string> before = pics();
+  ASSERT_EQ(before, std::vector<std::string>(3, dbfreadblobs::Sum(photo)));
+  // The question came once, with its caption, and was a yes/no one.
+  auto asked = [&] {
+    int count = 0;
+    for (const TDialogRecord& r : program_.dialogs.Records)
+      if (r.Text == kCutQuestion && r.Caption == "图片不完整" && (r.Flags & MB_TYPEMASK) == MB_YESNO) ++count;
+    return count;
+  };
+
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "是" : "否");
+    form_->Table1->First();
+    program_.dialogs.Records.clear();
+    program_.dialogs.Answer(IDNO);  // one file
+    PickFile(cut);
+    program_.dialogs.Answer(IDYES);  // picture one
+    program_.dialogs.Answer(answer);
+    ClickCenter(window_->SpeedButton1);
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    EXPECT_EQ(asked(), 1);
+    ClickCenter(form_->TBSave);
+    const std::vector<std::string> after = pics();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[1], before[1]);
+    if (answer == IDNO) {
+      EXPECT_EQ(after[0], before[0]);
+    } else {
+      EXPECT_NE(after[0], before[0]);
+      const QImage stored = Decode(ReadStored(folder)[0].pic);
+      ASSERT_FALSE(stored.isNull());
+      EXPECT_EQ(stored.size(), QSize(160, 120));
+      EXPECT_GT(qRed(stored.pixel(80, 5)), 150);  // the part that was read
+    }
+  }
+
+  // In folder order: the cut file, declined, takes no record and is named.
+  const std::string table = MakeTable(program_.DataFolder() / "ordered", {"甲", "乙", "丙"}, photo);
+  UseFolder(table);
+  const fs::path batch = program_.DataFolder() / "batch";
+  WriteFile(batch, "a.jpg", PictureBytes("jpg", Qt::green), 1);
+  WriteFile(batch, "cut.jpg", CutOffJpeg(), 2);
+  WriteFile(batch, "z.png", PictureBytes("png", Qt::red), 3);  // after the cut one, no question
+  program_.dialogs.Records.clear();
+  program_.dialogs.Answer(IDYES);  // batch
+  program_.dialogs.Answer(IDNO);   // in folder order
+  PickFile(batch / "a.jpg");
+  program_.dialogs.Answer(IDYES);  // picture one
+  program_.dialogs.Answer(IDNO);   // not the cut picture
+  ClickCenter(window_->SpeedButton1);
+  EXPECT_EQ(program_.dialogs.Pending(), 0u);
+  EXPECT_EQ(asked(), 1);
+  const std::vector<std::string> notes = Notes();
+  ASSERT_GE(notes.size(), 2u);
+  EXPECT_EQ(notes[notes.size() - 2], "无法装入图像文件：cut.jpg");
+  EXPECT_EQ(notes.back(), kDone);
+  const std::vector<StoredRecord> stored = ReadStored(table);
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_TRUE(Near(MiddleColour(stored[0].pic), Qt::green));
+  EXPECT_TRUE(Near(MiddleColour(stored[1].pic), Qt::red));
+  const std::vector<std::string> read = dbfreadblobs::Sums(table + "data.DBF", "PIC");
+  EXPECT_EQ(read, (std::vector<std::string>{dbfreadblobs::Sum(stored[0].pic), dbfreadblobs::Sum(stored[1].pic),
+                                            dbfreadblobs::Sum(photo)}));
 }
 
 // Neither batch opens a dialog on an empty table, while one file begins a
