@@ -635,6 +635,8 @@ TEST_F(BarcodeWindow, BarcodesTooLongForTheCardsBoxAreNamedInTheReport) {
   const std::string report = program_.Messages()[0];
   EXPECT_NE(report.find("成功生成条形码 4 个"), std::string::npos) << report;
   EXPECT_NE(report.find("以下 2 条记录的条形码太长"), std::string::npos) << report;
+  // The room the box has and the least the longest barcode needs.
+  EXPECT_NE(report.find("（条码框长 7.9 毫米，至少要 "), std::string::npos) << report;
   EXPECT_NE(report.find("第 2 条记录“ABCDEFGHIJKLMNOP”"), std::string::npos) << report;
   EXPECT_NE(report.find("第 4 条记录“QRSTUVWXYZ012345”"), std::string::npos) << report;
   EXPECT_EQ(report.find("第 1 条记录"), std::string::npos) << report;
@@ -904,6 +906,50 @@ TEST_P(BarcodeBatch, EveryRecordsPictureScansBackToItsText) {
     const auto found = scans.find(files[size_t(i)]);
     ASSERT_NE(found, scans.end()) << "record " << i << " (" << s.text(i) << ") was not read";
     EXPECT_EQ(found->second.text, s.scanned(s.text(i))) << "record " << i << " as " << found->second.type;
+  }
+}
+
+// Printed into the barcode boxes of the stock card and of the library's
+// landscape work card (about 40 x 6 mm, so that the box's height never
+// decides), every record's barcode spans the box at whole printer dots a
+// module and zbarimg reads it from the PDF rendered at 300 dots an inch.
+TEST_P(BarcodeBatch, PrintedInTheLibraryBoxesEveryBarcodeScans) {
+  const Symbology& s = GetParam();
+  constexpr int kRecords = 3;
+  UseTable(kRecords, "AAAA", s.text);
+  form_->Show();
+  ClickItem(form_->RGCodetyp, s.item);
+  RunBatch();
+  const struct {
+    const char* card;
+    TRect box;  // on the design surface
+  } cards[] = {{"stock card", Bounds(16, 186, 150, 24)}, {"work card", Bounds(20, 180, 150, 26)}};
+  for (const auto& c : cards) {
+    SCOPED_TRACE(c.card);
+    main_->BarcodeSet->SetBoundsRect(c.box);
+    main_->BarcodeSet->SetVisible(true);
+    main_->PlacePrintTwins();
+    const std::string pdf = getenv("CW_PRINTER_PDF");
+    fs::remove(pdf);
+    main_->QuickRep1->PrinterSettings.FirstPage = 1;
+    main_->QuickRep1->PrinterSettings.LastPage = 0;
+    main_->QuickRep1->Print();
+    EXPECT_TRUE(main_->QRDBBarCode->BarcodesTooSmall().empty());
+    const std::string pages = program_.Home().File(std::string("printed-") + s.name + "-" + c.card);
+    fs::create_directories(pages);
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "300", "-png", QString::fromStdString(pdf),
+                                             QString::fromStdString(pages + "/page")}),
+              0);
+    std::multiset<std::string> scanned, expected;
+    for (const auto& page : fs::directory_iterator(pages)) {
+      QProcess run;
+      run.start("zbarimg", {"--quiet", "--raw", QString::fromStdString(page.path().string())});
+      run.waitForFinished(60000);
+      for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        scanned.insert(line.trimmed().toStdString());
+    }
+    for (int i = 0; i < kRecords; ++i) expected.insert(s.scanned(s.text(i)));
+    EXPECT_EQ(scanned, expected);
   }
 }
 
