@@ -912,6 +912,24 @@ TEST_F(BarcodeWindow, TheCardAndTheBatchWindowShowTheBarcodeAsItPrints) {
     int rows = 0;
     for (int y = box.Top; y < box.Bottom; ++y) rows += dark(left, y);
     EXPECT_GE(rows, box.Height() * 8 / 10);
+
+    // Another record's barcode of the same size shows its own bars.
+    auto middleRow = [&] {
+      TBitmap again;
+      again.SetSize(parent->GetWidth(), parent->GetHeight());
+      parent->PaintTo(again.GetCanvas(), 0, 0);
+      std::string row;
+      for (int x = box.Left; x < box.Right; ++x) row += qGray(again.Image().pixel(x, middle)) < 100 ? '1' : '0';
+      return row;
+    };
+    const std::string first = middleRow();
+    TBitmap other;
+    barcode.SetBar_Caption("27182818");
+    RenderBarcodeAt(&barcode, other, kPrintDpi);
+    ASSERT_EQ(other.GetWidth(), picture.GetWidth());
+    static_cast<TBitmap*>(item->GetPicture()->GetGraphic())->Assign(&other);
+    EXPECT_NE(middleRow(), first);
+    barcode.SetBar_Caption("31415926");
   }
 }
 

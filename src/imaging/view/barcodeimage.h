@@ -3,6 +3,8 @@
 // the box, centred (barcodeprint.h). Any other picture shows as in TImage.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/controls/extctrls.h"
 
 class TBarcodeImage : public TImage {
@@ -11,6 +13,15 @@ class TBarcodeImage : public TImage {
 
  protected:
   void Paint() override;
+
+ private:
+  // The last layout, kept while the picture's pixels and the box's size
+  // stay: a repaint (a drag, a scroll) neither asks the printer again nor
+  // lays the bars out again.
+  uint64_t key_ = 0;
+  bool barcode_ = false;
+  TBitmap printed_;
+  TRect shown_;
 };
 
 // The resolution the card report lays barcodes out at: the printer's,
