@@ -4,12 +4,14 @@
 // logo and seal are on the card and on paper.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTest>
 
 #include <array>
 #include <filesystem>
 
 #include "designer/cardprogram.h"
+#include "designer/newimage.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "platform/dialogs/commdlg.h"
@@ -140,6 +142,21 @@ TEST_F(StockCard, PhotoBarcodeLogoAndSealShowAndPrint) {
   }
 }
 
+// Width and height in millimetres of every picture of a PDF file, from its
+// pixels and resolution as pdfimages lists them.
+std::vector<std::pair<double, double>> PicturesMm(const fs::path& pdf) {
+  QProcess list;
+  list.start("pdfimages", {"-list", QString::fromStdString(pdf.string())});
+  list.waitForFinished(60000);
+  std::vector<std::pair<double, double>> sizes;
+  for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split('\n')) {
+    const QStringList c = line.simplified().split(' ');
+    if (c.size() < 14 || c[12].toDouble() <= 0 || c[13].toDouble() <= 0) continue;
+    sizes.push_back({c[3].toDouble() / c[12].toDouble() * 25.4, c[4].toDouble() / c[13].toDouble() * 25.4});
+  }
+  return sizes;
+}
+
 // The longest run of dark pixels along any row of `box`.
 int LongestDarkRow(const QImage& image, const QRect& box) {
   int longest = 0;
@@ -174,17 +191,10 @@ TEST_F(StockCard, ThePrintIsTheDesignSurfaceAtItsPrintedSize) {
   const fs::path pdf = program.Home().File("print.pdf");
 
   // The layout picture's size on paper, from its pixels and resolution.
-  QProcess list;
-  list.start("pdfimages", {"-list", QString::fromStdString(pdf.string())});
-  ASSERT_TRUE(list.waitForFinished(60000));
   const double wantW = ScreenPixelsToMm(f->Drawor->GetWidth()), wantH = ScreenPixelsToMm(f->Drawor->GetHeight());
   bool layoutFound = false;
-  for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split('\n')) {
-    const QStringList c = line.simplified().split(' ');
-    if (c.size() < 14 || c[12].toDouble() <= 0 || c[13].toDouble() <= 0) continue;
-    const double w = c[3].toDouble() / c[12].toDouble() * 25.4, h = c[4].toDouble() / c[13].toDouble() * 25.4;
+  for (const auto& [w, h] : PicturesMm(pdf))
     layoutFound = layoutFound || (std::abs(w - wantW) <= 0.5 && std::abs(h - wantH) <= 0.5);
-  }
   EXPECT_TRUE(layoutFound) << "no picture of " << wantW << " x " << wantH << " mm";
 
   // Each picture's box on paper where the surface has it: its place on the
@@ -245,6 +255,28 @@ TEST_F(StockCard, ThePrintIsTheDesignSurfaceAtItsPrintedSize) {
     for (int y = strip.top(); y <= strip.bottom(); ++y)
       for (int x = strip.left(); x <= strip.right(); ++x)
         ASSERT_GE(qGray(with.pixel(x, y)), 230) << "beside the layout picture at " << x << "," << y;
+}
+
+// A card designed on a new layout picture of 86 x 54 mm (an ID card) with
+// the photo moved prints at 86 x 54 mm, the photo where the card shows it.
+TEST_F(StockCard, ADesignedCardPrintsAtTheTypedSize) {
+  newimageform = program.MakeKeptForm<Tnewimageform>();
+  program.dialogs.AnswerModal(mrOk, [](TCustomForm*) {
+    cwtest::TypeOver(newimageform->ImageWidth, "86");
+    cwtest::TypeOver(newimageform->ImageHeight, "54");
+  });
+  f->FileNew->Click();
+  ASSERT_EQ(program.dialogs.Pending(), 0u);
+  f->PicOne->SetBounds(f->Drawor->GetLeft() + 230, f->Drawor->GetTop() + 30, 80, 100);
+  PrintedPage(300);
+  bool card = false;
+  for (const auto& [w, h] : PicturesMm(program.Home().File("print.pdf")))
+    card = card || (std::abs(w - 86) <= 0.5 && std::abs(h - 54) <= 0.5);
+  EXPECT_TRUE(card) << "no 86 x 54 mm card on paper";
+  const double pagePx = TQRPrinter::RecordDpi / 25.4, mm = ScreenPixelsToMm(1);
+  const TQRPicturePlacement layout = f->QRDrawor->LastPlacement(), photo = f->QRDBPicOne->LastPlacement();
+  EXPECT_NEAR(photo.X0 - layout.X0, 230 * mm * pagePx, 2);
+  EXPECT_NEAR(photo.Y0 - layout.Y0, 30 * mm * pagePx, 2);
 }
 
 }  // namespace
