@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "designer/main.h"
+#include "designer/screenmm.h"
 #include "imaging/view/pix.h"
 #include "imaging/view/qrpix.h"
 #include "imaging/view/rulerbox.h"
@@ -173,10 +174,11 @@ const char* const kRulerSpacing = "请输入间隔数           ";
 const char* const kRulerUnits = "请输入单位数           ";
 
 // Asks for the ruler's dots per unit, then for its label spacing; each
-// answer applies as it comes. A cancelled box gives its default, an answer
-// that is no number raises the conversion error.
+// answer applies as it comes. A cancelled box gives its default (the
+// pixels of a printed millimetre), an answer that is no number raises the
+// conversion error.
 void AskRulerScale(TRulerBox* ruler, const char* firstPrompt) {
-  ruler->SetDPU(StrToInt(InputBox(kRulerCaption, firstPrompt, "3")));
+  ruler->SetDPU(StrToFloat(InputBox(kRulerCaption, firstPrompt, Format("%.4f", ScreenPixelsPerMm()))));
   ruler->SetLabelFreq(StrToInt(InputBox(kRulerCaption, kRulerSpacing, "10")));
 }
 

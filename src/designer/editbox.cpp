@@ -18,6 +18,19 @@ T* Make(TFormEditBox* form, const char* name, int left, int top, int width, int 
 
 }  // namespace
 
+TColor ReadableBackground(TColor text) {
+  const TColor rgb = ColorToRGB(text);
+  // Perceived lightness, 0..255.
+  const int light = (299 * GetRValue(rgb) + 587 * GetGValue(rgb) + 114 * GetBValue(rgb)) / 1000;
+  return light > 160 ? TColor(0x404040) : clWindow;
+}
+
+void TFormEditBox::ShowFontReadably() {
+  const TColor back = ReadableBackground(Edit1->GetFont()->Color);
+  Edit1->SetColor(back);
+  AAAA->SetColor(back);
+}
+
 TFormEditBox::TFormEditBox(TComponent* owner) : TForm(owner) {
   Name = "FormEditBox";
   SetCaption("文本");
@@ -59,6 +72,7 @@ void TFormEditBox::OpenFor(int index, bool isTitle, const std::string& caption, 
     AAAA->Show();
     Label1->SetCaption("这是数据库字段文本,上面是字段名，下面是该字段当前记录的数据");
   }
+  ShowFontReadably();
   Show();
 }
 
@@ -68,6 +82,7 @@ void TFormEditBox::Button1Click(TObject*) {
   if (dialog->Execute()) {
     Edit1->GetFont()->Assign(&dialog->Font);
     AAAA->GetFont()->Assign(&dialog->Font);
+    ShowFontReadably();
     Edit1->Repaint();
   }
 }

@@ -27,11 +27,18 @@ class TFormEditBox : public TForm {
   void OpenFor(int index, bool isTitle, const std::string& caption, TFont* font, const std::string& field,
                TDataSource* source);
   void Button1Click(TObject* Sender);
+  // The boxes show the text in its own colour on a background it reads
+  // against: a white title is typed on dark grey, not white on white.
+  void ShowFontReadably();
   void Button2Click(TObject* Sender);
 
   // The text the editor writes back to (-1: none).
   int BoundIndex = -1;
   bool BoundIsTitle = false;
 };
+
+// The background that text of colour `text` reads on: the window's white,
+// or dark grey for text too light to read on white.
+TColor ReadableBackground(TColor text);
 
 extern TFormEditBox* FormEditBox;

@@ -2,6 +2,7 @@
 // in millimetres, open, save and save as, print, copy, cut, paste and
 // clear; the logo picture; the pictures saved by their extension.
 #include <algorithm>
+#include <cmath>
 
 #include "designer/cardpanel.h"
 #include "designer/designpicture.h"
@@ -157,17 +158,18 @@ void TMainForm::FileNewClick(TObject*) {
 }
 
 bool TMainForm::NewLayoutPicture() {
-  // Whole pixels a millimetre, as the layout settings count them: a screen
-  // that reports no physical size counts by its logical resolution.
-  const int p = std::max(1, int(ScreenPixelsPerMm()));
+  // Millimetres at the factor the card report prints with, rounded to the
+  // nearest pixel: the typed size is the printed size.
+  const double p = ScreenPixelsPerMm();
   TBitmap* current = Drawor->GetPicture()->GetBitmap();
   Tnewimageform* dialog = newimageform;
   if (!dialog) return false;
-  const int maxMm = kMaxLayoutSide / p;
+  const int maxMm = int(kMaxLayoutSide / p);
+  auto toMm = [p, maxMm](int pixels) { return std::clamp(int(std::lround(pixels / p)), 1, maxMm); };
   dialog->WidthJustfy->SetMax(maxMm);
   dialog->HeighJustfy->SetMax(maxMm);
-  dialog->WidthJustfy->SetPosition(std::clamp(current->GetWidth() / p, 1, maxMm));
-  dialog->HeighJustfy->SetPosition(std::clamp(current->GetHeight() / p, 1, maxMm));
+  dialog->WidthJustfy->SetPosition(toMm(current->GetWidth()));
+  dialog->HeighJustfy->SetPosition(toMm(current->GetHeight()));
   dialog->SetActiveControl(dialog->ImageWidth);
   if (dialog->ShowModal() != mrOk) return false;
   const int widthMm = std::clamp(dialog->WidthMm(), 1, maxMm);
@@ -175,7 +177,7 @@ bool TMainForm::NewLayoutPicture() {
 
   TBitmap blank;
   blank.SetPixelFormat(pf24bit);
-  blank.SetSize(widthMm * p, heightMm * p);
+  blank.SetSize(int(std::lround(widthMm * p)), int(std::lround(heightMm * p)));
   PaintWhite(&blank);
   EraseRangeMark();
   ImageTemp->GetPicture()->Assign(&blank);

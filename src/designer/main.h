@@ -509,6 +509,8 @@ class TMainForm : public TMainFormShared {
   bool NewAnswered = false;
   void NFileListClick(TObject* Sender);
   void NewBlankTemplate();
+  // Hides every text and picture item, their marks and toggles off.
+  void RemoveEveryItem();
   void OpenLibraryTemplate(const std::string& category, int number);
   void NGongZHUO1Click(TObject* Sender);
   void NAddMenuClick(TObject* Sender);

@@ -101,6 +101,32 @@ int InsideOr(int value, int limit, int fallback) { return (value > limit || valu
 
 }  // namespace
 
+void TMainForm::RemoveEveryItem() {
+  for (int kind : {0, 1, 2, 3, 5}) {
+    PictureItem p = PictureOfKind(this, kind);
+    p.menu->SetCaption(p.hideCaption);
+    p.button->Hint = p.hideHint;
+    p.button->SetDown(false);
+    p.twin->SetEnabled(false);
+    p.twin->Hide();
+    p.item->Hide();
+    if (p.disableWhenHidden) p.item->SetEnabled(false);
+    *p.shown = false;
+  }
+  for (int i = 0; i < kTextSlots; ++i) {
+    const size_t k = size_t(i);
+    CheckListBox1->SetChecked(i, false);
+    CheckListBox2->SetChecked(i, false);
+    DataShown[k] = TitleShown[k] = false;
+    for (TControl* c : {static_cast<TControl*>(DBTexts[k]), static_cast<TControl*>(QRDBTexts[k]),
+                        static_cast<TControl*>(TitleLabels[k]), static_cast<TControl*>(QRTitleLabels[k])}) {
+      c->SetVisible(false);
+      c->SetEnabled(false);
+    }
+  }
+  Repaint();
+}
+
 void TMainForm::NShowPhotoClick(TObject*) { TogglePicture(this, 0); }
 void TMainForm::NShowBGClick(TObject*) { TogglePicture(this, 1); }
 void TMainForm::NShowSignPicClick(TObject*) { TogglePicture(this, 2); }

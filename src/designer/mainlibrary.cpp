@@ -47,6 +47,8 @@ void OpenTemplateWithoutDialog(TMainForm* f, const std::string& path) {
 void TMainForm::NewBlankTemplate() {
   SetCurrentDir(DataDir);
   OpenTemplateWithoutDialog(this, kUntitledTemplate);
+  // A blank card: the stock template's place and table, none of its items.
+  RemoveEveryItem();
   FileNew->Click();
   // The blank card is where the user starts: nothing on it to keep yet.
   MarkDesignSaved();

@@ -5,6 +5,8 @@
 
 #include "designer/layouttools.h"
 #include "designer/main.h"
+#include "designer/screenmm.h"
+#include "imaging/view/barcodeimage.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/pix.h"
 #include "imaging/view/qrpix.h"
@@ -122,8 +124,8 @@ void BuildPanels(TMainForm* f) {
   for (const char* field : fields) f->DBGrid1->Columns()->Add()->SetFieldName(field);
 }
 
-// The rulers along the card panel: three pixels a unit, a tick every unit,
-// a label every ten.
+// The rulers along the card panel: a printed millimetre a unit, a tick
+// every unit, a label every ten.
 TRulerBox* MakeCardRuler(TMainForm* f, const char* name, TRulerDir dir) {
   auto* ruler = Make<TRulerBox>(f, f->ScrollBox1, name);
   TFont* font = ruler->GetFont();
@@ -135,7 +137,7 @@ TRulerBox* MakeCardRuler(TMainForm* f, const char* name, TRulerDir dir) {
   ruler->SetBackground(clInactiveCaptionText);
   ruler->SetRulerColor(clInactiveCaptionText);
   ruler->SetGripBaseDim(0);
-  ruler->SetDPU(3);
+  ruler->SetDPU(ScreenPixelsPerMm());
   ruler->SetFrequency(1);
   ruler->SetLabelFreq(10);
   return ruler;
@@ -163,7 +165,7 @@ void BuildSurface(TMainForm* f) {
   f->PicTwo->SetBounds(230, 150, 80, 60);
   f->SignPic = Make<TImage>(f, f->Panel2, "SignPic");
   f->SignPic->SetBounds(10, 10, 40, 40);
-  f->BarcodeSet = Make<TImage>(f, f->Panel2, "BarcodeSet");
+  f->BarcodeSet = Make<TBarcodeImage>(f, f->Panel2, "BarcodeSet");
   f->BarcodeSet->SetBounds(10, 180, 120, 30);
   f->ImageZhang = Make<TImage>(f, f->Panel2, "ImageZhang");
   f->ImageZhang->SetBounds(150, 120, 70, 70);
@@ -197,6 +199,9 @@ void BuildReport(TMainForm* f) {
 
   f->QRSignPic = Make<TQRPix>(f, f->DetailBand1, "QRSignPic");
   f->QRSignPic->SetBounds(10, 10, 40, 40);
+  // The card prints the logo as the design surface shows it: no shadow and
+  // no outline, only frame lines where the frame asks for them.
+  f->QRSignPic->ShadowSize = 0;
   f->QRDBPicOne = Make<TQRDBPix>(f, f->DetailBand1, "QRDBPicOne");
   f->QRDBPicOne->SetBounds(230, 40, 80, 100);
   f->QRDBPicOne->SetDataField("PIC");
@@ -239,6 +244,7 @@ void BuildDesignItems(TMainForm* f) {
 
   f->QRDrawor = Make<TQRPix>(f, f->DetailBand1, "QRDrawor");
   f->QRDrawor->SetBounds(0, 0, 337, 223);
+  f->QRDrawor->ShadowSize = 0;  // the layout picture prints bare, as shown
   f->QRDrawor->SendToBack();
 
   // The two text lists above the position boxes, each under its edit box.

@@ -1,10 +1,12 @@
-// Pixels a millimetre of the screen, as the card layout counts them: the
-// layout settings window and a new layout picture both size in millimetres.
+// Pixels a millimetre of the design surface: the factor the card report
+// prints design pixels with, so that a millimetre the designer shows or
+// takes (a new layout picture, the layout settings window, the rulers) is a
+// printed millimetre.
 #pragma once
 
-// Pixels per millimetre of a screen `pixels` wide and `millimetres` across:
-// their integer quotient, as the layout has always counted; logical DPI /
-// 25.4 when the screen reports no size or a quotient of 0.
-double PixelsPerMm(int pixels, int millimetres, int logicalDpi);
-// The same for the screen.
+// Pixels per millimetre at `pixelsPerInch` (96 when that is not positive),
+// not truncated.
+double PixelsPerMm(int pixelsPerInch);
+// The same for the screen's logical resolution, which the report prints
+// design pixels at.
 double ScreenPixelsPerMm();

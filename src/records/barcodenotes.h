@@ -15,8 +15,9 @@ std::string RecordName(int record, const std::string& text);
 // ten, an ellipsis stands for the rest.
 std::string ListedLines(const std::vector<std::string>& lines);
 // The sentence that names the records (RecordName) whose barcode is too
-// long for the box.
-std::string TooLongBarcodesText(const std::vector<std::string>& records);
+// long for the box, with the box's length along the bars and the most any
+// of them needs at one printer dot a module (millimetres; 0: unknown).
+std::string TooLongBarcodesText(const std::vector<std::string>& records, double roomMm, double neededMm);
 
 // After a print of pages first..last of the card report: one message that
 // names the records on those pages whose barcode `twin` printed only as a

@@ -1,6 +1,7 @@
 // The card batch window's live card pictures and command buttons, and its
 // show: the live card takes the design surface's layout.
 #include "designer/mainshared.h"
+#include "imaging/view/barcodeimage.h"
 #include "imaging/view/dbpix.h"
 #include "imaging/view/pix.h"
 #include "records/catchpic.h"
@@ -10,8 +11,9 @@
 
 namespace {
 
+template <class Image = TImage>
 TImage* PreviewImage(TFormPicEdit* form, TWinControl* parent, const char* name, bool transparent) {
-  auto* image = new TImage(form);
+  auto* image = new Image(form);
   image->Name = name;
   image->SetStretch(true);
   image->SetTransparent(transparent);
@@ -46,7 +48,8 @@ void TFormPicEdit::CreatePreviewPictures() {
   PixDBView1 = PreviewImage(this, Panel4, "PixDBView1", false);
   PixDBView2 = PreviewImage(this, Panel4, "PixDBView2", false);
   Image1 = PreviewImage(this, Panel4, "Image1", true);
-  BarcodePrint = PreviewImage(this, Panel4, "BarcodePrint", true);
+  // The record's barcode as the cards print it.
+  BarcodePrint = PreviewImage<TBarcodeImage>(this, Panel4, "BarcodePrint", true);
   PicZhang = PreviewImage(this, Panel4, "PicZhang", true);
 
   Drawor = new TPix(this);

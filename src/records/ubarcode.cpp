@@ -78,6 +78,7 @@ struct BatchOutcome {
   int written = 0;
   std::vector<Refusal> refused;  // records whose picture was emptied
   std::vector<Refusal> tooLong;  // written, but too long for the card's box
+  double roomMm = 0, neededMm = 0;  // the box's length, the most they need
   bool stopped = false;
 };
 
@@ -99,7 +100,8 @@ void ReportBatch(const BatchOutcome& outcome, const std::string& symbology) {
   if (!outcome.refused.empty())
     text += "\n以下 " + IntToStr(int64_t(outcome.refused.size())) + " 条记录的内容不能编成 " + symbology +
             " 条码，它们的条形码图片已清空：" + ListedLines(RecordNames(outcome.refused, true));
-  if (!outcome.tooLong.empty()) text += "\n" + TooLongBarcodesText(RecordNames(outcome.tooLong, false));
+  if (!outcome.tooLong.empty())
+    text += "\n" + TooLongBarcodesText(RecordNames(outcome.tooLong, false), outcome.roomMm, outcome.neededMm);
   ShowMessage(text);
 }
 
@@ -128,16 +130,23 @@ class TBoxCheck {
       width_ = bitmap.GetWidth();
       height_ = bitmap.GetHeight();
       const TBarcodeGrid grid = IEFindBarcodeGrid(bitmap);
-      tooLong_ = grid.Pixels > 0 && IEBarcodePlacement(*box_, grid, width_, height_, dpi_).Dots < 1;
+      const TBarcodePlacement placed = IEBarcodePlacement(*box_, grid, width_, height_, dpi_);
+      tooLong_ = grid.Pixels > 0 && placed.Dots < 1;
+      roomMm_ = placed.RoomMm;
+      neededMm_ = placed.NeededMm;
     }
     return tooLong_;
   }
+  // Of the last picture asked about.
+  double RoomMm() const { return roomMm_; }
+  double NeededMm() const { return neededMm_; }
 
  private:
   std::optional<TQRPictureSettings> box_;
   int dpi_;
   int width_ = -1, height_ = -1;
   bool tooLong_ = false;
+  double roomMm_ = 0, neededMm_ = 0;
 };
 
 // While a batch runs its settings stay as they were at the click, and a
@@ -399,7 +408,11 @@ void TFormBarcode::PrintBtnClick(TObject*) {
       } else {
         Barcode1->SetBar_Caption(text);
         RenderBarcodeAt(Barcode1, bitmap, dpi);
-        if (box.TooLong(bitmap)) outcome.tooLong.push_back({record, text, btfNone});
+        if (box.TooLong(bitmap)) {
+          outcome.tooLong.push_back({record, text, btfNone});
+          outcome.roomMm = box.RoomMm();
+          outcome.neededMm = std::max(outcome.neededMm, box.NeededMm());
+        }
         StoreBarcodePicture(bitmap, dpi, target, stream);
         ++outcome.written;
       }

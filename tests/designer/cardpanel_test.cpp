@@ -213,8 +213,10 @@ TEST_F(CardPanel, ReleaseOnThePanelRefreshesThePrintTwin) {
 }
 
 // A click on a ruler asks for its dots per unit and its label spacing
-// through two input boxes; each answer applies as it comes.
+// through two input boxes; each answer applies as it comes. The rulers
+// start counting printed millimetres.
 TEST_F(CardPanel, RulerClickAsksForItsScale) {
+  for (TRulerBox* ruler : {f->RulerBox1, f->RulerBox2}) EXPECT_DOUBLE_EQ(ruler->GetDotPerUnit(), 96 / 25.4);
   const std::string caption = "标尺设置    ";
   const std::string spacing = "请输入间隔数           ", units = "请输入单位数           ";
   struct Answer {
@@ -229,7 +231,8 @@ TEST_F(CardPanel, RulerClickAsksForItsScale) {
   } cases[] = {
       {false, {{"5"}, {"20"}}, 5, 20, {spacing, spacing}, false},
       {true, {{"4"}, {nullptr}}, 4, 10, {units, spacing}, false},   // a cancelled box gives its default
-      {false, {{nullptr}, {nullptr}}, 3, 10, {spacing, spacing}, false},
+      {false, {{nullptr}, {nullptr}}, 3.7795, 10, {spacing, spacing}, false},  // a printed millimetre at 96 dpi
+      {true, {{"2.5"}, {"5"}}, 2.5, 5, {units, spacing}, false},
       {true, {{"0"}, {"-5"}}, 0, -5, {units, spacing}, false},       // passed on unchecked
       {false, {{"x"}}, 7, 12, {spacing}, true},                      // no number: nothing applies
       {true, {{"6"}, {"y"}}, 6, 12, {units, spacing}, true},         // the first answer stays

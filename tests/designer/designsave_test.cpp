@@ -10,6 +10,7 @@
 
 #include <QTest>
 #include <filesystem>
+#include <cmath>
 #include <fstream>
 #include <map>
 
@@ -397,7 +398,7 @@ bool Bluish(TColor c) { return GetBValue(c) > 180 && GetRValue(c) < 90 && GetGVa
 // not drawn on, is what the next save records: its own file, unscaled.
 // A picture the template already names unchanged is not asked for again.
 TEST_F(KeptDesign, LayoutPictureReplacedThreeWaysIsRecorded) {
-  const int p = std::max(1, int(ScreenPixelsPerMm()));
+  const double p = ScreenPixelsPerMm();
   struct Case {
     const char* how;
     std::string source;  // empty: a new blank picture of 60 x 40 mm
@@ -408,7 +409,7 @@ TEST_F(KeptDesign, LayoutPictureReplacedThreeWaysIsRecorded) {
        100},
       {"打开", WriteHalves(program.Home().File("mine/tall.jpg"), 120, 300), program.Home().File("mine/base2.jpg"), 120,
        300},
-      {"新建", "", program.Home().File("mine/base3.bmp"), 60 * p, 40 * p},
+      {"新建", "", program.Home().File("mine/base3.bmp"), int(std::lround(60 * p)), int(std::lround(40 * p))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);

@@ -15,6 +15,7 @@
 #include "platform/controls/clipbrd.h"
 #include "platform/graphics/gdi.h"
 #include "platform/report/pdftest_support.h"
+#include "platform/report/qreport.h"
 #include "platform/runtime/sysutils.h"
 
 using cardtest::LayoutEditor;
@@ -23,13 +24,9 @@ namespace {
 
 class LayoutFiles : public LayoutEditor {
  protected:
-  // Pixels per millimetre of the screen, as the size dialog reckons them.
-  static int PixelsPerMm() {
-    HDC screen = GetDC(nullptr);
-    const int p = std::max(1, GetDeviceCaps(screen, HORZRES) / std::max(1, GetDeviceCaps(screen, HORZSIZE)));
-    ReleaseDC(nullptr, screen);
-    return p;
-  }
+  // Millimetres as the card report prints design pixels: what a size typed
+  // in millimetres must come out as, within half a pixel.
+  static double PrintedMm(int pixels) { return ScreenPixelsToMm(pixels); }
   // A picture file: left half red, right half blue.
   std::string WriteHalves(const std::string& name, int w, int h) {
     TBitmap b;
@@ -73,7 +70,6 @@ class LayoutFiles : public LayoutEditor {
 // New asks to save a drawn picture, then for the size in millimetres; the
 // blank picture replaces the old one only after the size was confirmed.
 TEST_F(LayoutFiles, NewPictureOfAChosenSize) {
-  const int p = PixelsPerMm();
   DrawSquare();
   program.dialogs.Answer(IDCANCEL);
   Layout("新建");
@@ -97,13 +93,15 @@ TEST_F(LayoutFiles, NewPictureOfAChosenSize) {
   program.dialogs.AnswerModal(mrCancel);
   Layout("新建");
   EXPECT_EQ(Pixel(10, 20), clBlack);
-  EXPECT_EQ(newimageform->WidthJustfy->GetPosition(), f->Drawor->GetWidth() / p);
-  EXPECT_EQ(newimageform->HeighJustfy->GetPosition(), f->Drawor->GetHeight() / p);
+  // The dialog offers the picture's printed size.
+  EXPECT_NEAR(newimageform->WidthJustfy->GetPosition(), PrintedMm(f->Drawor->GetWidth()), 0.5);
+  EXPECT_NEAR(newimageform->HeighJustfy->GetPosition(), PrintedMm(f->Drawor->GetHeight()), 0.5);
+  const int largestMm = int(PrintedMm(8000));
 
   struct Case {
     const char *width, *height;
     int widthMm, heightMm;
-  } cases[] = {{"85", "54", 85, 54}, {"99999", "7", 8000 / p, 7}};
+  } cases[] = {{"86", "54", 86, 54}, {"99999", "7", largestMm, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     program.dialogs.Answer(IDNO);
@@ -116,10 +114,13 @@ TEST_F(LayoutFiles, NewPictureOfAChosenSize) {
     });
     DrawSquare();
     Layout("新建");
-    ASSERT_EQ(Picture()->GetWidth(), c.widthMm * p);
-    EXPECT_EQ(Picture()->GetHeight(), c.heightMm * p);
-    EXPECT_EQ(f->Panel2->GetWidth(), c.widthMm * p + 10);
-    EXPECT_EQ(f->Panel2->GetHeight(), c.heightMm * p + 10);
+    // Printed at the typed size: 86 x 54 mm is 325 x 204 pixels at 96 dpi.
+    const int w = Picture()->GetWidth(), h = Picture()->GetHeight();
+    ASSERT_NEAR(PrintedMm(w), c.widthMm, PrintedMm(1) / 2);
+    EXPECT_NEAR(PrintedMm(h), c.heightMm, PrintedMm(1) / 2);
+    EXPECT_LE(w, 8000);
+    EXPECT_EQ(f->Panel2->GetWidth(), w + 10);
+    EXPECT_EQ(f->Panel2->GetHeight(), h + 10);
     EXPECT_EQ(Pixel(10, 20), clWhite);
     EXPECT_EQ(f->BGFileName, "Mode\\Untitle.JPG");
     EXPECT_EQ(f->GetCaption(), "CardwrightV3.8----Mode\\Untitle.JPG");

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 
@@ -13,8 +14,12 @@
 #include "designer/cardtemplate.h"
 #include "designer/filelist.h"
 #include "designer/mainlibrary.h"
+#include "designer/newimage.h"
+#include "imaging/view/qrdbpix.h"
+#include "imaging/view/qrpix.h"
 #include "designer/unew.h"
 #include "platform/controls/qt_input.h"
+#include "platform/report/qreport.h"
 #include "support/control_input.h"
 #include "support/testenv.h"
 
@@ -239,6 +244,52 @@ TEST_F(TemplateLibrary, WizardOpensTheChosenTemplate) {
   EXPECT_FALSE(FormNew->GetVisible());
   EXPECT_EQ(f->TemplatePath, "mine.pmt");
   EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// 空白模板 starts a card with nothing on it: the stock template's place and
+// table, a white layout picture of the size typed, and no text or picture
+// item, shown, marked or printed.
+TEST_F(TemplateLibrary, TheBlankTemplateStartsWithoutItems) {
+  newimageform = program.MakeKeptForm<Tnewimageform>();
+  program.dialogs.AnswerModal(mrOk, [](TCustomForm*) {
+    for (auto [edit, text] : {std::pair{newimageform->ImageWidth, "86"}, {newimageform->ImageHeight, "54"}}) {
+      WidgetClick(edit, {5, 5});
+      QTest::keyClick(edit->Widget(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(edit->Widget(), text);
+    }
+  });
+  FormNew->Show();
+  ClickRadio(FormNew->RGselect, 0);
+  ClickButton(FormNew->ButtonOK);
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
+  for (int i = 0; i < kTextSlots; ++i) {
+    const size_t k = size_t(i);
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(f->CheckListBox1->GetChecked(i));
+    EXPECT_FALSE(f->CheckListBox2->GetChecked(i));
+    for (TControl* c : {static_cast<TControl*>(f->DBTexts[k]), static_cast<TControl*>(f->QRDBTexts[k]),
+                        static_cast<TControl*>(f->TitleLabels[k]), static_cast<TControl*>(f->QRTitleLabels[k])})
+      EXPECT_FALSE(c->GetVisible() && c->GetEnabled()) << c->Name;
+  }
+  for (TControl* c : {static_cast<TControl*>(f->PicOne), static_cast<TControl*>(f->PicTwo),
+                      static_cast<TControl*>(f->SignPic), static_cast<TControl*>(f->BarcodeSet),
+                      static_cast<TControl*>(f->ImageZhang)})
+    EXPECT_FALSE(c->GetVisible()) << c->Name;
+  for (TControl* c : {static_cast<TControl*>(f->QRDBPicOne), static_cast<TControl*>(f->QRDBPicTwo),
+                      static_cast<TControl*>(f->QRSignPic), static_cast<TControl*>(f->QRDBBarCode),
+                      static_cast<TControl*>(f->QRImageZhang)})
+    EXPECT_FALSE(c->GetVisible() && c->GetEnabled()) << c->Name;
+  // The layout picture: white, 86 x 54 printed millimetres.
+  TBitmap* layout = f->Drawor->GetPicture()->GetBitmap();
+  EXPECT_NEAR(ScreenPixelsToMm(layout->GetWidth()), 86, 0.2);
+  EXPECT_NEAR(ScreenPixelsToMm(layout->GetHeight()), 54, 0.2);
+  EXPECT_EQ(layout->GetCanvas()->GetPixel(layout->GetWidth() / 2, layout->GetHeight() / 2), clWhite);
+  // A click where a title of the stock card stood selects nothing.
+  const TRect title = f->TitleLabels[0]->GetBoundsRect();
+  WindowClick(f->Panel2, {title.Left + 3, title.Top + 3});
+  EXPECT_FALSE(f->Shape1->GetVisible());
+  // The show toggles are the program's, not the window's: as at a start.
+  PhotoShown = PicTwoShown = LogoShown = BarcodeShown = SealShown = true;
 }
 
 // 新建模板 on a changed card asks whether to save first: Yes saves and

@@ -375,6 +375,48 @@ TEST_F(Texts, TextEditorIsBoundToTheTextItOpenedFor) {
   EXPECT_EQ(title->GetFont()->GetSize(), 15);
 }
 
+// A white title opens in the text window readably: typed in its own white
+// on a dark ground, and a dark colour chosen there turns the ground white
+// again; OK keeps the title's colour.
+TEST_F(Texts, TheTextWindowShowsAWhiteTitleReadably) {
+  FormEditBox = program.MakeKeptForm<TFormEditBox>();
+  f->CheckListBox2->SetChecked(3, true);
+  TLabel* title = Place(f->TitleLabels[3], 150, 120, 80, 25);
+  for (TFont* font : {title->GetFont(), f->QRTitleLabels[3]->GetFont()}) font->Color = clWhite;
+  f->Shape1->Hide();
+  WindowClick(f->Panel2, {170, 132}, Qt::LeftButton, true);
+  ASSERT_TRUE(FormEditBox->GetVisible());
+  TEdit* edit = FormEditBox->Edit1;
+  EXPECT_EQ(edit->GetFont()->Color, clWhite);
+  // The typed characters differ from the ground they stand on.
+  auto inkShows = [edit] {
+    edit->Repaint();
+    const QImage& shown = edit->ClientImage();
+    const QRgb ground = shown.pixel(shown.width() - 3, shown.height() / 2);
+    int ink = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width() / 2; ++x) ink += std::abs(qGray(shown.pixel(x, y)) - qGray(ground)) > 96;
+    return ink;
+  };
+  EXPECT_LT(qGray(ColorToRGB(edit->GetColor())), 128);
+  EXPECT_GT(inkShows(), 20);
+  program.dialogs.AnswerDialog([](TCommonDialog* d) {
+    static_cast<TFontDialog*>(d)->Font.Color = clNavy;
+    return true;
+  });
+  QTest::mouseClick(FormEditBox->Button1->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(edit->GetColor(), clWindow);
+  EXPECT_GT(inkShows(), 20);
+  QTest::mouseClick(FormEditBox->Button2->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(f->QRTitleLabels[3]->GetFont()->Color, clNavy);
+  struct Case {
+    TColor text;
+    bool dark;
+  } cases[] = {{clWhite, true}, {clYellow, true}, {TColor(0xC0C0C0), true}, {clBlack, false}, {clRed, false},
+               {clBlue, false}, {clGray, false}};
+  for (const Case& c : cases) EXPECT_EQ(ReadableBackground(c.text) != clWindow, c.dark) << std::hex << c.text;
+}
+
 TEST_F(Texts, FontCommandNeedsATextAndAppliesTheChosenFont) {
   auto fontCommand = [this] {
     WindowClick(f->BFont, {f->BFont->GetWidth() / 2, f->BFont->GetHeight() / 2});

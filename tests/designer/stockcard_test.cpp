@@ -4,16 +4,21 @@
 // logo and seal are on the card and on paper.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTest>
 
+#include <array>
 #include <filesystem>
 
 #include "designer/cardprogram.h"
+#include "designer/newimage.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "platform/dialogs/commdlg.h"
 #include "platform/db/dbtables.h"
 #include "platform/report/pdftest_support.h"
+#include "platform/report/qreport.h"
+#include "platform/report/qreportprinter.h"
 #include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
 #include "support/control_input.h"
@@ -40,8 +45,8 @@ class StockCard : public ::testing::Test {
     program.dialogs.Records.clear();
   }
 
-  // Page 1 of 文件→打印, rendered at 100 dpi.
-  QImage PrintedPage() {
+  // Page 1 of 文件→打印, rendered at `dpi`.
+  QImage PrintedPage(int dpi = kDpi) {
     const fs::path pdf = program.Home().File("print.pdf");
     fs::remove(pdf);
     for (const auto& entry : fs::directory_iterator(pdf.parent_path()))
@@ -49,7 +54,7 @@ class StockCard : public ::testing::Test {
     program.dialogs.AnswerInput("1");
     program.dialogs.AnswerInput("1");
     f->NPrint->Click();
-    const std::vector<QImage> pages = pdftest::RenderPdf(pdf.string(), kDpi);
+    const std::vector<QImage> pages = pdftest::RenderPdf(pdf.string(), dpi);
     EXPECT_FALSE(pages.empty());
     return pages.empty() ? QImage() : pages[0];
   }
@@ -135,6 +140,143 @@ TEST_F(StockCard, PhotoBarcodeLogoAndSealShowAndPrint) {
       }
     EXPECT_GT(changed, place.width() * place.height() / 20);
   }
+}
+
+// Width and height in millimetres of every picture of a PDF file, from its
+// pixels and resolution as pdfimages lists them.
+std::vector<std::pair<double, double>> PicturesMm(const fs::path& pdf) {
+  QProcess list;
+  list.start("pdfimages", {"-list", QString::fromStdString(pdf.string())});
+  list.waitForFinished(60000);
+  std::vector<std::pair<double, double>> sizes;
+  for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split('\n')) {
+    const QStringList c = line.simplified().split(' ');
+    if (c.size() < 14 || c[12].toDouble() <= 0 || c[13].toDouble() <= 0) continue;
+    sizes.push_back({c[3].toDouble() / c[12].toDouble() * 25.4, c[4].toDouble() / c[13].toDouble() * 25.4});
+  }
+  return sizes;
+}
+
+// The longest run of dark pixels along any row of `box`.
+int LongestDarkRow(const QImage& image, const QRect& box) {
+  int longest = 0;
+  const QRect inside = box.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    int run = 0;
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      run = qGray(image.pixel(x, y)) < 128 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
+// The card on paper is the design surface at its printed size: the layout
+// picture as many millimetres as the designer shows, each picture's box
+// where the surface has it (within one dot at 300 dpi), an underlined
+// title underlined in both, and no frame, outline or shadow on paper that
+// the surface does not show.
+TEST_F(StockCard, ThePrintIsTheDesignSurfaceAtItsPrintedSize) {
+  constexpr int kPrintDpi = 300;
+  // A shown title, underlined.
+  int title = -1;
+  for (int i = 0; i < kTextSlots && title < 0; ++i)
+    if (f->TitleLabels[size_t(i)]->GetVisible() && !f->TitleLabels[size_t(i)]->GetCaption().empty()) title = i;
+  ASSERT_GE(title, 0);
+  for (TFont* font : {f->TitleLabels[size_t(title)]->GetFont(), f->QRTitleLabels[size_t(title)]->GetFont()})
+    font->Style = TFontStyles(fsUnderline);
+  f->Repaint();
+  const QImage with = PrintedPage(kPrintDpi);
+  ASSERT_FALSE(with.isNull());
+  const fs::path pdf = program.Home().File("print.pdf");
+
+  // The layout picture's size on paper, from its pixels and resolution.
+  const double wantW = ScreenPixelsToMm(f->Drawor->GetWidth()), wantH = ScreenPixelsToMm(f->Drawor->GetHeight());
+  bool layoutFound = false;
+  for (const auto& [w, h] : PicturesMm(pdf))
+    layoutFound = layoutFound || (std::abs(w - wantW) <= 0.5 && std::abs(h - wantH) <= 0.5);
+  EXPECT_TRUE(layoutFound) << "no picture of " << wantW << " x " << wantH << " mm";
+
+  // Each picture's box on paper where the surface has it: its place on the
+  // layout picture and its size, within a dot (the placements are of the
+  // last card printed).
+  const double pagePx = TQRPrinter::RecordDpi / 25.4, mm = ScreenPixelsToMm(1);
+  const int dot = TQRPrinter::RecordDpi / kPrintDpi;
+  const TQRPicturePlacement card = f->QRDrawor->LastPlacement();
+  EXPECT_NEAR(card.X1 + 1 - card.X0, f->Drawor->GetWidth() * mm * pagePx, dot);
+  EXPECT_NEAR(card.Y1 + 1 - card.Y0, f->Drawor->GetHeight() * mm * pagePx, dot);
+  const std::pair<TControl*, TQRPicturePrintable*> pictures[] = {
+      {f->PicOne, f->QRDBPicOne}, {f->SignPic, f->QRSignPic}, {f->BarcodeSet, f->QRDBBarCode}};
+  for (const auto& [design, twin] : pictures) {
+    SCOPED_TRACE(design->Name);
+    const TQRPicturePlacement& r = twin->LastPlacement();
+    EXPECT_NEAR(r.X0 - card.X0, (design->GetLeft() - f->Drawor->GetLeft()) * mm * pagePx, dot);
+    EXPECT_NEAR(r.Y0 - card.Y0, (design->GetTop() - f->Drawor->GetTop()) * mm * pagePx, dot);
+    EXPECT_NEAR(r.X1 + 1 - r.X0, design->GetWidth() * mm * pagePx, dot);
+    EXPECT_NEAR(r.Y1 + 1 - r.Y0, design->GetHeight() * mm * pagePx, dot);
+  }
+  const TQRPage& page = f->QuickRep1->Page;
+
+  // The underline on the surface and on paper.
+  TBitmap surface;
+  surface.SetSize(f->Panel2->GetWidth(), f->Panel2->GetHeight());
+  f->Panel2->PaintTo(surface.GetCanvas(), 0, 0);
+  TLabel* shown = f->TitleLabels[size_t(title)];
+  TBitmap measure;
+  measure.GetCanvas()->Font->Assign(shown->GetFont());
+  const int textWidth = measure.GetCanvas()->TextWidth(shown->GetCaption());
+  ASSERT_GT(textWidth, 10);
+  const QRect onSurface(shown->GetLeft(), shown->GetTop(), shown->GetWidth(), shown->GetHeight());
+  EXPECT_GE(LongestDarkRow(surface.Image(), onSurface), textWidth * 3 / 4);
+  const double dotsPerPixel = kPrintDpi / 96.0;
+  TQRLabel* printed = f->QRTitleLabels[size_t(title)];
+  const QRect onPaper(int((page.LeftMargin / 25.4 * kPrintDpi) + printed->GetLeft() * dotsPerPixel),
+                      int((page.TopMargin / 25.4 * kPrintDpi) + printed->GetTop() * dotsPerPixel),
+                      int(printed->GetWidth() * dotsPerPixel) + 2, int(printed->GetHeight() * dotsPerPixel) + 2);
+  EXPECT_GE(LongestDarkRow(with, onPaper), int(textWidth * dotsPerPixel * 3 / 4));
+
+  // No shadow and no outline: beside and below the logo's and the layout
+  // picture's printed pictures, the paper is what it is without them.
+  const TQRPicturePlacement logo = f->QRSignPic->LastPlacement(), layout = f->QRDrawor->LastPlacement();
+  WindowClick(f->TBSignPic, {f->TBSignPic->GetWidth() / 2, f->TBSignPic->GetHeight() / 2});
+  cwtest::Settle();
+  const QImage without = PrintedPage(kPrintDpi);
+  ASSERT_EQ(without.size(), with.size());
+  auto strips = [&](const TQRPicturePlacement& r) {
+    const int left = r.Xi / dot, top = r.Yi / dot, right = (r.Xi + r.L) / dot, bottom = (r.Yi + r.M) / dot;
+    // Three dots wide, one dot away from the picture's edge.
+    return std::array<QRect, 2>{QRect(right + 1, top, 3, bottom - top + 4), QRect(left, bottom + 1, right - left + 4, 3)};
+  };
+  for (const QRect& strip : strips(logo))
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+      for (int x = strip.left(); x <= strip.right(); ++x)
+        ASSERT_LE(std::abs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y))), 24) << "beside the logo at " << x << "," << y;
+  for (const QRect& strip : strips(layout))
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+      for (int x = strip.left(); x <= strip.right(); ++x)
+        ASSERT_GE(qGray(with.pixel(x, y)), 230) << "beside the layout picture at " << x << "," << y;
+}
+
+// A card designed on a new layout picture of 86 x 54 mm (an ID card) with
+// the photo moved prints at 86 x 54 mm, the photo where the card shows it.
+TEST_F(StockCard, ADesignedCardPrintsAtTheTypedSize) {
+  newimageform = program.MakeKeptForm<Tnewimageform>();
+  program.dialogs.AnswerModal(mrOk, [](TCustomForm*) {
+    cwtest::TypeOver(newimageform->ImageWidth, "86");
+    cwtest::TypeOver(newimageform->ImageHeight, "54");
+  });
+  f->FileNew->Click();
+  ASSERT_EQ(program.dialogs.Pending(), 0u);
+  f->PicOne->SetBounds(f->Drawor->GetLeft() + 230, f->Drawor->GetTop() + 30, 80, 100);
+  PrintedPage(300);
+  bool card = false;
+  for (const auto& [w, h] : PicturesMm(program.Home().File("print.pdf")))
+    card = card || (std::abs(w - 86) <= 0.5 && std::abs(h - 54) <= 0.5);
+  EXPECT_TRUE(card) << "no 86 x 54 mm card on paper";
+  const double pagePx = TQRPrinter::RecordDpi / 25.4, mm = ScreenPixelsToMm(1);
+  const TQRPicturePlacement layout = f->QRDrawor->LastPlacement(), photo = f->QRDBPicOne->LastPlacement();
+  EXPECT_NEAR(photo.X0 - layout.X0, 230 * mm * pagePx, 2);
+  EXPECT_NEAR(photo.Y0 - layout.Y0, 30 * mm * pagePx, 2);
 }
 
 }  // namespace

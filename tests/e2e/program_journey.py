@@ -1546,6 +1546,7 @@ def main():
         card_screenshot(journey, data, work)
         show_toggles(journey, work)
         layout_drawing(journey, work)  # widens the card it opened
+        __import__("card_size_journey").card_size_journey(journey, work)
         journey.exit(save=False)
         errors = stderr_errors(journey.program.stderr.read())
         if errors:

@@ -22,6 +22,7 @@
 #include "imaging/view/qrdbpix.h"
 #include "platform/db/dbfio.h"
 #include "platform/controls/qt_input.h"
+#include "platform/report/qreport.h"
 #include "records/dbpicsu.h"
 #include "records/listquestion.h"
 #include "records/prev.h"
@@ -784,6 +785,8 @@ TEST_F(BarcodeWindow, BarcodesTooLongForTheCardsBoxAreNamedInTheReport) {
   const std::string report = program_.Messages()[0];
   EXPECT_NE(report.find("成功生成条形码 4 个"), std::string::npos) << report;
   EXPECT_NE(report.find("以下 2 条记录的条形码太长"), std::string::npos) << report;
+  // The room the box has and the least the longest barcode needs.
+  EXPECT_NE(report.find("（条码框长 7.9 毫米，至少要 "), std::string::npos) << report;
   EXPECT_NE(report.find("第 2 条记录“ABCDEFGHIJKLMNOP”"), std::string::npos) << report;
   EXPECT_NE(report.find("第 4 条记录“QRSTUVWXYZ012345”"), std::string::npos) << report;
   EXPECT_EQ(report.find("第 1 条记录"), std::string::npos) << report;
@@ -968,6 +971,117 @@ TEST(StoredBarcodeGrid, FoundInEveryRotationAndPrintedAtWholeDots) {
   }
 }
 
+// The box's length alone decides the dots a module: a low box no longer
+// shrinks the bars (the picture is spread over the box's height), a short
+// one gives fewer dots down to none, and the room it needs is said.
+TEST(StoredBarcodeGrid, TheBarsSpanTheBoxAtTheMostWholeDotsItsLengthAllows) {
+  TBarcode barcode(nullptr);
+  barcode.SetBar_CodeType(EAN_13);
+  barcode.SetBar_Caption("690123456789");
+  barcode.SetBar_HumanReadable(false);
+  TBitmap picture;
+  RenderBarcodeAt(&barcode, picture, kPrintDpi);
+  const TBarcodeGrid grid = IEFindBarcodeGrid(picture);
+  ASSERT_GT(grid.Pixels, 0);
+  ASSERT_FALSE(grid.Turned);
+  const int modules = (picture.GetWidth() - grid.Phase + grid.Pixels - 1) / grid.Pixels;
+  const double dotMm = 25.4 / kPrintDpi;
+  struct Case {
+    double widthDots, heightDots;  // the box, in printer dots
+    int dots;
+  } cases[] = {{3.5 * modules, 70, 3},  // about 40 x 6 mm: three dots, not the one its height allowed
+               {2 * modules + 1.5, 400, 2}, {modules + 1.5, 20, 1}, {modules - 3.0, 200, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.widthDots << " x " << c.heightDots);
+    TQRPictureSettings box;
+    box.Size = {0, 0, c.widthDots * dotMm, c.heightDots * dotMm};
+    const TBarcodePlacement placed = IEBarcodePlacement(box, grid, picture.GetWidth(), picture.GetHeight(), kPrintDpi);
+    EXPECT_EQ(placed.Dots, c.dots);
+    EXPECT_EQ(placed.Modules, modules);
+    EXPECT_NEAR(placed.NeededMm, modules * dotMm, 1e-9);
+    EXPECT_NEAR(placed.RoomMm, c.widthDots * dotMm, 1e-9);
+    if (c.dots == 0) continue;
+    EXPECT_EQ(placed.Width, modules * c.dots);
+    EXPECT_NEAR(placed.Height, c.heightDots, 1);  // as tall as the box
+    TBitmap printed;
+    IEResampleBarcode(picture, grid, placed, printed);
+    ASSERT_EQ(printed.GetHeight(), placed.Height);
+    // The bars run over the box's height (less the picture's own margins):
+    // the first bar's column is dark in nine rows of ten.
+    auto dark = [&](int x, int y) { return !(printed.ScanLine(y)[x >> 3] & (0x80 >> (x & 7))); };
+    int first = 0;
+    while (first < printed.GetWidth() && !dark(first, printed.GetHeight() / 2)) ++first;
+    ASSERT_LT(first, printed.GetWidth());
+    int rows = 0;
+    for (int y = 0; y < printed.GetHeight(); ++y) rows += dark(first, y);
+    EXPECT_GE(rows * 10, printed.GetHeight() * 9);
+  }
+}
+
+// The card and the batch window show a barcode as the cards print it: its
+// modules' printed width at the printer's resolution, centred in the box,
+// its bars the box's height; not stretched over the whole box.
+TEST_F(BarcodeWindow, TheCardAndTheBatchWindowShowTheBarcodeAsItPrints) {
+  TBarcode barcode(nullptr);
+  barcode.SetBar_CodeType(CODE39);
+  barcode.SetBar_HumanReadable(false);
+  barcode.SetBar_Caption("31415926");
+  TBitmap picture;
+  RenderBarcodeAt(&barcode, picture, kPrintDpi);
+  const TRect box = Bounds(16, 186, 150, 24);
+  TQRPictureSettings settings;
+  settings.Size = {0, 0, ScreenPixelsToMm(box.Width()), ScreenPixelsToMm(box.Height())};
+  const TBarcodePlacement placed = IEBarcodePlacement(settings, IEFindBarcodeGrid(picture), picture.GetWidth(),
+                                                      picture.GetHeight(), kPrintDpi);
+  ASSERT_GE(placed.Dots, 2);
+  const double shownWidth = placed.Width * 96.0 / kPrintDpi;
+  ASSERT_LT(shownWidth, box.Width() - 20);  // narrower than the box: a stretch would show
+  FormPicEdit->Show();
+  for (TImage* item : {static_cast<TImage*>(main_->BarcodeSet), FormPicEdit->BarcodePrint}) {
+    SCOPED_TRACE(item->Name);
+    item->SetBoundsRect(box);
+    item->SetVisible(true);
+    item->GetPicture()->Assign(&picture);
+    auto* parent = static_cast<TWinControl*>(item->GetParent());
+    TBitmap shown;
+    shown.SetSize(parent->GetWidth(), parent->GetHeight());
+    shown.GetCanvas()->Brush->Color = clWhite;
+    shown.GetCanvas()->FillRect(Rect(0, 0, shown.GetWidth(), shown.GetHeight()));
+    parent->PaintTo(shown.GetCanvas(), 0, 0);
+    // The dark columns of the box's middle row, and how many rows the first
+    // bar darkens.
+    auto dark = [&](int x, int y) { return qGray(shown.Image().pixel(x, y)) < 100; };
+    const int middle = box.Top + box.Height() / 2;
+    int left = box.Right, right = box.Left - 1;
+    for (int x = box.Left; x < box.Right; ++x)
+      if (dark(x, middle)) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_LE(left, right);
+    EXPECT_NEAR(right + 1 - left, shownWidth, 3);
+    EXPECT_NEAR((left + right + 1) / 2.0, box.Left + box.Width() / 2.0, 2);
+    int rows = 0;
+    for (int y = box.Top; y < box.Bottom; ++y) rows += dark(left, y);
+    EXPECT_GE(rows, box.Height() * 8 / 10);
+
+    // Another record's barcode of the same size shows its own bars.
+    auto middleRow = [&] {
+      TBitmap again;
+      again.SetSize(parent->GetWidth(), parent->GetHeight());
+      parent->PaintTo(again.GetCanvas(), 0, 0);
+      std::string row;
+      for (int x = box.Left; x < box.Right; ++x) row += qGray(again.Image().pixel(x, middle)) < 100 ? '1' : '0';
+      return row;
+    };
+    const std::string first = middleRow();
+    TBitmap other;
+    barcode.SetBar_Caption("27182818");
+    RenderBarcodeAt(&barcode, other, kPrintDpi);
+    ASSERT_EQ(other.GetWidth(), picture.GetWidth());
+    static_cast<TBitmap*>(item->GetPicture()->GetGraphic())->Assign(&other);
+    EXPECT_NE(middleRow(), first);
+    barcode.SetBar_Caption("31415926");
+  }
+}
+
 // The batch run again over the same records stores each picture over the
 // one it replaces: the memo file grows by less than a tenth, and every
 // record's picture reads back from the table's files.
@@ -1053,6 +1167,50 @@ TEST_P(BarcodeBatch, EveryRecordsPictureScansBackToItsText) {
     const auto found = scans.find(files[size_t(i)]);
     ASSERT_NE(found, scans.end()) << "record " << i << " (" << s.text(i) << ") was not read";
     EXPECT_EQ(found->second.text, s.scanned(s.text(i))) << "record " << i << " as " << found->second.type;
+  }
+}
+
+// Printed into the barcode boxes of the stock card and of the library's
+// landscape work card (about 40 x 6 mm, so that the box's height never
+// decides), every record's barcode spans the box at whole printer dots a
+// module and zbarimg reads it from the PDF rendered at 300 dots an inch.
+TEST_P(BarcodeBatch, PrintedInTheLibraryBoxesEveryBarcodeScans) {
+  const Symbology& s = GetParam();
+  constexpr int kRecords = 3;
+  UseTable(kRecords, "AAAA", s.text);
+  form_->Show();
+  ClickItem(form_->RGCodetyp, s.item);
+  RunBatch();
+  const struct {
+    const char* card;
+    TRect box;  // on the design surface
+  } cards[] = {{"stock card", Bounds(16, 186, 150, 24)}, {"work card", Bounds(20, 180, 150, 26)}};
+  for (const auto& c : cards) {
+    SCOPED_TRACE(c.card);
+    main_->BarcodeSet->SetBoundsRect(c.box);
+    main_->BarcodeSet->SetVisible(true);
+    main_->PlacePrintTwins();
+    const std::string pdf = getenv("CW_PRINTER_PDF");
+    fs::remove(pdf);
+    main_->QuickRep1->PrinterSettings.FirstPage = 1;
+    main_->QuickRep1->PrinterSettings.LastPage = 0;
+    main_->QuickRep1->Print();
+    EXPECT_TRUE(main_->QRDBBarCode->BarcodesTooSmall().empty());
+    const std::string pages = program_.Home().File(std::string("printed-") + s.name + "-" + c.card);
+    fs::create_directories(pages);
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "300", "-png", QString::fromStdString(pdf),
+                                             QString::fromStdString(pages + "/page")}),
+              0);
+    std::multiset<std::string> scanned, expected;
+    for (const auto& page : fs::directory_iterator(pages)) {
+      QProcess run;
+      run.start("zbarimg", {"--quiet", "--raw", QString::fromStdString(page.path().string())});
+      run.waitForFinished(60000);
+      for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        scanned.insert(line.trimmed().toStdString());
+    }
+    for (int i = 0; i < kRecords; ++i) expected.insert(s.scanned(s.text(i)));
+    EXPECT_EQ(scanned, expected);
   }
 }
 

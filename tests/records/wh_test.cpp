@@ -11,6 +11,7 @@
 
 #include "designer/cardprogram.h"
 #include "designer/screenmm.h"
+#include "platform/report/qreport.h"
 #include "platform/dialogs/commdlg.h"
 #include "platform/db/dbtest_support.h"
 #include "imaging/view/qrdbpix.h"
@@ -21,22 +22,19 @@ using cardtest::CardProgram;
 
 namespace {
 
-TEST(LayoutUnits, PixelsPerMillimetreNeverDividesByZero) {
+// Millimetres are the card report's: a millimetre shown or typed is one
+// printed, not a fifth more as a truncated screen factor made it.
+TEST(LayoutUnits, MillimetresAreThePrintedOnes) {
   struct Case {
-    int pixels, millimetres, dpi;
+    int dpi;
     double expected;
-  } cases[] = {
-      {1024, 320, 96, 3},           // the integer quotient
-      {1920, 508, 96, 3},           // 3.78 counted as 3, as always
-      {1024, 0, 96, 96 / 25.4},     // no physical size reported
-      {1024, -5, 120, 120 / 25.4},  // nonsense size
-      {100, 320, 144, 144 / 25.4},  // a quotient of 0
-      {0, 0, 0, 96 / 25.4},         // nothing known at all
-  };
-  for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(PixelsPerMm(c.pixels, c.millimetres, c.dpi), c.expected)
-        << c.pixels << " px / " << c.millimetres << " mm";
-  EXPECT_GT(ScreenPixelsPerMm(), 0);
+  } cases[] = {{96, 96 / 25.4}, {120, 120 / 25.4}, {0, 96 / 25.4}, {-5, 96 / 25.4}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(PixelsPerMm(c.dpi), c.expected) << c.dpi << " dpi";
+  // The factor the report prints design pixels with.
+  EXPECT_NEAR(ScreenPixelsPerMm() * ScreenPixelsToMm(1000), 1000, 1e-9);
+  // The stock card, 336 x 222 pixels, is its printed 88.90 x 58.74 mm.
+  EXPECT_EQ(PixelsAsMm(336, PixelsPerMm(96)), "88.90");
+  EXPECT_EQ(PixelsAsMm(222, PixelsPerMm(96)), "58.74");
   EXPECT_EQ(PixelsAsMm(322, 3), "107.33");
   EXPECT_EQ(PixelsAsMm(0, 3), "0.00");
   // Typed millimetres round to the nearest pixel: 107.33 mm is 322 pixels

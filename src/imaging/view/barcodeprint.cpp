@@ -118,9 +118,12 @@ TBarcodeGrid FindGrid(const TDarkMask& mask) {
 void Resample(const TDarkMask& mask, const TBarcodeGrid& grid, const TBarcodePlacement& p, TBitmap& out) {
   const int64_t k = p.Dots, m = grid.Pixels;
   // Each output dot takes the source pixel at the middle of its share of
-  // the module, so a module's dots never reach into the next module.
+  // the module, so a module's dots never reach into the next module; across
+  // the bars the picture is spread over the box's whole height.
+  const int64_t across = grid.Turned ? mask.Width() : mask.Height();
+  const int64_t outAcross = std::max(1, grid.Turned ? p.Width : p.Height);
   auto alongSource = [&](int i) { return int(grid.Phase + i / k * m + (2 * (i % k) + 1) * m / (2 * k)); };
-  auto acrossSource = [&](int i) { return int((2 * int64_t(i) + 1) * m / (2 * k)); };
+  auto acrossSource = [&](int i) { return int((2 * int64_t(i) + 1) * across / (2 * outAcross)); };
   std::vector<int> sx(size_t(std::max(p.Width, 0))), sy(size_t(std::max(p.Height, 0)));
   for (int x = 0; x < p.Width; ++x) sx[size_t(x)] = grid.Turned ? acrossSource(x) : alongSource(x);
   for (int y = 0; y < p.Height; ++y) sy[size_t(y)] = grid.Turned ? alongSource(y) : acrossSource(y);
@@ -160,14 +163,19 @@ TBarcodePlacement IEBarcodePlacement(const TQRPictureSettings& settings, const T
   const int left = CeilDiv(r.X0, unit), right = FloorDiv(int64_t(r.X1) + 1, unit);
   const int top = CeilDiv(r.Y0, unit), bottom = FloorDiv(int64_t(r.Y1) + 1, unit);
   const int W = right - left, H = bottom - top;
-  const int along = grid.Turned ? bh : bw, across = grid.Turned ? bw : bh;
+  const int along = grid.Turned ? bh : bw;
   const int modules = CeilDiv(along - grid.Phase, grid.Pixels);
   const int roomAlong = grid.Turned ? H : W, roomAcross = grid.Turned ? W : H;
+  p.Modules = std::max(modules, 0);
+  p.RoomMm = grid.Turned ? settings.Size.Height : settings.Size.Width;
+  p.NeededMm = p.Modules * 25.4 / dpi;
   if (modules < 1 || roomAlong < 1 || roomAcross < 1) return p;
-  const int64_t dots = std::min<int64_t>(roomAlong / modules, int64_t(roomAcross) * grid.Pixels / across);
+  // Only the length decides the module's dots: bars are as tall as the
+  // box, whatever the stored picture's proportions.
+  const int dots = roomAlong / modules;
   if (dots < 1) return p;
-  p.Dots = int(dots);
-  const int outAlong = modules * p.Dots, outAcross = CeilDiv(int64_t(across) * p.Dots, grid.Pixels);
+  p.Dots = dots;
+  const int outAlong = modules * p.Dots, outAcross = roomAcross;
   p.Width = grid.Turned ? outAcross : outAlong;
   p.Height = grid.Turned ? outAlong : outAcross;
   r.Xi = (left + (W - p.Width) / 2) * unit;
@@ -220,12 +228,14 @@ TBarBlock FindBarBlock(const TBitmap& printed, bool turned) {
 }  // namespace
 
 TBarcodePrint IEDrawReportBarcode(TCanvas* canvas, const TBitmap& picture, const TQRPictureSettings& settings,
-                                  int dpi, const TBarcodeFill& fill, TQRPicturePlacement& placed) {
+                                  int dpi, const TBarcodeFill& fill, TQRPicturePlacement& placed,
+                                  TBarcodePlacement* layout) {
   if (picture.GetWidth() < 1 || picture.GetHeight() < 1) return bpNoBars;
   const TDarkMask mask(picture);
   const TBarcodeGrid grid = FindGrid(mask);
   if (grid.Pixels < 1) return bpNoBars;
   const TBarcodePlacement p = IEBarcodePlacement(settings, grid, picture.GetWidth(), picture.GetHeight(), dpi);
+  if (layout) *layout = p;
   if (p.Dots < 1) return bpTooSmall;
   TBitmap bars;
   Resample(mask, grid, p, bars);

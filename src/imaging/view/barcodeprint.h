@@ -1,6 +1,7 @@
 // A barcode picture printed so that it scans: each module becomes a whole
-// number of printer dots, the largest number that lets the picture fit its
-// box, centred there and never smoothed. A picture resampled by a fraction
+// number of printer dots, the largest number that lets the bars fit the
+// box's length, centred there, as tall as the box (a barcode's height is
+// free) and never smoothed. A picture resampled by a fraction
 // gets bars of uneven widths that scanners cannot read at a card printer's
 // resolution.
 //
@@ -36,7 +37,13 @@ TBarcodeGrid IEFindBarcodeGrid(const TBitmap& picture);
 struct TBarcodePlacement {
   // Printer dots per module; 0 when not even one dot fits the box.
   int Dots = 0;
-  // The picture at Dots per module, in printer dots.
+  // Modules along the bars (0 without a grid): at one dot each, the
+  // length the box needs at least.
+  int Modules = 0;
+  // The box's length along the bars and the least it needs (Modules
+  // dots), in millimetres, for saying why a barcode does not fit.
+  double RoomMm = 0, NeededMm = 0;
+  // The picture at Dots per module and the box's height, in printer dots.
   int Width = 0, Height = 0;
   // Its box and drawn part in page pixels (the part is the whole picture).
   TQRPicturePlacement Placement;
@@ -45,7 +52,8 @@ TBarcodePlacement IEBarcodePlacement(const TQRPictureSettings& settings, const T
                                      int dpi);
 
 // The picture at p.Dots dots per module, p.Width x p.Height, 1 bit (bit
-// set = white): every module the same whole number of dots.
+// set = white): every module the same whole number of dots, the picture
+// spread across the bars over the box's height.
 void IEResampleBarcode(const TBitmap& picture, const TBarcodeGrid& grid, const TBarcodePlacement& p, TBitmap& out);
 
 enum TBarcodePrint { bpNoBars, bpTooSmall, bpPrinted };
@@ -56,5 +64,7 @@ using TBarcodeFill = std::function<void(const TRect& box, TColor color)>;
 // then each bar), the rest of the picture (its digits) on `canvas`. Nothing
 // is drawn when the picture shows no bars or not one dot per module fits
 // the box: the caller then prints it as any other picture.
+// `layout`, when given, receives the placement, also of one too small.
 TBarcodePrint IEDrawReportBarcode(TCanvas* canvas, const TBitmap& picture, const TQRPictureSettings& settings,
-                                  int dpi, const TBarcodeFill& fill, TQRPicturePlacement& placed);
+                                  int dpi, const TBarcodeFill& fill, TQRPicturePlacement& placed,
+                                  TBarcodePlacement* layout = nullptr);

@@ -175,6 +175,7 @@ bool TQRDBPix::PrintBarcode(double OfsX, double OfsY) {
   }
   TQRPrinter* printer = ParentReport->QRPrinter;
   TQRPicturePlacement placed;
+  TBarcodePlacement layout;
   const TBarcodePrint printed = IEDrawReportBarcode(
       printer->Canvas, bitmap, PictureSettings(OfsX, OfsY), printerDpi_,
       [printer](const TRect& box, TColor color) {
@@ -183,10 +184,11 @@ bool TQRDBPix::PrintBarcode(double OfsX, double OfsY) {
         fill.Color = color;
         printer->AddDrawing(std::move(fill));
       },
-      placed);
+      placed, &layout);
   if (printed == bpTooSmall) {
     const TField* text = BarcodeTextField.empty() ? nullptr : blob->DataSet()->FindField(BarcodeTextField);
-    tooSmall_.push_back({record, ParentReport->PageNumber(), text ? text->GetAsString() : std::string()});
+    tooSmall_.push_back({record, ParentReport->PageNumber(), text ? text->GetAsString() : std::string(),
+                         layout.RoomMm, layout.NeededMm});
   }
   if (printed != bpPrinted) return false;
   KeepPlacement(placed);

@@ -53,6 +53,8 @@ class TQRDBPix : public TQRPicturePrintable {
     int Record;  // counted from 1
     int Page;
     std::string Text;  // of BarcodeTextField
+    // The box's length along the bars and the least the barcode needs.
+    double RoomMm = 0, NeededMm = 0;
   };
   const std::vector<TTooSmall>& BarcodesTooSmall() const { return tooSmall_; }
 

@@ -61,7 +61,17 @@ void TLabel::Paint() {
   std::string shown = StripHotkey(GetText());
   TSize size = c->TextExtent(shown);
   int y = Layout == tlTop ? 0 : Layout == tlCenter ? (r.Height() - size.cy) / 2 : r.Height() - size.cy;
-  DrawCaption(c, Rect(r.Left, y, r.Right, y + size.cy), GetText(), Alignment, GetEnabled());
+  if (shown.empty()) return;
+  int x = r.Left;
+  if (Alignment == taCenter) x = r.Left + (r.Width() - size.cx) / 2;
+  if (Alignment == taRightJustify) x = r.Right - size.cx;
+  // Clipped to the label, not to the text's cell: an underline lies below
+  // the cell, and the label shows it as the printed text does.
+  c->BkMode = TRANSPARENT;
+  const TColor keep = c->Font->Color;
+  if (!GetEnabled()) c->Font->Color = clGrayText;
+  c->TextRect(r, x, y, shown);
+  c->Font->Color = keep;
 }
 
 // TButtonControl ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "control_log.h"
 #include "platform/controls/checklst.h"
+#include "platform/controls/extctrls.h"
 #include "platform/controls/richedit.h"
 #include "platform/controls/stdctrls.h"
 
@@ -379,6 +380,53 @@ TEST(RichEditTest, SelectionAttributesAndParagraphs) {
   EXPECT_EQ(rich.AlignmentOfLine(0), taLeftJustify);
   rich.Undo();
   EXPECT_EQ(rich.GetText(), "abcd\r\nef");
+}
+
+// A label shows the styles of its font as printed text shows them: an
+// underline below the characters' cell is drawn, not clipped away.
+TEST(LabelTest, AnUnderlineBelowTheTextIsShown) {
+  // The longest dark run of any row, and the row it is in.
+  auto longestRow = [](bool underlined, const char* face) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 60);
+    TPanel panel(nullptr);
+    panel.SetParent(&form);
+    panel.BevelOuter = bvNone;
+    panel.SetBounds(0, 0, 160, 40);
+    panel.SetColor(clWhite);
+    TLabel label(nullptr);
+    label.SetParent(&panel);
+    label.SetAutoSize(false);
+    label.SetTransparent(true);
+    label.SetBounds(4, 4, 150, 30);
+    label.GetFont()->Name = face;
+    label.GetFont()->Height = -16;
+    label.GetFont()->Color = clBlack;
+    label.GetFont()->Style = underlined ? TFontStyles(fsUnderline) : TFontStyles();
+    label.SetCaption("工作证号码");
+    TBitmap target;
+    target.SetSize(160, 40);
+    panel.PaintTo(target.GetCanvas(), 0, 0);
+    label.SetParent(nullptr);
+    panel.SetParent(nullptr);
+    int longest = 0;
+    for (int y = 0; y < 40; ++y) {
+      int run = 0;
+      for (int x = 0; x < 160; ++x) {
+        const TColor c = target.GetCanvas()->GetPixel(x, y);
+        run = GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128 ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    }
+    return longest;
+  };
+  for (const char* face : {"宋体", "黑体", "Arial"}) {
+    SCOPED_TRACE(face);
+    // Five characters of 16 pixels: an underline runs most of 80 pixels,
+    // no stroke of the plain text does.
+    EXPECT_GE(longestRow(true, face), 60);
+    EXPECT_LT(longestRow(false, face), 40);
+  }
 }
 
 }  // namespace
