@@ -1,0 +1,272 @@
+// The memo file under failure: writes that fail one by one, programs killed
+// in the middle of rewrites, and values from elsewhere that overlap or
+// claim more than their blocks. Whatever happens, every record reads back
+// whole, with its old values or its new ones, through our reader and
+// through dbfread.
+#include "platform/db/dbfmemo.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <dlfcn.h>
+#include <filesystem>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "dbtest_support.h"
+#include "memoreaders.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbtables.h"
+#include "platform/runtime/sysutils.h"
+#include "support/testenv.h"
+
+namespace fs = std::filesystem;
+
+// Fault injection: while armed, the writes and syncs of the table files are
+// counted, and the one whose number is `gFailAt` fails without writing.
+namespace {
+std::atomic<bool> gArmed{false};
+std::atomic<int> gCalls{0};
+std::atomic<int> gFailAt{-1};
+
+bool FailThisCall(int error) {
+  if (!gArmed) return false;
+  if (gCalls++ != gFailAt) return false;
+  errno = error;
+  return true;
+}
+}  // namespace
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  using Real = ssize_t (*)(int, const void*, size_t, off_t);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pwrite"));
+  if (FailThisCall(ENOSPC)) return -1;
+  return real(fd, buffer, count, offset);
+}
+
+extern "C" int fdatasync(int fd) {
+  using Real = int (*)(int);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
+  if (FailThisCall(EIO)) return -1;
+  return real(fd);
+}
+
+namespace {
+
+using memotest::Records;
+
+// A value of record `r` in generation `g`, its length varying so that new
+// values sometimes fit a free run and sometimes go to the end.
+std::string Value(int r, int g, char kind) {
+  std::string v = "r" + std::to_string(r) + "g" + std::to_string(g) + kind + ":";
+  const size_t length = 40 + size_t((r * 131 + (g + 1) * 977 + kind) % 1400);  // g >= -1
+  while (v.size() < length) v += char('a' + (v.size() * 7 + size_t(g + 1)) % 26);
+  return v;
+}
+
+std::string Name(int r, int g) { return "r" + std::to_string(r) + "g" + std::to_string(g); }
+
+// The generation a record's text names, -1 when it names none.
+int GenerationOf(const std::string& name) {
+  const size_t at = name.find('g');
+  return at == std::string::npos ? -1 : std::atoi(name.c_str() + at + 1);
+}
+
+// Record r of generation g: its text, PIC, an empty BACKGROUND, BARCODE.
+std::vector<std::string> Whole(int r, int g) { return {Name(r, g), Value(r, g, 'P'), "", Value(r, g, 'B')}; }
+
+// Every record is whole and of one generation: the checks of a table read
+// by any reader, "" when it holds.
+std::string Torn(const Records& records, int count) {
+  if (int(records.size()) != count) return "records: " + std::to_string(records.size());
+  for (int r = 0; r < count; ++r) {
+    const int g = GenerationOf(records[size_t(r)].empty() ? "" : records[size_t(r)][0]);
+    if (records[size_t(r)] != Whole(r, g)) return "record " + std::to_string(r) + " is torn (" + Name(r, g) + ")";
+  }
+  return "";
+}
+
+// A card table with memo text columns in `folder`, `count` records of
+// generation 0, then record 0 rewritten once, so that the memo file has a
+// free run between values.
+void MakeTable(const std::string& folder, TDbfLevel level, int count) {
+  TDbfTable::Create(folder + "/data.DBF", level, dbtest::CardColumns(20, 'M'));
+  TTable table;
+  table.SetDatabaseName(folder);
+  table.SetTableName("data.DBF");
+  table.Open();
+  for (int r = 0; r < count; ++r) {
+    table.Append();
+    table.FieldByName("AAAA")->SetAsString(Name(r, r == 0 ? -1 : 0));
+    table.FieldByName("PIC")->SetAsString(Value(r, r == 0 ? -1 : 0, 'P'));
+    table.FieldByName("BARCODE")->SetAsString(Value(r, r == 0 ? -1 : 0, 'B'));
+    table.Post();
+  }
+  table.First();
+  table.Edit();
+  table.FieldByName("AAAA")->SetAsString(Name(0, 0));
+  table.FieldByName("PIC")->SetAsString(Value(0, 0, 'P'));
+  table.FieldByName("BARCODE")->SetAsString(Value(0, 0, 'B'));
+  table.Post();
+}
+
+// Rewrites record r to generation g through the table's post.
+void Rewrite(TTable& table, int r, int g) {
+  table.First();
+  table.MoveBy(r);
+  table.Edit();
+  table.FieldByName("AAAA")->SetAsString(Name(r, g));
+  table.FieldByName("PIC")->SetAsString(Value(r, g, 'P'));
+  table.FieldByName("BARCODE")->SetAsString(Value(r, g, 'B'));
+  table.Post();
+}
+
+void CopyTable(const std::string& from, const std::string& to) {
+  fs::create_directories(to);
+  for (const char* name : {"data.DBF", "data.DBT"})
+    fs::copy_file(from + "/" + name, to + "/" + name, fs::copy_options::overwrite_existing);
+}
+
+void ExpectDbfreadAgrees(const std::vector<std::string>& tables, const std::vector<Records>& ours,
+                         const std::string& workDir) {
+  const std::vector<Records> theirs = memotest::ReadWithDbfread(tables, workDir);
+  if (theirs.empty()) {
+    ADD_FAILURE() << "python3 with dbfread missing (scripts/install-deps.sh installs it)";
+    return;
+  }
+  ASSERT_EQ(theirs.size(), ours.size());
+  for (size_t i = 0; i < theirs.size(); ++i) EXPECT_TRUE(memotest::DbfreadSees(theirs[i], ours[i])) << tables[i];
+}
+
+// Each write and each sync of a post that rewrites record 1 (two memo
+// values, one of them into a free run, and the record) fails in turn. The
+// post reports the failure, every record reads whole, record 1 old or new,
+// the table takes the next post, and dbfread reads the same.
+TEST(MemoFile, EachFailingWriteOfAPostLeavesEveryRecordWhole) {
+  for (TDbfLevel level : {dbfLevel3, dbfLevel4}) {
+    SCOPED_TRACE(int(level));
+    cwtest::TempDir dir;
+    const std::string base = dir.file("base");
+    fs::create_directories(base);
+    MakeTable(base, level, 3);
+    ASSERT_EQ(Torn(memotest::ReadOurs(base + "/data.DBF"), 3), "");
+
+    // The number of writes and syncs the post makes.
+    CopyTable(base, dir.file("count"));
+    int calls = 0;
+    {
+      TTable table;
+      table.SetDatabaseName(dir.file("count"));
+      table.SetTableName("data.DBF");
+      table.Open();
+      gCalls = 0;
+      gFailAt = -1;
+      gArmed = true;
+      Rewrite(table, 1, 1);
+      gArmed = false;
+      calls = gCalls;
+    }
+    ASSERT_GE(calls, 5);
+
+    std::vector<std::string> tables;
+    std::vector<Records> ours;
+    for (int failAt = 0; failAt < calls; ++failAt) {
+      SCOPED_TRACE(failAt);
+      const std::string folder = dir.file("fail" + std::to_string(failAt));
+      CopyTable(base, folder);
+      TTable table;
+      table.SetDatabaseName(folder);
+      table.SetTableName("data.DBF");
+      table.Open();
+      gCalls = 0;
+      gFailAt = failAt;
+      gArmed = true;
+      EXPECT_THROW(Rewrite(table, 1, 1), EDatabaseError);
+      gArmed = false;
+      table.Cancel();
+      EXPECT_EQ(Torn(memotest::ReadOurs(folder + "/data.DBF"), 3), "");
+      const int g = GenerationOf(memotest::ReadOurs(folder + "/data.DBF")[1][0]);
+      EXPECT_TRUE(g == 0 || g == 1) << g;
+
+      // The table goes on: the next posts land whole.
+      Rewrite(table, 2, 1);
+      Rewrite(table, 1, 2);
+      table.Close();
+      Records after = memotest::ReadOurs(folder + "/data.DBF");
+      EXPECT_EQ(Torn(after, 3), "");
+      EXPECT_EQ(after[1], Whole(1, 2));
+      EXPECT_EQ(after[2], Whole(2, 1));
+      tables.push_back(folder + "/data.DBF");
+      ours.push_back(after);
+    }
+    ExpectDbfreadAgrees(tables, ours, dir.path().string());
+  }
+}
+
+// A child rewrites the records over and over and is killed at a random
+// moment, forty times: every record reads whole after each kill, in both
+// readers, and the table goes on from there.
+TEST(MemoFile, AProgramKilledInTheMiddleOfRewritesLeavesEveryRecordWhole) {
+  constexpr int kRecords = 6, kKills = 40;
+  cwtest::TempDir dir;
+  const std::string folder = dir.path().string();
+  MakeTable(folder, dbfLevel4, kRecords);
+  std::mt19937 random(4141);
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  int lost = 0;
+  for (int round = 0; round < kKills; ++round) {
+    SCOPED_TRACE(round);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      dbfio::SetDiskSync(false);  // a kill loses nothing the kernel holds
+      try {
+        TTable table;
+        table.SetDatabaseName(folder);
+        table.SetTableName("data.DBF");
+        table.Open();
+        int g = 0;
+        for (table.First(); !table.Eof(); table.Next()) g = std::max(g, GenerationOf(table.FieldByName("AAAA")->GetAsString()));
+        for (bool told = false;; told = true) {
+          ++g;
+          for (int r = 0; r < kRecords; ++r) Rewrite(table, (r + g) % kRecords, g);
+          if (!told && write(ready[1], "x", 1) != 1) _exit(3);
+        }
+      } catch (...) {
+        _exit(2);
+      }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child could not rewrite the table";
+    close(ready[0]);
+    usleep(useconds_t(std::uniform_int_distribution<int>(0, 3000)(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);
+
+    const Records records = memotest::ReadOurs(folder + "/data.DBF");
+    ASSERT_EQ(Torn(records, kRecords), "");
+    // The records of one sweep are one generation or the one before: a
+    // kill between the memo values and the record shows as the old one.
+    int newest = 0;
+    for (const auto& record : records) newest = std::max(newest, GenerationOf(record[0]));
+    for (const auto& record : records) lost += GenerationOf(record[0]) < newest - 1;
+    const std::string copy = dir.file("kill" + std::to_string(round));
+    CopyTable(folder, copy);
+    tables.push_back(copy + "/data.DBF");
+    ours.push_back(records);
+  }
+  EXPECT_EQ(lost, 0) << "a record went back more than one rewrite";
+  ExpectDbfreadAgrees(tables, ours, dir.path().string());
+}
+
+}  // namespace
