@@ -210,16 +210,17 @@ void TDbfMemo::Undo() noexcept {
   if (!undo_.Active) return;
   const TUndo undo = undo_;
   undo_ = TUndo{};
-  if (undo.WrittenNextFree == undo.NextFree) return;
   try {
     // Contents another program added after ours keep the tail.
     uint8_t header[4];
-    if (dbfio::ReadAt(fd_, 0, header, 4) && dbfio::Get32(header) == undo.WrittenNextFree) {
+    if (!dbfio::ReadAt(fd_, 0, header, 4) || dbfio::Get32(header) != undo.WrittenNextFree) return;
+    if (undo.WrittenNextFree != undo.NextFree) {
       dbfio::Put32(header, undo.NextFree);
       dbfio::WriteAt(fd_, 0, header, 4, path_);
       dbfio::Flush(fd_, path_);
-      dbfio::Truncate(fd_, undo.FileSize, path_);
     }
+    // Also the part of a content whose write failed past the end.
+    if (dbfio::FileSize(fd_) > undo.FileSize) dbfio::Truncate(fd_, undo.FileSize, path_);
     Reload();
   } catch (const EDatabaseError&) {
     // The post already fails with its own error; blocks no record names
