@@ -141,6 +141,33 @@ void ExpectDbfreadAgrees(const std::vector<std::string>& tables, const std::vect
   for (size_t i = 0; i < theirs.size(); ++i) EXPECT_TRUE(memotest::DbfreadSees(theirs[i], ours[i])) << tables[i];
 }
 
+// Level III texts end at their first end mark, wherever it lies: in the
+// text's own block, blocks later, or nowhere (the text runs to the end of
+// the file); a new text goes after the furthest of them.
+TEST(MemoFile, LevelThreeTextsEndAtTheirFirstEndMark) {
+  cwtest::TempDir dir;
+  const std::string memo = dir.file("data.DBT");
+  TDbfMemo::Create(memo, false, "DATA");
+  std::string bytes = dbtest::ReadFile(memo);
+  bytes[0] = 5;  // next free block
+  bytes += std::string("short\x1A\x1A", 7) + std::string(505, 'x');      // block 1
+  bytes += std::string(700, 'l') + "\x1A" + std::string(323, 'y');      // blocks 2 and 3
+  bytes += std::string(600, 'u');                                       // 4 and on, unended
+  dbtest::WriteFile(memo, bytes);
+  auto file = TDbfMemo::Open(memo, false, false);
+  EXPECT_EQ(file->Read(1), "short");
+  EXPECT_EQ(file->Read(2), std::string(700, 'l'));
+  EXPECT_EQ(file->Read(3), std::string(188, 'l'));
+  EXPECT_EQ(file->Read(4), std::string(600, 'u'));
+  EXPECT_EQ(file->Size(4), 600);
+  EXPECT_EQ(file->Extent(2).End, 4u);
+  EXPECT_EQ(file->Extent(4).End, 6u);
+  std::vector<TMemoExtent> taken{file->Extent(1), file->Extent(2), file->Extent(4)};
+  EXPECT_EQ(file->Write("new", taken), 6u);
+  EXPECT_EQ(file->Read(6), "new");
+  EXPECT_EQ(file->Read(4), std::string(600, 'u') + std::string(424, '\0') + "new") << "runs on to the new end mark";
+}
+
 // Each write and each sync of a post that rewrites record 1 (two memo
 // values, one of them into a free run, and the record) fails in turn. The
 // post reports the failure, every record reads whole, record 1 old or new,
