@@ -174,6 +174,16 @@ uint32_t TDbfMemo::Write(const std::string& data, std::vector<TMemoExtent>& take
   std::string content = Content(data);
   const uint64_t blocks = (content.size() + blockSize_ - 1) / blockSize_;
   content.resize(size_t(blocks * blockSize_), '\0');
+  // A text that runs to the end of the file gets its end marks there first,
+  // so that it reads as before when something is added after it.
+  if (!lengthHeaders_ && fileSize_ > int64_t(FirstBlock()) * blockSize_ && TextEnd(uint32_t((fileSize_ - 1) / blockSize_)) < 0) {
+    const char marks[2] = {kTextEnd, kTextEnd};
+    dbfio::WriteAt(fd_, fileSize_, marks, 2, path_);
+    dbfio::Flush(fd_, path_);
+    taken.push_back({uint32_t(fileSize_ / blockSize_), (uint64_t(fileSize_) + 2 + blockSize_ - 1) / blockSize_});
+    fileSize_ += 2;
+    textEndsKnown_ = false;
+  }
   // The first run no content claims that holds it; past the last claim
   // every run is long enough.
   std::sort(taken.begin(), taken.end(), [](const TMemoExtent& a, const TMemoExtent& b) { return a.First < b.First; });
