@@ -1,5 +1,6 @@
 #include "platform/db/dbf.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -237,7 +238,11 @@ void TDbfTable::Zap() {
 }
 
 uint32_t TDbfTable::BlockOf(const TDbfField& field, const std::vector<uint8_t>& record) const {
-  const uint8_t* p = record.data() + field.Offset;
+  return BlockAt(field, record.data());
+}
+
+uint32_t TDbfTable::BlockAt(const TDbfField& field, const uint8_t* record) const {
+  const uint8_t* p = record + field.Offset;
   if (field.Length == 4) return dbfio::Get32(p);
   uint64_t block = 0;
   bool digits = false, ended = false;
@@ -284,18 +289,21 @@ void TDbfTable::TakenBlocks(std::vector<TMemoExtent>& taken) const {
   const int64_t count = std::min<int64_t>(HeaderCount(fd_, path_), (size - headerLength_) / recordLength_);
   constexpr int64_t kChunk = 1024;
   std::vector<uint8_t> records;
+  std::vector<uint32_t> blocks;
   for (int64_t first = 0; first < count; first += kChunk) {
     const int64_t n = std::min(kChunk, count - first);
     records.resize(size_t(n * recordLength_));
     if (!dbfio::ReadAt(fd_, headerLength_ + first * recordLength_, records.data(), n * recordLength_))
       throw EDatabaseError("数据表" + path_ + "不完整（文件被截断）。");
-    for (int64_t i = 0; i < n; ++i) {
-      const std::vector<uint8_t> record(records.begin() + i * recordLength_, records.begin() + (i + 1) * recordLength_);
+    for (int64_t i = 0; i < n; ++i)
       for (const TDbfField& f : fields_)
         if (f.IsBlob())
-          if (const uint32_t block = BlockOf(f, record)) taken.push_back(memo_->Extent(block));
-    }
+          if (const uint32_t block = BlockAt(f, records.data() + i * recordLength_)) blocks.push_back(block);
   }
+  // Values that records share are read once.
+  std::sort(blocks.begin(), blocks.end());
+  blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+  for (const uint32_t block : blocks) taken.push_back(memo_->Extent(block));
 }
 
 TDbfBlobChange::TDbfBlobChange(TDbfTable& table) : table_(table) {

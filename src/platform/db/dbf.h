@@ -93,6 +93,7 @@ class TDbfTable {
   void CheckWritable() const;
   void StampHeader(int64_t count);
   uint32_t BlockOf(const TDbfField& field, const std::vector<uint8_t>& record) const;
+  uint32_t BlockAt(const TDbfField& field, const uint8_t* record) const;
   void TakenBlocks(std::vector<TMemoExtent>& taken) const;
   friend class TDbfBlobChange;
 

@@ -143,7 +143,8 @@ void ExpectDbfreadAgrees(const std::vector<std::string>& tables, const std::vect
 
 // Level III texts end at their first end mark, wherever it lies: in the
 // text's own block, blocks later, or nowhere (the text runs to the end of
-// the file); a new text goes after the furthest of them.
+// the file). A new text goes after the furthest of them, and an unended
+// text first gets its end marks, so that it reads as before.
 TEST(MemoFile, LevelThreeTextsEndAtTheirFirstEndMark) {
   cwtest::TempDir dir;
   const std::string memo = dir.file("data.DBT");
@@ -165,7 +166,8 @@ TEST(MemoFile, LevelThreeTextsEndAtTheirFirstEndMark) {
   std::vector<TMemoExtent> taken{file->Extent(1), file->Extent(2), file->Extent(4)};
   EXPECT_EQ(file->Write("new", taken), 6u);
   EXPECT_EQ(file->Read(6), "new");
-  EXPECT_EQ(file->Read(4), std::string(600, 'u') + std::string(424, '\0') + "new") << "runs on to the new end mark";
+  EXPECT_EQ(file->Read(4), std::string(600, 'u'));
+  EXPECT_EQ(dbtest::ReadFile(memo).substr(4 * 512 + 600, 2), "\x1A\x1A");
 }
 
 // Each write and each sync of a post that rewrites record 1 (two memo
