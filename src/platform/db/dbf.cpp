@@ -284,21 +284,35 @@ TDbfTable::TLock::TLock(TDbfTable& table) : table_(table) {
 
 // The blocks every stored record's BLOB values claim, read under the lock
 // (another program may have changed records since this one read them).
+// Whole records past the header's count (an append that stopped before the
+// header took it in) count too, up to an end-of-file mark: other readers
+// read on to that mark, so their values stay as they are.
 void TDbfTable::TakenBlocks(std::vector<TMemoExtent>& taken) const {
   const int64_t size = dbfio::FileSize(fd_);
-  const int64_t count = std::min<int64_t>(HeaderCount(fd_, path_), (size - headerLength_) / recordLength_);
+  const int64_t counted = HeaderCount(fd_, path_);
+  const int64_t present = (size - headerLength_) / recordLength_;
   constexpr int64_t kChunk = 1024;
   std::vector<uint8_t> records;
   std::vector<uint32_t> blocks;
-  for (int64_t first = 0; first < count; first += kChunk) {
-    const int64_t n = std::min(kChunk, count - first);
+  bool ended = false;
+  for (int64_t first = 0; first < present && !ended; first += kChunk) {
+    const int64_t n = std::min(kChunk, present - first);
     records.resize(size_t(n * recordLength_));
     if (!dbfio::ReadAt(fd_, headerLength_ + first * recordLength_, records.data(), n * recordLength_))
       throw EDatabaseError("数据表" + path_ + "不完整（文件被截断）。");
-    for (int64_t i = 0; i < n; ++i)
-      for (const TDbfField& f : fields_)
-        if (f.IsBlob())
-          if (const uint32_t block = BlockAt(f, records.data() + i * recordLength_)) blocks.push_back(block);
+    for (int64_t i = 0; i < n && !ended; ++i) {
+      const uint8_t* record = records.data() + i * recordLength_;
+      const bool uncounted = first + i >= counted;
+      if (uncounted && record[0] == kFileEnd) ended = true;
+      for (const TDbfField& f : fields_) {
+        if (ended || !f.IsBlob()) continue;
+        try {
+          if (const uint32_t block = BlockAt(f, record)) blocks.push_back(block);
+        } catch (const EDatabaseError&) {
+          if (!uncounted) throw;  // bytes past the records that are no reference
+        }
+      }
+    }
   }
   // Values that records share are read once.
   std::sort(blocks.begin(), blocks.end());

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,15 +131,23 @@ void CopyTable(const std::string& from, const std::string& to) {
     fs::copy_file(from + "/" + name, to + "/" + name, fs::copy_options::overwrite_existing);
 }
 
+// dbfread reads records on to the end-of-file mark, past the header's
+// count: a record an append wrote before the failure that kept the header
+// from taking it in shows there, whole, as `extra`.
 void ExpectDbfreadAgrees(const std::vector<std::string>& tables, const std::vector<Records>& ours,
-                         const std::string& workDir) {
+                         const std::string& workDir, const std::vector<std::string>& extra = {}) {
   const std::vector<Records> theirs = memotest::ReadWithDbfread(tables, workDir);
   if (theirs.empty()) {
     ADD_FAILURE() << "python3 with dbfread missing (scripts/install-deps.sh installs it)";
     return;
   }
   ASSERT_EQ(theirs.size(), ours.size());
-  for (size_t i = 0; i < theirs.size(); ++i) EXPECT_TRUE(memotest::DbfreadSees(theirs[i], ours[i])) << tables[i];
+  for (size_t i = 0; i < theirs.size(); ++i) {
+    Records expected = ours[i];
+    if (!extra.empty() && theirs[i].size() == expected.size() + 1) expected.push_back(extra);
+    EXPECT_TRUE(memotest::DbfreadSees(theirs[i], expected))
+        << tables[i] << ": " << theirs[i].size() << " records, ours " << ours[i].size();
+  }
 }
 
 // Level III texts end at their first end mark, wherever it lies: in the
@@ -170,69 +179,88 @@ TEST(MemoFile, LevelThreeTextsEndAtTheirFirstEndMark) {
   EXPECT_EQ(dbtest::ReadFile(memo).substr(4 * 512 + 600, 2), "\x1A\x1A");
 }
 
-// Each write and each sync of a post that rewrites record 1 (two memo
-// values, one of them into a free run, and the record) fails in turn. The
-// post reports the failure, every record reads whole, record 1 old or new,
-// the table takes the next post, and dbfread reads the same.
+// Appends record r of generation g through the table's post.
+void Append(TTable& table, int r, int g) {
+  table.Append();
+  table.FieldByName("AAAA")->SetAsString(Name(r, g));
+  table.FieldByName("PIC")->SetAsString(Value(r, g, 'P'));
+  table.FieldByName("BARCODE")->SetAsString(Value(r, g, 'B'));
+  table.Post();
+}
+
+// Each write and each sync of a post fails in turn: one that rewrites
+// record 1 (two memo values, one of them into a free run, and the record)
+// and one that adds a record 3. The post reports the failure, every record
+// reads whole, the changed one old or new (the new record there or not),
+// the table takes the next posts, and dbfread reads the same.
 TEST(MemoFile, EachFailingWriteOfAPostLeavesEveryRecordWhole) {
-  for (TDbfLevel level : {dbfLevel3, dbfLevel4}) {
-    SCOPED_TRACE(int(level));
-    cwtest::TempDir dir;
-    const std::string base = dir.file("base");
-    fs::create_directories(base);
-    MakeTable(base, level, 3);
-    ASSERT_EQ(Torn(memotest::ReadOurs(base + "/data.DBF"), 3), "");
+  struct Case {
+    const char* what;
+    std::function<void(TTable&)> post;
+  };
+  const Case cases[] = {{"rewrite", [](TTable& t) { Rewrite(t, 1, 1); }},
+                        {"append", [](TTable& t) { Append(t, 3, 0); }}};
+  for (TDbfLevel level : {dbfLevel3, dbfLevel4})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(int(level)) + " " + c.what);
+      cwtest::TempDir dir;
+      const std::string base = dir.file("base");
+      fs::create_directories(base);
+      MakeTable(base, level, 3);
+      ASSERT_EQ(Torn(memotest::ReadOurs(base + "/data.DBF"), 3), "");
 
-    // The number of writes and syncs the post makes.
-    CopyTable(base, dir.file("count"));
-    int calls = 0;
-    {
-      TTable table;
-      table.SetDatabaseName(dir.file("count"));
-      table.SetTableName("data.DBF");
-      table.Open();
-      gCalls = 0;
-      gFailAt = -1;
-      gArmed = true;
-      Rewrite(table, 1, 1);
-      gArmed = false;
-      calls = gCalls;
+      // The number of writes and syncs the post makes.
+      CopyTable(base, dir.file("count"));
+      int calls = 0;
+      {
+        TTable table;
+        table.SetDatabaseName(dir.file("count"));
+        table.SetTableName("data.DBF");
+        table.Open();
+        gCalls = 0;
+        gFailAt = -1;
+        gArmed = true;
+        c.post(table);
+        gArmed = false;
+        calls = gCalls;
+      }
+      ASSERT_GE(calls, 5);
+
+      std::vector<std::string> tables;
+      std::vector<Records> ours;
+      for (int failAt = 0; failAt < calls; ++failAt) {
+        SCOPED_TRACE(failAt);
+        const std::string folder = dir.file("fail" + std::to_string(failAt));
+        CopyTable(base, folder);
+        TTable table;
+        table.SetDatabaseName(folder);
+        table.SetTableName("data.DBF");
+        table.Open();
+        gCalls = 0;
+        gFailAt = failAt;
+        gArmed = true;
+        EXPECT_THROW(c.post(table), EDatabaseError);
+        gArmed = false;
+        table.Cancel();
+        const Records failed = memotest::ReadOurs(folder + "/data.DBF");
+        EXPECT_TRUE(failed.size() == 3 || (failed.size() == 4 && c.what == std::string("append"))) << failed.size();
+        EXPECT_EQ(Torn(failed, int(failed.size())), "");
+        EXPECT_LE(GenerationOf(failed[1][0]), 1);
+
+        // The table goes on: the next posts land whole.
+        Rewrite(table, 2, 1);
+        Rewrite(table, 1, 2);
+        table.Close();
+        const Records after = memotest::ReadOurs(folder + "/data.DBF");
+        EXPECT_EQ(Torn(after, int(failed.size())), "");
+        EXPECT_EQ(after[1], Whole(1, 2));
+        EXPECT_EQ(after[2], Whole(2, 1));
+        tables.push_back(folder + "/data.DBF");
+        ours.push_back(after);
+      }
+      ExpectDbfreadAgrees(tables, ours, dir.path().string(),
+                          c.what == std::string("append") ? Whole(3, 0) : std::vector<std::string>{});
     }
-    ASSERT_GE(calls, 5);
-
-    std::vector<std::string> tables;
-    std::vector<Records> ours;
-    for (int failAt = 0; failAt < calls; ++failAt) {
-      SCOPED_TRACE(failAt);
-      const std::string folder = dir.file("fail" + std::to_string(failAt));
-      CopyTable(base, folder);
-      TTable table;
-      table.SetDatabaseName(folder);
-      table.SetTableName("data.DBF");
-      table.Open();
-      gCalls = 0;
-      gFailAt = failAt;
-      gArmed = true;
-      EXPECT_THROW(Rewrite(table, 1, 1), EDatabaseError);
-      gArmed = false;
-      table.Cancel();
-      EXPECT_EQ(Torn(memotest::ReadOurs(folder + "/data.DBF"), 3), "");
-      const int g = GenerationOf(memotest::ReadOurs(folder + "/data.DBF")[1][0]);
-      EXPECT_TRUE(g == 0 || g == 1) << g;
-
-      // The table goes on: the next posts land whole.
-      Rewrite(table, 2, 1);
-      Rewrite(table, 1, 2);
-      table.Close();
-      Records after = memotest::ReadOurs(folder + "/data.DBF");
-      EXPECT_EQ(Torn(after, 3), "");
-      EXPECT_EQ(after[1], Whole(1, 2));
-      EXPECT_EQ(after[2], Whole(2, 1));
-      tables.push_back(folder + "/data.DBF");
-      ours.push_back(after);
-    }
-    ExpectDbfreadAgrees(tables, ours, dir.path().string());
-  }
 }
 
 // A child rewrites the records over and over and is killed at a random
