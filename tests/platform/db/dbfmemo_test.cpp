@@ -263,6 +263,34 @@ TEST(MemoFile, EachFailingWriteOfAPostLeavesEveryRecordWhole) {
     }
 }
 
+// Two programs sharing the table post in turn: each finds the blocks the
+// other's records took since it opened, so neither writes over the other's
+// values, and both readers see every record whole at the end.
+TEST(MemoFile, TwoProgramsPostingInTurnKeepEachOthersValues) {
+  constexpr int kRecords = 4;
+  cwtest::TempDir dir;
+  const std::string folder = dir.path().string();
+  MakeTable(folder, dbfLevel4, kRecords);
+  TTable one, two;
+  for (TTable* table : {&one, &two}) {
+    table->SetDatabaseName(folder);
+    table->SetTableName("data.DBF");
+    table->Open();
+  }
+  std::vector<int> generation(kRecords, 0);
+  for (int g = 1; g <= 12; ++g) {
+    Rewrite(one, g % kRecords, g);
+    Rewrite(two, (g + 2) % kRecords, g);
+    generation[size_t(g % kRecords)] = generation[size_t((g + 2) % kRecords)] = g;
+  }
+  one.Close();
+  two.Close();
+  const Records records = memotest::ReadOurs(folder + "/data.DBF");
+  ASSERT_EQ(Torn(records, kRecords), "");
+  for (int r = 0; r < kRecords; ++r) EXPECT_EQ(records[size_t(r)], Whole(r, generation[size_t(r)]));
+  ExpectDbfreadAgrees({folder + "/data.DBF"}, {records}, folder);
+}
+
 // A child rewrites the records over and over and is killed at a random
 // moment, forty times: every record reads whole after each kill, in both
 // readers, and the table goes on from there.
