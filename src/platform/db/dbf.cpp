@@ -1,5 +1,6 @@
 #include "platform/db/dbf.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -203,7 +204,7 @@ void TDbfTable::WriteRecord(int64_t index, const std::vector<uint8_t>& record) {
   CheckWritable();
   if (int(record.size()) != recordLength_ || index < 0 || index >= count_)
     throw EDatabaseError("第" + std::to_string(index + 1) + "条记录不在数据表" + path_ + "中。");
-  dbfio::WriteLock lock(fd_, path_);
+  TLock lock(*this);
   dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, record.data(), recordLength_, path_);
   dbfio::Flush(fd_, path_);
   StampHeader(HeaderCount(fd_, path_));
@@ -212,7 +213,7 @@ void TDbfTable::WriteRecord(int64_t index, const std::vector<uint8_t>& record) {
 int64_t TDbfTable::AppendRecord(const std::vector<uint8_t>& record) {
   CheckWritable();
   if (int(record.size()) != recordLength_) throw EDatabaseError("记录与数据表" + path_ + "的结构不符。");
-  dbfio::WriteLock lock(fd_, path_);
+  TLock lock(*this);
   // Another program sharing the table may have added records meanwhile.
   const int64_t index = HeaderCount(fd_, path_);
   if (index >= 0xFFFFFFFFll) throw EDatabaseError("数据表" + path_ + "已满。");
@@ -227,7 +228,7 @@ int64_t TDbfTable::AppendRecord(const std::vector<uint8_t>& record) {
 
 void TDbfTable::Zap() {
   CheckWritable();
-  dbfio::WriteLock lock(fd_, path_);
+  TLock lock(*this);
   StampHeader(0);
   count_ = 0;
   dbfio::Truncate(fd_, headerLength_, path_);
@@ -237,7 +238,11 @@ void TDbfTable::Zap() {
 }
 
 uint32_t TDbfTable::BlockOf(const TDbfField& field, const std::vector<uint8_t>& record) const {
-  const uint8_t* p = record.data() + field.Offset;
+  return BlockAt(field, record.data());
+}
+
+uint32_t TDbfTable::BlockAt(const TDbfField& field, const uint8_t* record) const {
+  const uint8_t* p = record + field.Offset;
   if (field.Length == 4) return dbfio::Get32(p);
   uint64_t block = 0;
   bool digits = false, ended = false;
@@ -264,27 +269,81 @@ int64_t TDbfTable::BlobSize(const TDbfField& field, const std::vector<uint8_t>& 
   return block && memo_ ? memo_->Size(block) : 0;
 }
 
-uint32_t TDbfTable::WriteBlob(const TDbfField& field, const std::string& data, uint32_t oldBlock) {
-  CheckWritable();
-  if (!memo_) throw EDatabaseError("数据表" + path_ + "没有备注文件。");
-  if (data.empty()) return 0;
-  dbfio::WriteLock lock(fd_, path_);
-  if (const uint32_t block = memo_->Rewrite(oldBlock, data)) return block;
-  return memo_->Write(data);
+uint32_t TDbfTable::WriteBlob(const TDbfField& field, const std::string& data) {
+  (void)field;  // every BLOB column shares the one memo file
+  TDbfBlobChange change(*this);
+  const uint32_t block = change.Write(data);
+  change.Keep();
+  return block;
 }
 
-TDbfBlobChange::TDbfBlobChange(TDbfTable& table, bool writing) : memo_(table.memo_.get()) {
-  if (memo_ && writing && !table.readOnly_) memo_->BeginChange();
-  else memo_ = nullptr;
+TDbfTable::TLock::TLock(TDbfTable& table) : table_(table) {
+  if (table_.lockDepth_ == 0) lock_.emplace(table_.fd_, table_.path_);
+  ++table_.lockDepth_;
+}
+
+// The blocks every stored record's BLOB values claim, read under the lock
+// (another program may have changed records since this one read them).
+// Whole records past the header's count (an append that stopped before the
+// header took it in) count too, up to an end-of-file mark: other readers
+// read on to that mark, so their values stay as they are.
+void TDbfTable::TakenBlocks(std::vector<TMemoExtent>& taken) const {
+  const int64_t size = dbfio::FileSize(fd_);
+  const int64_t counted = HeaderCount(fd_, path_);
+  const int64_t present = (size - headerLength_) / recordLength_;
+  constexpr int64_t kChunk = 1024;
+  std::vector<uint8_t> records;
+  std::vector<uint32_t> blocks;
+  bool ended = false;
+  for (int64_t first = 0; first < present && !ended; first += kChunk) {
+    const int64_t n = std::min(kChunk, present - first);
+    records.resize(size_t(n * recordLength_));
+    if (!dbfio::ReadAt(fd_, headerLength_ + first * recordLength_, records.data(), n * recordLength_))
+      throw EDatabaseError("数据表" + path_ + "不完整（文件被截断）。");
+    for (int64_t i = 0; i < n && !ended; ++i) {
+      const uint8_t* record = records.data() + i * recordLength_;
+      const bool uncounted = first + i >= counted;
+      if (uncounted && record[0] == kFileEnd) ended = true;
+      for (const TDbfField& f : fields_) {
+        if (ended || !f.IsBlob()) continue;
+        try {
+          if (const uint32_t block = BlockAt(f, record)) blocks.push_back(block);
+        } catch (const EDatabaseError&) {
+          if (!uncounted) throw;  // bytes past the records that are no reference
+        }
+      }
+    }
+  }
+  // Values that records share are read once.
+  std::sort(blocks.begin(), blocks.end());
+  blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+  for (const uint32_t block : blocks) taken.push_back(memo_->Extent(block));
+}
+
+TDbfBlobChange::TDbfBlobChange(TDbfTable& table) : table_(table) {
+  // A read-only table takes no lock: its record write refuses the post.
+  if (!table.readOnly_) lock_.emplace(table);
 }
 
 TDbfBlobChange::~TDbfBlobChange() {
-  if (memo_) memo_->Undo();
+  if (started_ && !kept_) table_.memo_->Undo();
+}
+
+uint32_t TDbfBlobChange::Write(const std::string& data) {
+  table_.CheckWritable();
+  if (!table_.memo_) throw EDatabaseError("数据表" + table_.path_ + "没有备注文件。");
+  if (data.empty()) return 0;
+  if (!started_) {
+    table_.memo_->BeginChange();
+    started_ = true;
+    table_.TakenBlocks(taken_);
+  }
+  return table_.memo_->Write(data, taken_);
 }
 
 void TDbfBlobChange::Keep() {
-  if (memo_) memo_->EndChange();
-  memo_ = nullptr;
+  if (started_ && !kept_) table_.memo_->EndChange();
+  kept_ = true;
 }
 
 void TDbfTable::Create(const std::string& path, TDbfLevel level, const std::vector<TDbfField>& definitions) {

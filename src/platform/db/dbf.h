@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/db/dbfio.h"
+#include "platform/db/dbfmemo.h"
 #include "platform/runtime/sysutils.h"
 
 // Every failure of the data access layer.
@@ -32,8 +35,6 @@ struct TDbfField {
   // Held in the memo file, the record keeps only a block number.
   bool IsBlob() const { return Type == 'M' || Type == 'B' || Type == 'G'; }
 };
-
-class TDbfMemo;
 
 // An open table file. Records are addressed by their physical index
 // (0-based, deleted ones included); a record is its raw bytes, the deletion
@@ -77,14 +78,13 @@ class TDbfTable {
   std::vector<uint8_t> BlankRecord() const;
 
   // BLOB columns: the content a record points to, and storing a new content
-  // (returns the block number to put in the record; 0 for an empty one).
-  // A content that fits the blocks of the field's old one (at `oldBlock`,
-  // which no other field may share) is written over it and keeps its
-  // number; any other is added after everything else.
+  // (returns the block number to put in the record; 0 for an empty one) in
+  // blocks no stored record names. A post stores its contents through a
+  // TDbfBlobChange instead, which keeps the table locked up to its record.
   std::string ReadBlob(const TDbfField& field, const std::vector<uint8_t>& record) const;
   int64_t BlobSize(const TDbfField& field, const std::vector<uint8_t>& record) const;
   uint32_t BlobBlock(const TDbfField& field, const std::vector<uint8_t>& record) const { return BlockOf(field, record); }
-  uint32_t WriteBlob(const TDbfField& field, const std::string& data, uint32_t oldBlock = 0);
+  uint32_t WriteBlob(const TDbfField& field, const std::string& data);
 
  private:
   TDbfTable() = default;
@@ -93,8 +93,23 @@ class TDbfTable {
   void CheckWritable() const;
   void StampHeader(int64_t count);
   uint32_t BlockOf(const TDbfField& field, const std::vector<uint8_t>& record) const;
-  friend class TDbfWriteLock;
+  uint32_t BlockAt(const TDbfField& field, const uint8_t* record) const;
+  void TakenBlocks(std::vector<TMemoExtent>& taken) const;
   friend class TDbfBlobChange;
+
+  // The table's write lock for as long as it lives; nested ones (a record
+  // written inside a post) leave it to the outermost.
+  class TLock {
+   public:
+    explicit TLock(TDbfTable& table);
+    ~TLock() { --table_.lockDepth_; }
+    TLock(const TLock&) = delete;
+    TLock& operator=(const TLock&) = delete;
+
+   private:
+    TDbfTable& table_;
+    std::optional<dbfio::WriteLock> lock_;
+  };
 
   std::string path_;
   int fd_ = -1;
@@ -105,23 +120,34 @@ class TDbfTable {
   int headerLength_ = 0;
   int recordLength_ = 0;
   bool touched_ = false;  // written to since it was opened
+  int lockDepth_ = 0;
   std::unique_ptr<TDbfMemo> memo_;
 };
 
-// The BLOB contents written while it lives: unless Keep is called (the
-// record that points at them was stored), they are undone when it ends, the
-// memo file put back to its length and bytes from before.
+// One post's BLOB contents. While it lives the table stays locked, so the
+// record that will point at the contents is written under the same lock
+// (no other program of ours can take their blocks for free meanwhile).
+// Each content goes into blocks that no stored record (deleted ones too)
+// claims and none of this post's contents took: committed values are
+// never written over, whatever their lengths claim or however they
+// overlap. Unless Keep is called (the record is about to be written), the
+// blocks the contents added at the end of the memo file are given back
+// when it ends; the record's old values were never touched.
 class TDbfBlobChange {
  public:
-  // Notes nothing unless `writing` (BLOB values are about to be written).
-  TDbfBlobChange(TDbfTable& table, bool writing);
+  explicit TDbfBlobChange(TDbfTable& table);
   ~TDbfBlobChange();
+  // The block number to put in the record; 0 for an empty content.
+  uint32_t Write(const std::string& data);
   void Keep();
   TDbfBlobChange(const TDbfBlobChange&) = delete;
   TDbfBlobChange& operator=(const TDbfBlobChange&) = delete;
 
  private:
-  TDbfMemo* memo_;
+  TDbfTable& table_;
+  std::optional<TDbfTable::TLock> lock_;
+  std::vector<TMemoExtent> taken_;
+  bool started_ = false, kept_ = false;
 };
 
 // Field values in the record bytes. Text is UTF-8 in memory and GBK in the

@@ -28,6 +28,7 @@ std::unique_ptr<TDbfMemo> TDbfMemo::Open(const std::string& path, bool readOnly,
 }
 
 void TDbfMemo::Reload() {
+  textEndsKnown_ = false;
   uint8_t header[kHeaderSize];
   fileSize_ = dbfio::FileSize(fd_);
   if (fileSize_ < kHeaderSize || !dbfio::ReadAt(fd_, 0, header, kHeaderSize))
@@ -72,6 +73,34 @@ TDbfMemo::~TDbfMemo() {
 
 uint32_t TDbfMemo::FirstBlock() const { return (kHeaderSize + blockSize_ - 1) / blockSize_; }
 
+// The first block past both the header's next free block and the file.
+uint64_t TDbfMemo::EndBlock() const {
+  return std::max<uint64_t>(nextFree_, (uint64_t(fileSize_) + blockSize_ - 1) / blockSize_);
+}
+
+// Where the first end mark at or after the start of `block` lies; -1 when
+// the text runs to the end of the file.
+int64_t TDbfMemo::TextEnd(uint32_t block) const {
+  if (!textEndsKnown_) {
+    const size_t blocks = size_t((fileSize_ + blockSize_ - 1) / blockSize_);
+    textEnds_.assign(blocks, -1);
+    std::vector<char> chunk(size_t(blockSize_) * 128);
+    for (int64_t at = 0; at < fileSize_; at += int64_t(chunk.size())) {
+      const int64_t n = std::min<int64_t>(int64_t(chunk.size()), fileSize_ - at);
+      if (!dbfio::ReadAt(fd_, at, chunk.data(), n)) break;  // cut meanwhile: no marks past here
+      for (int64_t b = 0; b < n; b += blockSize_) {
+        const auto from = chunk.begin() + b, to = chunk.begin() + std::min<int64_t>(b + blockSize_, n);
+        const auto mark = std::find(from, to, kTextEnd);
+        if (mark != to) textEnds_[size_t((at + b) / blockSize_)] = at + (mark - chunk.begin());
+      }
+    }
+    for (size_t b = blocks; b-- > 1;)
+      if (textEnds_[b - 1] < 0) textEnds_[b - 1] = textEnds_[b];
+    textEndsKnown_ = true;
+  }
+  return block < textEnds_.size() ? textEnds_[block] : -1;
+}
+
 // Length of the content at `block` and where its bytes start; -1 when the
 // block does not hold a whole content.
 int64_t TDbfMemo::ContentLength(uint32_t block, int64_t* start) const {
@@ -87,18 +116,18 @@ int64_t TDbfMemo::ContentLength(uint32_t block, int64_t* start) const {
     return int64_t(length) - 8;
   }
   // Text ends at the first end mark; an unended text runs to the end of file.
-  std::vector<char> chunk(blockSize_);
-  for (int64_t at = offset; at < fileSize_; at += blockSize_) {
-    int64_t n = std::min<int64_t>(blockSize_, fileSize_ - at);
-    if (!dbfio::ReadAt(fd_, at, chunk.data(), n)) return -1;
-    auto end = std::find(chunk.begin(), chunk.begin() + n, kTextEnd);
-    if (end != chunk.begin() + n) {
-      *start = offset;
-      return at + (end - chunk.begin()) - offset;
-    }
-  }
   *start = offset;
-  return fileSize_ - offset;
+  const int64_t end = TextEnd(block);
+  return (end < 0 ? fileSize_ : end) - offset;
+}
+
+TMemoExtent TDbfMemo::Extent(uint32_t block) const {
+  int64_t start = 0;
+  const int64_t length = ContentLength(block, &start);
+  if (length < 0) return {block, std::max<uint64_t>(uint64_t(block) + 1, EndBlock())};
+  // With its length header, or with the two end marks a text ends with.
+  const int64_t end = start + length + (lengthHeaders_ ? 0 : 2);
+  return {block, std::max<uint64_t>(uint64_t(block) + 1, (uint64_t(end) + blockSize_ - 1) / blockSize_)};
 }
 
 void TDbfMemo::Check(uint32_t block) const {
@@ -140,78 +169,72 @@ std::string TDbfMemo::Content(const std::string& data) const {
   return data + std::string(2, kTextEnd);
 }
 
-uint32_t TDbfMemo::Write(const std::string& data) {
+uint32_t TDbfMemo::Write(const std::string& data, std::vector<TMemoExtent>& taken) {
   if (data.empty()) return 0;
-  Reload();
   std::string content = Content(data);
-  uint64_t blocks = (content.size() + blockSize_ - 1) / blockSize_;
-  if (uint64_t(nextFree_) + blocks > 0xFFFFFFFFull) throw EDatabaseError("备注文件" + path_ + "已满。");
+  const uint64_t blocks = (content.size() + blockSize_ - 1) / blockSize_;
   content.resize(size_t(blocks * blockSize_), '\0');
-  uint32_t block = nextFree_;
+  // A text that runs to the end of the file gets its end marks there first,
+  // so that it reads as before when something is added after it.
+  if (!lengthHeaders_ && fileSize_ > int64_t(FirstBlock()) * blockSize_ && TextEnd(uint32_t((fileSize_ - 1) / blockSize_)) < 0) {
+    const char marks[2] = {kTextEnd, kTextEnd};
+    dbfio::WriteAt(fd_, fileSize_, marks, 2, path_);
+    dbfio::Flush(fd_, path_);
+    taken.push_back({uint32_t(fileSize_ / blockSize_), (uint64_t(fileSize_) + 2 + blockSize_ - 1) / blockSize_});
+    fileSize_ += 2;
+    textEndsKnown_ = false;
+  }
+  // The first run no content claims that holds it; past the last claim
+  // every run is long enough.
+  std::sort(taken.begin(), taken.end(), [](const TMemoExtent& a, const TMemoExtent& b) { return a.First < b.First; });
+  uint64_t block = FirstBlock();
+  for (const TMemoExtent& claim : taken) {
+    if (claim.First >= block && claim.First - block >= blocks) break;
+    block = std::max(block, claim.End);
+  }
+  if (block + blocks > 0xFFFFFFFFull) throw EDatabaseError("备注文件" + path_ + "已满。");
   dbfio::WriteAt(fd_, int64_t(block) * blockSize_, content.data(), int64_t(content.size()), path_);
   dbfio::Flush(fd_, path_);
-  uint8_t next[4];
-  dbfio::Put32(next, uint32_t(block + blocks));
-  dbfio::WriteAt(fd_, 0, next, 4, path_);
-  dbfio::Flush(fd_, path_);
-  nextFree_ = uint32_t(block + blocks);
-  fileSize_ = std::max<int64_t>(fileSize_, int64_t(nextFree_) * blockSize_);
-  if (undo_.Active) undo_.WrittenNextFree = nextFree_;
-  return block;
-}
-
-uint32_t TDbfMemo::Rewrite(uint32_t block, const std::string& data) {
-  if (block == 0 || data.empty()) return 0;
-  Reload();
-  int64_t start = 0;
-  const int64_t length = ContentLength(block, &start);
-  if (length < 0) return 0;
-  // What the old content takes: its length header or at least one end mark.
-  const int64_t taken = (start - int64_t(block) * blockSize_) + length + (lengthHeaders_ ? 0 : 1);
-  const int64_t blocks = std::min<int64_t>((taken + blockSize_ - 1) / blockSize_, int64_t(nextFree_) - block);
-  const std::string content = Content(data);
-  if (int64_t(content.size()) > blocks * blockSize_) return 0;
-  const int64_t offset = int64_t(block) * blockSize_;
-  if (undo_.Active) {
-    std::string old(content.size(), '\0');
-    const int64_t present = std::min<int64_t>(int64_t(old.size()), fileSize_ - offset);
-    if (present > 0 && !dbfio::ReadAt(fd_, offset, old.data(), present))
-      throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
-    old.resize(size_t(std::max<int64_t>(present, 0)));
-    undo_.Replaced.emplace_back(offset, std::move(old));
+  textEndsKnown_ = false;
+  fileSize_ = std::max<int64_t>(fileSize_, int64_t(block + blocks) * blockSize_);
+  if (block + blocks > nextFree_) {
+    uint8_t next[4];
+    dbfio::Put32(next, uint32_t(block + blocks));
+    dbfio::WriteAt(fd_, 0, next, 4, path_);
+    dbfio::Flush(fd_, path_);
+    nextFree_ = uint32_t(block + blocks);
+    if (undo_.Active) undo_.WrittenNextFree = nextFree_;
   }
-  dbfio::WriteAt(fd_, offset, content.data(), int64_t(content.size()), path_);
-  dbfio::Flush(fd_, path_);
-  fileSize_ = std::max<int64_t>(fileSize_, offset + int64_t(content.size()));
-  return block;
+  taken.push_back({uint32_t(block), block + blocks});
+  return uint32_t(block);
 }
 
 void TDbfMemo::BeginChange() {
   Reload();
-  undo_ = TUndo{true, nextFree_, nextFree_, fileSize_, {}};
+  undo_ = TUndo{true, nextFree_, nextFree_, fileSize_};
 }
 
 void TDbfMemo::EndChange() { undo_ = TUndo{}; }
 
 void TDbfMemo::Undo() noexcept {
   if (!undo_.Active) return;
-  const TUndo undo = std::move(undo_);
+  const TUndo undo = undo_;
   undo_ = TUndo{};
   try {
-    for (auto it = undo.Replaced.rbegin(); it != undo.Replaced.rend(); ++it)
-      dbfio::WriteAt(fd_, it->first, it->second.data(), int64_t(it->second.size()), path_);
     // Contents another program added after ours keep the tail.
     uint8_t header[4];
-    if (dbfio::ReadAt(fd_, 0, header, 4) && dbfio::Get32(header) == undo.WrittenNextFree) {
+    if (!dbfio::ReadAt(fd_, 0, header, 4) || dbfio::Get32(header) != undo.WrittenNextFree) return;
+    if (undo.WrittenNextFree != undo.NextFree) {
       dbfio::Put32(header, undo.NextFree);
       dbfio::WriteAt(fd_, 0, header, 4, path_);
-      dbfio::Truncate(fd_, undo.FileSize, path_);
+      dbfio::Flush(fd_, path_);
     }
-    dbfio::Flush(fd_, path_);
+    // Also the part of a content whose write failed past the end.
+    if (dbfio::FileSize(fd_) > undo.FileSize) dbfio::Truncate(fd_, undo.FileSize, path_);
     Reload();
   } catch (const EDatabaseError&) {
-    // The post already fails with its own error; the memo file keeps what
-    // could not be put back, which readers check.
+    // The post already fails with its own error; blocks no record names
+    // are left over, which the next value may take.
   }
 }
 
@@ -224,4 +247,5 @@ void TDbfMemo::Reset() {
   dbfio::Truncate(fd_, size, path_);
   nextFree_ = FirstBlock();
   fileSize_ = size;
+  textEndsKnown_ = false;
 }

@@ -2,13 +2,25 @@
 // holds the next free block. Level III stores text ended by two 0x1A bytes;
 // levels IV, 5 and 7 put an 8-byte header with the length before each
 // content, so they hold any bytes.
+//
+// A content, once a record names it, is never written over: a new value
+// goes into blocks that no record names (a run between contents, or new
+// blocks after all of them), and the blocks of the value it replaces are
+// free once no record names them any more. The file keeps the plain layout
+// every reader of the format knows; which blocks are free follows from the
+// records, so no free list is kept on disk.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
+
+// The blocks a content claims: First up to, not including, End.
+struct TMemoExtent {
+  uint32_t First = 0;
+  uint64_t End = 0;
+};
 
 class TDbfMemo {
  public:
@@ -22,18 +34,18 @@ class TDbfMemo {
   void Check(uint32_t block) const;
   std::string Read(uint32_t block) const;
   int64_t Size(uint32_t block) const;
-  // Stores `data` in new blocks after everything else and returns the first
-  // block: the content is flushed before the header takes it in, and the
-  // blocks of older contents are never overwritten.
-  uint32_t Write(const std::string& data);
-  // Stores `data` over the content at `block` when it fits the blocks that
-  // content takes, keeping its number (returns `block`); 0 when it does not
-  // fit, and nothing is written.
-  uint32_t Rewrite(uint32_t block, const std::string& data);
-  // A change that can be undone: from BeginChange on, the bytes Rewrite
-  // replaces are kept, and Undo puts them back and cuts the file to its
-  // length at BeginChange (unless another program has added contents
-  // since). EndChange keeps what was written.
+  // The blocks the content at `block` claims, as far as its length (or its
+  // end mark) reaches, even where that runs over other contents. A block
+  // that holds no whole content claims everything from it to the end.
+  TMemoExtent Extent(uint32_t block) const;
+  // Stores `data` in blocks that none of `taken` covers: the first run
+  // between them that is long enough, or else after all of them. The
+  // content is flushed before the header takes in blocks past its next
+  // free block. Adds the blocks used to `taken` and returns the first.
+  uint32_t Write(const std::string& data, std::vector<TMemoExtent>& taken);
+  // A change that can be given back: Undo returns the blocks added after
+  // the old end since BeginChange (header and file length), unless another
+  // program has added contents since. Blocks in use are never touched.
   void BeginChange();
   void Undo() noexcept;
   void EndChange();
@@ -45,14 +57,15 @@ class TDbfMemo {
  private:
   TDbfMemo() = default;
   uint32_t FirstBlock() const;
+  uint64_t EndBlock() const;
   int64_t ContentLength(uint32_t block, int64_t* start) const;
+  int64_t TextEnd(uint32_t block) const;
   std::string Content(const std::string& data) const;
 
   struct TUndo {
     bool Active = false;
     uint32_t NextFree = 0, WrittenNextFree = 0;
     int64_t FileSize = 0;
-    std::vector<std::pair<int64_t, std::string>> Replaced;  // offset, old bytes
   };
 
   std::string path_;
@@ -62,4 +75,10 @@ class TDbfMemo {
   uint32_t nextFree_ = 1;
   int64_t fileSize_ = 0;
   TUndo undo_;
+  // Level III: for each block, where the first end mark at or after its
+  // start lies (-1: none before the end of the file). Found in one pass over
+  // the file when first needed, dropped whenever the file may have changed,
+  // so that an unended text costs no pass of its own.
+  mutable std::vector<int64_t> textEnds_;
+  mutable bool textEndsKnown_ = false;
 };

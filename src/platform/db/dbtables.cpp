@@ -112,26 +112,15 @@ void TTable::InternalInitRecord() {
   newBlobs_.clear();
 }
 
-// The block of a BLOB column's stored value that a new value may be
-// written over: none for a new record or a block another column shares.
-uint32_t TTable::ReusableBlock(const TDbfField& column, bool inserting) const {
-  if (inserting) return 0;
-  const uint32_t block = file_->BlobBlock(column, record_);
-  for (const TDbfField& other : file_->Fields())
-    if (&other != &column && other.IsBlob() && file_->BlobBlock(other, record_) == block) return 0;
-  return block;
-}
-
 int TTable::InternalPost(bool inserting) {
-  // BLOB contents go to the memo file before the record that points at them;
-  // a failure while they are written puts the memo file back as it was.
+  // BLOB contents go to free memo blocks before the record that points at
+  // them, all under one lock; a failure while they are written leaves the
+  // record and its old values as they were.
   std::vector<uint8_t> record = record_;
   record[0] = ' ';
-  TDbfBlobChange change(*file_, !newBlobs_.empty());
-  for (const auto& [index, data] : newBlobs_) {
-    const TDbfField& column = file_->Fields()[size_t(index)];
-    dbfvalue::SetBlock(column, record, file_->WriteBlob(column, data, ReusableBlock(column, inserting)));
-  }
+  TDbfBlobChange change(*file_);
+  for (const auto& [index, data] : newBlobs_)
+    dbfvalue::SetBlock(file_->Fields()[size_t(index)], record, change.Write(data));
   // A record write that reports a failure may still have landed (only its
   // flush failed): from here on the contents stay.
   change.Keep();

@@ -52,7 +52,6 @@ class TTable : public TDataSet {
   void CheckInactive() const;
   void FindLiveRecords();
   const TDbfField& Column(const TField& field) const { return file_->Fields()[size_t(field.Index)]; }
-  uint32_t ReusableBlock(const TDbfField& column, bool inserting) const;
 
   std::string databaseName_, tableName_;
   bool exclusive_ = false;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "dbtest_support.h"
+#include "memoreaders.h"
 #include "platform/db/dbtables.h"
 #include "platform/runtime/sysutils.h"
 #include "support/testenv.h"
@@ -292,12 +293,13 @@ TEST_F(CardTable, BlobFieldsCarryWholeFiles) {
   EXPECT_EQ(dbtest::ReadPlainBlob(memo, plain.records[0][13]), "");
 }
 
-// A BLOB value stored again goes over the field's old value when it fits
-// the blocks that value took: the field keeps its block number and the memo
-// file does not grow. A larger value is added at the end, and a block two
-// columns of a record share (as a file from elsewhere may) is never written
-// over.
-TEST_F(CardTable, BlobValuesThatFitTheOldBlocksAreWrittenOverThem) {
+// A BLOB value stored again never goes over the value it replaces: it
+// takes a free run of blocks that no record names (the blocks of a value
+// replaced before) when one is long enough, and new blocks at the end
+// otherwise, so rewrites at one size keep the memo file's size. A block two
+// columns of a record share (as a file from elsewhere may) stays with the
+// column that keeps it.
+TEST_F(CardTable, ABlobValueStoredAgainGoesToFreeBlocksNeverOverTheOldOne) {
   Fill({"a"});
   const std::string memo = dir.file("Mode/DATA/data.DBT");
   auto store = [&](const char* field, const std::string& value) {
@@ -307,25 +309,33 @@ TEST_F(CardTable, BlobValuesThatFitTheOldBlocksAreWrittenOverThem) {
   };
   auto pointer = [&](int column) { return dbtest::ReadPlain(table.FileName()).records[0][size_t(column)]; };
   auto stored = [&](int column) { return dbtest::ReadPlainBlob(memo, pointer(column)); };
+  auto block = [&](int column) { return std::stoul(pointer(column)); };
 
-  store("PIC", std::string(1000, 'a'));  // with its 8-byte length: two blocks
-  const std::string first = pointer(13);
-  const size_t size = dbtest::ReadFile(memo).size();
+  store("PIC", std::string(1000, 'a'));  // with its 8-byte length: blocks 1 and 2
+  ASSERT_EQ(block(13), 1u);
   struct Step {
     size_t length;
-    bool over;  // written over the old value
+    unsigned long block;  // where the new value goes
+    bool grows;           // the memo file
   };
-  for (const Step& step : {Step{1000, true}, Step{1016, true}, Step{1017, false}}) {
+  // Values of 1000 and 1016 bytes take two blocks, 1017 takes three.
+  for (const Step& step : {Step{1000, 3, true}, Step{1000, 1, false}, Step{1016, 3, false}, Step{1017, 5, true},
+                           Step{1000, 1, false}}) {
     SCOPED_TRACE(step.length);
-    const std::string value(step.length, char('a' + step.length % 26));
+    const std::string before = dbtest::ReadFile(memo), old = stored(13);
+    const unsigned long oldBlock = block(13);
+    const std::string value(step.length, char('a' + step.length % 26 + step.block));
     store("PIC", value);
     EXPECT_EQ(stored(13), value);
-    EXPECT_EQ(pointer(13) == first, step.over);
-    EXPECT_EQ(dbtest::ReadFile(memo).size() == size, step.over);
+    EXPECT_EQ(block(13), step.block);
+    const std::string after = dbtest::ReadFile(memo);
+    EXPECT_EQ(after.size() > before.size(), step.grows);
+    EXPECT_EQ(after.substr(oldBlock * 512, old.size() + 8), before.substr(oldBlock * 512, old.size() + 8))
+        << "the old value was written over";
   }
-  EXPECT_EQ(table.FieldByName("PIC")->GetAsString(), std::string(1017, char('a' + 1017 % 26)));
 
-  // PIC and BACKGROUND pointing at one block: a new PIC goes elsewhere.
+  // PIC and BACKGROUND pointing at one block: new PICs go elsewhere, and
+  // the shared block stays BACKGROUND's.
   table.Close();
   {
     auto file = TDbfTable::Open(table.FileName(), false);
@@ -335,9 +345,68 @@ TEST_F(CardTable, BlobValuesThatFitTheOldBlocksAreWrittenOverThem) {
   }
   table.Open();
   const std::string shared = stored(13);
-  store("PIC", "x");
-  EXPECT_EQ(stored(13), "x");
-  EXPECT_EQ(stored(14), shared);
+  for (const char* value : {"x", "y", "z"}) {
+    store("PIC", value);
+    EXPECT_EQ(stored(13), value);
+    EXPECT_EQ(stored(14), shared);
+  }
+}
+
+// Values from elsewhere that overlap (two records naming one block) or
+// claim more than their blocks (a length reaching into the next record's
+// value) open, take edits, and stay readable: no write lands in a block
+// any record's value claims.
+TEST_F(CardTable, OverlappingAndOverlongValuesStayIntactThroughEdits) {
+  table.Close();
+  cwtest::TempDir folder;
+  const std::string path = folder.file("data.DBF"), memo = folder.file("data.DBT");
+  TDbfTable::Create(path, dbfLevel4, dbtest::CardColumns(20, 'M'));
+  {
+    auto file = TDbfTable::Open(path, false);
+    for (int r = 0; r < 4; ++r) {
+      std::vector<uint8_t> record = file->BlankRecord();
+      dbfvalue::Set(file->Fields()[0], record, "r" + std::to_string(r));
+      dbfvalue::SetBlock(file->Fields()[13], record, file->WriteBlob(file->Fields()[13], std::string(r ? 100 : 1000, char('a' + r))));
+      file->AppendRecord(record);
+    }
+    // Record 0's value (blocks 1 and 2) claims 100 bytes more, into record
+    // 1's block 3; record 3 names record 2's block 4.
+    std::string bytes = dbtest::ReadFile(memo);
+    ASSERT_EQ(dbtest::Le32(bytes, 512 + 4), 1008u);
+    bytes[512 + 4] = char(1108 & 0xFF);
+    bytes[512 + 5] = char(1108 >> 8);
+    dbtest::WriteFile(memo, bytes);
+    std::vector<uint8_t> record = file->ReadRecord(3);
+    dbfvalue::SetBlock(file->Fields()[13], record, 4);
+    file->WriteRecord(3, record);
+  }
+  const memotest::Records before = memotest::ReadOurs(path);
+  ASSERT_EQ(before[0][1].size(), 1100u);
+  ASSERT_EQ(before[3][1], std::string(100, 'c'));
+
+  TTable edited;
+  edited.SetDatabaseName(folder.path().string());
+  edited.SetTableName("data.DBF");
+  memotest::Records expected = before;
+  struct Edit {
+    int record;
+    size_t length;
+  };
+  for (const Edit& edit : {Edit{0, 10}, Edit{3, 600}, Edit{0, 1500}, Edit{1, 50}, Edit{2, 30}, Edit{0, 20}}) {
+    SCOPED_TRACE(edit.record);
+    edited.Open();
+    edited.MoveBy(edit.record);
+    edited.Edit();
+    const std::string value(edit.length, char('k' + edit.record));
+    edited.FieldByName("PIC")->SetAsString(value);
+    edited.Post();
+    edited.Close();
+    expected[size_t(edit.record)][1] = value;
+    EXPECT_EQ(memotest::ReadOurs(path), expected);  // opens: every value checked
+  }
+  const std::vector<memotest::Records> theirs = memotest::ReadWithDbfread({path}, folder.path().string());
+  ASSERT_EQ(theirs.size(), 1u) << "python3 with dbfread missing";
+  EXPECT_TRUE(memotest::DbfreadSees(theirs[0], expected));
 }
 
 // A post that fails while its BLOB values are written leaves the memo file

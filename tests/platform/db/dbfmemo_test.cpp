@@ -1,0 +1,357 @@
+// The memo file under failure: writes that fail one by one, programs killed
+// in the middle of rewrites, and values from elsewhere that overlap or
+// claim more than their blocks. Whatever happens, every record reads back
+// whole, with its old values or its new ones, through our reader and
+// through dbfread.
+#include "platform/db/dbfmemo.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <dlfcn.h>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "dbtest_support.h"
+#include "memoreaders.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbtables.h"
+#include "platform/runtime/sysutils.h"
+#include "support/testenv.h"
+
+namespace fs = std::filesystem;
+
+// Fault injection: while armed, the writes and syncs of the table files are
+// counted, and the one whose number is `gFailAt` fails without writing.
+namespace {
+std::atomic<bool> gArmed{false};
+std::atomic<int> gCalls{0};
+std::atomic<int> gFailAt{-1};
+
+bool FailThisCall(int error) {
+  if (!gArmed) return false;
+  if (gCalls++ != gFailAt) return false;
+  errno = error;
+  return true;
+}
+}  // namespace
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  using Real = ssize_t (*)(int, const void*, size_t, off_t);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pwrite"));
+  if (FailThisCall(ENOSPC)) return -1;
+  return real(fd, buffer, count, offset);
+}
+
+extern "C" int fdatasync(int fd) {
+  using Real = int (*)(int);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
+  if (FailThisCall(EIO)) return -1;
+  return real(fd);
+}
+
+namespace {
+
+using memotest::Records;
+
+// A value of record `r` in generation `g`, its length varying so that new
+// values sometimes fit a free run and sometimes go to the end.
+std::string Value(int r, int g, char kind) {
+  std::string v = "r" + std::to_string(r) + "g" + std::to_string(g) + kind + ":";
+  const size_t length = 40 + size_t((r * 131 + (g + 1) * 977 + kind) % 1400);  // g >= -1
+  while (v.size() < length) v += char('a' + (v.size() * 7 + size_t(g + 1)) % 26);
+  return v;
+}
+
+std::string Name(int r, int g) { return "r" + std::to_string(r) + "g" + std::to_string(g); }
+
+// The generation a record's text names, -1 when it names none.
+int GenerationOf(const std::string& name) {
+  const size_t at = name.find('g');
+  return at == std::string::npos ? -1 : std::atoi(name.c_str() + at + 1);
+}
+
+// Record r of generation g: its text, PIC, an empty BACKGROUND, BARCODE.
+std::vector<std::string> Whole(int r, int g) { return {Name(r, g), Value(r, g, 'P'), "", Value(r, g, 'B')}; }
+
+// Every record is whole and of one generation: the checks of a table read
+// by any reader, "" when it holds.
+std::string Torn(const Records& records, int count) {
+  if (int(records.size()) != count) return "records: " + std::to_string(records.size());
+  for (int r = 0; r < count; ++r) {
+    const int g = GenerationOf(records[size_t(r)].empty() ? "" : records[size_t(r)][0]);
+    if (records[size_t(r)] != Whole(r, g)) return "record " + std::to_string(r) + " is torn (" + Name(r, g) + ")";
+  }
+  return "";
+}
+
+// A card table with memo text columns in `folder`, `count` records of
+// generation 0, then record 0 rewritten once, so that the memo file has a
+// free run between values.
+void MakeTable(const std::string& folder, TDbfLevel level, int count) {
+  TDbfTable::Create(folder + "/data.DBF", level, dbtest::CardColumns(20, 'M'));
+  TTable table;
+  table.SetDatabaseName(folder);
+  table.SetTableName("data.DBF");
+  table.Open();
+  for (int r = 0; r < count; ++r) {
+    table.Append();
+    table.FieldByName("AAAA")->SetAsString(Name(r, r == 0 ? -1 : 0));
+    table.FieldByName("PIC")->SetAsString(Value(r, r == 0 ? -1 : 0, 'P'));
+    table.FieldByName("BARCODE")->SetAsString(Value(r, r == 0 ? -1 : 0, 'B'));
+    table.Post();
+  }
+  table.First();
+  table.Edit();
+  table.FieldByName("AAAA")->SetAsString(Name(0, 0));
+  table.FieldByName("PIC")->SetAsString(Value(0, 0, 'P'));
+  table.FieldByName("BARCODE")->SetAsString(Value(0, 0, 'B'));
+  table.Post();
+}
+
+// Rewrites record r to generation g through the table's post.
+void Rewrite(TTable& table, int r, int g) {
+  table.First();
+  table.MoveBy(r);
+  table.Edit();
+  table.FieldByName("AAAA")->SetAsString(Name(r, g));
+  table.FieldByName("PIC")->SetAsString(Value(r, g, 'P'));
+  table.FieldByName("BARCODE")->SetAsString(Value(r, g, 'B'));
+  table.Post();
+}
+
+void CopyTable(const std::string& from, const std::string& to) {
+  fs::create_directories(to);
+  for (const char* name : {"data.DBF", "data.DBT"})
+    fs::copy_file(from + "/" + name, to + "/" + name, fs::copy_options::overwrite_existing);
+}
+
+// dbfread reads records on to the end-of-file mark, past the header's
+// count: a record an append wrote before the failure that kept the header
+// from taking it in shows there, whole, as `extra`.
+void ExpectDbfreadAgrees(const std::vector<std::string>& tables, const std::vector<Records>& ours,
+                         const std::string& workDir, const std::vector<std::string>& extra = {}) {
+  const std::vector<Records> theirs = memotest::ReadWithDbfread(tables, workDir);
+  if (theirs.empty()) {
+    ADD_FAILURE() << "python3 with dbfread missing (scripts/install-deps.sh installs it)";
+    return;
+  }
+  ASSERT_EQ(theirs.size(), ours.size());
+  for (size_t i = 0; i < theirs.size(); ++i) {
+    Records expected = ours[i];
+    if (!extra.empty() && theirs[i].size() == expected.size() + 1) expected.push_back(extra);
+    EXPECT_TRUE(memotest::DbfreadSees(theirs[i], expected))
+        << tables[i] << ": " << theirs[i].size() << " records, ours " << ours[i].size();
+  }
+}
+
+// Level III texts end at their first end mark, wherever it lies: in the
+// text's own block, blocks later, or nowhere (the text runs to the end of
+// the file). A new text goes after the furthest of them, and an unended
+// text first gets its end marks, so that it reads as before.
+TEST(MemoFile, LevelThreeTextsEndAtTheirFirstEndMark) {
+  cwtest::TempDir dir;
+  const std::string memo = dir.file("data.DBT");
+  TDbfMemo::Create(memo, false, "DATA");
+  std::string bytes = dbtest::ReadFile(memo);
+  bytes[0] = 5;  // next free block
+  bytes += std::string("short\x1A\x1A", 7) + std::string(505, 'x');      // block 1
+  bytes += std::string(700, 'l') + "\x1A" + std::string(323, 'y');      // blocks 2 and 3
+  bytes += std::string(600, 'u');                                       // 4 and on, unended
+  dbtest::WriteFile(memo, bytes);
+  auto file = TDbfMemo::Open(memo, false, false);
+  EXPECT_EQ(file->Read(1), "short");
+  EXPECT_EQ(file->Read(2), std::string(700, 'l'));
+  EXPECT_EQ(file->Read(3), std::string(188, 'l'));
+  EXPECT_EQ(file->Read(4), std::string(600, 'u'));
+  EXPECT_EQ(file->Size(4), 600);
+  EXPECT_EQ(file->Extent(2).End, 4u);
+  EXPECT_EQ(file->Extent(4).End, 6u);
+  std::vector<TMemoExtent> taken{file->Extent(1), file->Extent(2), file->Extent(4)};
+  EXPECT_EQ(file->Write("new", taken), 6u);
+  EXPECT_EQ(file->Read(6), "new");
+  EXPECT_EQ(file->Read(4), std::string(600, 'u'));
+  EXPECT_EQ(dbtest::ReadFile(memo).substr(4 * 512 + 600, 2), "\x1A\x1A");
+}
+
+// Appends record r of generation g through the table's post.
+void Append(TTable& table, int r, int g) {
+  table.Append();
+  table.FieldByName("AAAA")->SetAsString(Name(r, g));
+  table.FieldByName("PIC")->SetAsString(Value(r, g, 'P'));
+  table.FieldByName("BARCODE")->SetAsString(Value(r, g, 'B'));
+  table.Post();
+}
+
+// Each write and each sync of a post fails in turn: one that rewrites
+// record 1 (two memo values, one of them into a free run, and the record)
+// and one that adds a record 3. The post reports the failure, every record
+// reads whole, the changed one old or new (the new record there or not),
+// the table takes the next posts, and dbfread reads the same.
+TEST(MemoFile, EachFailingWriteOfAPostLeavesEveryRecordWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(TTable&)> post;
+  };
+  const Case cases[] = {{"rewrite", [](TTable& t) { Rewrite(t, 1, 1); }},
+                        {"append", [](TTable& t) { Append(t, 3, 0); }}};
+  for (TDbfLevel level : {dbfLevel3, dbfLevel4})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(int(level)) + " " + c.what);
+      cwtest::TempDir dir;
+      const std::string base = dir.file("base");
+      fs::create_directories(base);
+      MakeTable(base, level, 3);
+      ASSERT_EQ(Torn(memotest::ReadOurs(base + "/data.DBF"), 3), "");
+
+      // The number of writes and syncs the post makes.
+      CopyTable(base, dir.file("count"));
+      int calls = 0;
+      {
+        TTable table;
+        table.SetDatabaseName(dir.file("count"));
+        table.SetTableName("data.DBF");
+        table.Open();
+        gCalls = 0;
+        gFailAt = -1;
+        gArmed = true;
+        c.post(table);
+        gArmed = false;
+        calls = gCalls;
+      }
+      ASSERT_GE(calls, 5);
+
+      std::vector<std::string> tables;
+      std::vector<Records> ours;
+      for (int failAt = 0; failAt < calls; ++failAt) {
+        SCOPED_TRACE(failAt);
+        const std::string folder = dir.file("fail" + std::to_string(failAt));
+        CopyTable(base, folder);
+        TTable table;
+        table.SetDatabaseName(folder);
+        table.SetTableName("data.DBF");
+        table.Open();
+        gCalls = 0;
+        gFailAt = failAt;
+        gArmed = true;
+        EXPECT_THROW(c.post(table), EDatabaseError);
+        gArmed = false;
+        table.Cancel();
+        const Records failed = memotest::ReadOurs(folder + "/data.DBF");
+        EXPECT_TRUE(failed.size() == 3 || (failed.size() == 4 && c.what == std::string("append"))) << failed.size();
+        EXPECT_EQ(Torn(failed, int(failed.size())), "");
+        EXPECT_LE(GenerationOf(failed[1][0]), 1);
+
+        // The table goes on: the next posts land whole.
+        Rewrite(table, 2, 1);
+        Rewrite(table, 1, 2);
+        table.Close();
+        const Records after = memotest::ReadOurs(folder + "/data.DBF");
+        EXPECT_EQ(Torn(after, int(failed.size())), "");
+        EXPECT_EQ(after[1], Whole(1, 2));
+        EXPECT_EQ(after[2], Whole(2, 1));
+        tables.push_back(folder + "/data.DBF");
+        ours.push_back(after);
+      }
+      ExpectDbfreadAgrees(tables, ours, dir.path().string(),
+                          c.what == std::string("append") ? Whole(3, 0) : std::vector<std::string>{});
+    }
+}
+
+// Two programs sharing the table post in turn: each finds the blocks the
+// other's records took since it opened, so neither writes over the other's
+// values, and both readers see every record whole at the end.
+TEST(MemoFile, TwoProgramsPostingInTurnKeepEachOthersValues) {
+  constexpr int kRecords = 4;
+  cwtest::TempDir dir;
+  const std::string folder = dir.path().string();
+  MakeTable(folder, dbfLevel4, kRecords);
+  TTable one, two;
+  for (TTable* table : {&one, &two}) {
+    table->SetDatabaseName(folder);
+    table->SetTableName("data.DBF");
+    table->Open();
+  }
+  std::vector<int> generation(kRecords, 0);
+  for (int g = 1; g <= 12; ++g) {
+    Rewrite(one, g % kRecords, g);
+    Rewrite(two, (g + 2) % kRecords, g);
+    generation[size_t(g % kRecords)] = generation[size_t((g + 2) % kRecords)] = g;
+  }
+  one.Close();
+  two.Close();
+  const Records records = memotest::ReadOurs(folder + "/data.DBF");
+  ASSERT_EQ(Torn(records, kRecords), "");
+  for (int r = 0; r < kRecords; ++r) EXPECT_EQ(records[size_t(r)], Whole(r, generation[size_t(r)]));
+  ExpectDbfreadAgrees({folder + "/data.DBF"}, {records}, folder);
+}
+
+// A child rewrites the records over and over and is killed at a random
+// moment, forty times: every record reads whole after each kill, in both
+// readers, and the table goes on from there.
+TEST(MemoFile, AProgramKilledInTheMiddleOfRewritesLeavesEveryRecordWhole) {
+  constexpr int kRecords = 6, kKills = 40;
+  cwtest::TempDir dir;
+  const std::string folder = dir.path().string();
+  MakeTable(folder, dbfLevel4, kRecords);
+  std::mt19937 random(4141);
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  int lost = 0;
+  for (int round = 0; round < kKills; ++round) {
+    SCOPED_TRACE(round);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      dbfio::SetDiskSync(false);  // a kill loses nothing the kernel holds
+      try {
+        TTable table;
+        table.SetDatabaseName(folder);
+        table.SetTableName("data.DBF");
+        table.Open();
+        int g = 0;
+        for (table.First(); !table.Eof(); table.Next()) g = std::max(g, GenerationOf(table.FieldByName("AAAA")->GetAsString()));
+        for (bool told = false;; told = true) {
+          ++g;
+          for (int r = 0; r < kRecords; ++r) Rewrite(table, (r + g) % kRecords, g);
+          if (!told && write(ready[1], "x", 1) != 1) _exit(3);
+        }
+      } catch (...) {
+        _exit(2);
+      }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child could not rewrite the table";
+    close(ready[0]);
+    usleep(useconds_t(std::uniform_int_distribution<int>(0, 3000)(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);
+
+    const Records records = memotest::ReadOurs(folder + "/data.DBF");
+    ASSERT_EQ(Torn(records, kRecords), "");
+    // The records of one sweep are one generation or the one before: a
+    // kill between the memo values and the record shows as the old one.
+    int newest = 0;
+    for (const auto& record : records) newest = std::max(newest, GenerationOf(record[0]));
+    for (const auto& record : records) lost += GenerationOf(record[0]) < newest - 1;
+    const std::string copy = dir.file("kill" + std::to_string(round));
+    CopyTable(folder, copy);
+    tables.push_back(copy + "/data.DBF");
+    ours.push_back(records);
+  }
+  EXPECT_EQ(lost, 0) << "a record went back more than one rewrite";
+  ExpectDbfreadAgrees(tables, ours, dir.path().string());
+}
+
+}  // namespace
