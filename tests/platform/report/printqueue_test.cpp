@@ -47,14 +47,14 @@ class PrintQueueTest : public ::testing::Test {
     folder_ = pattern;
     fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
-    why_ = Shell("python3 " + Helper() + " check " + folder().string() + " 2>&1");
+    why_ = Shell("/usr/bin/python3 " + Helper() + " check " + folder().string() + " 2>&1");
     if (why_.rfind("ok", 0) != 0) return;
-    const std::string socket = Shell("python3 " + Helper() + " start " + folder().string() + " 2>&1");
+    const std::string socket = Shell("/usr/bin/python3 " + Helper() + " start " + folder().string() + " 2>&1");
     started_ = socket.find("cups.sock") != std::string::npos;
     if (!started_) why_ = socket;
   }
   static void TearDownTestSuite() {
-    if (started_) Shell("python3 " + Helper() + " stop " + folder().string());
+    if (started_) Shell("/usr/bin/python3 " + Helper() + " stop " + folder().string());
     UseServer(noSystem_);
     std::error_code ignored;
     if (!folder_.empty() && !std::getenv("CW_KEEP_TEST_FILES")) fs::remove_all(folder_, ignored);
@@ -91,7 +91,7 @@ class PrintQueueTest : public ::testing::Test {
   }
   // The file the PDF queue wrote for `job`.
   std::string Output(int job) {
-    return Shell("python3 -c \"import sys; sys.path.insert(0, '" + fs::path(Helper()).parent_path().string() +
+    return Shell("/usr/bin/python3 -c \"import sys; sys.path.insert(0, '" + fs::path(Helper()).parent_path().string() +
                "'); import privatecups as p; print(p.PrivateCups('" + folder().string() +
                "').wait_output(" + std::to_string(job) + "), end='')\" 2>&1");
   }
