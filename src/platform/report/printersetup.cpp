@@ -29,6 +29,7 @@ bool TPrinterSetupDialog::RunPlatformDialog() {
   dialog.setWindowTitle(QString::fromStdString(DialogCaption()));
   auto* layout = new QVBoxLayout(&dialog);
   auto* printers = new QComboBox(&dialog);
+  printers->setObjectName("printer");
   TStrings* names = Printer()->Printers();
   for (int i = 0; i < names->Count(); ++i) printers->addItem(QString::fromStdString(names->Get(i)));
   // The default printer shows as the printer it is.

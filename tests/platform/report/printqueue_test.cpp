@@ -4,7 +4,14 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +21,7 @@
 
 #include "platform/controls/dialogs.h"
 #include "platform/dialogs/commdlg.h"
+#include "platform/report/printdialog.h"
 #include "platform/report/printers.h"
 #include "platform/report/printsystem.h"
 #include "support/testenv.h"
@@ -34,6 +42,16 @@ std::string Shell(const std::string& command) {
 }
 
 std::string Helper() { return (cwtest::DataPath("") / ".." / "support" / "privatecups.py").lexically_normal().string(); }
+
+// Runs `user` on the modal Qt dialog titled `title` once it shows.
+void WhenDialogShows(const QString& title, std::function<void(QDialog*)> user) {
+  auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  if (!shown || shown->windowTitle() != title) {
+    QTimer::singleShot(10, [title, user] { WhenDialogShows(title, user); });
+    return;
+  }
+  user(shown);
+}
 
 // The scheduler, started once for the whole suite.
 class PrintQueueTest : public ::testing::Test {
@@ -236,6 +254,48 @@ TEST_F(PrintQueueTest, ADefaultPrinterThatIsGoneIsNamedBeforeTheFileIsAskedFor) 
   EXPECT_NE(dialogs.Records[0].Text.find("默认打印机“cwpdf”"), std::string::npos) << dialogs.Records[0].Text;
   EXPECT_EQ(dialogs.Records[1].Kind, TDialogRecord::Common);
   EXPECT_EQ(written, std::vector<std::string>{dir.file("fallback.pdf")});
+}
+
+// The dialogs' own faces, with the second queue the default: 打印机设置
+// shows it and, confirmed as it stands, leaves printing there; the print
+// dialog of 页面设置 shows it too, and the first queue can be picked there.
+TEST_F(PrintQueueTest, ThePrinterDialogsShowThePrinterThatPrints) {
+  Admin("lpadmin -d cwsecond");
+  TPrinter* global = Printer();
+  global->SetPrinterIndex(-1);
+  TScriptedDialogs dialogs;
+  auto face = [&](const QString& title, std::function<void(QDialog*, QComboBox*)> user) {
+    dialogs.AnswerDialog([title, user](TCommonDialog* d) {
+      QTimer::singleShot(0, [title, user] {
+        WhenDialogShows(title, [user](QDialog* q) { user(q, q->findChild<QComboBox*>("printer")); });
+      });
+      return d->RunPlatformDialog();
+    });
+  };
+  face("打印设置", [](QDialog* q, QComboBox* printers) {
+    ASSERT_NE(printers, nullptr);
+    EXPECT_EQ(printers->currentText(), "cwsecond");
+    QTest::mouseClick(q->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  TPrinterSetupDialog setup(nullptr);
+  ASSERT_TRUE(setup.Execute());
+  EXPECT_EQ(global->GetPrinterIndex(), -1);
+  EXPECT_EQ(global->TargetQueue(), "cwsecond");
+
+  face("打印", [](QDialog* q, QComboBox* printers) {
+    ASSERT_NE(printers, nullptr);
+    EXPECT_EQ(printers->currentText(), "cwsecond");
+    printers->setFocus();
+    QTest::keyClick(printers, Qt::Key_Up);
+    EXPECT_EQ(printers->currentText(), "cwpdf");
+    QTest::mouseClick(q->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  TPrintDialog print(nullptr);
+  print.PrinterIndex = -1;
+  ASSERT_TRUE(print.Execute());
+  EXPECT_EQ(print.PrinterIndex, 0);
+  Admin("lpadmin -d cwpdf");
+  global->RefreshPrinters();
 }
 
 }  // namespace
