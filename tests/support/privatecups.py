@@ -39,6 +39,11 @@ def available():
             return "no %s (scripts/install-deps.sh installs it)" % path
     if os.geteuid() != 0:
         return "the PDF queue's backend runs as root only"
+    # The backend's wrapper needs a mount namespace of its own.
+    probe = subprocess.run(["/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+                            "mount --bind /etc/cups /etc/cups"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        return "no mount namespace for the PDF queue's backend: " + probe.stderr.strip()
     return None
 
 
