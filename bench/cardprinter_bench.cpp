@@ -171,6 +171,11 @@ void BM_CardsToQueue(benchmark::State& state) {
   fs::permissions(program.base, fs::perms::all, fs::perm_options::add);
   fs::permissions(cups, fs::perms::all, fs::perm_options::add);
   const std::string socket = Shell("/usr/bin/python3 " + helper + " start " + cups.string() + " 2>&1");
+  // Stopped however the bench ends.
+  struct TStop {
+    std::string command;
+    ~TStop() { Shell(command); }
+  } stop{"/usr/bin/python3 " + helper + " stop " + cups.string()};
   if (socket.find("cups.sock") == std::string::npos) {
     state.SkipWithError(("no private print scheduler: " + socket).c_str());
     for (auto _ : state) {
@@ -187,7 +192,6 @@ void BM_CardsToQueue(benchmark::State& state) {
   state.counters["s"] = seconds / state.iterations();
   state.counters["MB"] = double(printer->LastJobBytes()) / 1e6;
   state.counters["pages"] = program.main->QuickRep1->PageCount();
-  Shell("/usr/bin/python3 " + helper + " stop " + cups.string());
 }
 
 void CardCounts(benchmark::internal::Benchmark* b) {
