@@ -12,3 +12,8 @@ for bench in BM_CardsToFile BM_CardsToQueue; do
     "$build/bench/bench_cardprinter_bench" --benchmark_filter="$bench/$cards/" 2>&1 |
     grep -E "$bench|peak memory|error"
 done
+# One card picture, as the single card window prints it.
+for bench in BM_CardPictureToFile BM_CardPictureToQueue; do
+  echo "== one card picture: $bench"
+  "$build/bench/bench_cardprinter_bench" --benchmark_filter="$bench" 2>&1 | grep -E "$bench|error"
+done

@@ -20,6 +20,8 @@
 #include <benchmark/benchmark.h>
 #include <cups/cups.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "benchapp.h"
 #include "benchrun.h"
 #include "designer/main.h"
+#include "imaging/io/pixio.h"
 #include "platform/controls/forms.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbtables.h"
@@ -194,6 +197,82 @@ void BM_CardsToQueue(benchmark::State& state) {
   state.counters["pages"] = program.main->QuickRep1->PageCount();
 }
 
+// Resident memory now, in megabytes.
+double ResidentMB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// One card picture (85.6 x 54 mm at 300 dpi) printed as the single card
+// window prints it, onto the printer's canvas at its resolution; the
+// memory the print took at its peak and what it still holds afterwards.
+void PrintCardPicture(benchmark::State& state, TPrinter* printer, const fs::path& folder) {
+  QImage card(1011, 638, QImage::Format_RGB888);
+  card.fill(QColor(240, 236, 220));
+  QPainter painter(&card);
+  painter.setFont(QFont("Noto Sans CJK SC", 40));
+  painter.drawText(60, 120, "工门黄 员工卡");
+  painter.fillRect(700, 150, 240, 320, QColor(90, 120, 170));
+  painter.end();
+  const std::string file = (folder / "temPic3.bmp").string();
+  card.save(QString::fromStdString(file), "BMP");
+  TPixIO io(nullptr);
+  io.LoadFromFile(file);
+  const double before = ResidentMB();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    printer->BeginDoc();
+    io.PrintImage(printer->Canvas(), 1, 1, 1, 1, ievpCENTER, iehpCENTER, iesNORMAL, 0, 0, 1);
+    printer->EndDoc();
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["s"] = seconds / state.iterations();
+  state.counters["dpi"] = printer->Resolution();
+  state.counters["peak_MB"] = double(usage.ru_maxrss) / 1e3;
+  state.counters["held_MB"] = ResidentMB() - before;
+}
+
+void BM_CardPictureToFile(benchmark::State& state) {
+  BenchFolder folder{"cw_cardpicture_bench"};
+  TPrinter* printer = Printer();
+  printer->ChoosePrinter("PDF");
+  printer->FileName = (folder / "card.pdf").string();
+  PrintCardPicture(state, printer, folder.Path());
+  state.counters["MB"] = double(fs::file_size(folder / "card.pdf")) / 1e6;
+}
+BENCHMARK(BM_CardPictureToFile)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_CardPictureToQueue(benchmark::State& state) {
+  BenchFolder folder{"cw_cardpicture_bench"};
+  fs::permissions(folder.Path(), fs::perms::all, fs::perm_options::add);
+  const std::string helper = std::string(CW_SOURCE_DIR) + "/tests/support/privatecups.py";
+  const std::string socket = Shell("/usr/bin/python3 " + helper + " start " + (folder / "cups").string() + " 2>&1");
+  struct TStop {
+    std::string command;
+    ~TStop() { Shell(command); }
+  } stop{"/usr/bin/python3 " + helper + " stop " + (folder / "cups").string()};
+  if (socket.find("cups.sock") == std::string::npos) {
+    state.SkipWithError(("no private print scheduler: " + socket).c_str());
+    for (auto _ : state) {
+    }
+    return;
+  }
+  setenv("CUPS_SERVER", (folder / "cups" / "cups.sock").c_str(), 1);
+  cupsSetServer(nullptr);
+  TPrinter* printer = Printer();
+  printer->RefreshPrinters();
+  printer->ChoosePrinter("cwpdf");
+  PrintCardPicture(state, printer, folder.Path());
+  state.counters["MB"] = double(printer->LastJobBytes()) / 1e6;
+}
+
 void CardCounts(benchmark::internal::Benchmark* b) {
   b->Arg(20);
   if (!SmokeRun()) b->Arg(500);
@@ -205,11 +284,16 @@ BENCHMARK(BM_CardsToFile)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSe
 int main(int argc, char** argv) {
   // The queue needs a scheduler of its own, which the smoke run of the
   // test suite does not start.
-  if (!SmokeRun())
+  if (!SmokeRun()) {
     benchmark::RegisterBenchmark("BM_CardsToQueue", BM_CardsToQueue)
         ->Apply(CardCounts)
         ->Iterations(1)
         ->Unit(benchmark::kSecond)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_CardPictureToQueue", BM_CardPictureToQueue)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+  }
   return RunBenchmarksInApplication(argc, argv);
 }

@@ -318,7 +318,9 @@ void TPrinter::DrawJpeg(const QRectF& target, const std::shared_ptr<const TQRPic
 
 void TPrinter::EndPainting() {
   painter_.reset();
-  ink_->Reset(0, 0);
+  // A page image at the printer's resolution is large: none is kept
+  // between documents.
+  ink_->Release();
   page_ = 0;
   jpegs_ = std::make_unique<TJpegTable>();
 }
