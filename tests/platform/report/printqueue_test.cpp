@@ -23,6 +23,8 @@
 #include "platform/dialogs/commdlg.h"
 #include "platform/report/printdialog.h"
 #include "platform/report/printers.h"
+#include "platform/report/qreport.h"
+#include "platform/report/qreportctrls.h"
 #include "platform/report/printsystem.h"
 #include "support/testenv.h"
 
@@ -296,6 +298,35 @@ TEST_F(PrintQueueTest, ThePrinterDialogsShowThePrinterThatPrints) {
   EXPECT_EQ(print.PrinterIndex, 0);
   Admin("lpadmin -d cwpdf");
   global->RefreshPrinters();
+}
+
+// A report's copies, chosen in its print dialog, are made by the queue from
+// one document; the printer's next document is one copy again.
+TEST_F(PrintQueueTest, AReportsCopiesAreTheQueuesToMake) {
+  TPrinter* global = Printer();
+  global->RefreshPrinters();
+  global->SetPrinterIndex(-1);
+  global->OnJobSent = [this](const std::string& queue, int job) { sent.push_back({queue, job}); };
+  TQuickRep report;
+  report.Page.Columns = 1;
+  auto* band = new TQRBand;
+  band->SetParent(&report);
+  band->SetHeight(300);
+  auto* label = new TQRLabel;
+  label->SetParent(band);
+  label->SetCaption("副本卡片");
+  report.Prepare();
+  report.PrinterSettings.Copies = 3;
+  EXPECT_EQ(report.Print(), 3);
+  EXPECT_EQ(global->JobCopies, 1);
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string out = Output(sent[0].Job);
+  EXPECT_EQ(PdfPages(out), 3);
+  const std::string text = Shell("pdftotext '" + out + "' - 2>/dev/null");
+  size_t copies = 0;
+  for (size_t at = text.find("副本卡片"); at != std::string::npos; at = text.find("副本卡片", at + 1)) ++copies;
+  EXPECT_EQ(copies, 3u);
+  global->OnJobSent = nullptr;
 }
 
 }  // namespace
