@@ -30,6 +30,9 @@ PACKAGES=(
   libtiff-tools gifsicle
   # video files: makes and checks the AVI files of the video tests
   ffmpeg
+  # printing through the print system: its client library, and for the tests
+  # a private scheduler of their own with a PDF-writing queue
+  libcups2-dev cups-daemon cups-client cups-filters printer-driver-cups-pdf
 )
 
 missing=()

@@ -59,6 +59,7 @@ TMainForm::~TMainForm() {
   if (MainForm == this) {
     Printer()->ProposedFileName = nullptr;
     Printer()->OnFileWritten = nullptr;
+    Printer()->OnJobSent = nullptr;
     MainForm = nullptr;
   }
 }

@@ -145,12 +145,18 @@ void TMainForm::NPrintClick(TObject*) {
   }
   // The typed range is for this print; the print dialog's stays for the next.
   auto& settings = QuickRep1->PrinterSettings;
-  const int keptFirst = settings.FirstPage, keptLast = settings.LastPage;
+  struct TKeptRange {
+    decltype(settings)& kept;
+    const int first = kept.FirstPage, last = kept.LastPage;
+    // Also when the print is cancelled or fails.
+    ~TKeptRange() {
+      kept.FirstPage = first;
+      kept.LastPage = last;
+    }
+  } keptRange{settings};
   settings.FirstPage = first;
   settings.LastPage = last;
   QuickRep1->Print();
-  settings.FirstPage = keptFirst;
-  settings.LastPage = keptLast;
   SayBarcodesTooSmall(*QRDBBarCode, first, last);
 }
 

@@ -252,6 +252,9 @@ void TMainForm::ConnectPrinterFile() {
   printer->OnFileWritten = [this](const std::string& file) {
     StatusBar1->GetPanels()->Items(2)->SetText("已打印到" + file);
   };
+  printer->OnJobSent = [this](const std::string& queue, int job) {
+    StatusBar1->GetPanels()->Items(2)->SetText("已送打印机" + queue + "，作业 " + std::to_string(job));
+  };
 }
 
 void TMainForm::FormShow(TObject*) {

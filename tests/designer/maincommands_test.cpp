@@ -616,6 +616,26 @@ TEST_F(Commands, PrintingProposesTheReportsPageRange) {
   }
 }
 
+// A print to a file called off at the save dialog prints nothing and
+// leaves the report's own range as it was for the next print.
+TEST_F(Commands, CancellingThePrintToAFileKeepsTheReportsRange) {
+  unsetenv("CW_PRINTER_PDF");
+  Printer()->ChoosePrinter("PDF");
+  auto& settings = f_->QuickRep1->PrinterSettings;
+  settings.FirstPage = settings.LastPage = 0;
+  program_.dialogs.Records.clear();
+  program_.dialogs.AnswerInput("1");
+  program_.dialogs.AnswerInput("1");
+  program_.dialogs.AnswerDialog([](TCommonDialog* dialog) { return false; });
+  Choose("文件(&F)", "打印(&Print)");
+  ASSERT_FALSE(program_.dialogs.Records.empty());
+  EXPECT_EQ(program_.dialogs.Records.back().Kind, TDialogRecord::Common);
+  EXPECT_EQ(settings.FirstPage, 0);
+  EXPECT_EQ(settings.LastPage, 0);
+  EXPECT_FALSE(Printer()->Printing());
+  Printer()->SetPrinterIndex(-1);
+}
+
 // The pointer moving over a widget, as the window system reports it.
 void MoveOver(QWidget* widget, QPoint at) {
   QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,

@@ -1552,6 +1552,7 @@ def main():
         if errors:
             raise JourneyError("stderr:\n" + "\n".join(errors))
         desktop_journey(display, env, program, source, work, shots)
+        __import__("printer_journey").printer_journey(display, env, program, data, work, shots)
         print("journey passed")
         return 0
     except JourneyError as e:

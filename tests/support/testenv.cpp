@@ -65,6 +65,12 @@ void SetUpRunEnvironment() {
   setenv("SANE_CONFIG_DIR", (g_root / "sane-config").c_str(), 1);
   // Nor its cameras: the camera window sees the generated test pattern.
   setenv("CW_CAMERA", "pattern", 1);
+  // Nor its print system: a scheduler socket no one listens on, so there
+  // are no queues and no default printer (the printer tests start a
+  // scheduler of their own). The user's own print options go too.
+  setenv("CUPS_SERVER", (g_root / "no-print-system.sock").c_str(), 1);
+  unsetenv("LPDEST");
+  unsetenv("PRINTER");
 }
 
 void TearDownRunEnvironment() {

@@ -42,6 +42,11 @@ void TInkTarget::Reset(int w, int h) {
   surface_ = TPixelSurface();
 }
 
+void TInkTarget::Release() {
+  Reset(0, 0);
+  std::vector<QRgb>().swap(pixels_);
+}
+
 void TInkTarget::Clear() {
   for (const TRect& part : TouchedParts()) Blank(part);
   touched_ = {};

@@ -35,6 +35,8 @@ class TInkTarget : public TCanvasTarget {
   bool Dirty() const { return dirty_; }
   // Blank again, keeping the size.
   void Clear();
+  // Empty, giving back the pixels kept between areas (a document's end).
+  void Release();
   // The same when every drawn pixel lies in `drawn` (found by looking):
   // only those rectangles are blanked.
   void ClearDrawn(const std::vector<TRect>& drawn);

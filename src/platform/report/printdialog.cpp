@@ -57,7 +57,9 @@ bool TPrintDialog::RunPlatformDialog() {
   printers->setObjectName("printer");
   TStrings* names = Printer()->Printers();
   for (int i = 0; i < names->Count(); ++i) printers->addItem(QString::fromStdString(names->Get(i)));
-  const int shownPrinter = PrinterIndex >= 0 && PrinterIndex < names->Count() ? PrinterIndex : 0;
+  // The default printer shows as the printer it is.
+  const int shownPrinter =
+      PrinterIndex >= 0 && PrinterIndex < names->Count() ? PrinterIndex : Printer()->TargetIndex();
   printers->setCurrentIndex(shownPrinter);
   printerForm->addRow("名称:", printers);
   auto* copies = PageBox(printerGroup, "copies", 1, kMaxCopies, Copies);

@@ -11,7 +11,16 @@
 #include <map>
 #include <mutex>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/controls/forms.h"
 #include "platform/dialogs/commdlg.h"
+#include "platform/report/printsystem.h"
+#include "platform/runtime/privatetemp.h"
+#include "platform/runtime/sysutils.h"
 #include "platform/graphics/inktarget.h"
 #include "platform/report/pdfjpeg.h"
 #include "platform/report/pdfruns.h"
@@ -62,6 +71,17 @@ class TPrinter::TJpegTable {
 
 namespace {
 
+// A file of the program's own for a document on its way to a queue.
+std::string JobFileName() {
+  const std::string folder = PrivateTempFolder();
+  if (folder.empty()) throw EPrinter("无法写出打印输出");
+  std::string pattern = folder + "job-XXXXXX.pdf";
+  const int fd = ::mkstemps(pattern.data(), 4);
+  if (fd < 0) throw EPrinter("无法写出打印输出");
+  ::close(fd);
+  return pattern;
+}
+
 void DrawStandIn(QPainter& painter, const QRectF& target, const QImage& standIn) {
   painter.save();
   painter.setRenderHint(QPainter::LosslessImageRendering, true);
@@ -98,26 +118,70 @@ TPrinter::~TPrinter() {
 }
 
 TStrings* TPrinter::Printers() {
-  if (!names_) {
-    names_ = std::make_unique<TStringList>();
-    // Under the test hook no installed printer is ever asked for.
-    if (!FileHook())
-      for (const QString& name : QPrinterInfo::availablePrinterNames()) names_->Add(name.toStdString());
-    names_->Add(kFilePrinterName);
-  }
+  if (!names_) RefreshPrinters();
   return names_.get();
+}
+
+void TPrinter::RefreshPrinters() {
+  auto names = std::make_unique<TStringList>();
+  default_.clear();
+  dpi_.clear();
+  // Under the test hook no installed printer is ever asked for.
+  if (!FileHook()) {
+    TPrintQueues queues = ReadPrintQueues();
+    systemRunning_ = queues.SystemRunning;
+    for (const std::string& name : queues.Names) names->Add(name);
+    default_ = queues.Default;
+  }
+  names->Add(kFilePrinterName);
+  names_ = std::move(names);
+}
+
+int TPrinter::GetPrinterIndex() {
+  TStrings* names = Printers();
+  if (chosenFile_) return names->Count() - 1;
+  if (chosen_.empty()) return -1;
+  for (int i = 0; i < names->Count() - 1; ++i)
+    if (names->Get(i) == chosen_) return i;
+  return -1;
 }
 
 void TPrinter::SetPrinterIndex(int index) {
   if (Printing()) throw EPrinter("打印时不能更换打印机");
-  index_ = index;
+  TStrings* names = Printers();
+  chosenFile_ = index == names->Count() - 1;
+  chosen_ = index >= 0 && index < names->Count() - 1 ? names->Get(index) : std::string();
 }
 
-bool TPrinter::PrintsToFile() {
-  if (FileHook()) return true;
+void TPrinter::ChoosePrinter(const std::string& name) {
+  if (Printing()) throw EPrinter("打印时不能更换打印机");
+  chosenFile_ = name == kFilePrinterName;
+  chosen_ = chosenFile_ ? std::string() : name;
+}
+
+int TPrinter::TargetIndex() {
   TStrings* names = Printers();
-  if (index_ >= 0 && index_ < names->Count()) return index_ == names->Count() - 1;
-  return QPrinterInfo::defaultPrinter().isNull();
+  const std::string queue = TargetQueue();
+  for (int i = 0; i < names->Count() - 1 && !queue.empty(); ++i)
+    if (names->Get(i) == queue) return i;
+  return names->Count() - 1;
+}
+
+std::string TPrinter::TargetQueue() {
+  if (FileHook() || chosenFile_) return std::string();
+  if (!chosen_.empty()) return chosen_;
+  Printers();
+  return default_;
+}
+
+bool TPrinter::PrintsToFile() { return TargetQueue().empty(); }
+
+int TPrinter::QueueDpi(const std::string& queue) {
+  auto found = dpi_.find(queue);
+  if (found != dpi_.end()) return found->second;
+  const int dpi = QueueResolution(queue);
+  // A queue that names no resolution gets the file's.
+  return dpi_[queue] = dpi > 0 ? dpi : kFileDpi;
 }
 
 void TPrinter::SetPaperSize(double widthMm, double lengthMm) {
@@ -127,22 +191,11 @@ void TPrinter::SetPaperSize(double widthMm, double lengthMm) {
 }
 
 void TPrinter::Configure() {
-  if (PrintsToFile()) {
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    // A file named by the caller wins; the test hook names the default one.
-    std::string file = FileName.empty() ? askedFile_ : FileName;
-    if (file.empty()) file = FileHook() ? FileHook() : QDir::home().filePath("Cardwright.pdf").toStdString();
-    printer_->setOutputFileName(QString::fromStdString(file));
-    pdfFile_ = file;
-    printer_->setResolution(kFileDpi);
-  } else {
-    TStrings* names = Printers();
-    QString name = index_ >= 0 && index_ < names->Count() ? QString::fromStdString(names->Get(index_))
-                                                          : QPrinterInfo::defaultPrinter().printerName();
-    printer_->setOutputFormat(QPrinter::NativeFormat);
-    printer_->setPrinterName(name);
-    pdfFile_.clear();
-  }
+  // Both a file and a queue get a PDF document, drawn at the queue's own
+  // resolution for a queue.
+  if (!Printing()) queue_ = TargetQueue();
+  printer_->setOutputFormat(QPrinter::PdfFormat);
+  printer_->setResolution(queue_.empty() ? kFileDpi : QueueDpi(queue_));
   printer_->setDocName(QString::fromStdString(Title));
   printer_->setFullPage(true);
   QPageLayout layout(QPageSize(QSizeF(paperWidth_, paperLength_), QPageSize::Millimeter),
@@ -186,11 +239,54 @@ std::string TPrinter::AskFileName() {
   return dialog.FileName;
 }
 
+void TPrinter::SayDefaultGone() {
+  // Only when the default the user saw before is gone: with no queue at
+  // all, the PDF file is simply the printer.
+  const std::string before = default_;
+  RefreshPrinters();
+  if (before.empty() || !default_.empty()) return;
+  const std::string why = systemRunning_ ? "默认打印机“" + before + "”已不存在。"
+                                  : "打印系统没有运行，无法打印到默认打印机“" + before + "”。";
+  Application->MessageBox(why + "\n这次打印将写入 PDF 文件；要打印到打印机，请在“打印机设置”中选择一台。",
+                          "打印", MB_OK | MB_ICONWARNING);
+}
+
 void TPrinter::ChooseOutput() {
   if (Printing()) throw EPrinter("正在打印");
   askedFile_.clear();
-  if (FileName.empty() && !FileHook() && PrintsToFile()) askedFile_ = AskFileName();
+  // The default printer is looked up again: it may have changed since.
+  if (!FileHook() && !chosenFile_ && chosen_.empty()) SayDefaultGone();
+  queue_ = TargetQueue();
+  if (!queue_.empty()) {
+    const TQueueState state = QueueState(queue_);
+    if (state != TQueueState::Ready) throw EPrinter(QueueStateMessage(queue_, state));
+    pdfFile_ = JobFileName();
+  } else {
+    if (FileName.empty() && !FileHook()) askedFile_ = AskFileName();
+    // A file named by the caller wins; the test hook names the default one.
+    pdfFile_ = FileName.empty() ? askedFile_ : FileName;
+    if (pdfFile_.empty()) pdfFile_ = FileHook() ? FileHook() : QDir::home().filePath("Cardwright.pdf").toStdString();
+  }
   Configure();
+  printer_->setOutputFileName(QString::fromStdString(pdfFile_));
+}
+
+void TPrinter::HandOver(const std::string& file) {
+  struct TRemove {
+    const std::string& file;
+    ~TRemove() { std::remove(file.c_str()); }
+  } remove{file};
+  TPdfJob job;
+  job.Queue = queue_;
+  job.File = file;
+  const std::string proposed = ProposedFileName ? Trim(ProposedFileName()) : std::string();
+  job.Title = proposed.empty() ? Title : proposed;
+  job.Copies = JobCopies;
+  job.PaperWidthMm = paperWidth_;
+  job.PaperLengthMm = paperLength_;
+  lastJobBytes_ = FileSizeOf(file);
+  const int id = SendPdfJob(job);
+  if (OnJobSent) OnJobSent(queue_, id);
 }
 
 void TPrinter::BeginDoc() {
@@ -222,7 +318,9 @@ void TPrinter::DrawJpeg(const QRectF& target, const std::shared_ptr<const TQRPic
 
 void TPrinter::EndPainting() {
   painter_.reset();
-  ink_->Reset(0, 0);
+  // A page image at the printer's resolution is large: none is kept
+  // between documents.
+  ink_->Release();
   page_ = 0;
   jpegs_ = std::make_unique<TJpegTable>();
 }
@@ -238,16 +336,21 @@ void TPrinter::EndDoc() {
   if (!Printing()) throw EPrinter("Printer is not currently printing");
   LayInk();
   bool ended = painter_->end();
-  if (ended && !pdfFile_.empty()) ended = FinishPdf(pdfFile_, pdfFile_, jpegs_->List());
+  if (ended) ended = FinishPdf(pdfFile_, pdfFile_, jpegs_->List());
   const std::string written = pdfFile_;
   EndPainting();
+  if (!queue_.empty()) {
+    if (!ended) std::remove(written.c_str());
+    if (!ended) throw EPrinter("无法写出打印输出");
+    return HandOver(written);
+  }
   if (!ended) throw EPrinter("无法写出打印输出");
-  if (!written.empty() && OnFileWritten) OnFileWritten(written);
+  if (OnFileWritten) OnFileWritten(written);
 }
 
 void TPrinter::PrintPages(int count, const TPageDrawer& draw, int threads) {
   if (count <= 0) return;
-  if (!Printing() && PrintsToFile()) {
+  if (!Printing()) {
     const int runs = PdfRunCount(count, threads);
     if (runs > 1) return PrintPagesInRuns(count, draw, runs);
   }
@@ -285,9 +388,11 @@ void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
         },
         [&](const std::string& joined) { return FinishPdf(joined, file, jpegs.List()); });
   } catch (...) {
+    if (!queue_.empty()) std::remove(file.c_str());
     aborted_ = true;
     throw;
   }
+  if (!queue_.empty()) return HandOver(file);
   if (OnFileWritten) OnFileWritten(file);
 }
 
@@ -295,6 +400,8 @@ void TPrinter::Abort() {
   if (!Printing()) return;
   printer_->abort();
   painter_->end();
+  // A queue's document never goes anywhere half drawn.
+  if (!queue_.empty()) std::remove(pdfFile_.c_str());
   EndPainting();
   aborted_ = true;
 }

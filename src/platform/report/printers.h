@@ -1,14 +1,19 @@
-// The printer object. It prints through the system's default printer when
-// one is installed, else into a PDF file; the last entry of Printers is that
-// PDF file. The environment variable CW_PRINTER_PDF (a file path) makes
-// every printer object print only into that file, as tests need.
+// The printer object. It prints to a queue of the print system (the default
+// one unless another is chosen) or into a PDF file; the last entry of
+// Printers is that PDF file. A print to a queue is drawn as a PDF document,
+// as a print to a file is (at the queue's own resolution), and handed to
+// the queue as one job (printsystem.h). The environment variable
+// CW_PRINTER_PDF (a file path) makes every printer object print only into
+// that file, as tests need.
 //
 // While printing, Canvas draws on an image of the whole page in printer
 // pixels (origin at the paper's top-left corner); NewPage and EndDoc lay
 // what was drawn onto the page.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,13 +38,26 @@ class TPrinter : public TObject {
   TPrinter(const TPrinter&) = delete;
   TPrinter& operator=(const TPrinter&) = delete;
 
-  // Installed printers, then the PDF file.
+  // The system's queues, then the PDF file, as read last (at first use).
   TStrings* Printers();
-  // -1 (or any index outside Printers) is the default printer.
-  int GetPrinterIndex() const { return index_; }
+  // Reads the queues again (a printer dialog opening); the chosen printer
+  // stays chosen by its name.
+  void RefreshPrinters();
+  // -1 is the default printer (any index outside Printers chooses it); a
+  // chosen queue no longer listed also answers -1, and printing to it says
+  // that it is gone.
+  int GetPrinterIndex();
   void SetPrinterIndex(int index);
+  // Chooses a printer by its name in Printers ("PDF" the file); a queue
+  // not listed (any more) stays chosen, and printing to it says so.
+  void ChoosePrinter(const std::string& name);
+  // The entry of Printers the next print goes to: the chosen one, else the
+  // default queue, else the PDF file.
+  int TargetIndex();
   // True when output goes into a PDF file.
   bool PrintsToFile();
+  // The queue the next print goes to; empty when it goes into a file.
+  std::string TargetQueue();
 
   // Document title (the print job's name).
   std::string Title;
@@ -53,6 +71,12 @@ class TPrinter : public TObject {
   std::function<std::string()> ProposedFileName;
   // Told the PDF file's name once EndDoc wrote it.
   std::function<void(const std::string& file)> OnFileWritten;
+  // Told the queue and the job's number once a print reached a queue.
+  std::function<void(const std::string& queue, int job)> OnJobSent;
+  // Copies the print system makes of each document handed to a queue.
+  int JobCopies = 1;
+  // Bytes of the last document handed to a queue.
+  int64_t LastJobBytes() const { return lastJobBytes_; }
   TPrinterOrientation Orientation = poPortrait;
   // Paper in millimetres, short side then long side (A4 until set).
   void SetPaperSize(double widthMm, double lengthMm);
@@ -100,6 +124,9 @@ class TPrinter : public TObject {
   void Configure();
   void ChooseOutput();
   std::string AskFileName();
+  void SayDefaultGone();
+  int QueueDpi(const std::string& queue);
+  void HandOver(const std::string& file);
   void PrintPagesInRuns(int count, const TPageDrawer& draw, int runs);
   void LayInk();
   void StartPageImage();
@@ -110,7 +137,13 @@ class TPrinter : public TObject {
   TInkTarget* ink_;  // owned by canvas_
   std::unique_ptr<TCanvas> canvas_;
   std::unique_ptr<TStringList> names_;
-  int index_ = -1;
+  std::string default_;   // the default queue as read last
+  bool systemRunning_ = false;  // whether the print system answered then
+  std::string chosen_;    // the chosen queue; empty: the default
+  bool chosenFile_ = false;  // the PDF file was chosen
+  std::string queue_;     // the queue of the document being written
+  std::map<std::string, int> dpi_;  // queues' resolutions, read once a list
+  int64_t lastJobBytes_ = 0;
   double paperWidth_ = 210, paperLength_ = 297;
   int page_ = 0;
   bool aborted_ = false;

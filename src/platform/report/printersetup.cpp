@@ -13,6 +13,8 @@
 
 bool TPrinterSetupDialog::Execute() {
   TPrinter* printer = Printer();
+  // The queues as they are now; the printer shown is the one printing.
+  printer->RefreshPrinters();
   PrinterIndex = printer->GetPrinterIndex();
   Landscape = printer->Orientation == poLandscape;
   if (!RunThroughService()) return false;
@@ -27,9 +29,12 @@ bool TPrinterSetupDialog::RunPlatformDialog() {
   dialog.setWindowTitle(QString::fromStdString(DialogCaption()));
   auto* layout = new QVBoxLayout(&dialog);
   auto* printers = new QComboBox(&dialog);
+  printers->setObjectName("printer");
   TStrings* names = Printer()->Printers();
   for (int i = 0; i < names->Count(); ++i) printers->addItem(QString::fromStdString(names->Get(i)));
-  printers->setCurrentIndex(PrinterIndex >= 0 && PrinterIndex < names->Count() ? PrinterIndex : 0);
+  // The default printer shows as the printer it is.
+  const int shown = PrinterIndex >= 0 && PrinterIndex < names->Count() ? PrinterIndex : Printer()->TargetIndex();
+  printers->setCurrentIndex(shown);
   layout->addWidget(printers);
   auto* portrait = new QRadioButton("纵向", &dialog);
   auto* landscape = new QRadioButton("横向", &dialog);
@@ -41,7 +46,8 @@ bool TPrinterSetupDialog::RunPlatformDialog() {
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
   if (dialog.exec() != QDialog::Accepted) return false;
-  PrinterIndex = printers->currentIndex();
+  // The default printer stays the default unless another one is picked.
+  if (printers->currentIndex() != shown) PrinterIndex = printers->currentIndex();
   Landscape = landscape->isChecked();
   return true;
 }

@@ -420,7 +420,12 @@ int TQuickRep::PrintPages(int first, int last) {
   TPrinter* printer = Printer();
   // Without a printer of its own the report prints where the printer
   // setup points.
-  if (PrinterSettings.PrinterIndex >= 0) printer->SetPrinterIndex(PrinterSettings.PrinterIndex);
+  if (PrinterSettings.PrinterIndex >= 0) {
+    if (PrinterSettings.PrinterName.empty())
+      printer->SetPrinterIndex(PrinterSettings.PrinterIndex);
+    else
+      printer->ChoosePrinter(PrinterSettings.PrinterName);
+  }
   printer->Title = ReportTitle;
   return QRPrinter->Print(printer, first, last, PrinterSettings.Copies);
 }
@@ -432,8 +437,12 @@ void TQuickRep::ProposedRange(int& first, int& last) const {
 }
 
 bool TQuickRep::PrinterSetup() {
+  TPrinter* printer = Printer();
+  printer->RefreshPrinters();
+  if (PrinterSettings.PrinterIndex >= 0 && !PrinterSettings.PrinterName.empty())
+    PrinterSettings.PrinterIndex = printer->Printers()->IndexOf(PrinterSettings.PrinterName);
   TPrintDialog dialog(nullptr);
-  dialog.PrinterIndex = PrinterSettings.PrinterIndex >= 0 ? PrinterSettings.PrinterIndex : Printer()->GetPrinterIndex();
+  dialog.PrinterIndex = PrinterSettings.PrinterIndex >= 0 ? PrinterSettings.PrinterIndex : printer->GetPrinterIndex();
   dialog.Copies = PrinterSettings.Copies;
   dialog.Landscape = Page.Orientation == poLandscape;
   dialog.MinPage = 1;
@@ -444,6 +453,9 @@ bool TQuickRep::PrinterSetup() {
   dialog.ToPage = PrinterSettings.LastPage > 0 ? PrinterSettings.LastPage : dialog.MaxPage;
   if (!dialog.Execute()) return false;
   PrinterSettings.PrinterIndex = dialog.PrinterIndex;
+  TStrings* names = printer->Printers();
+  PrinterSettings.PrinterName =
+      dialog.PrinterIndex >= 0 && dialog.PrinterIndex < names->Count() ? names->Get(dialog.PrinterIndex) : std::string();
   PrinterSettings.Copies = dialog.Copies;
   Page.Orientation = dialog.Landscape ? poLandscape : poPortrait;
   const bool all = dialog.PrintRange == prAllPages;

@@ -178,12 +178,14 @@ class TQuickRep : public TCustomControl {
   // What Print sends: pages (0 means from the first or to the last), the
   // copies of that range, and the printer (an index into
   // Printer()->Printers(); -1 leaves Printer() as the printer setup left
-  // it).
+  // it). The printer's name goes with the index: the list is read again
+  // whenever a printer dialog opens, and the name is what prints.
   struct {
     int FirstPage = 0;
     int LastPage = 0;
     int Copies = 1;
     int PrinterIndex = -1;
+    std::string PrinterName;
   } PrinterSettings;
   TNotifyEvent OnPreview;
 

@@ -220,8 +220,16 @@ int TQRPrinter::Print(TPrinter* printer, int first, int last, int copies) {
   // read, by as many threads as draw pictures while preparing.
   if (!deferred_.empty()) FinishDeferred();
   const int pages = last - first + 1;
+  // A queue makes the copies itself from one document; a file holds them.
+  const bool queue = !printer->PrintsToFile();
+  struct KeptCopies {
+    TPrinter* printer;
+    // Whatever prints next is one copy unless it says otherwise.
+    ~KeptCopies() { printer->JobCopies = 1; }
+  } keptCopies{printer};
+  printer->JobCopies = queue ? copies : 1;
   printer->PrintPages(
-      pages * copies,
+      queue ? pages : pages * copies,
       [this, first, pages](int index, QPainter& painter, int dpi, const TPrinter::TJpegDrawer& drawJpeg) {
         pages_[size_t(first - 1 + index % pages)]->Render(painter, dpi, drawJpeg);
       },

@@ -1,0 +1,299 @@
+// The card batch printed through 文件→打印's path (TQuickRep::Print via the
+// program's printer object) to a printer queue, beside the same print into
+// a PDF file in the same run: the stock template on a table of card holders
+// (thirteen Chinese texts and a 25 KB JPEG photo of their own each). The
+// queue belongs to a print scheduler the bench starts itself
+// (tests/support/privatecups.py, root only), so the figure is the
+// program's: preparing, drawing the document and handing it over, not the
+// queue's own conversion afterwards.
+//
+//   bench_cardprinter_bench --benchmark_filter=BM_CardsToFile/500
+//   bench_cardprinter_bench --benchmark_filter=BM_CardsToQueue/500
+//
+// bench/cardprinter.sh runs each in a fresh process and reads its peak
+// memory. Counters: "s" (the print), "MB" (the bytes of the file, or the
+// bytes handed to the queue), "pages".
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <cups/cups.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "benchapp.h"
+#include "benchrun.h"
+#include "designer/main.h"
+#include "imaging/io/pixio.h"
+#include "platform/controls/forms.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbtables.h"
+#include "platform/report/printers.h"
+#include "platform/report/qreport.h"
+#include "platform/runtime/sysutils.h"
+#include "records/dbpicsu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A 300 x 400 portrait-like photo (about 25 KB as JPEG).
+std::string PhotoJpeg() {
+  QImage photo(300, 400, QImage::Format_RGB32);
+  QPainter painter(&photo);
+  QLinearGradient back(0, 0, 300, 400);
+  back.setColorAt(0, QColor(120, 160, 210));
+  back.setColorAt(1, QColor(40, 70, 120));
+  painter.fillRect(photo.rect(), back);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(QColor(220, 180, 150));
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(QPointF(150, 160), 75, 95);
+  for (int y = 0; y < 400; y += 3) painter.fillRect(0, y, 300, 1, QColor(0, 0, 0, (y * 7) % 40));
+  painter.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  photo.save(&buffer, "JPG", 85);
+  return bytes.toStdString();
+}
+
+// The photo in bytes of its own for each record (a comment segment).
+std::string PhotoOfRecord(const std::string& photo, int record) {
+  const std::string text = "card " + std::to_string(record);
+  const size_t length = text.size() + 2;
+  std::string comment = {'\xFF', '\xFE', char(length >> 8), char(length & 0xFF)};
+  return photo.substr(0, 2) + comment + text + photo.substr(2);
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The program's window with the stock template on `records` card holders.
+struct CardProgram {
+  BenchFolder folder{"cw_cardprinter_bench"};
+  fs::path base = folder.Path();
+  TMainForm* main = nullptr;
+
+  explicit CardProgram(int records) {
+    fs::create_directories(base / "program");
+    fs::copy(CW_DATA_DIR, base / "program" / "data", fs::copy_options::recursive);
+    setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (base / "share").c_str(), 1);
+    SetCurrentDir((base / "program" / "data").string());
+    MainForm = main = MakeForm<TMainForm>(Application);
+    FormPicEdit = MakeForm<TFormPicEdit>(Application);
+    main->OnShow = nullptr;
+    main->OnActivate = nullptr;
+    main->Show();
+    main->NOpen->Click();  // the bundled template, without a dialog
+    main->ShowHints = false;
+    if (!main->PicOne->GetVisible()) {
+      if (PhotoShown) main->NShowPhoto->Click();
+      main->NShowPhoto->Click();
+      main->PlaceArmedItem(main->PicOne->GetLeft(), main->PicOne->GetTop());
+    }
+    main->PlacePrintTwins();
+    MakeTable(records);
+  }
+  ~CardProgram() {
+    FormPicEdit->Free();
+    main->Free();
+  }
+
+  void MakeTable(int records) {
+    const fs::path cards = base / "cards";
+    fs::create_directories(cards);
+    std::vector<TDbfField> columns;
+    for (char c = 'A'; c <= 'M'; ++c) columns.push_back({std::string(4, c), 'C', 60, 0, 0});
+    for (const char* name : {"PIC", "BACKGROUND", "BARCODE"}) columns.push_back({name, 'B', 10, 0, 0});
+    TDbfTable::Create((cards / "data.DBF").string(), dbfLevel4, columns);
+    const std::string photo = PhotoJpeg();
+    TTable* table = FormPicEdit->Table1;
+    table->Close();
+    table->SetDatabaseName(cards.string() + "/");
+    table->SetTableName("data.DBF");
+    table->Open();
+    table->DisableControls();
+    for (int i = 1; i <= records; ++i) {
+      table->Append();
+      for (char c = 'A'; c <= 'M'; ++c)
+        table->FieldByName(std::string(4, c))->SetAsString("工门黄" + std::string(1, c) + std::to_string(i));
+      table->FieldByName("PIC")->SetAsString(PhotoOfRecord(photo, i));
+      table->Post();
+    }
+    table->EnableControls();
+    table->First();
+  }
+};
+
+// Prints every card as 文件→打印 does once the range is answered.
+double PrintAll(TQuickRep* report) {
+  const auto start = Clock::now();
+  report->Prepare();
+  report->PrinterSettings.FirstPage = 1;
+  report->PrinterSettings.LastPage = report->PageCount();
+  report->Print();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_CardsToFile(benchmark::State& state) {
+  CardProgram program(int(state.range(0)));
+  TPrinter* printer = Printer();
+  const std::string pdf = (program.base / "cards.pdf").string();
+  printer->ChoosePrinter("PDF");
+  printer->FileName = pdf;
+  double seconds = 0;
+  for (auto _ : state) seconds += PrintAll(program.main->QuickRep1);
+  state.counters["s"] = seconds / state.iterations();
+  state.counters["MB"] = double(fs::file_size(pdf)) / 1e6;
+  state.counters["pages"] = program.main->QuickRep1->PageCount();
+}
+
+void BM_CardsToQueue(benchmark::State& state) {
+  CardProgram program(int(state.range(0)));
+  const std::string helper = std::string(CW_SOURCE_DIR) + "/tests/support/privatecups.py";
+  const fs::path cups = program.base / "cups";
+  fs::create_directories(cups);
+  fs::permissions(program.base, fs::perms::all, fs::perm_options::add);
+  fs::permissions(cups, fs::perms::all, fs::perm_options::add);
+  const std::string socket = Shell("/usr/bin/python3 " + helper + " start " + cups.string() + " 2>&1");
+  // Stopped however the bench ends.
+  struct TStop {
+    std::string command;
+    ~TStop() { Shell(command); }
+  } stop{"/usr/bin/python3 " + helper + " stop " + cups.string()};
+  if (socket.find("cups.sock") == std::string::npos) {
+    state.SkipWithError(("no private print scheduler: " + socket).c_str());
+    for (auto _ : state) {
+    }
+    return;
+  }
+  setenv("CUPS_SERVER", (cups / "cups.sock").c_str(), 1);
+  cupsSetServer(nullptr);  // the client library reads CUPS_SERVER once
+  TPrinter* printer = Printer();
+  printer->RefreshPrinters();
+  printer->ChoosePrinter("cwpdf");
+  double seconds = 0;
+  for (auto _ : state) seconds += PrintAll(program.main->QuickRep1);
+  state.counters["s"] = seconds / state.iterations();
+  state.counters["MB"] = double(printer->LastJobBytes()) / 1e6;
+  state.counters["pages"] = program.main->QuickRep1->PageCount();
+}
+
+// Resident memory now, in megabytes.
+double ResidentMB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// One card picture (85.6 x 54 mm at 300 dpi) printed as the single card
+// window prints it, onto the printer's canvas at its resolution; the
+// memory the print took at its peak and what it still holds afterwards.
+void PrintCardPicture(benchmark::State& state, TPrinter* printer, const fs::path& folder) {
+  QImage card(1011, 638, QImage::Format_RGB888);
+  card.fill(QColor(240, 236, 220));
+  QPainter painter(&card);
+  painter.setFont(QFont("Noto Sans CJK SC", 40));
+  painter.drawText(60, 120, "工门黄 员工卡");
+  painter.fillRect(700, 150, 240, 320, QColor(90, 120, 170));
+  painter.end();
+  const std::string file = (folder / "temPic3.bmp").string();
+  card.save(QString::fromStdString(file), "BMP");
+  TPixIO io(nullptr);
+  io.LoadFromFile(file);
+  const double before = ResidentMB();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    printer->BeginDoc();
+    io.PrintImage(printer->Canvas(), 1, 1, 1, 1, ievpCENTER, iehpCENTER, iesNORMAL, 0, 0, 1);
+    printer->EndDoc();
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["s"] = seconds / state.iterations();
+  state.counters["dpi"] = printer->Resolution();
+  state.counters["peak_MB"] = double(usage.ru_maxrss) / 1e3;
+  state.counters["held_MB"] = ResidentMB() - before;
+}
+
+void BM_CardPictureToFile(benchmark::State& state) {
+  BenchFolder folder{"cw_cardpicture_bench"};
+  TPrinter* printer = Printer();
+  printer->ChoosePrinter("PDF");
+  printer->FileName = (folder / "card.pdf").string();
+  PrintCardPicture(state, printer, folder.Path());
+  state.counters["MB"] = double(fs::file_size(folder / "card.pdf")) / 1e6;
+}
+BENCHMARK(BM_CardPictureToFile)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_CardPictureToQueue(benchmark::State& state) {
+  BenchFolder folder{"cw_cardpicture_bench"};
+  fs::permissions(folder.Path(), fs::perms::all, fs::perm_options::add);
+  const std::string helper = std::string(CW_SOURCE_DIR) + "/tests/support/privatecups.py";
+  const std::string socket = Shell("/usr/bin/python3 " + helper + " start " + (folder / "cups").string() + " 2>&1");
+  struct TStop {
+    std::string command;
+    ~TStop() { Shell(command); }
+  } stop{"/usr/bin/python3 " + helper + " stop " + (folder / "cups").string()};
+  if (socket.find("cups.sock") == std::string::npos) {
+    state.SkipWithError(("no private print scheduler: " + socket).c_str());
+    for (auto _ : state) {
+    }
+    return;
+  }
+  setenv("CUPS_SERVER", (folder / "cups" / "cups.sock").c_str(), 1);
+  cupsSetServer(nullptr);
+  TPrinter* printer = Printer();
+  printer->RefreshPrinters();
+  printer->ChoosePrinter("cwpdf");
+  PrintCardPicture(state, printer, folder.Path());
+  state.counters["MB"] = double(printer->LastJobBytes()) / 1e6;
+}
+
+void CardCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(20);
+  if (!SmokeRun()) b->Arg(500);
+}
+BENCHMARK(BM_CardsToFile)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The queue needs a scheduler of its own, which the smoke run of the
+  // test suite does not start.
+  if (!SmokeRun()) {
+    benchmark::RegisterBenchmark("BM_CardsToQueue", BM_CardsToQueue)
+        ->Apply(CardCounts)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_CardPictureToQueue", BM_CardPictureToQueue)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+  }
+  return RunBenchmarksInApplication(argc, argv);
+}

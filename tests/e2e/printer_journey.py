@@ -1,0 +1,189 @@
+"""Printing to the office's printers, on the real program and a print
+scheduler of the test's own (tests/support/privatecups.py, two PDF-writing
+queues, the second one the default): 打印机设置 shows the default and
+confirmed as it stands prints there; the cards of a 20-record table printed
+through 文件→打印 reach the queue whole (names read back with pdftotext,
+pages and paper checked); a print to a PDF file followed by a print to the
+queue leaves that file byte-identical; a queue that rejects jobs gives a
+message and no job. Skipped, saying why, where no private scheduler can
+run (it needs root for the PDF queue's backend)."""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+import privatecups  # noqa: E402
+
+SETUP_CAPTION = "^打印设置$"
+PRINT_FILE_CAPTION = "^打印到文件$"
+RECORDS = 20
+
+
+def twenty_records(stock, folder):
+    """The stock table with its records repeated up to RECORDS, each card
+    holder named anew; its index is left behind (the table has none then)."""
+    folder.mkdir()
+    shutil.copy(stock.with_suffix(".DBT"), folder / "data.DBT")
+    raw = bytearray(stock.read_bytes())
+    count, header, size = struct.unpack_from("<IHH", raw, 4)
+    fields, offset, at = {}, 1, 32
+    while raw[at] != 0x0D:
+        name = raw[at:at + 11].split(b"\0")[0].decode("ascii")
+        fields[name] = (offset, raw[at + 16])
+        offset += raw[at + 16]
+        at += 32
+    records = [raw[header + i * size:header + (i + 1) * size] for i in range(count)]
+    name_at, name_size = fields["AAAA"]
+    names = []
+    out = []
+    for i in range(RECORDS):
+        record = bytearray(records[i % count])
+        name = "持卡人%02d" % (i + 1)
+        record[name_at:name_at + name_size] = name.encode("gbk").ljust(name_size, b" ")
+        names.append(name)
+        out.append(bytes(record))
+    raw[28] = 0  # no production index
+    struct.pack_into("<I", raw, 4, RECORDS)
+    (folder / "data.DBF").write_bytes(bytes(raw[:header]) + b"".join(out) + b"\x1a")
+    return folder / "data.DBF", names
+
+
+def printer_journey(display, env, program, data, work, shots):
+    pj = sys.modules[type(display).__module__]
+    why = privatecups.available()
+    if why:
+        print("printer journey skipped:", why)
+        return
+    folder = Path(tempfile.mkdtemp(prefix="cwcups-", dir="/tmp"))
+    folder.chmod(0o755)  # the scheduler's filters run as another user
+    cups = privatecups.PrivateCups(folder).start()
+    journey = None
+    try:
+        cups.lpadmin("-d", "cwsecond")  # the default is not the first queue
+        penv = dict(env, CUPS_SERVER=cups.socket)
+        penv.pop("CW_PRINTER_PDF", None)
+        penv.pop("LPDEST", None)
+        penv.pop("PRINTER", None)
+        table, names = twenty_records(data / "Mode" / "DATA" / "data.DBF", work / "printer-cards")
+        journey = pj.Journey(display, penv, shots)
+        journey.start(program, data)
+        journey.choose_table(table)
+
+        # 打印机设置 confirmed as it stands leaves printing on the default.
+        dialog = journey.menu_entry("alt+f", ("Up", "Up", "Return"), SETUP_CAPTION)
+        pj.shot_window(journey, dialog, "printer-setup-default.png")
+        journey.key("Return")
+        journey.wait_gone(SETUP_CAPTION)
+        to_queue = print_all(journey, pj, cups, "cwsecond")
+        check_cards(to_queue, names, pj)
+
+        # Into a PDF file, then to the queue again: the file stays as it was.
+        choose_printer(journey, ["End"])  # PDF, the last entry
+        journey.menu_entry("alt+f", ("p", "p", "Return"), pj.RANGE_CAPTION)
+        take_proposed_range(journey, pj)
+        saved = work / "a.pdf"
+        dialog = journey.wait_window(PRINT_FILE_CAPTION)
+        journey.xdo("windowactivate", "--sync", dialog, check=False)
+        journey.key("ctrl+a")
+        journey.type(str(saved))
+        journey.key("Return")
+        journey.wait_gone(PRINT_FILE_CAPTION)
+        pj.wait_file(journey, saved)
+        before = saved.read_bytes()
+        if pdf_pages(saved) != pdf_pages(to_queue):
+            raise pj.JourneyError("the file print has %d pages, the queue's %d" % (pdf_pages(saved), pdf_pages(to_queue)))
+        choose_printer(journey, ["End", "Up"])  # cwsecond
+        again = print_all(journey, pj, cups, "cwsecond")
+        if saved.read_bytes() != before:
+            raise pj.JourneyError("the print to the queue changed the earlier PDF file")
+        check_cards(again, names, pj)
+
+        # A queue that takes no jobs: a message, and no job.
+        cups.reject("cwsecond")
+        jobs = completed(cups)
+        journey.menu_entry("alt+f", ("p", "p", "Return"), pj.RANGE_CAPTION)
+        take_proposed_range(journey, pj)
+        box = journey.wait_window(pj.MESSAGE_CAPTION)
+        pj.shot_window(journey, box, "printer-rejects-jobs.png")
+        journey.key("Return")
+        journey.wait_gone(pj.MESSAGE_CAPTION)
+        cups.accept("cwsecond")
+        if completed(cups) != jobs or pending(cups):
+            raise pj.JourneyError("a job reached the queue that rejects jobs")
+        journey.exit(save=False)
+        errors = pj.stderr_errors(journey.program.stderr.read())
+        if errors:
+            raise pj.JourneyError("stderr:\n" + "\n".join(errors))
+    finally:
+        if journey and journey.program and journey.program.poll() is None:
+            journey.program.kill()
+        cups.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def choose_printer(journey, keys):
+    """打印机设置: the printer list's entry reached by `keys`, then 确定."""
+    dialog = journey.menu_entry("alt+f", ("Up", "Up", "Return"), SETUP_CAPTION)
+    journey.xdo("windowactivate", "--sync", dialog, check=False)
+    journey.key(*keys)
+    journey.key("Return")
+    journey.wait_gone(SETUP_CAPTION)
+
+
+def take_proposed_range(journey, pj):
+    for _ in range(2):
+        journey.wait_window(pj.RANGE_CAPTION)
+        journey.key("Return")
+        time.sleep(0.5)
+
+
+def completed(cups):
+    text = subprocess.run(["lpstat", "-W", "completed", "-o"], env=cups.env(), capture_output=True,
+                          text=True).stdout
+    return sorted(line.split()[0] for line in text.splitlines() if line.split())
+
+
+def pending(cups):
+    return subprocess.run(["lpstat", "-o"], env=cups.env(), capture_output=True, text=True).stdout.strip()
+
+
+def print_all(journey, pj, cups, queue):
+    """文件→打印 with the proposed range (every card); the PDF the queue
+    wrote for the one new job, which must be on `queue`."""
+    before = set(completed(cups))
+    journey.menu_entry("alt+f", ("p", "p", "Return"), pj.RANGE_CAPTION)
+    take_proposed_range(journey, pj)
+    end = time.time() + 240
+    while True:
+        journey.alive()
+        new = [job for job in completed(cups) if job not in before]
+        if new:
+            break
+        if time.time() > end:
+            raise pj.JourneyError("no job reached the print queue: " + cups.log())
+        time.sleep(0.3)
+    if len(new) != 1 or not new[0].startswith(queue + "-"):
+        raise pj.JourneyError("the print made the jobs %r, not one on %s" % (new, queue))
+    return Path(cups.wait_output(int(new[0].rsplit("-", 1)[1])))
+
+
+def pdf_pages(pdf):
+    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True).stdout
+    return next((int(line.split()[1]) for line in info.splitlines() if line.startswith("Pages:")), -1)
+
+
+def check_cards(pdf, names, pj):
+    """Every card holder's name on the printed pages, on A4."""
+    text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True).stdout
+    missing = [name for name in names if name not in text]
+    if missing:
+        raise pj.JourneyError("the queue's PDF lacks the names %r" % missing)
+    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True).stdout
+    if "(A4)" not in info or pdf_pages(pdf) < 2:
+        raise pj.JourneyError("the queue's PDF is not the cards on A4:\n" + info)

@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""A print scheduler of the tests' own, never the machine's.
+
+It runs the system's cupsd with a configuration, spool, cache, logs and a
+domain socket all in one folder, and is reached through CUPS_SERVER (that
+socket). It has two queues on the PDF-writing backend (cups-pdf): "cwpdf",
+the default, and "cwsecond".
+
+cups-pdf reads its configuration from /etc/cups only. So that its output
+lands in the folder and the machine's own configuration is left alone, the
+scheduler runs its backends from a folder of its own whose cups-pdf is a
+wrapper: in a mount namespace of its own it lays the folder's etc over
+/etc/cups and runs the real backend there. cups-pdf runs as root, so the
+scheduler can only be started by root (as CI runs); `available()` says
+why not otherwise, and the tests that need it skip.
+
+As a program: `privatecups.py start FOLDER` starts it and prints the
+socket; `privatecups.py stop FOLDER` stops it.
+"""
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+CUPSD = "/usr/sbin/cupsd"
+REAL_BACKEND = "/usr/lib/cups/backend/cups-pdf"
+PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
+SYSTEM_SERVER_BIN = "/usr/lib/cups"
+QUEUES = ("cwpdf", "cwsecond")
+
+
+def available():
+    """None when a private scheduler can run here, else the reason."""
+    for path in (CUPSD, REAL_BACKEND, PPD, "/usr/sbin/lpadmin", "/usr/bin/unshare"):
+        if not os.path.exists(path):
+            return "no %s (scripts/install-deps.sh installs it)" % path
+    if os.geteuid() != 0:
+        return "the PDF queue's backend runs as root only"
+    # The backend's wrapper needs a mount namespace of its own.
+    probe = subprocess.run(["/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+                            "mount --bind /etc/cups /etc/cups"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        return "no mount namespace for the PDF queue's backend: " + probe.stderr.strip()
+    return None
+
+
+class PrivateCups:
+    def __init__(self, folder):
+        self.folder = os.path.abspath(folder)
+        self.socket = os.path.join(self.folder, "cups.sock")
+        self.out = os.path.join(self.folder, "out")
+        self.proc = None
+
+    def env(self):
+        env = dict(os.environ)
+        env["CUPS_SERVER"] = self.socket
+        env.pop("LPDEST", None)
+        env.pop("PRINTER", None)
+        return env
+
+    def _write(self, name, text, mode=0o644):
+        path = os.path.join(self.folder, name)
+        with open(path, "w") as f:
+            f.write(text)
+        os.chmod(path, mode)
+        return path
+
+    def _configure(self):
+        f = self.folder
+        for sub in ("etc", "spool", "spool/tmp", "cache", "state", "log", "out", "pdfspool", "bin"):
+            os.makedirs(os.path.join(f, sub), exist_ok=True)
+        os.chmod(os.path.join(f, "spool"), 0o755)
+        os.chmod(os.path.join(f, "spool/tmp"), 0o1777)
+        os.chmod(os.path.join(f, "out"), 0o777)
+        # The system's filters and helpers, with a backend folder of our own.
+        for entry in os.listdir(SYSTEM_SERVER_BIN):
+            target = os.path.join(f, "bin", entry)
+            if entry != "backend" and not os.path.lexists(target):
+                os.symlink(os.path.join(SYSTEM_SERVER_BIN, entry), target)
+        os.makedirs(os.path.join(f, "bin/backend"), exist_ok=True)
+        self._write("etc/cups-pdf.conf",
+                    "Out %s\nAnonDirName %s\nSpool %s\nLog %s\nGrp root\nLabel 2\nLogType 3\n"
+                    % (self.out, self.out, os.path.join(f, "pdfspool"), os.path.join(f, "log")))
+        self._write("bin/backend/cups-pdf",
+                    "#!/bin/sh\n"
+                    "# cups-pdf with this folder's configuration laid over /etc/cups.\n"
+                    "exec /usr/bin/unshare -m --propagation private /bin/sh -c "
+                    "'mount --bind \"$0\" /etc/cups && exec %s \"$@\"' %s \"$@\"\n"
+                    % (REAL_BACKEND, os.path.join(f, "etc")), 0o700)
+        self._write("etc/cups-files.conf", "\n".join([
+            "ServerRoot " + os.path.join(f, "etc"),
+            "ServerBin " + os.path.join(f, "bin"),
+            "DataDir /usr/share/cups",
+            "RequestRoot " + os.path.join(f, "spool"),
+            "TempDir " + os.path.join(f, "spool/tmp"),
+            "CacheDir " + os.path.join(f, "cache"),
+            "StateDir " + os.path.join(f, "state"),
+            "AccessLog " + os.path.join(f, "log/access_log"),
+            "ErrorLog " + os.path.join(f, "log/error_log"),
+            "PageLog " + os.path.join(f, "log/page_log"),
+            "Printcap " + os.path.join(f, "printcap"), "FileDevice Yes", "Sandboxing Relaxed", ""]))
+        self._write("etc/cupsd.conf", "\n".join([
+            "Listen " + self.socket,
+            "LogLevel " + os.environ.get("CW_CUPS_LOG_LEVEL", "info"), "MaxLogSize 0", "Browsing No", "WebInterface No", "DefaultAuthType None",
+            "PreserveJobFiles No", "MaxJobs 0",
+            "<Location />", "Order allow,deny", "Allow all", "</Location>",
+            "<Policy default>", "<Limit All>", "Order deny,allow", "</Limit>", "</Policy>", ""]))
+
+    def start(self, timeout=60):
+        why = available()
+        if why:
+            raise RuntimeError(why)
+        os.makedirs(self.folder, exist_ok=True)
+        self._configure()
+        self.proc = subprocess.Popen(
+            [CUPSD, "-f", "-c", os.path.join(self.folder, "etc/cupsd.conf"),
+             "-s", os.path.join(self.folder, "etc/cups-files.conf")],
+            stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.folder, "log/cupsd.out"), "w"),
+            env=self.env())
+        with open(os.path.join(self.folder, "cupsd.pid"), "w") as f:
+            f.write(str(self.proc.pid))
+        deadline = time.time() + timeout
+        while subprocess.run(["lpstat", "-r"], env=self.env(), capture_output=True, text=True).stdout.strip() \
+                != "scheduler is running":
+            if self.proc.poll() is not None or time.time() > deadline:
+                raise RuntimeError("the private scheduler did not start: " + self.log())
+            time.sleep(0.1)
+        for queue in QUEUES:
+            self.lpadmin("-p", queue, "-E", "-v", "cups-pdf:/", "-P", PPD, "-o", "pdftops-renderer-default=pdftocairo")
+        self.lpadmin("-d", QUEUES[0])
+        return self
+
+    def lpadmin(self, *args):
+        subprocess.run(["lpadmin", *args], env=self.env(), check=True, capture_output=True)
+
+    def reject(self, queue):
+        subprocess.run(["cupsreject", queue], env=self.env(), check=True, capture_output=True)
+
+    def accept(self, queue):
+        subprocess.run(["cupsaccept", queue], env=self.env(), check=True, capture_output=True)
+
+    def remove(self, queue):
+        self.lpadmin("-x", queue)
+
+    def log(self):
+        try:
+            with open(os.path.join(self.folder, "log/error_log")) as f:
+                return f.read()[-4000:]
+        except OSError:
+            return ""
+
+    def outputs(self):
+        return sorted(glob.glob(os.path.join(self.out, "*.pdf")))
+
+    def wait_output(self, job, timeout=180):
+        """The PDF cups-pdf wrote for job number `job`, once written whole."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            done = self._job_done(job)
+            for path in self.outputs():
+                if os.path.basename(path).endswith("job_%d.pdf" % job) and done:
+                    return path
+            if done or self._stopped():
+                break
+            time.sleep(0.3)
+        raise RuntimeError("job %d wrote no PDF: %s" % (job, self.log()))
+
+    def _job_done(self, job):
+        text = subprocess.run(["lpstat", "-W", "completed", "-o"], env=self.env(),
+                              capture_output=True, text=True).stdout
+        return any(line.split()[0].endswith("-%d" % job) for line in text.splitlines() if line.split())
+
+    def _stopped(self):
+        """A queue the scheduler stopped after a failed job."""
+        text = subprocess.run(["lpstat", "-p"], env=self.env(), capture_output=True, text=True).stdout
+        return "disabled" in text
+
+    def stop(self):
+        pid = self.proc.pid if self.proc else None
+        if pid is None:
+            try:
+                with open(os.path.join(self.folder, "cupsd.pid")) as f:
+                    pid = int(f.read())
+            except (OSError, ValueError):
+                return
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            return
+        if self.proc:
+            try:
+                self.proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop", "check"):
+        sys.exit("usage: privatecups.py start|stop|check FOLDER")
+    cups = PrivateCups(sys.argv[2])
+    if sys.argv[1] == "check":
+        why = available()
+        print(why or "ok")
+        sys.exit(0 if why is None else 1)
+    if sys.argv[1] == "stop":
+        cups.stop()
+        return
+    cups.start()
+    # The scheduler outlives this program: it is stopped by `stop`.
+    cups.proc = None
+    print(cups.socket)
+
+
+if __name__ == "__main__":
+    main()
