@@ -277,6 +277,18 @@ void TDBGrid::DeleteAfterConfirming() {
   data->Delete();
 }
 
+// Return stores the cell and posts the record; a new record not typed
+// into is dropped, as when the grid leaves it.
+void TDBGrid::PostOnReturn() {
+  TDataSet* data = link_->DataSet();
+  if (data->State() == dsInsert && !data->Modified() && !pendingCol_) {
+    data->Cancel();
+    return;
+  }
+  if (pendingCol_) link_->UpdateRecord();
+  data->CheckBrowseMode();
+}
+
 void TDBGrid::PostOnExit() {
   if (link_->Active() && link_->Editing()) link_->DataSet()->CheckBrowseMode();
 }
@@ -321,12 +333,12 @@ void TDBGrid::Dispatch(TMessage& m) {
         TCustomControl::Dispatch(m);
         return;
       }
-      if (key == VK_RETURN && pendingCol_ && link_->Editing()) link_->UpdateRecord();
+      if (key == VK_RETURN && link_->Editing()) PostOnReturn();
       if (key == VK_ESCAPE && link_->Editing()) link_->DataSet()->Cancel();
       break;
     }
     case CM_WANTSPECIALKEY:
-      // Escape cancels a change even after Return stored the cell.
+      // Escape cancels a change even after Tab stored the cell.
       if (int(m.WParam) == VK_ESCAPE && link_->Editing()) {
         m.Result = 1;
         return;

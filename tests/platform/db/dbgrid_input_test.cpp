@@ -72,8 +72,8 @@ class GridInput : public dbtest::CardSource {
   TEdit other{nullptr};
 };
 
-// Typed text reaches the file when the grid moves to another record or
-// loses the focus, GBK-encoded; Return and Tab store it in the field only.
+// Typed text reaches the file on Return, when the grid moves to another
+// record or loses the focus, GBK-encoded; Tab stores it in the field only.
 TEST_F(GridInput, TypedTextIsPostedWhenTheGridMovesOnOrIsLeft) {
   struct Case {
     const char* name;
@@ -81,11 +81,10 @@ TEST_F(GridInput, TypedTextIsPostedWhenTheGridMovesOnOrIsLeft) {
   } cases[] = {
       {"Down", [](GridInput& t) { t.Key(Qt::Key_Down); }},
       {"click on another row", [](GridInput& t) { t.Click(2, 2); }},
-      {"Return, then Up", [](GridInput& t) {
+      {"Return", [](GridInput& t) {
          t.Key(Qt::Key_Return);
          EXPECT_EQ(t.table.FieldByName("AAAA")->GetAsString(), "赵钱");
-         EXPECT_EQ(t.table.State(), dsEdit);
-         t.Key(Qt::Key_Down);
+         EXPECT_EQ(t.table.GetRecNo(), 1);  // the grid stays on the record
        }},
       {"Tab to the next column, Tab past the last", [](GridInput& t) {
          t.Key(Qt::Key_Tab);
@@ -207,7 +206,8 @@ TEST_F(GridInput, CtrlDeleteDeletesAfterConfirmation) {
 TEST_F(GridInput, EscapeCancelsTheChange) {
   Start({"张三", "李四"});
   Type("赵");
-  Key(Qt::Key_Return);
+  Key(Qt::Key_Tab);  // the cell goes into its field, the record stays in edit
+  Key(Qt::Key_Tab, Qt::ShiftModifier);
   Key(Qt::Key_Escape);
   EXPECT_EQ(table.State(), dsBrowse);
   EXPECT_EQ(grid.GetCell(1, 1), "张三");
