@@ -212,13 +212,16 @@ TEST_F(Commands, PanelTogglesFlipAndComeBack) {
     c.act();
     EXPECT_FALSE(c.panel->GetVisible());
     EXPECT_EQ(c.entry->GetCaption(), c.hiddenEntry);
+    // An entry whose caption names what it does carries no tick.
+    EXPECT_FALSE(c.entry->GetChecked());
     c.act();
     EXPECT_TRUE(c.panel->GetVisible());
     EXPECT_EQ(c.entry->GetCaption(), c.shownEntry);
+    EXPECT_FALSE(c.entry->GetChecked());
   }
   EXPECT_EQ(f_->Panel6->GetCaption(), "≯");
   EXPECT_EQ(f_->Panel10->GetCaption(), "∨");
-  EXPECT_TRUE(f_->NShowData->GetChecked());
+  EXPECT_TRUE(f_->NDrawP->GetChecked());  // the pop-up's 画板 is ticked while it shows
   // The text tool bar's button hides the main tool bar and stays down.
   f_->ToolBar2->Show();
   ClickButton(f_->TBShow);

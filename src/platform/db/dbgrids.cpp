@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/db/dbctrls.h"  // FieldDisplayText
+#include "platform/db/typedtext.h"
 #include "platform/controls/dialogs.h"
 
 namespace {
@@ -223,7 +224,7 @@ void TDBGrid::StorePendingEdit() {
   TField* field = column ? column->Field() : nullptr;
   pendingCol_.reset();
   if (!field) return;
-  field->SetAsString(pendingText_);
+  StoreTypedText(field, pendingText_);
   CurrentRecordChanged();  // the link does not hear its own change
 }
 

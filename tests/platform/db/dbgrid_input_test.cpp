@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/db/dbgrids.h"
+#include "platform/db/typedtext.h"
 #include "dbcontrol_support.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
@@ -199,6 +200,23 @@ TEST_F(GridInput, CtrlDeleteDeletesAfterConfirmation) {
   EXPECT_EQ(dialogs.Records.size(), 2u);
   EXPECT_EQ(table.RecordCount(), 2);
   EXPECT_EQ(table.State(), dsBrowse);
+}
+
+// A text longer than its field is cut at the field's bytes on a whole
+// character, and the user is told what was kept; one that fits is not.
+TEST_F(GridInput, ATextTooLongForItsFieldIsCutAndSaidSo) {
+  TScriptedDialogs dialogs;
+  Start({"张三", "李四"});
+  Type("一二三四五六七八九十");  // 20 bytes in GBK: fits
+  Key(Qt::Key_Return);
+  EXPECT_TRUE(dialogs.Records.empty());
+  Key(Qt::Key_Down);
+  Type("一二三四五六七八九十百");  // 22 bytes
+  Key(Qt::Key_Return);
+  ASSERT_EQ(dialogs.Records.size(), 1u);
+  EXPECT_EQ(dialogs.Records[0].Text, TextCutMessage(20, "一二三四五六七八九十"));
+  EXPECT_EQ(RawInFile(1, 0), Utf8ToGbk("一二三四五六七八九十"));
+  EXPECT_EQ(RawInFile(2, 0), Utf8ToGbk("一二三四五六七八九十"));
 }
 
 // Escape cancels the change: the cell shows the stored text again and the

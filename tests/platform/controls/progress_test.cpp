@@ -1,0 +1,76 @@
+// The progress window of long jobs, driven as a user drives it: 取消
+// clicked, Escape typed and the close box pressed while a job's loop runs.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+#include "platform/controls/comctrls.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/progress.h"
+#include "platform/controls/stdctrls.h"
+
+namespace {
+
+// A job of `total` steps that goes on after each step while its window
+// says so; `user` acts at each step. Returns the steps done.
+int RunJob(int total, std::function<void(TProgressWindow&)> user, std::vector<std::string>* counts = nullptr) {
+  SetProgressObserver([&](TProgressWindow& window) {
+    EXPECT_TRUE(window.GetVisible());
+    if (counts) counts->push_back(window.Text->GetCaption());
+    if (user) user(window);
+  });
+  TProgressWindow window("生成条码", total);
+  int done = 0;
+  EXPECT_EQ(window.Text->GetCaption(), ProgressCount(0, total));
+  while (done < total && window.Step(++done)) {
+  }
+  window.Finish(window.Stopped() ? "已停止" : "完成");
+  EXPECT_FALSE(window.GetVisible());
+  SetProgressObserver({});
+  return done;
+}
+
+TEST(ProgressWindow, CountsEveryStepToTheEndAndSaysItIsDone) {
+  TScriptedDialogs dialogs;
+  std::vector<std::string> counts;
+  EXPECT_EQ(RunJob(3, {}, &counts), 3);
+  EXPECT_EQ(counts, (std::vector<std::string>{"已完成 1 / 3", "已完成 2 / 3", "已完成 3 / 3"}));
+  ASSERT_EQ(dialogs.Records.size(), 1u);
+  EXPECT_EQ(dialogs.Records[0].Text, "完成");
+}
+
+// Each way to stop ends the job at the step it came in, and the message
+// that follows says it stopped.
+TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
+  struct Way {
+    const char* name;
+    std::function<void(TProgressWindow&)> stop;
+  } ways[] = {
+      {"取消 clicked", [](TProgressWindow& w) {
+         QWidget* button = w.CancelButton->Widget();
+         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+       }},
+      {"Escape", [](TProgressWindow& w) { QTest::keyClick(w.Widget(), Qt::Key_Escape); }},
+      {"close box", [](TProgressWindow& w) { w.Widget()->close(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    TScriptedDialogs dialogs;
+    const int done = RunJob(10, [&](TProgressWindow& w) {
+      if (w.Done() == 4) {
+        EXPECT_EQ(w.CancelButton->GetCaption(), "取消");
+        way.stop(w);
+        EXPECT_TRUE(w.Stopped());
+        EXPECT_TRUE(w.GetVisible());  // until the job has ended
+      }
+    });
+    EXPECT_EQ(done, 4);
+    ASSERT_EQ(dialogs.Records.size(), 1u);
+    EXPECT_EQ(dialogs.Records[0].Text, "已停止");
+  }
+}
+
+}  // namespace
