@@ -306,7 +306,7 @@ TEST_F(CardOutput, BatchCountsItsCardsAndStopsOnEscape) {
     const fs::path folder = program_.Home().File(stop ? "stopped" : "all");
     std::vector<std::string> counts;
     SetProgressObserver([&](TProgressWindow& w) {
-      EXPECT_EQ(w.GetCaption(), "批量生成卡图");
+      EXPECT_EQ(w.Job, "批量生成卡图");
       counts.push_back(w.Text->GetCaption());
       if (stop && w.Done() == 2) QTest::keyClick(w.Widget(), Qt::Key_Escape);
     });

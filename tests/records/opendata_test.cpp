@@ -359,7 +359,7 @@ TEST_F(TextImport, TheWriteIsCountedAndStopsOnEscapeKeepingTheRest) {
   Paste(0, {"甲", "乙", "丙", "丁", "戊"});
   std::vector<std::string> counts;
   SetProgressObserver([&](TProgressWindow& w) {
-    EXPECT_EQ(w.GetCaption(), "文本批量入库");
+    EXPECT_EQ(w.Job, "文本批量入库");
     counts.push_back(w.Text->GetCaption());
     if (w.Done() == 2) QTest::keyClick(w.Widget(), Qt::Key_Escape);
   });

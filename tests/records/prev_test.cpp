@@ -433,7 +433,7 @@ TEST_F(PagePictures, AllPagesGoIntoAFolderNamedAsTheChosenFile) {
 TEST_F(PagePictures, AllPagesAreCountedAndStopOnCancel) {
   std::vector<std::string> counts;
   SetProgressObserver([&](TProgressWindow& w) {
-    EXPECT_EQ(w.GetCaption(), "保存为图");
+    EXPECT_EQ(w.Job, "保存为图");
     counts.push_back(w.Text->GetCaption());
     if (w.Done() == 1) {
       QWidget* button = w.CancelButton->Widget();

@@ -447,7 +447,7 @@ TEST_F(BarcodeWindow, AClosedTableIsOpenedAndTheBatchRuns) {
   // gone when the report comes.
   std::vector<std::string> counts;
   SetProgressObserver([&](TProgressWindow& w) {
-    EXPECT_EQ(w.GetCaption(), "生成条码");
+    EXPECT_EQ(w.Job, "生成条码");
     counts.push_back(w.Text->GetCaption());
   });
   RunBatch();

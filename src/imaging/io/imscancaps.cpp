@@ -287,6 +287,12 @@ void IETW_ReadCapabilities(TSaneHandle& scanner, TIETWSourceCaps& caps, bool kee
   }
 }
 
+void IETW_ReadChosenSettings(TSaneHandle& scanner, TIETWSourceCaps& caps) {
+  ReadList(scanner, ResolutionOption(scanner, "x-resolution"), caps.XResolution);
+  ReadList(scanner, ResolutionOption(scanner, "y-resolution"), caps.YResolution);
+  ReadPixelTypes(scanner, caps.PixelType);
+}
+
 bool IETW_SendCapabilities(TSaneHandle& scanner, const TIETWSourceCaps& caps) {
   auto sendCurrent = [&](const char* name, const TIEDoubleList& list) {
     if (list.Changes & ielCurrentValue) scanner.SetNumber(name, list.CurrentValue);

@@ -21,13 +21,15 @@ std::string ProgressCount(int done, int total) {
   return "已完成 " + std::to_string(done) + " / " + std::to_string(total);
 }
 
-TProgressWindow::TProgressWindow(const std::string& caption, int total) : TForm(nullptr), total_(std::max(0, total)) {
+std::string ProgressTitle(const std::string& job, int done, int total) {
+  return job + " " + std::to_string(done) + "/" + std::to_string(total);
+}
+
+TProgressWindow::TProgressWindow(const std::string& job, int total)
+    : TForm(nullptr), Job(job), total_(std::max(0, total)) {
   Name = "ProgressWindow";
   SetBorderStyle(bsDialog);
-  SetCaption(caption);
   Position = poMainFormCenter;
-  // In front of the window whose work it shows, which stays usable.
-  SetFormStyle(fsStayOnTop);
   SetClientWidth(340);
   SetClientHeight(104);
   Text = new TLabel(this);
@@ -50,8 +52,18 @@ TProgressWindow::TProgressWindow(const std::string& caption, int total) : TForm(
     Stop();
     canClose = false;
   };
-  Text->SetCaption(ProgressCount(0, total_));
+  ShowCount(0);
   Show();
+}
+
+// The label counts every step; the title only when the percentage moves,
+// so that a long job does not keep the window manager busy.
+void TProgressWindow::ShowCount(int done) {
+  Text->SetCaption(ProgressCount(done, total_));
+  Bar->SetPosition(std::min(done, std::max(1, total_)));
+  const int percent = total_ > 0 ? int(int64_t(std::min(done, total_)) * 100 / total_) : 100;
+  if (percent != shownPercent_ || done == total_) SetCaption(ProgressTitle(Job, done, total_));
+  shownPercent_ = percent;
 }
 
 TProgressWindow::~TProgressWindow() { OnCloseQuery = nullptr; }
@@ -65,17 +77,17 @@ void TProgressWindow::Stop() {
 
 bool TProgressWindow::Step(int done) {
   done_ = done;
-  if (!stopped_) {
-    Text->SetCaption(ProgressCount(done, total_));
-    Bar->SetPosition(std::min(done, std::max(1, total_)));
-  }
+  if (!stopped_) ShowCount(done);
   if (Application) Application->ProcessMessages();
   if (Observer()) Observer()(*this);
   return !stopped_;
 }
 
 void TProgressWindow::Finish(const std::string& message) {
+  // The message comes over the last count; the job is over, so the close
+  // box may close the window now.
   OnCloseQuery = nullptr;
-  Hide();
+  CancelButton->SetEnabled(false);
   if (!message.empty()) ShowMessage(message);
+  Hide();
 }

@@ -1,7 +1,8 @@
 // The progress window of a long job: the count done against the total
-// with a bar, 取消 (or Escape, or the close box) to stop, and a message
-// when the job ends. Shown, not modal, while the job's loop runs on the GUI
-// thread and hands the messages on at each step.
+// with a bar (and in the title, so it shows on the task bar too), 取消 (or
+// Escape, or the close box) to stop, and a message when the job ends, over
+// the window's last count. Shown, not modal, while the job's loop runs on
+// the GUI thread and hands the messages on at each step.
 #pragma once
 
 #include <functional>
@@ -15,8 +16,8 @@ class TProgressBar;
 
 class TProgressWindow : public TForm {
  public:
-  // A window titled `caption` for a job of `total` steps, shown at once.
-  TProgressWindow(const std::string& caption, int total);
+  // A window for the job `job` of `total` steps, shown at once.
+  TProgressWindow(const std::string& job, int total);
   ~TProgressWindow() override;
 
   // Shows `done` of the total and lets waiting input through; false once
@@ -25,9 +26,11 @@ class TProgressWindow : public TForm {
   bool Stopped() const { return stopped_; }
   int Total() const { return total_; }
   int Done() const { return done_; }
-  // Hides the window and, when `message` is not empty, says it through the
-  // dialog service.
+  // Says `message` (when not empty) through the dialog service, then hides
+  // the window.
   void Finish(const std::string& message);
+
+  const std::string Job;
 
   TLabel* Text = nullptr;
   TProgressBar* Bar = nullptr;
@@ -35,13 +38,17 @@ class TProgressWindow : public TForm {
 
  private:
   void Stop();
+  void ShowCount(int done);
   int total_;
+  int shownPercent_ = -1;
   int done_ = 0;
   bool stopped_ = false;
 };
 
 // The count a progress window shows: "已完成 3 / 10".
 std::string ProgressCount(int done, int total);
+// Its title: "生成条码 3/10".
+std::string ProgressTitle(const std::string& job, int done, int total);
 
 // For tests: runs after every step of every progress window, with the
 // window shown and its count updated (a test may press 取消 or Escape).

@@ -42,6 +42,29 @@ TEST(ProgressWindow, CountsEveryStepToTheEndAndSaysItIsDone) {
   EXPECT_EQ(dialogs.Records[0].Text, "完成");
 }
 
+// The title carries the count too, so the task bar shows it; it changes
+// only when the percentage does, and always shows the last step.
+TEST(ProgressWindow, TheTitleFollowsThePercentageToTheEnd) {
+  TScriptedDialogs dialogs;
+  std::vector<std::string> titles;
+  SetProgressObserver([&](TProgressWindow& w) {
+    if (titles.empty() || titles.back() != w.GetCaption()) titles.push_back(w.GetCaption());
+    EXPECT_EQ(w.Widget()->windowTitle().toStdString(), w.GetCaption());
+  });
+  {
+    TProgressWindow window("批量生成卡图", 1000);
+    EXPECT_EQ(window.GetCaption(), "批量生成卡图 0/1000");
+    for (int done = 1; done <= 1000; ++done) window.Step(done);
+    window.Finish("卡图生成完毕");
+    EXPECT_FALSE(window.GetVisible());
+  }
+  SetProgressObserver({});
+  ASSERT_EQ(titles.size(), 101u);
+  EXPECT_EQ(titles[0], "批量生成卡图 0/1000");
+  EXPECT_EQ(titles[1], "批量生成卡图 10/1000");
+  EXPECT_EQ(titles.back(), ProgressTitle("批量生成卡图", 1000, 1000));
+}
+
 // Each way to stop ends the job at the step it came in, and the message
 // that follows says it stopped.
 TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
