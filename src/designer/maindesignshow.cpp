@@ -298,7 +298,6 @@ void TMainForm::ForgetFramedItem() {
   for (TEdit* box : {EditLeft, EditTop, EditW, EditH}) box->SetText("");
   FillingPositionBoxes = false;
   PositionBoxesTyped = false;
-  PicItem = 9;
 }
 
 // Each toggle names what its click does to the card as it is: an item on

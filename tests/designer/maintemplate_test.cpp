@@ -201,7 +201,7 @@ TEST_F(TemplateCommands, ShowCommandsFollowTheOpenedCard) {
 TEST_F(TemplateCommands, FrameAndBoxesLeaveAHiddenItemAndTheCardBefore) {
   OpenByKey(Stock());
   auto framed = [&](TControl* item) {
-    const TPoint at{item->GetLeft() + item->GetWidth() / 2, item->GetTop() + item->GetHeight() / 2};
+    const TPoint at{item->GetLeft() + 8, item->GetTop() + 8};  // the stock seal covers the photo's lower part
     Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
     ASSERT_TRUE(f->Shape1->GetVisible());
@@ -221,7 +221,9 @@ TEST_F(TemplateCommands, FrameAndBoxesLeaveAHiddenItemAndTheCardBefore) {
   WidgetClick(f->TBBarcode, {f->TBBarcode->GetWidth() / 2, f->TBBarcode->GetHeight() / 2});
   EXPECT_TRUE(f->Shape1->GetVisible());
   EXPECT_EQ(f->EditLeft->GetText(), std::to_string(f->PicOne->GetLeft()));
-  // Another card opened: the boxes are empty until an item is chosen.
+  // Another card opened (the changed one not saved): the boxes are empty
+  // until an item is chosen.
+  program.dialogs.Answer(IDNO);
   OpenByKey(Stock());
   expectNothingFramed();
 }

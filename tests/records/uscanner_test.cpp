@@ -358,7 +358,11 @@ TEST_F(ScannerWindow, TheScannersDialogKeepsItsModeAndDepthAndTheWindowFollows) 
     const TSaneOptionsDialog::TRow* depth = dialog->Row("depth");
     ASSERT_NE(depth, nullptr);
     ASSERT_NE(depth->List, nullptr);
-    cwtest::ChooseByKeys(depth->List, depth->List->GetItems()->IndexOf("16 位"));
+    int sixteen = -1;
+    for (int i = 0; i < depth->List->GetItems()->Count(); ++i)
+      if (depth->List->GetItems()->Get(i).rfind("16", 0) == 0) sixteen = i;
+    ASSERT_GE(sixteen, 0);
+    cwtest::ChooseByKeys(depth->List, sixteen);
     const TSaneOptionsDialog::TRow* resolution = dialog->Row("resolution");
     ASSERT_NE(resolution, nullptr);
     ASSERT_NE(resolution->Slider, nullptr);
@@ -379,7 +383,7 @@ TEST_F(ScannerWindow, TheScannersDialogKeepsItsModeAndDepthAndTheWindowFollows) 
   });
   Click(window_->Button1);
   EXPECT_EQ(mode, "Color");
-  EXPECT_EQ(depth, "16 位");
+  EXPECT_EQ(depth.rfind("16", 0), 0u) << depth;
   EXPECT_EQ(window_->Edit1->GetText(), dpi);
   TSaneOptionsDialog::ForgetKeptDepths();
 }

@@ -421,8 +421,12 @@ TEST_F(DatabaseWindow, ShowTitlesTheGridAndButtonsOpenTheirWindows) {
 // typed into, as the guide says: the record is written and another reader
 // of the table finds the new text, with the grid still on that record.
 TEST_F(DatabaseWindow, ReturnInEitherGridPostsTheRow) {
-  const std::string folder = UseTable({"张三", "李四"});
+  // The main window shown without its start-up open, which would bind the
+  // stock table.
+  main_->OnShow = nullptr;
+  main_->OnActivate = nullptr;
   main_->Show();
+  const std::string folder = UseTable({"张三", "李四"});
   struct Grid {
     const char* name;
     TDBGrid* grid;
