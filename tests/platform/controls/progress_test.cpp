@@ -79,12 +79,21 @@ TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
       {"Escape", [](TProgressWindow& w) { QTest::keyClick(w.Widget(), Qt::Key_Escape); }},
       {"close box", [](TProgressWindow& w) { w.Widget()->close(); }},
   };
+  // The window that starts the job keeps the focus: the keys typed into
+  // the progress window are the progress window's all the same.
+  TForm starter(nullptr);
+  TEdit edit(&starter);
+  edit.SetParent(&starter);
+  edit.SetBounds(8, 8, 120, 22);
+  starter.Show();
+  edit.SetFocus();
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     TScriptedDialogs dialogs;
     const int done = RunJob(10, [&](TProgressWindow& w) {
       if (w.Done() == 4) {
         EXPECT_EQ(w.CancelButton->GetCaption(), "取消");
+        edit.SetFocus();  // as when the window manager hands it back
         way.stop(w);
         EXPECT_TRUE(w.Stopped());
         EXPECT_TRUE(w.GetVisible());  // until the job has ended
@@ -94,6 +103,8 @@ TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
     ASSERT_EQ(dialogs.Records.size(), 1u);
     EXPECT_EQ(dialogs.Records[0].Text, "已停止");
   }
+  EXPECT_EQ(edit.GetText(), "");
+  edit.SetParent(nullptr);
 }
 
 }  // namespace
