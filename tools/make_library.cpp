@@ -129,11 +129,12 @@ void WorkPortrait(Pixels& rgb, int w, int h) {
 }
 
 const Item kLandscapePhoto{238, 66, 80, 100};
-const Item kLandscapeBarcode{20, 180, 150, 26};
+const Item kLandscapeBarcode{20, 174, 150, 26};
 void WorkLandscape(Pixels& rgb, int w, int h) {
   Band(rgb, w, h, 0, 50, {24, 70, 150}, {52, 110, 196});
   Paint(rgb, w, h, Box(0, 50, w, 53), {214, 170, 60});
-  Band(rgb, w, h, h - 14, h, {52, 110, 196}, {24, 70, 150});
+  // The foot band holds the company's name in white, clear of the barcode.
+  Band(rgb, w, h, h - 20, h, {52, 110, 196}, {24, 70, 150});
   PhotoPlace(rgb, w, h, {kLandscapePhoto.left - kEdge, kLandscapePhoto.top - kEdge, 80, 100});
   Rules(rgb, w, h, 78, 220, {86, 112, 138, 164}, {170, 180, 200});
 }
@@ -296,7 +297,7 @@ std::vector<Card> Cards() {
 
   Card work2 = NewCard("工作证", 2, 340, 216);
   work2.titles = {{0, "工 作 证", 118, 10, 120, 32, 20, kWhite, "黑体", true},
-                  {1, "汉堪科技有限公司", 108, 204, 150, 18, 9, kWhite}};
+                  {1, "汉堪科技有限公司", 108, 203, 150, 16, 9, kWhite}};
   rows(work2, 72, 26, 22, 80, 140, {{"姓  名", 0}, {"部  门", 2}, {"职  务", 3}, {"编  号", 6}}, 11, kNavy);
   work2.photo = &kLandscapePhoto;
   work2.barcode = &kLandscapeBarcode;
@@ -323,8 +324,9 @@ std::vector<Card> Cards() {
   cards.push_back(student2);
 
   Card exam1 = NewCard("准考证", 1, 216, 340);
-  exam1.titles = {{0, "二〇二六年秋季考试", 38, 14, 150, 18, 10, kBrown},
-                  {1, "准 考 证", 62, 32, 110, 26, 17, kRed, "黑体", true},
+  // The first line stands clear of the double frame.
+  exam1.titles = {{0, "二〇二六年秋季考试", 38, 19, 150, 16, 10, kBrown},
+                  {1, "准 考 证", 62, 36, 110, 26, 17, kRed, "黑体", true},
                   {2, "请携带本证及身份证参加考试", 22, 314, 180, 16, 8, kGrey}};
   rows(exam1, 204, 26, 16, 84, 120, {{"考生姓名", 0}, {"准考证号", 6}, {"报考科目", 3}, {"考  场", 2}}, 10, kBrown);
   exam1.photo = &kPortraitPhoto;

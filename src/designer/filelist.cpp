@@ -24,7 +24,14 @@ TFormFileList::TFormFileList(TComponent* owner) : TForm(owner) {
   Button1->Name = "Button1";
   Button1->SetParent(this);
   Button1->SetCaption("打开");
-  Button1->SetBounds(472, 192, 80, 28);
+  Button1->SetBounds(384, 192, 80, 28);
+  ButtonCancel = new TButton(this);
+  ButtonCancel->Name = "ButtonCancel";
+  ButtonCancel->SetParent(this);
+  ButtonCancel->SetCaption("取消");
+  ButtonCancel->SetBounds(472, 192, 80, 28);
+  ButtonCancel->Cancel = true;
+  ButtonCancel->OnClick = [this](TObject*) { Hide(); };
   OnShow = [this](TObject* s) { FormShow(s); };
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
 }

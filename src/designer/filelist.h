@@ -13,6 +13,7 @@ class TFormFileList : public TForm {
 
   TRadioGroup* RadioGroup1;  // "文件名": one entry per recent slot
   TButton* Button1;          // "打开"
+  TButton* ButtonCancel;     // "取消": hides with nothing opened (Escape too)
   // Lists the main window's recent templates, slot 0 to 4.
   void FormShow(TObject* Sender);
   // Opens the chosen slot's template (none chosen: nothing) and hides.

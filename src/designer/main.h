@@ -393,6 +393,10 @@ class TMainForm : public TMainFormShared {
   void FillPositionBoxes(TControl* item);
   // The frame (when shown) and the boxes follow the item they act on.
   void FollowSelectedItem();
+  // No item framed: the frame goes and the boxes are emptied.
+  void ForgetFramedItem();
+  // The show toggles' captions, hints and buttons follow the card's items.
+  void ShowCommandsFollowCard();
   void FollowNudgedItem(TControl* item, int margin);
   void FollowReleasedText(TObject* Sender);
   // The print twins of all texts take their design texts' font and bounds.

@@ -41,5 +41,4 @@ void TMainForm::NShowDataClick(TObject*) {
   Panel10->Hint = next;
   NShowData->SetCaption(next);
   Panel9->SetVisible(!DrawPanelHidden);
-  NShowData->SetChecked(!DrawPanelHidden);
 }

@@ -73,6 +73,8 @@ void TogglePicture(TMainForm* f, int kind) {
   PictureItem p = PictureOfKind(f, kind);
   if (p.hintDone) GiveHintOnce(f, *p.hintDone, p.hint);
   if (*p.shown) {
+    // Hidden, the item is no longer framed nor in the boxes.
+    if (f->PositionedItem() == p.item) f->ForgetFramedItem();
     p.menu->SetCaption(p.hideCaption);
     p.button->Hint = p.hideHint;
     p.button->SetDown(false);
@@ -313,6 +315,31 @@ void TMainForm::FillPositionBoxes(TControl* item) {
   EditW->SetText(std::to_string(item->GetWidth()));
   FillingPositionBoxes = false;
   PositionBoxesTyped = false;
+}
+
+void TMainForm::ForgetFramedItem() {
+  Shape1->Hide();
+  Shape1->SetEnabled(false);
+  FillingPositionBoxes = true;
+  for (TEdit* box : {EditLeft, EditTop, EditW, EditH}) box->SetText("");
+  FillingPositionBoxes = false;
+  PositionBoxesTyped = false;
+}
+
+// Each toggle names what its click does to the card as it is: an item on
+// the card offers to be hidden, one off it to be shown.
+void TMainForm::ShowCommandsFollowCard() {
+  for (int kind : {0, 1, 2, 3, 5}) {
+    const PictureItem p = PictureOfKind(this, kind);
+    *p.shown = p.item->GetVisible();
+    p.menu->SetCaption(*p.shown ? p.showCaption : p.hideCaption);
+    p.button->Hint = *p.shown ? p.showHint : p.hideHint;
+    p.button->SetDown(*p.shown);
+  }
+  LayoutShown = Drawor->GetVisible();
+  NShowPanelPic->SetCaption(LayoutShown ? "不显示底图(&BGNo)" : "显示底图(&BG)");
+  BWorkShopPic->Hint = LayoutShown ? "不显示底图" : "显示底图";
+  BWorkShopPic->SetDown(LayoutShown);
 }
 
 void TMainForm::FollowSelectedItem() {

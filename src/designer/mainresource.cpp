@@ -400,8 +400,8 @@ void BuildCommands(TMainForm* f) {
   f->NShowBar1 = MenuItem(f, options, "NShowBar1", "隐藏常用工具栏");
   f->NShowTools = MenuItem(f, options, "NShowTools", "隐藏数据格");
   f->NShowSelectT = MenuItem(f, options, "NShowSelectT", "收起选择框");
+  // Its caption names what it does; the tick of the panel is 画板's.
   f->NShowData = MenuItem(f, options, "NShowData", "隐藏画板");
-  f->NShowData->SetChecked(true);
 
   f->PopupMenuTS = new TPopupMenu(f);
   f->PopupMenuTS->Name = "PopupMenuTS";

@@ -355,6 +355,11 @@ void TMainForm::NOpenClick(TObject*) {
   }
   Shape1->SetVisible(false);
   Shape1->SetEnabled(false);
+  if (opened) {
+    // The boxes held the previous card's item; the menus follow this card.
+    ForgetFramedItem();
+    ShowCommandsFollowCard();
+  }
   // What was read is the design on the disk; a cancelled open changed none.
   if (opened) MarkDesignSaved();
 }

@@ -7,6 +7,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/controls/filectrl.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/progress.h"
 #include "platform/runtime/sysutils.h"
 #include "records/cardpictures.h"
 #include "records/dbpicsu.h"
@@ -24,6 +25,12 @@ bool ChooseFolderAndFormat(std::string& folder, std::string& format) {
   folder = list->GetDirectory();
   format = box->GetText();
   return !folder.empty() && !format.empty();
+}
+
+// What the batch of card pictures says when it ends.
+std::string CardPicturesMessage(int written, int total, bool stopped, const std::string& folder) {
+  if (stopped) return "已停止：生成卡图 " + std::to_string(written) + " 张（共 " + std::to_string(total) + " 张）。";
+  return "卡图生成完毕，共 " + std::to_string(written) + " 张，保存在 " + folder + "。";
 }
 
 bool AskMirror(const char* question) {
@@ -50,15 +57,21 @@ void TFormPicEdit::BBatchSaveClick(TObject*) {
   Table1->First();
   TCardPictureNames names(folder, format);
   TBitmap* card = Drawor->GetFBitmap();
-  for (; !Table1->Eof(); Table1->Next()) {
+  const int total = Table1->RecordCount();
+  TProgressWindow progress("批量生成卡图", total);
+  int written = 0;
+  for (; !Table1->Eof() && progress.Step(written); Table1->Next()) {
     RenderCard(card);
     if (mirror) MirrorHorizontally(card);
     // An empty AAAA names the picture "无名"; the record stays as it is.
     const std::string file = names.Next(Table1->FieldByName("AAAA")->GetAsString());
     Drawor->SaveToFile(file);
     if (Drawor->GetAborting()) throw Exception("无法保存图像文件 " + file);
+    ++written;
   }
+  if (!progress.Stopped()) progress.Step(written);
   Drawor->Update();
+  progress.Finish(CardPicturesMessage(written, total, progress.Stopped(), folder));
 }
 
 void TFormPicEdit::SBPrintPicClick(TObject*) {

@@ -2,6 +2,7 @@
 // from the records, and the records written from the columns.
 #include "designer/mainshared.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/progress.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
 #include "records/opendata.h"
@@ -80,7 +81,9 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   table->First();
   std::array<TField*, kMemoColumns> fields{};
   for (int c = 0; c < kMemoColumns; ++c) fields[size_t(c)] = table->FieldByName(FieldName(c));
-  for (size_t i = 0; i < lines; ++i) {
+  TProgressWindow progress("文本批量入库", int(lines));
+  size_t written = 0;
+  for (size_t i = 0; i < lines && progress.Step(int(i)); ++i) {
     if (!batch.Ok()) return;  // the guard stopped it and has said why
     if (emptyFirst) {
       table->Append();
@@ -98,10 +101,16 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
     }
     table->Next();
     ProgressBar1->SetPosition(int(i) + 1);
+    written = i + 1;
   }
   if (!batch.Ok()) return;
-  if (!emptyFirst)
+  // Stopped, the records after the last one written stay as they were.
+  if (!emptyFirst && !progress.Stopped())
     while (table->RecordCount() > int(lines)) table->Delete();
+  if (!progress.Stopped()) progress.Step(int(lines));
   table->Edit();
   table->First();
+  progress.Finish(progress.Stopped() ? "已停止：已入库 " + std::to_string(written) + " 条（共 " +
+                                           std::to_string(lines) + " 条），其余记录没有改动。"
+                                     : "入库完毕，共 " + std::to_string(lines) + " 条记录。");
 }

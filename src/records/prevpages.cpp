@@ -4,6 +4,7 @@
 #include "imaging/proc/ierotate.h"
 #include "imaging/view/pix.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/progress.h"
 #include "platform/runtime/sysutils.h"
 #include "records/prev.h"
 
@@ -83,8 +84,17 @@ void TPrevForm::BSaveAsPicClick(TObject*) {
       ShowMessage("不能建立文件夹 " + folder);
       return;
     }
-    for (int page = 1; page <= PageCount(); ++page)
-      if (RenderPage(page, mirror)) SaveInFormat(Pix1, format, PagePictureName(chosen, page, extension));
+    const int pages = PageCount();
+    TProgressWindow progress("保存为图", pages);
+    int saved = 0;
+    for (int page = 1; page <= pages && progress.Step(page - 1); ++page)
+      if (RenderPage(page, mirror)) {
+        SaveInFormat(Pix1, format, PagePictureName(chosen, page, extension));
+        ++saved;
+      }
+    if (!progress.Stopped()) progress.Step(pages);
+    progress.Finish(progress.Stopped() ? "已停止：保存了 " + std::to_string(saved) + " 页（共 " + std::to_string(pages) + " 页）。"
+                                       : "保存完毕：共 " + std::to_string(saved) + " 页，保存在 " + folder + "。");
     return;
   }
   std::string answer = "1";

@@ -11,6 +11,7 @@
 #include "imaging/view/qrdbpix.h"
 #include "platform/graphics/bitmapcanvas.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/progress.h"
 #include "platform/report/printers.h"
 #include "records/barcodenotes.h"
 #include "records/barcoderefusals.h"
@@ -388,11 +389,11 @@ void TFormBarcode::PrintBtnClick(TObject*) {
     RunningBatch running(this, running_);
     QuietTable quiet(table);
     stopRequested_ = false;
+    TProgressWindow progress("生成条码", table->RecordCount());
     table->First();
     while (!table->Eof()) {
-      // Esc and the window's close are heard between records.
-      Application->ProcessMessages();
-      if (stopRequested_) {
+      // The count, and Esc, 取消 and the window's close, between records.
+      if (!progress.Step(record) || stopRequested_) {
         outcome.stopped = true;
         break;
       }
@@ -418,6 +419,7 @@ void TFormBarcode::PrintBtnClick(TObject*) {
       }
       table->Next();
     }
+    if (!outcome.stopped) progress.Step(record);
   }
   if (!batch.Ok()) return;
   ReportBatch(outcome, symbology);

@@ -2,6 +2,7 @@
 
 #include "designer/mainshared.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/progress.h"
 #include "records/capitals.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
@@ -41,16 +42,22 @@ void WriteLines(TTable* table, const std::string& field, const std::vector<std::
   table->Edit();
   table->First();
   progress->SetMax(int(lines.size()));
-  for (size_t i = 0; i < lines.size(); ++i) {
+  TProgressWindow counted("文本批量入库", int(lines.size()));
+  size_t written = 0;
+  for (size_t i = 0; i < lines.size() && counted.Step(int(i)); ++i) {
     if (!batch.Ok()) return;  // the guard stopped it and has said why
     table->Edit();
     if (int(i) >= table->RecordCount()) table->Append();
     table->FieldByName(field)->SetAsString(lines[i]);
     table->Next();
     progress->SetPosition(int(i) + 1);
+    written = i + 1;
   }
   if (!batch.Ok()) return;
-  ShowMessage("成功入库");
+  if (!counted.Stopped()) counted.Step(int(lines.size()));
+  counted.Finish(counted.Stopped() ? "已停止：已入库 " + std::to_string(written) + " 条（共 " +
+                                         std::to_string(lines.size()) + " 条），其余记录没有改动。"
+                                   : "成功入库");
   progress->SetPosition(0);
 }
 

@@ -103,6 +103,10 @@ TFormPrint::TFormPrint(TComponent* owner) : TForm(owner) {
   Name = "FormPrint";
   SetCaption("印章设计");
   Position = poMainFormCenter;
+  // A tool of the card being designed: it stays in front of the main
+  // window while the user works there, and Escape puts it away.
+  SetFormStyle(fsStayOnTop);
+  CloseOnEscape(this);
   SetClientWidth(737);
   SetClientHeight(356);
   GetFont()->Name = "宋体";

@@ -209,6 +209,8 @@ void TFormScanner::Button1Click(TObject*) {
   }
   scanning_ = false;
   ProgressBar1->SetPosition(0);
+  // The scanner's own dialog may have set another resolution and colour.
+  ShowParameters();
   // A scan that failed says why; a cancelled one says nothing.
   if (!acquired && !IETW_LastRun().Message.empty()) ShowMessage(IETW_LastRun().Message);
   // A failed or cancelled scan leaves the last picture and takes away the

@@ -13,8 +13,10 @@
 #include "cardprogram.h"
 #include "designer/dirunit.h"
 #include "designer/editbox.h"
+#include "designer/filelist.h"
 #include "designer/newimage.h"
 #include "designer/unew.h"
+#include "records/uprint.h"
 #include "records/wh.h"
 
 using cardtest::CardProgram;
@@ -119,6 +121,42 @@ TEST_F(DialogClosing, TheLayoutSettingsCloseUnapplied) {
     way.Close(FormWH, FormWH->EditInsL);
     EXPECT_FALSE(FormWH->GetVisible());
     EXPECT_EQ(main_->SignPic->GetLeft(), left);
+  }
+}
+
+// The recent-templates window has 取消 beside 打开: it, Escape and the close
+// box put the window away with nothing opened.
+TEST_F(DialogClosing, TheRecentTemplatesWindowClosesWithNothingOpened) {
+  FormFileList = program_.MakeKeptForm<TFormFileList>();
+  EXPECT_EQ(FormFileList->ButtonCancel->GetCaption(), "取消");
+  EXPECT_TRUE(FormFileList->ButtonCancel->Cancel);
+  main_->TemplatePath = "mine.pmt";
+  std::vector<CloseWay> ways(std::begin(kCloseWays), std::end(kCloseWays));
+  ways.push_back({"取消 clicked", [](TCustomForm*, TWinControl*) {
+                    QWidget* button = FormFileList->ButtonCancel->Widget();
+                    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                  }});
+  for (const CloseWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    FormFileList->Show();
+    FormFileList->RadioGroup1->SetItemIndex(0);
+    way.Close(FormFileList, nullptr);
+    EXPECT_FALSE(FormFileList->GetVisible());
+    EXPECT_EQ(main_->TemplatePath, "mine.pmt");
+  }
+  EXPECT_EQ(program_.Messages(), std::vector<std::string>{});
+}
+
+// The seal designer stays in front of the main window while the user works
+// there, and Escape puts it away as its close box does.
+TEST_F(DialogClosing, TheSealDesignerStaysInFrontAndClosesOnEscape) {
+  FormPrint = program_.MakeKeptForm<TFormPrint>();
+  for (const CloseWay& way : kCloseWays) {
+    SCOPED_TRACE(way.Name);
+    FormPrint->Show();
+    EXPECT_TRUE(FormPrint->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    way.Close(FormPrint, FormPrint->Edit1);
+    EXPECT_FALSE(FormPrint->GetVisible());
   }
 }
 

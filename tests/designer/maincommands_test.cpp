@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -26,6 +27,8 @@
 #include "platform/report/printdialog.h"
 #include "platform/report/printers.h"
 #include "platform/controls/qt_input.h"
+#include "platform/controls/progress.h"
+#include "platform/controls/stdctrls.h"
 #include "records/catchpic.h"
 #include "records/dbpicsu.h"
 #include "records/opendata.h"
@@ -212,13 +215,16 @@ TEST_F(Commands, PanelTogglesFlipAndComeBack) {
     c.act();
     EXPECT_FALSE(c.panel->GetVisible());
     EXPECT_EQ(c.entry->GetCaption(), c.hiddenEntry);
+    // An entry whose caption names what it does carries no tick.
+    EXPECT_FALSE(c.entry->GetChecked());
     c.act();
     EXPECT_TRUE(c.panel->GetVisible());
     EXPECT_EQ(c.entry->GetCaption(), c.shownEntry);
+    EXPECT_FALSE(c.entry->GetChecked());
   }
   EXPECT_EQ(f_->Panel6->GetCaption(), "≯");
   EXPECT_EQ(f_->Panel10->GetCaption(), "∨");
-  EXPECT_TRUE(f_->NShowData->GetChecked());
+  EXPECT_TRUE(f_->NDrawP->GetChecked());  // the pop-up's 画板 is ticked while it shows
   // The text tool bar's button hides the main tool bar and stays down.
   f_->ToolBar2->Show();
   ClickButton(f_->TBShow);
@@ -316,6 +322,40 @@ TEST_F(Commands, PrintingPreparesTheCardsOnceAndOnlyAfterAChange) {
     EXPECT_TRUE(fs::exists(pdf));
   }
   EXPECT_TRUE(f_->QRDBPicOne->GetEnabled());
+}
+
+// The cards drawn onto the pages for a print are counted in a progress
+// window; Escape there stops the print before its questions, and the next
+// print draws them again to the end.
+TEST_F(Commands, PrintingCountsTheCardsItDrawsAndStopsOnEscape) {
+  const fs::path pdf = program_.Home().File("print.pdf");
+  const int cards = FormPicEdit->Table1->RecordCount();
+  ASSERT_GT(cards, 0);
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stopped" : "to the end");
+    fs::remove(pdf);
+    program_.dialogs.Records.clear();
+    std::vector<std::string> counts;
+    SetProgressObserver([&](TProgressWindow& w) {
+      EXPECT_EQ(w.Job, "准备打印页");
+      counts.push_back(w.Text->GetCaption());
+      if (stop) QTest::keyClick(w.Widget(), Qt::Key_Escape);
+    });
+    if (!stop) {
+      program_.dialogs.AnswerInput("1");
+      program_.dialogs.AnswerInput("1");
+    }
+    Choose("文件(&F)", "打印(&Print)");
+    SetProgressObserver({});
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(fs::exists(pdf), !stop);
+    if (stop) {
+      EXPECT_EQ(counts.size(), 1u);
+      EXPECT_TRUE(program_.dialogs.Records.empty());  // no range asked
+    } else {
+      EXPECT_EQ(counts.back(), ProgressCount(cards, cards));
+    }
+  }
 }
 
 // With no printer the cards go into a PDF file the user names, as a

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -107,6 +108,13 @@ TEST_F(HelpCommand, WithoutABrowserF1ShowsTheHelpInAWindowOfTheProgram) {
   // The window closes by its frame's close like any other.
   QPointer<QTextBrowser> kept(window);
   window->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(kept.isNull());
+  // Opened again, Escape typed into it closes it as well.
+  Press(form_->Widget(), Qt::Key_F1);
+  kept = ShownHelpWindow();
+  ASSERT_FALSE(kept.isNull());
+  QTest::keyClick(kept.data(), Qt::Key_Escape);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(kept.isNull());
 }

@@ -156,6 +156,82 @@ TEST_F(TemplateCommands, ShownPicturesComeBackAfterSaveAsAndReopen) {
   }
 }
 
+// The show toggles name what a click does to the card as opened: an item
+// on the card offers 不显示, one off it 显示, and the tool buttons are down
+// for the items shown, whatever the card before had.
+TEST_F(TemplateCommands, ShowCommandsFollowTheOpenedCard) {
+  struct Entry {
+    TMenuItem* menu;
+    TImage* item;
+    TToolButton* button;
+    const char *offered, *shownOffers;
+  } entries[] = {
+      {f->NShowPhoto, f->PicOne, f->BPhoto, "显示图一(&ShowPhoto)", "不显示图一(&ShowPhotoNo)"},
+      {f->NShowBG, f->PicTwo, f->BBackPic, "显示图二(&EachBG)", "不显示图二(&EachBGNo)"},
+      {f->NShowSignPic, f->SignPic, f->TBSignPic, "显示标志图(&IP)", "不显示标志图(&IPNo)"},
+      {f->NBarcodeS, f->BarcodeSet, f->TBBarcode, "显示条码(&IP)", "不显示条码(&IPNo)"},
+      {f->NZhang, f->ImageZhang, f->TBZhang, "显示印章(&ZSYes)", "不显示印章(&ZSNo)"},
+  };
+  auto expectFollowing = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const Entry& e : entries) {
+      EXPECT_EQ(e.menu->GetCaption(), e.item->GetVisible() ? e.shownOffers : e.offered) << e.item->Name;
+      EXPECT_EQ(e.button->GetDown(), e.item->GetVisible()) << e.item->Name;
+    }
+  };
+  OpenByKey(Stock());
+  ASSERT_TRUE(f->PicOne->GetVisible());
+  ASSERT_FALSE(f->PicTwo->GetVisible());
+  expectFollowing("stock card");
+  // A card with every item flipped, saved and opened after the stock one.
+  for (const Entry& e : entries) e.item->SetVisible(!e.item->GetVisible());
+  const std::string flipped = program.Home().File("flipped.pmt");
+  SaveAs(flipped);
+  OpenByKey(Stock());
+  OpenByKey(flipped);
+  EXPECT_FALSE(f->PicOne->GetVisible());
+  expectFollowing("flipped card");
+  // The photo's entry now shows it: the click arms it for placing.
+  OpenByKey(Stock());
+  expectFollowing("stock card again");
+  // Its click hides the photo, which the menu then offers to show.
+  WidgetClick(f->BPhoto, {f->BPhoto->GetWidth() / 2, f->BPhoto->GetHeight() / 2});
+  EXPECT_FALSE(f->PicOne->GetVisible());
+  expectFollowing("photo hidden by its button");
+}
+
+// The red frame and the X/Y/W/H boxes leave an item that is hidden, and
+// a card opened after another keeps none of its values in them.
+TEST_F(TemplateCommands, FrameAndBoxesLeaveAHiddenItemAndTheCardBefore) {
+  OpenByKey(Stock());
+  auto framed = [&](TControl* item) {
+    const TPoint at{item->GetLeft() + 8, item->GetTop() + 8};  // the stock seal covers the photo's lower part
+    Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    ASSERT_TRUE(f->Shape1->GetVisible());
+    ASSERT_EQ(f->EditLeft->GetText(), std::to_string(item->GetLeft()));
+    ASSERT_EQ(f->EditW->GetText(), std::to_string(item->GetWidth()));
+  };
+  auto expectNothingFramed = [&] {
+    EXPECT_FALSE(f->Shape1->GetVisible());
+    for (TEdit* box : {f->EditLeft, f->EditTop, f->EditW, f->EditH}) EXPECT_EQ(box->GetText(), "") << box->Name;
+  };
+  framed(f->SignPic);
+  WidgetClick(f->TBSignPic, {f->TBSignPic->GetWidth() / 2, f->TBSignPic->GetHeight() / 2});
+  ASSERT_FALSE(f->SignPic->GetVisible());
+  expectNothingFramed();
+  // Hiding another item leaves the framed one framed.
+  framed(f->PicOne);
+  WidgetClick(f->TBBarcode, {f->TBBarcode->GetWidth() / 2, f->TBBarcode->GetHeight() / 2});
+  EXPECT_TRUE(f->Shape1->GetVisible());
+  EXPECT_EQ(f->EditLeft->GetText(), std::to_string(f->PicOne->GetLeft()));
+  // Another card opened (the changed one not saved): the boxes are empty
+  // until an item is chosen.
+  program.dialogs.Answer(IDNO);
+  OpenByKey(Stock());
+  expectNothingFramed();
+}
+
 TEST_F(TemplateCommands, BadTemplateChangesNothing) {
   OpenByKey(Stock());
   const CardTemplate design = f->GatherTemplate();

@@ -53,17 +53,15 @@ def barcode_scan_journey(journey, work, dbf, template):
     journey.wait_gone(pj.MESSAGE_CAPTION)
     journey.close_window("生成条形码")
 
-    # The start-up card hides the barcode, though its toggle starts as shown:
-    # the entry's first choice only hides it again, the second arms it, and
-    # a click on the layout picture places it.
+    # The start-up card hides the barcode and its entry says 显示条码: the
+    # entry arms it, and a click on the layout picture places it.
     design = pj.TemplateFile(template)
     if design.page(50) == 0:
         # The same journey, seen as one that finds the card on the screen.
         on_screen = pj.DesignJourney.__new__(pj.DesignJourney)
         on_screen.__dict__ = journey.__dict__
         card = on_screen.card_box(design)
-        for _ in range(2):
-            pj.run_entry(journey, "alt+s", ["Down"] * SHOW_BARCODE_ENTRY + ["Return"])
+        pj.run_entry(journey, "alt+s", ["Down"] * SHOW_BARCODE_ENTRY + ["Return"])
         journey.click(journey.main, card[0] + 5 + BARCODE_PLACE[0], card[1] + 5 + BARCODE_PLACE[1])
 
     printed = work / "printed.pdf"

@@ -993,10 +993,9 @@ def show_toggles(journey, work):
         choose(entry)
         journey.click(journey.main, layout[0] + place[0], layout[1] + place[1])
         check(bare, name + " placed again", box(place, size), False)
-    # Picture two's state starts as shown though the template hides it: the
-    # first choice only hides it again, the second arms it.
+    # Picture two is off the card, and its entry says 显示图二: one choice
+    # arms it.
     choose(2, note=True)
-    choose(2)
     journey.click(journey.main, layout[0] + 150, layout[1] + 4)
     check(bare, "显示图二", box((150, 4), (40, 30)), True)
     choose(2)
@@ -1259,6 +1258,7 @@ def card_output_journey(journey, work, table):
     choose_folder(journey, chooser, cards)
     journey.wait_window(CHOICE_CAPTION)  # 要生成背面镜像图吗？
     journey.key("n")
+    __import__("finish_journey").card_pictures_counted(journey, len(read_names(table)))
     end = time.time() + TIMEOUT
     while len(list(cards.iterdir())) < len(read_names(table)):
         journey.alive()
@@ -1531,6 +1531,7 @@ def main():
         os.utime(template, (0, 0))
         journey.open_template(template)
         journey.key("Right")  # a nudge of the selected text: a change the close offers to save
+        __import__("finish_journey").questions_declined_by_escape(journey)
         journey.exit(save=True)
         saved = scramble(template.read_bytes(), undo=True)
         if template.stat().st_mtime == 0 or b"[Section10]\r\n" not in saved or "姓名".encode("gbk") not in saved:

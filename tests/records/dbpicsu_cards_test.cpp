@@ -26,6 +26,8 @@
 #include "platform/db/dbtest_support.h"
 #include "platform/controls/filectrl.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/progress.h"
+#include "platform/controls/stdctrls.h"
 #include "platform/runtime/privatetemp.h"
 #include "platform/runtime/sysutils.h"
 #include "platform/controls/qt_input.h"
@@ -260,8 +262,9 @@ TEST_F(CardOutput, BatchWritesOneCardPicturePerRecordPlainAndMirrored) {
     ChooseFolder(folder, "BMP");
     program_.dialogs.Answer(answer);
     Click(form_->BBatchSave);
-    ASSERT_EQ(program_.dialogs.Records.size(), 2u);
+    ASSERT_EQ(program_.dialogs.Records.size(), 3u);
     EXPECT_EQ(program_.dialogs.Records[1].Text, "要生成背面镜像图吗？");
+    EXPECT_EQ(program_.dialogs.Records[2].Text.rfind("卡图生成完毕，共 5 张，保存在 ", 0), 0u);
     EXPECT_EQ(program_.dialogs.Records[1].Caption, "任君选择");
     EXPECT_EQ(program_.dialogs.Records[1].Flags, unsigned(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"张三 (2).BMP", "张三.BMP", "无名.BMP", "李_四.BMP", "王五.BMP"}));
@@ -290,7 +293,39 @@ TEST_F(CardOutput, BatchWritesOneCardPicturePerRecordPlainAndMirrored) {
   form_->Table1->Next();
   EXPECT_TRUE(form_->Table1->FieldByName("AAAA")->IsNull());
   EXPECT_EQ(form_->Table1->State(), dsBrowse);
-  EXPECT_TRUE(program_.Messages().size() == 2u);
+  EXPECT_TRUE(program_.Messages().size() == 3u);
+}
+
+// The batch counts its cards in a progress window; Escape there stops it
+// after the card being written, and the message says how far it came.
+TEST_F(CardOutput, BatchCountsItsCardsAndStopsOnEscape) {
+  UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed}, {"李四", clLime}, {"王五", clBlue}}));
+  form_->Show();
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "to the end");
+    const fs::path folder = program_.Home().File(stop ? "stopped" : "all");
+    std::vector<std::string> counts;
+    SetProgressObserver([&](TProgressWindow& w) {
+      EXPECT_EQ(w.Job, "批量生成卡图");
+      counts.push_back(w.Text->GetCaption());
+      if (stop && w.Done() == 2) QTest::keyClick(w.Widget(), Qt::Key_Escape);
+    });
+    program_.dialogs.Records.clear();
+    ChooseFolder(folder, "BMP");
+    program_.dialogs.Answer(IDNO);
+    Click(form_->BBatchSave);
+    SetProgressObserver({});
+    ASSERT_EQ(program_.dialogs.Records.size(), 3u);
+    if (stop) {
+      EXPECT_EQ(counts, (std::vector<std::string>{"已完成 0 / 3", "已完成 1 / 3", "已完成 2 / 3"}));
+      EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"张三.BMP", "李四.BMP"}));
+      EXPECT_EQ(program_.dialogs.Records[2].Text, "已停止：生成卡图 2 张（共 3 张）。");
+    } else {
+      EXPECT_EQ(counts.back(), "已完成 3 / 3");
+      EXPECT_EQ(FilesIn(folder).size(), 3u);
+      EXPECT_EQ(program_.dialogs.Records[2].Text, "卡图生成完毕，共 3 张，保存在 " + folder.string() + "。");
+    }
+  }
 }
 
 // 逐张生成卡图 of the main window's file menu runs the batch with this

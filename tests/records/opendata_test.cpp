@@ -19,6 +19,8 @@
 #include "designer/dirunit.h"
 #include "platform/db/dbfio.h"
 #include "platform/controls/qt_input.h"
+#include "platform/controls/progress.h"
+#include "platform/controls/stdctrls.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
 #include "records/uinputcol.h"
@@ -293,6 +295,7 @@ TEST_F(TextImport, UpdatingWritesThePresentCellsAndEndsWithOneRecordPerLine) {
     if (c.message) { EXPECT_EQ(program_.Messages().back(), c.message); }
     if (c.confirm == IDOK && !c.message) {
       EXPECT_EQ(program_.dialogs.Records[1].Caption, "决定前想清楚是否需要清空旧数据");
+      EXPECT_EQ(program_.Messages().back(), "入库完毕，共 " + std::to_string(c.names.size()) + " 条记录。");
     }
     EXPECT_EQ(program_.dialogs.Pending(), 0u);
     // Written: the table ends on its first record with nothing pending.
@@ -345,6 +348,31 @@ TEST_F(TextImport, TheStockTableIsOfferedForMovingOnceAndNeverWrittenInPlace) {
     // Updating keeps what the shorter columns do not reach.
     EXPECT_EQ(stored[1][1], c.emptyFirst == IDYES ? "" : StoredRecords(stock)[1][1]);
   }
+}
+
+// The write counts its lines in a progress window; Escape there stops it
+// after the line being written, and the records after it stay as they
+// were, none appended or deleted.
+TEST_F(TextImport, TheWriteIsCountedAndStopsOnEscapeKeepingTheRest) {
+  const Record wang = StoredRecords(folder_)[2];
+  Tool(form_->ToolButton1);
+  Paste(0, {"甲", "乙", "丙", "丁", "戊"});
+  std::vector<std::string> counts;
+  SetProgressObserver([&](TProgressWindow& w) {
+    EXPECT_EQ(w.Job, "文本批量入库");
+    counts.push_back(w.Text->GetCaption());
+    if (w.Done() == 2) QTest::keyClick(w.Widget(), Qt::Key_Escape);
+  });
+  program_.dialogs.Records.clear();
+  WriteColumns(IDOK, IDNO);
+  SetProgressObserver({});
+  EXPECT_EQ(counts, (Lines{"已完成 0 / 5", "已完成 1 / 5", "已完成 2 / 5"}));
+  const std::vector<Record> stored = StoredRecords(folder_);
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[0][0], "甲");
+  EXPECT_EQ(stored[1][0], "乙");
+  EXPECT_EQ(stored[2], wang);
+  EXPECT_EQ(program_.Messages().back(), "已停止：已入库 2 条（共 5 条），其余记录没有改动。");
 }
 
 TEST_F(TextImport, TheTableFillsOneLinePerRecordInEveryColumn) {

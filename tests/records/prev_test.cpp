@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "platform/runtime/kernel.h"
 #include "platform/report/qreportctrls.h"
 #include "platform/controls/qt_input.h"
+#include "platform/controls/progress.h"
+#include "platform/controls/stdctrls.h"
 #include "records/dbpicsu.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
@@ -418,10 +421,33 @@ TEST_F(PagePictures, AllPagesGoIntoAFolderNamedAsTheChosenFile) {
       EXPECT_NEAR(picture.height(), 1123, 1);
     }
     EXPECT_FALSE(fs::exists(Folder() + c.folder + "/第4页" + c.extension));
+    EXPECT_EQ(program.Messages().back(), "保存完毕：共 3 页，保存在 " + Folder() + c.folder + "/。");
   }
   EXPECT_EQ(program.dialogs.Records[0].Text, "保存为背面镜像图吗？");
   EXPECT_EQ(program.dialogs.Records[0].Caption, "任君选择");
   EXPECT_EQ(program.dialogs.Records[1].Text, "所有页都保存为图吗？否则将只让您保存特定的页。 ");
+}
+
+// The pages are counted in a progress window; its 取消 stops them after
+// the page being written, and the message says how many were saved.
+TEST_F(PagePictures, AllPagesAreCountedAndStopOnCancel) {
+  std::vector<std::string> counts;
+  SetProgressObserver([&](TProgressWindow& w) {
+    EXPECT_EQ(w.Job, "保存为图");
+    counts.push_back(w.Text->GetCaption());
+    if (w.Done() == 1) {
+      QWidget* button = w.CancelButton->Widget();
+      QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+  });
+  AnswerQuestions(false, true);
+  AnswerSaveAs(Folder() + "cards.bmp", 3);
+  Press(form->BSaveAsPic);
+  SetProgressObserver({});
+  EXPECT_EQ(counts, (std::vector<std::string>{"已完成 0 / 3", "已完成 1 / 3"}));
+  EXPECT_TRUE(fs::is_regular_file(Folder() + "cards/第1页.bmp"));
+  EXPECT_FALSE(fs::exists(Folder() + "cards/第2页.bmp"));
+  EXPECT_EQ(program.Messages().back(), "已停止：保存了 1 页（共 3 页）。");
 }
 
 // A page that cannot be written stops the pages at it with the error shown;

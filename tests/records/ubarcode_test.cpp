@@ -27,6 +27,8 @@
 #include "records/listquestion.h"
 #include "records/prev.h"
 #include "records/ubarcode.h"
+#include "platform/controls/progress.h"
+#include "platform/controls/stdctrls.h"
 #include "support/control_input.h"
 #include "support/sanitizer.h"
 #include "dbfreadblobs.h"
@@ -458,8 +460,20 @@ TEST_F(BarcodeWindow, AClosedTableIsOpenedAndTheBatchRuns) {
   FormPicEdit->Table1->Close();
   form_->Show();
   Settle();
+  // The run's progress window counts the records to the last one, and is
+  // gone when the report comes.
+  std::vector<std::string> counts;
+  SetProgressObserver([&](TProgressWindow& w) {
+    EXPECT_EQ(w.Job, "生成条码");
+    counts.push_back(w.Text->GetCaption());
+  });
   RunBatch();
+  SetProgressObserver({});
   EXPECT_EQ(program_.Messages(), std::vector<std::string>{kDone});
+  const int records = FormPicEdit->Table1->RecordCount();
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.front(), ProgressCount(0, records));
+  EXPECT_EQ(counts.back(), ProgressCount(records, records));
   for (const std::string& picture : StoredPictures()) EXPECT_GT(picture.size(), 100u);
 }
 
@@ -692,6 +706,8 @@ TEST_F(BarcodeWindow, StoredPicturesAreSmallOneBitBmpsThatAnyReaderOpens) {
 // the records written keep their pictures, the rest keep what they had,
 // and the report says it stopped.
 TEST_F(BarcodeWindow, EscOrTheCloseBoxStopsTheBatchBetweenRecords) {
+  TProgressWindow* shown = nullptr;
+  SetProgressObserver([&shown](TProgressWindow& w) { shown = &w; });
   struct Case {
     const char* how;
     std::function<void(TFormBarcode*)> stop;
@@ -702,6 +718,17 @@ TEST_F(BarcodeWindow, EscOrTheCloseBoxStopsTheBatchBetweenRecords) {
        [](TFormBarcode* f) {
          QCloseEvent close;
          QApplication::sendEvent(f->Widget(), &close);
+       }},
+      {"取消 in the progress window",
+       [&shown](TFormBarcode*) {
+         ASSERT_NE(shown, nullptr);
+         QWidget* button = shown->CancelButton->Widget();
+         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+       }},
+      {"Esc in the progress window",
+       [&shown](TFormBarcode*) {
+         ASSERT_NE(shown, nullptr);
+         QTest::keyClick(shown->Widget(), Qt::Key_Escape);
        }},
   };
   constexpr int kRecords = 30, kStopAfter = 5;
@@ -732,6 +759,7 @@ TEST_F(BarcodeWindow, EscOrTheCloseBoxStopsTheBatchBetweenRecords) {
     // The window's settings are open to changes again.
     EXPECT_TRUE(form_->RGCodetyp->GetEnabled());
   }
+  SetProgressObserver({});
 }
 
 // The barcodes of a card whose box is about 17 x 8 mm print at whole

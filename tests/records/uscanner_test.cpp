@@ -275,19 +275,22 @@ TSaneProgressWindow* ShownProgressWindow() {
 }
 
 // Watches the progress window while a scan runs (the window keeps
-// answering meanwhile) and, when asked, clicks its cancel button once some
-// of the page has arrived.
+// answering meanwhile) and, when asked, clicks its cancel button (or types
+// Escape into it) once some of the page has arrived.
 class ProgressWatch {
  public:
-  explicit ProgressWatch(bool cancel) {
+  explicit ProgressWatch(bool cancel, bool byEscape = false) {
     timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this, cancel] {
+    QObject::connect(&timer_, &QTimer::timeout, [this, cancel, byEscape] {
       TSaneProgressWindow* w = ShownProgressWindow();
       if (!w) return;
       texts.push_back(w->Text->GetCaption());
       if (cancel && !cancelled && w->Bar->GetPosition() > 0) {
         cancelled = true;
-        QTest::mouseClick(w->CancelButton->Widget(), Qt::LeftButton);
+        if (byEscape)
+          QTest::keyClick(w->Widget(), Qt::Key_Escape);
+        else
+          QTest::mouseClick(w->CancelButton->Widget(), Qt::LeftButton);
       }
     });
     timer_.start();
@@ -339,22 +342,72 @@ TEST_F(SlowScannerWindow, ScansWithTheScannersDialogAndItsProgress) {
   EXPECT_GT(coloured, 0);
 }
 
-// Cancel in the progress window ends the scan: no picture, no message, and
-// nothing to store.
+// Cancel in the progress window, clicked or by Escape, ends the scan: no
+// picture, no message, and nothing to store.
 TEST_F(SlowScannerWindow, CancelInTheProgressWindowEndsTheScan) {
   cwtest::ClickMiddle(window_->CheckBox1);
   ASSERT_FALSE(window_->CheckBox1->GetChecked());
-  ProgressWatch watch(true);
-  Type(window_->Edit1, "40");
-  Type(window_->Edit2, "40");
+  for (const bool byEscape : {false, true}) {
+    SCOPED_TRACE(byEscape ? "Escape" : "取消 clicked");
+    program_.dialogs.Records.clear();
+    ProgressWatch watch(true, byEscape);
+    Type(window_->Edit1, "40");
+    Type(window_->Edit2, "40");
+    Click(window_->Button1);
+    EXPECT_TRUE(watch.cancelled);
+    EXPECT_TRUE(IETW_LastRun().Cancelled);
+    EXPECT_EQ(window_->Image1->GetPicture()->GetBitmap()->GetWidth(), 0);
+    EXPECT_TRUE(Messages().empty());
+    Click(window_->Button6);
+    Click(window_->Button3);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"没有可存入的图片"}));
+  }
+}
+
+// What the scanner's own dialog set stays: the window's DPI and 颜色 show
+// it after the scan, and the next dialog opens with the same mode and
+// depth, although the scanner is opened anew for every scan.
+TEST_F(ScannerWindow, TheScannersDialogKeepsItsModeAndDepthAndTheWindowFollows) {
+  ASSERT_TRUE(window_->CheckBox1->GetChecked());
+  cwtest::ClickMiddle(window_->CheckBox2);  // no progress window
+  Type(window_->Edit1, "50");
+  Type(window_->Edit2, "50");
+  Choose(window_->ComboBox2, 1);  // GrayScale
+  AnswerScannerDialog([](TSaneOptionsDialog* dialog) {
+    const TSaneOptionsDialog::TRow* mode = dialog->Row("mode");
+    ASSERT_NE(mode, nullptr);
+    cwtest::ChooseByKeys(mode->List, mode->List->GetItems()->IndexOf("Color"));
+    const TSaneOptionsDialog::TRow* depth = dialog->Row("depth");
+    ASSERT_NE(depth, nullptr);
+    ASSERT_NE(depth->List, nullptr);
+    int sixteen = -1;
+    for (int i = 0; i < depth->List->GetItems()->Count(); ++i)
+      if (depth->List->GetItems()->Get(i).rfind("16", 0) == 0) sixteen = i;
+    ASSERT_GE(sixteen, 0);
+    cwtest::ChooseByKeys(depth->List, sixteen);
+    const TSaneOptionsDialog::TRow* resolution = dialog->Row("resolution");
+    ASSERT_NE(resolution, nullptr);
+    ASSERT_NE(resolution->Slider, nullptr);
+    cwtest::ClickMiddle(resolution->Slider);
+    for (int i = 0; i < 10; ++i) QTest::keyClick(resolution->Slider->Widget(), Qt::Key_Right);
+  });
   Click(window_->Button1);
-  EXPECT_TRUE(watch.cancelled);
-  EXPECT_TRUE(IETW_LastRun().Cancelled);
-  EXPECT_EQ(window_->Image1->GetPicture()->GetBitmap()->GetWidth(), 0);
-  EXPECT_TRUE(Messages().empty());
-  Click(window_->Button6);
-  Click(window_->Button3);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"没有可存入的图片"}));
+  EXPECT_EQ(program_.dialogs.Pending(), 0u);
+  EXPECT_EQ(window_->ComboBox2->GetText(), "RGB");
+  const std::string dpi = window_->Edit1->GetText();
+  EXPECT_NE(dpi, "50");
+  EXPECT_EQ(window_->Edit2->GetText(), dpi);
+
+  std::string mode, depth;
+  AnswerScannerDialog([&](TSaneOptionsDialog* dialog) {
+    mode = dialog->Row("mode")->List->GetText();
+    depth = dialog->Row("depth")->List->GetText();
+  });
+  Click(window_->Button1);
+  EXPECT_EQ(mode, "Color");
+  EXPECT_EQ(depth.rfind("16", 0), 0u) << depth;
+  EXPECT_EQ(window_->Edit1->GetText(), dpi);
+  TSaneOptionsDialog::ForgetKeptDepths();
 }
 
 // Without 显示扫描进度 no progress window shows.

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QTest>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "batchwindow.h"
 #include "dbfreadblobs.h"
+#include "dbfreadcheck.h"
 #include "designer/dirunit.h"
 #include "imaging/view/dbpix.h"
 #include "imaging/view/pix.h"
@@ -510,6 +512,43 @@ TEST_F(DatabaseWindow, ShowTitlesTheGridAndButtonsOpenTheirWindows) {
     EXPECT_TRUE(form->GetVisible());
   }
   EXPECT_TRUE(program_.dialogs.Records.empty());
+}
+
+// Return in the main window's grid and in this window's grid posts the row
+// typed into, as the guide says: the record is written and another reader
+// of the table finds the new text, with the grid still on that record.
+TEST_F(DatabaseWindow, ReturnInEitherGridPostsTheRow) {
+  // The main window shown without its start-up open, which would bind the
+  // stock table.
+  main_->OnShow = nullptr;
+  main_->OnActivate = nullptr;
+  main_->Show();
+  const std::string folder = UseTable({"张三", "李四"});
+  struct Grid {
+    const char* name;
+    TDBGrid* grid;
+    const char* typed;
+  } grids[] = {{"main window", main_->DBGrid1, "赵钱"}, {"database window", window_->DBGrid1, "孙李"}};
+  for (const Grid& g : grids) {
+    SCOPED_TRACE(g.name);
+    QWidget* widget = g.grid->Widget();
+    const TRect cell = g.grid->CellRect(1, 2), frame = g.grid->FrameInsets();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(cell.Left + frame.Left + 3, cell.Top + frame.Top + 3));
+    ASSERT_EQ(form_->Table1->GetRecNo(), 2);
+    g.grid->SetSelectedIndex(0);
+    for (QChar ch : QString::fromUtf8(g.typed))
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), {});
+    ASSERT_EQ(form_->Table1->State(), dsEdit);
+    QTest::keyClick(widget, Qt::Key_Return);
+    EXPECT_EQ(form_->Table1->State(), dsBrowse);
+    EXPECT_EQ(form_->Table1->GetRecNo(), 2);
+    const dbfreadcheck::TTexts texts = dbfreadcheck::ReadTexts(folder + "data.DBF", program_.DataFolder().string());
+    ASSERT_EQ(texts.error, "");
+    ASSERT_EQ(texts.records.size(), 2u);
+    EXPECT_EQ(texts.records[0][0], "张三");
+    EXPECT_EQ(texts.records[1][0], g.typed);
+  }
+  main_->Hide();
 }
 
 }  // namespace

@@ -304,14 +304,19 @@ bool TransferOne(TSession& s, TIEBitmap* bitmap, TIOParamsVals* io, TProgressRec
 }
 
 // The source's own dialog, on the GUI thread; false when the user cancels.
-bool RunSourceDialog(TSaneHandle& scanner, const std::string& caption) {
+// What it set becomes the parameters' resolution and pixel type.
+bool RunSourceDialog(TSaneHandle& scanner, const std::string& caption, TIETWainParams* params) {
   bool ok = false;
   GuiCallSend([&] {
     TSaneOptionsDialog dialog(nullptr, scanner, caption);
     ok = dialog.Execute();
   });
-  if (!ok) gLastRun.Cancelled = true;
-  return ok;
+  if (!ok) {
+    gLastRun.Cancelled = true;
+    return false;
+  }
+  IETW_ReadChosenSettings(scanner, params->Capabilities);
+  return true;
 }
 
 }  // namespace
@@ -326,7 +331,7 @@ bool IETW_Acquire(TIEBitmap* bitmap, bool multi, const TIETWMultiCallBack& onIma
   TSession s(shared);
   if (!s.OpenManager() || !s.OpenSource(source)) return false;
   IETW_SendCapabilities(s.Scanner, params->Capabilities);
-  if (params->ShowSourceDialog && !RunSourceDialog(s.Scanner, source)) return false;
+  if (params->ShowSourceDialog && !RunSourceDialog(s.Scanner, source, params)) return false;
   s.SetState(twsEnabled);
   TScanWatch watch(params->Capabilities.Indicators);
   bool acquired = false;
@@ -382,7 +387,7 @@ class TIETWModeless : public TTimer {
     const std::string source = SelectedName(params);
     if (!session_.OpenManager() || !session_.OpenSource(source)) return false;
     IETW_SendCapabilities(session_.Scanner, params->Capabilities);
-    if (params->ShowSourceDialog && !RunSourceDialog(session_.Scanner, source)) return false;
+    if (params->ShowSourceDialog && !RunSourceDialog(session_.Scanner, source, params)) return false;
     session_.SetState(twsEnabled);
     feeder_ = params->Capabilities.FeederEnabled;
     SetEnabled(true);

@@ -287,6 +287,18 @@ void IETW_ReadCapabilities(TSaneHandle& scanner, TIETWSourceCaps& caps, bool kee
   }
 }
 
+void IETW_ReadChosenSettings(TSaneHandle& scanner, TIETWSourceCaps& caps) {
+  // The change marks stay: what the caller never set is not sent later
+  // either (a resolution read back and sent again could round).
+  const TIEListChanges x = caps.XResolution.Changes, y = caps.YResolution.Changes, type = caps.PixelType.Changes;
+  ReadList(scanner, ResolutionOption(scanner, "x-resolution"), caps.XResolution);
+  ReadList(scanner, ResolutionOption(scanner, "y-resolution"), caps.YResolution);
+  ReadPixelTypes(scanner, caps.PixelType);
+  caps.XResolution.Changes = x;
+  caps.YResolution.Changes = y;
+  caps.PixelType.Changes = type;
+}
+
 bool IETW_SendCapabilities(TSaneHandle& scanner, const TIETWSourceCaps& caps) {
   auto sendCurrent = [&](const char* name, const TIEDoubleList& list) {
     if (list.Changes & ielCurrentValue) scanner.SetNumber(name, list.CurrentValue);

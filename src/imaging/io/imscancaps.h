@@ -12,6 +12,10 @@
 // has no option for it. Without `keepChanges` the change marks of the lists
 // are cleared, so that only what the caller changes later is sent.
 void IETW_ReadCapabilities(TSaneHandle& scanner, TIETWSourceCaps& caps, bool keepChanges);
+// Reads back the resolutions and the pixel type the scanner holds now (the
+// user may have set them in the scanner's own dialog), so the caller shows
+// them (and sends them again when it sets them).
+void IETW_ReadChosenSettings(TSaneHandle& scanner, TIETWSourceCaps& caps);
 // Sends what changed, the pixel type always, and the frame when enabled.
 // False when the scanner refuses the pixel type.
 bool IETW_SendCapabilities(TSaneHandle& scanner, const TIETWSourceCaps& caps);

@@ -283,9 +283,18 @@ void TControlWidget::wheelEvent(QWheelEvent* event) {
   Guard(target, [&] { target->Perform(WM_MOUSEWHEEL, w, l); });
 }
 
+// Keys go to the focused control of the window they arrive in. A window
+// none of whose controls has the focus (a progress window shown while the
+// focus stays in the window that started the job) takes them itself.
+TWinControl* TControlWidget::KeyTarget() const {
+  TWinControl* focus = GetFocusedControl();
+  if (!focus || !IsWindow(focus)) return control_;
+  const TCustomForm* form = GetParentForm(control_);
+  return form && GetParentForm(focus) != form ? control_ : focus;
+}
+
 void TControlWidget::keyPressEvent(QKeyEvent* event) {
-  TWinControl* target = GetFocusedControl();
-  if (!target || !IsWindow(target)) target = control_;
+  TWinControl* target = KeyTarget();
   int vk = VirtualKey(event->key());
   LPARAM data = (event->modifiers() & Qt::AltModifier) ? KF_ALTDOWN_BIT : 0;
   Guard(target, [&] {
@@ -317,8 +326,7 @@ void TControlWidget::keyPressEvent(QKeyEvent* event) {
 // characters, as if typed one by one; the composition itself is the input
 // method's own window.
 void TControlWidget::inputMethodEvent(QInputMethodEvent* event) {
-  TWinControl* target = GetFocusedControl();
-  if (!target || !IsWindow(target)) target = control_;
+  TWinControl* target = KeyTarget();
   const QString text = event->commitString();
   Guard(target, [&] {
     for (QChar c : text) {
@@ -331,8 +339,7 @@ void TControlWidget::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void TControlWidget::keyReleaseEvent(QKeyEvent* event) {
-  TWinControl* target = GetFocusedControl();
-  if (!target || !IsWindow(target)) target = control_;
+  TWinControl* target = KeyTarget();
   int vk = VirtualKey(event->key());
   if (!vk) return;
   LPARAM data = (event->modifiers() & Qt::AltModifier) ? KF_ALTDOWN_BIT : 0;

@@ -36,6 +36,14 @@ int DefaultAnswer(unsigned flags) {
   return buttons[index < buttons.size() ? index : 0];
 }
 
+int EscapeAnswer(unsigned flags) {
+  const std::vector<int> buttons = MessageBoxButtons(flags);
+  for (int wanted : {IDCANCEL, IDNO})
+    for (int answer : buttons)
+      if (answer == wanted) return answer;
+  return buttons.size() == 1 ? buttons[0] : DefaultAnswer(flags);
+}
+
 void ShowMessage(const std::string& text) {
   Dialogs().MessageBox(text, Application ? Application->Title : std::string(), MB_OK);
 }

@@ -44,6 +44,10 @@ constexpr int IDNO = 7;
 std::vector<int> MessageBoxButtons(unsigned flags);
 // The answer of its default button.
 int DefaultAnswer(unsigned flags);
+// The answer Escape and the close box give: 取消 where the box has it,
+// else 否 (the question declined), else its only button; a box of Abort,
+// Retry and Ignore takes its default.
+int EscapeAnswer(unsigned flags);
 
 // The base of the common dialogs (commdlg.h), declared with the service that
 // runs them.

@@ -55,16 +55,17 @@ class TQtDialogs : public TDialogService {
     std::vector<QPushButton*> buttons;
     for (int answer : answers) buttons.push_back(box.addButton(QString::fromUtf8(ButtonText(answer)), QMessageBox::AcceptRole));
     int def = DefaultAnswer(flags);
-    for (size_t i = 0; i < answers.size(); ++i)
+    const int escape = EscapeAnswer(flags);
+    for (size_t i = 0; i < answers.size(); ++i) {
       if (answers[i] == def) box.setDefaultButton(buttons[i]);
+      if (answers[i] == escape) box.setEscapeButton(buttons[i]);
+    }
     FitCaption(box);
     box.exec();
     for (size_t i = 0; i < answers.size(); ++i)
       if (box.clickedButton() == buttons[i]) return answers[i];
-    // Closed without a button: the cancel answer when there is one.
-    for (int answer : answers)
-      if (answer == IDCANCEL) return answer;
-    return answers.size() == 1 ? answers[0] : def;
+    // Closed without a button: the answer Escape gives.
+    return escape;
   }
 
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {

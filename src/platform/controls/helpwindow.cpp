@@ -3,12 +3,24 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QUrl>
 
 #include "platform/runtime/sysutils.h"
 
 namespace {
+
+// Escape puts the help away, as the window's close box does.
+class THelpBrowser : public QTextBrowser {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+      close();
+    else
+      QTextBrowser::keyPressEvent(event);
+  }
+};
 
 QPointer<QTextBrowser>& Window() {
   static QPointer<QTextBrowser> window;
@@ -23,7 +35,7 @@ bool ShowHelpWindow(const std::string& file) {
   if (!info.isFile() || !info.isReadable()) return false;
   QPointer<QTextBrowser>& window = Window();
   if (!window) {
-    window = new QTextBrowser;
+    window = new THelpBrowser;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setOpenExternalLinks(true);  // web pages go to the desktop
     window->resize(820, 640);

@@ -1,4 +1,5 @@
 #include "platform/db/dbctrls.h"
+#include "platform/db/typedtext.h"
 
 #include "platform/controls/dialogs.h"
 
@@ -25,7 +26,7 @@ TEditFieldLink::TEditFieldLink(TCustomEdit* edit) : edit_(edit) {
   OnDataChange = [this](TObject*) {
     if (!entering_) ShowField();
   };
-  OnUpdateData = [this](TObject*) { Field()->SetAsString(edit_->GetText()); };
+  OnUpdateData = [this](TObject*) { StoreTypedText(Field(), edit_->GetText()); };
 }
 
 void TEditFieldLink::ShowField() {

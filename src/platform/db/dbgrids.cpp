@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/db/dbctrls.h"  // FieldDisplayText
+#include "platform/db/typedtext.h"
 #include "platform/controls/dialogs.h"
 
 namespace {
@@ -223,7 +224,7 @@ void TDBGrid::StorePendingEdit() {
   TField* field = column ? column->Field() : nullptr;
   pendingCol_.reset();
   if (!field) return;
-  field->SetAsString(pendingText_);
+  StoreTypedText(field, pendingText_);
   CurrentRecordChanged();  // the link does not hear its own change
 }
 
@@ -277,6 +278,18 @@ void TDBGrid::DeleteAfterConfirming() {
   data->Delete();
 }
 
+// Return stores the cell and posts the record; a new record not typed
+// into is dropped, as when the grid leaves it.
+void TDBGrid::PostOnReturn() {
+  TDataSet* data = link_->DataSet();
+  if (data->State() == dsInsert && !data->Modified() && !pendingCol_) {
+    data->Cancel();
+    return;
+  }
+  if (pendingCol_) link_->UpdateRecord();
+  data->CheckBrowseMode();
+}
+
 void TDBGrid::PostOnExit() {
   if (link_->Active() && link_->Editing()) link_->DataSet()->CheckBrowseMode();
 }
@@ -321,12 +334,12 @@ void TDBGrid::Dispatch(TMessage& m) {
         TCustomControl::Dispatch(m);
         return;
       }
-      if (key == VK_RETURN && pendingCol_ && link_->Editing()) link_->UpdateRecord();
+      if (key == VK_RETURN && link_->Editing()) PostOnReturn();
       if (key == VK_ESCAPE && link_->Editing()) link_->DataSet()->Cancel();
       break;
     }
     case CM_WANTSPECIALKEY:
-      // Escape cancels a change even after Return stored the cell.
+      // Escape cancels a change even after Tab stored the cell.
       if (int(m.WParam) == VK_ESCAPE && link_->Editing()) {
         m.Result = 1;
         return;

@@ -121,6 +121,7 @@ class TDBGrid : public TStringGrid {
   void DeleteAfterConfirming();
   // Writes the current record, as leaving the grid does.
   void PostOnExit();
+  void PostOnReturn();
 
   TDBGridColumns columns_{this};
   std::vector<std::unique_ptr<TColumn>> defaultColumns_;  // every field, while no columns are added

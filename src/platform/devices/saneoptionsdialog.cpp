@@ -1,6 +1,7 @@
 #include "platform/devices/saneoptionsdialog.h"
 
 #include <cmath>
+#include <map>
 
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
@@ -244,4 +245,46 @@ void TSaneOptionsDialog::ShowValue(TRow& row) {
   }
 }
 
-bool TSaneOptionsDialog::Execute() { return ShowModal() == mrOk; }
+namespace {
+
+// A depth above 8 bits last confirmed in a scanner's dialog, with the mode
+// it was chosen in: the scanner is opened anew for every scan, and the
+// pixel type the program sends before the dialog sets 8 bits again (one
+// bit and eight are pixel types of their own, which the program keeps).
+struct TKeptDepth {
+  std::string Mode;
+  double Depth = 0;
+};
+
+std::map<std::string, TKeptDepth>& KeptDepths() {
+  static std::map<std::string, TKeptDepth> kept;
+  return kept;
+}
+
+}  // namespace
+
+void TSaneOptionsDialog::ForgetKeptDepths() { KeptDepths().clear(); }
+
+bool TSaneOptionsDialog::Execute() {
+  const std::string device = GetCaption();
+  std::string mode;
+  TSaneOption depth;
+  const bool hasDepth = scanner_.FindOption("depth", depth) && depth.Active && depth.Settable;
+  scanner_.GetString("mode", mode);
+  double sent = 0;
+  auto kept = KeptDepths().find(device);
+  if (hasDepth && kept != KeptDepths().end() && kept->second.Mode == mode && scanner_.GetNumber("depth", sent) &&
+      sent == 8) {
+    scanner_.SetNumber("depth", kept->second.Depth);
+    ShowValues();
+  }
+  if (ShowModal() != mrOk) return false;
+  double chosen = 0;
+  if (scanner_.GetString("mode", mode) && scanner_.GetNumber("depth", chosen)) {
+    if (chosen > 8)
+      KeptDepths()[device] = {mode, chosen};
+    else
+      KeptDepths().erase(device);
+  }
+  return true;
+}

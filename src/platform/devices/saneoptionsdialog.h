@@ -28,8 +28,12 @@ class TSaneOptionsDialog : public TForm {
   // `scanner` is open and stays so while the dialog lives.
   TSaneOptionsDialog(TComponent* owner, TSaneHandle& scanner, const std::string& caption);
 
-  // Runs the dialog modally through the dialog service; true for OK.
+  // Runs the dialog modally through the dialog service; true for OK. The
+  // depth confirmed last for this scanner (the caption) comes back when
+  // the scanner is in the same mode again.
   bool Execute();
+  // Forgets the kept depths (tests start afresh).
+  static void ForgetKeptDepths();
 
   // One shown option and its control (one of the pointers is set).
   struct TRow {

@@ -145,4 +145,29 @@ TEST(DialogTitleBarTest, MessageAndInputBoxesHaveOnlyAClose) {
   EXPECT_EQ(flags & kButtons, Qt::WindowCloseButtonHint);
 }
 
+// Escape on the platform's message box, typed as the user types it, and
+// its close box: 取消 where there is one, else 否, else the only button.
+TEST(DialogTitleBarTest, EscapeAndTheCloseBoxDeclineTheQuestion) {
+  struct Case {
+    const char* text;
+    const char* caption;
+    unsigned flags;
+    int answer;
+  } cases[] = {
+      {"要保存修改结果吗？", "保存结果", MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL},
+      {"真的退出吗？", "退出", MB_YESNO | MB_ICONQUESTION, IDNO},
+      {"要新建模板吗？否则打开旧模板。", "是否新建", MB_YESNO | MB_ICONQUESTION, IDNO},
+      {"删除该记录吗？", "确认", MB_OKCANCEL, IDCANCEL},
+      {"页码超出范围！", "Cardwright", MB_OK, IDOK},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.caption);
+    EXPECT_EQ(EscapeAnswer(k.flags), k.answer);
+    WhenModalShows([](QWidget* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
+    EXPECT_EQ(Dialogs().MessageBox(k.text, k.caption, k.flags), k.answer);
+    WhenModalShows([](QWidget* shown) { shown->close(); });
+    EXPECT_EQ(Dialogs().MessageBox(k.text, k.caption, k.flags), k.answer);
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/db/dbgrids.h"
+#include "platform/db/typedtext.h"
 #include "dbcontrol_support.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
@@ -72,8 +73,8 @@ class GridInput : public dbtest::CardSource {
   TEdit other{nullptr};
 };
 
-// Typed text reaches the file when the grid moves to another record or
-// loses the focus, GBK-encoded; Return and Tab store it in the field only.
+// Typed text reaches the file on Return, when the grid moves to another
+// record or loses the focus, GBK-encoded; Tab stores it in the field only.
 TEST_F(GridInput, TypedTextIsPostedWhenTheGridMovesOnOrIsLeft) {
   struct Case {
     const char* name;
@@ -81,11 +82,10 @@ TEST_F(GridInput, TypedTextIsPostedWhenTheGridMovesOnOrIsLeft) {
   } cases[] = {
       {"Down", [](GridInput& t) { t.Key(Qt::Key_Down); }},
       {"click on another row", [](GridInput& t) { t.Click(2, 2); }},
-      {"Return, then Up", [](GridInput& t) {
+      {"Return", [](GridInput& t) {
          t.Key(Qt::Key_Return);
          EXPECT_EQ(t.table.FieldByName("AAAA")->GetAsString(), "赵钱");
-         EXPECT_EQ(t.table.State(), dsEdit);
-         t.Key(Qt::Key_Down);
+         EXPECT_EQ(t.table.GetRecNo(), 1);  // the grid stays on the record
        }},
       {"Tab to the next column, Tab past the last", [](GridInput& t) {
          t.Key(Qt::Key_Tab);
@@ -202,12 +202,30 @@ TEST_F(GridInput, CtrlDeleteDeletesAfterConfirmation) {
   EXPECT_EQ(table.State(), dsBrowse);
 }
 
+// A text longer than its field is cut at the field's bytes on a whole
+// character, and the user is told what was kept; one that fits is not.
+TEST_F(GridInput, ATextTooLongForItsFieldIsCutAndSaidSo) {
+  TScriptedDialogs dialogs;
+  Start({"张三", "李四"});
+  Type("一二三四五六七八九十");  // 20 bytes in GBK: fits
+  Key(Qt::Key_Return);
+  EXPECT_TRUE(dialogs.Records.empty());
+  Key(Qt::Key_Down);
+  Type("一二三四五六七八九十百");  // 22 bytes
+  Key(Qt::Key_Return);
+  ASSERT_EQ(dialogs.Records.size(), 1u);
+  EXPECT_EQ(dialogs.Records[0].Text, TextCutMessage(20, "一二三四五六七八九十"));
+  EXPECT_EQ(RawInFile(1, 0), Utf8ToGbk("一二三四五六七八九十"));
+  EXPECT_EQ(RawInFile(2, 0), Utf8ToGbk("一二三四五六七八九十"));
+}
+
 // Escape cancels the change: the cell shows the stored text again and the
 // next key typed replaces it.
 TEST_F(GridInput, EscapeCancelsTheChange) {
   Start({"张三", "李四"});
   Type("赵");
-  Key(Qt::Key_Return);
+  Key(Qt::Key_Tab);  // the cell goes into its field, the record stays in edit
+  Key(Qt::Key_Tab, Qt::ShiftModifier);
   Key(Qt::Key_Escape);
   EXPECT_EQ(table.State(), dsBrowse);
   EXPECT_EQ(grid.GetCell(1, 1), "张三");

@@ -1,0 +1,55 @@
+// The progress window of a long job: the count done against the total
+// with a bar (and in the title, so it shows on the task bar too), 取消 (or
+// Escape, or the close box) to stop, and a message when the job ends, over
+// the window's last count. Shown, not modal, while the job's loop runs on
+// the GUI thread and hands the messages on at each step.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/controls/forms.h"
+
+class TButton;
+class TLabel;
+class TProgressBar;
+
+class TProgressWindow : public TForm {
+ public:
+  // A window for the job `job` of `total` steps, shown at once.
+  TProgressWindow(const std::string& job, int total);
+  ~TProgressWindow() override;
+
+  // Shows `done` of the total and lets waiting input through; false once
+  // the user stopped the job.
+  bool Step(int done);
+  bool Stopped() const { return stopped_; }
+  int Total() const { return total_; }
+  int Done() const { return done_; }
+  // Says `message` (when not empty) through the dialog service, then hides
+  // the window.
+  void Finish(const std::string& message);
+
+  const std::string Job;
+
+  TLabel* Text = nullptr;
+  TProgressBar* Bar = nullptr;
+  TButton* CancelButton = nullptr;
+
+ private:
+  void Stop();
+  void ShowCount(int done);
+  int total_;
+  int shownPercent_ = -1;
+  int done_ = 0;
+  bool stopped_ = false;
+};
+
+// The count a progress window shows: "已完成 3 / 10".
+std::string ProgressCount(int done, int total);
+// Its title: "生成条码 3/10".
+std::string ProgressTitle(const std::string& job, int done, int total);
+
+// For tests: runs after every step of every progress window, with the
+// window shown and its count updated (a test may press 取消 or Escape).
+void SetProgressObserver(std::function<void(TProgressWindow&)> observer);

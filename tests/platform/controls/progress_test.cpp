@@ -1,0 +1,110 @@
+// The progress window of long jobs, driven as a user drives it: 取消
+// clicked, Escape typed and the close box pressed while a job's loop runs.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+#include "platform/controls/comctrls.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/progress.h"
+#include "platform/controls/stdctrls.h"
+
+namespace {
+
+// A job of `total` steps that goes on after each step while its window
+// says so; `user` acts at each step. Returns the steps done.
+int RunJob(int total, std::function<void(TProgressWindow&)> user, std::vector<std::string>* counts = nullptr) {
+  SetProgressObserver([&](TProgressWindow& window) {
+    EXPECT_TRUE(window.GetVisible());
+    if (counts) counts->push_back(window.Text->GetCaption());
+    if (user) user(window);
+  });
+  TProgressWindow window("生成条码", total);
+  int done = 0;
+  EXPECT_EQ(window.Text->GetCaption(), ProgressCount(0, total));
+  while (done < total && window.Step(++done)) {
+  }
+  window.Finish(window.Stopped() ? "已停止" : "完成");
+  EXPECT_FALSE(window.GetVisible());
+  SetProgressObserver({});
+  return done;
+}
+
+TEST(ProgressWindow, CountsEveryStepToTheEndAndSaysItIsDone) {
+  TScriptedDialogs dialogs;
+  std::vector<std::string> counts;
+  EXPECT_EQ(RunJob(3, {}, &counts), 3);
+  EXPECT_EQ(counts, (std::vector<std::string>{"已完成 1 / 3", "已完成 2 / 3", "已完成 3 / 3"}));
+  ASSERT_EQ(dialogs.Records.size(), 1u);
+  EXPECT_EQ(dialogs.Records[0].Text, "完成");
+}
+
+// The title carries the count too, so the task bar shows it; it changes
+// only when the percentage does, and always shows the last step.
+TEST(ProgressWindow, TheTitleFollowsThePercentageToTheEnd) {
+  TScriptedDialogs dialogs;
+  std::vector<std::string> titles;
+  SetProgressObserver([&](TProgressWindow& w) {
+    if (titles.empty() || titles.back() != w.GetCaption()) titles.push_back(w.GetCaption());
+    EXPECT_EQ(w.Widget()->windowTitle().toStdString(), w.GetCaption());
+  });
+  {
+    TProgressWindow window("批量生成卡图", 1000);
+    EXPECT_EQ(window.GetCaption(), "批量生成卡图 0/1000");
+    for (int done = 1; done <= 1000; ++done) window.Step(done);
+    window.Finish("卡图生成完毕");
+    EXPECT_FALSE(window.GetVisible());
+  }
+  SetProgressObserver({});
+  ASSERT_EQ(titles.size(), 101u);
+  EXPECT_EQ(titles[0], "批量生成卡图 0/1000");
+  EXPECT_EQ(titles[1], "批量生成卡图 10/1000");
+  EXPECT_EQ(titles.back(), ProgressTitle("批量生成卡图", 1000, 1000));
+}
+
+// Each way to stop ends the job at the step it came in, and the message
+// that follows says it stopped.
+TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
+  struct Way {
+    const char* name;
+    std::function<void(TProgressWindow&)> stop;
+  } ways[] = {
+      {"取消 clicked", [](TProgressWindow& w) {
+         QWidget* button = w.CancelButton->Widget();
+         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+       }},
+      {"Escape", [](TProgressWindow& w) { QTest::keyClick(w.Widget(), Qt::Key_Escape); }},
+      {"close box", [](TProgressWindow& w) { w.Widget()->close(); }},
+  };
+  // The window that starts the job keeps the focus: the keys typed into
+  // the progress window are the progress window's all the same.
+  TForm starter(nullptr);
+  TEdit edit(&starter);
+  edit.SetParent(&starter);
+  edit.SetBounds(8, 8, 120, 22);
+  starter.Show();
+  edit.SetFocus();
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    TScriptedDialogs dialogs;
+    const int done = RunJob(10, [&](TProgressWindow& w) {
+      if (w.Done() == 4) {
+        EXPECT_EQ(w.CancelButton->GetCaption(), "取消");
+        edit.SetFocus();  // as when the window manager hands it back
+        way.stop(w);
+        EXPECT_TRUE(w.Stopped());
+        EXPECT_TRUE(w.GetVisible());  // until the job has ended
+      }
+    });
+    EXPECT_EQ(done, 4);
+    ASSERT_EQ(dialogs.Records.size(), 1u);
+    EXPECT_EQ(dialogs.Records[0].Text, "已停止");
+  }
+  EXPECT_EQ(edit.GetText(), "");
+  edit.SetParent(nullptr);
+}
+
+}  // namespace
