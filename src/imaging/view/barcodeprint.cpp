@@ -16,6 +16,11 @@ namespace {
 class TDarkMask {
  public:
   explicit TDarkMask(const TBitmap& picture) : width_(picture.GetWidth()), height_(picture.GetHeight()) {
+    dark_.resize(size_t(width_) * size_t(height_));
+    if (picture.GetPixelFormat() == pf1bit) {
+      FromTwoColours(picture);
+      return;
+    }
     TBitmap copy;
     const TBitmap* rgb = &picture;
     if (picture.GetPixelFormat() != pf24bit) {
@@ -23,7 +28,6 @@ class TDarkMask {
       copy.SetPixelFormat(pf24bit);
       rgb = &copy;
     }
-    dark_.resize(size_t(width_) * size_t(height_));
     for (int y = 0; y < height_; ++y) {
       const uint8_t* row = rgb->ScanLine(y);
       for (int x = 0; x < width_; ++x)
@@ -35,6 +39,21 @@ class TDarkMask {
   bool Dark(int x, int y) const { return dark_[size_t(y) * size_t(width_) + size_t(x)] != 0; }
 
  private:
+  // A 1-bit picture (the barcode batch's) read from its bits, without a
+  // 24-bit copy: each of its two colours is dark or not as it would be
+  // there.
+  void FromTwoColours(const TBitmap& picture) {
+    TPaletteEntry colours[2] = {};
+    picture.GetPaletteEntries(0, 2, colours);
+    uint8_t dark[2];
+    for (int i = 0; i < 2; ++i) dark[i] = colours[i].peRed + colours[i].peGreen + colours[i].peBlue < 3 * 128;
+    for (int y = 0; y < height_; ++y) {
+      const uint8_t* row = picture.ScanLine(y);
+      uint8_t* out = dark_.data() + size_t(y) * size_t(width_);
+      for (int x = 0; x < width_; ++x) out[x] = dark[(row[x >> 3] >> (7 - (x & 7))) & 1];
+    }
+  }
+
   int width_, height_;
   std::vector<uint8_t> dark_;
 };

@@ -35,6 +35,7 @@ int TQRPrinter::XPos(double mm) {
 
 void TQRPrinter::BeginDoc(double widthMm, double lengthMm) {
   Cleanup();
+  ++document_;
   paperWidth_ = widthMm;
   paperLength_ = lengthMm;
 }
