@@ -13,6 +13,11 @@
 //   the PDF written on the report's own thread; by default pictures on one
 //   thread less than the processors, the PDF in runs on as many as them)
 //
+// Profiling the cards alone, without the set-up:
+//   valgrind --tool=callgrind --instr-atstart=no bench_cardpdf_bench ...
+//   mkfifo ctl; perf record -D -1 --control fifo:ctl ... with
+//   CW_CARDPDF_PERF_CTL=ctl (perf is enabled when the cards start)
+//
 // Each case is meant to run alone in a fresh process (bench/cardpdf.sh
 // does that and reads the peak memory), so that the set-up, which happens
 // once, is not mixed with the cards: "setup_s" (program window, template,
@@ -33,7 +38,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <tuple>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include "benchapp.h"
 #include "barcode/barcode.h"
@@ -67,6 +80,21 @@ double CpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// The measured part starts and ends: a profiler run counts the cards, not
+// the set-up (callgrind started with --instr-atstart=no, or perf started
+// disabled with a control fifo named by CW_CARDPDF_PERF_CTL).
+void PerfControl(const char* command) {
+  if (const char* fifo = std::getenv("CW_CARDPDF_PERF_CTL")) std::ofstream(fifo) << command << std::endl;
+}
+void StartMeasured() {
+  PerfControl("enable");
+  CALLGRIND_START_INSTRUMENTATION;
+}
+void StopMeasured() {
+  CALLGRIND_STOP_INSTRUMENTATION;
+  PerfControl("disable");
 }
 
 // A portrait-like 300 x 400 photo: shaded background, a face, a collar.
@@ -234,6 +262,7 @@ void BM_CardsToPdf(benchmark::State& state) {
   const std::string pdf = (program.base / "cards.pdf").string();
   double prepareSeconds = 0, pdfSeconds = 0;
   const double cpuStart = CpuSeconds();
+  StartMeasured();
   for (auto _ : state) {
     const auto start = Clock::now();
     report->Prepare();
@@ -242,6 +271,7 @@ void BM_CardsToPdf(benchmark::State& state) {
     report->QRPrinter->ExportToPdf(pdf, 1, report->PageCount());
     pdfSeconds += Seconds(written);
   }
+  StopMeasured();
   const double cpu = CpuSeconds() - cpuStart;
   state.counters["cards/s"] = double(records) * state.iterations() / (prepareSeconds + pdfSeconds);
   state.counters["cpu_ms/card"] = 1000 * cpu / (double(records) * state.iterations());
@@ -317,6 +347,7 @@ void BM_QtPdfReference(benchmark::State& state) {
   const std::string pdf = (program.base / "reference.pdf").string();
   const double cpuStart = CpuSeconds();
   double seconds = 0;
+  StartMeasured();
   for (auto _ : state) {
     const auto start = Clock::now();
     QPdfWriter writer(QString::fromStdString(pdf));
@@ -349,6 +380,7 @@ void BM_QtPdfReference(benchmark::State& state) {
     painter.end();
     seconds += Seconds(start);
   }
+  StopMeasured();
   state.counters["cards/s"] = double(records) * state.iterations() / seconds;
   state.counters["cpu_ms/card"] = 1000 * (CpuSeconds() - cpuStart) / (double(records) * state.iterations());
   state.counters["setup_s"] = setup;

@@ -12,10 +12,20 @@
 
 namespace {
 
-// The dark pixels of a picture (darker than middle grey), one byte each.
+// The dark pixels of a picture (darker than middle grey): read from the
+// bits of a 1-bit picture (the barcode batch's), whose two colours are each
+// dark or not; one byte each for any other picture.
 class TDarkMask {
  public:
   explicit TDarkMask(const TBitmap& picture) : width_(picture.GetWidth()), height_(picture.GetHeight()) {
+    if (picture.GetPixelFormat() == pf1bit) {
+      TPaletteEntry colours[2] = {};
+      picture.GetPaletteEntries(0, 2, colours);
+      for (int i = 0; i < 2; ++i) monoDark_[i] = colours[i].peRed + colours[i].peGreen + colours[i].peBlue < 3 * 128;
+      monoRows_.resize(size_t(height_));
+      for (int y = 0; y < height_; ++y) monoRows_[size_t(y)] = picture.ScanLine(y);
+      return;
+    }
     TBitmap copy;
     const TBitmap* rgb = &picture;
     if (picture.GetPixelFormat() != pf24bit) {
@@ -32,11 +42,17 @@ class TDarkMask {
   }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  bool Dark(int x, int y) const { return dark_[size_t(y) * size_t(width_) + size_t(x)] != 0; }
+  bool Dark(int x, int y) const {
+    if (!monoRows_.empty()) return monoDark_[(monoRows_[size_t(y)][x >> 3] >> (7 - (x & 7))) & 1];
+    return dark_[size_t(y) * size_t(width_) + size_t(x)] != 0;
+  }
 
  private:
   int width_, height_;
   std::vector<uint8_t> dark_;
+  // A 1-bit picture's rows (kept by the picture, which outlives the mask).
+  std::vector<const uint8_t*> monoRows_;
+  bool monoDark_[2] = {false, false};
 };
 
 // The runs along one line from its first dark pixel to its last: the

@@ -158,19 +158,35 @@ void TQRDBPix::PrintFieldPicture(double OfsX, double OfsY) {
       });
 }
 
-bool TQRDBPix::PrintBarcode(double OfsX, double OfsY) {
+void TQRDBPix::PrintDecodedPicture(std::shared_ptr<TBitmap> bitmap, double OfsX, double OfsY) {
+  auto result = std::make_shared<TFieldPictureResult>();
+  const int print = prints_;
+  ParentReport->QRPrinter->DrawDeferred(
+      [result, bitmap = std::move(bitmap), settings = PictureSettings(OfsX, OfsY)](TCanvas* canvas) {
+        if (bitmap->GetWidth() < 1 || bitmap->GetHeight() < 1) return;
+        result->placement = IEDrawReportPicture(canvas, bitmap.get(), settings);
+        result->drawn = true;
+      },
+      [this, result, print] {
+        if (result->drawn && print == prints_) KeepPlacement(result->placement);
+      });
+}
+
+bool TQRDBPix::PrintBarcode(double OfsX, double OfsY, std::shared_ptr<TBitmap>& decoded) {
   TBlobField* blob = BlobWithContent();
   if (!blob) return false;
   const int record = ParentReport->DetailNumber();
   if (printerDpi_ == 0 || record <= 1) printerDpi_ = PrinterDpi();
   // Decoded here: its bars go on the page as fills, in print order.
-  TBitmap bitmap;
+  auto picture = std::make_shared<TBitmap>();
+  TBitmap& bitmap = *picture;
+  const TDataFieldImageFormat format = LoadedFieldImageFormat();
   {
     std::unique_ptr<TStream> stream(blob->DataSet()->CreateBlobStream(blob, bmRead));
     TPixIO io(nullptr);
     io.SetAttachedBitmap(&bitmap);
     io.StreamHeaders = StreamHeaders;
-    IELoadFieldImage(&io, stream.get(), LoadedFieldImageFormat());
+    IELoadFieldImage(&io, stream.get(), format);
     if (io.Aborting) return false;
   }
   TQRPrinter* printer = ParentReport->QRPrinter;
@@ -190,7 +206,11 @@ bool TQRDBPix::PrintBarcode(double OfsX, double OfsY) {
     tooSmall_.push_back({record, ParentReport->PageNumber(), text ? text->GetAsString() : std::string(),
                          layout.RoomMm, layout.NeededMm});
   }
-  if (printed != bpPrinted) return false;
+  if (printed != bpPrinted) {
+    // A JPEG field still goes onto the page in its bytes.
+    if (format != ifJpeg) decoded = std::move(picture);
+    return false;
+  }
   KeepPlacement(placed);
   return true;
 }
@@ -199,8 +219,12 @@ void TQRDBPix::Print(double OfsX, double OfsY) {
   ForgetPlacement();
   ++prints_;
   if (ParentReport && ParentReport->DetailNumber() <= 1) tooSmall_.clear();
-  if (Barcodes && DataReady() && ParentReport && !PrintObjects && PrintBarcode(OfsX, OfsY)) {
+  std::shared_ptr<TBitmap> decoded;
+  if (Barcodes && DataReady() && ParentReport && !PrintObjects && PrintBarcode(OfsX, OfsY, decoded)) {
     // Printed at whole printer dots per module.
+  } else if (decoded) {
+    // A barcode without bars or too long for its box, decoded once.
+    PrintDecodedPicture(std::move(decoded), OfsX, OfsY);
   } else if (DataReady() && ParentReport && !PrintFieldJpeg(OfsX, OfsY) && !PrintObjects) {
     PrintFieldPicture(OfsX, OfsY);
   } else if (DataReady() && ParentReport && PrintObjects) {

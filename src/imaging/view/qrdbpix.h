@@ -10,6 +10,7 @@
 // it prints. Objects that cannot be read leave the picture alone.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,13 @@ class TQRDBPix : public TQRPicturePrintable {
   // A barcode picture at whole printer dots per module (Barcodes); false,
   // with nothing printed, for a picture without bars or one too long for
   // the box at one dot per module.
-  bool PrintBarcode(double OfsX, double OfsY);
+  // `decoded` then holds the picture, which prints as any other picture.
+  bool PrintBarcode(double OfsX, double OfsY, std::shared_ptr<TBitmap>& decoded);
   // Any other field picture without objects: decoded and drawn through
   // the report printer's deferred drawing.
   void PrintFieldPicture(double OfsX, double OfsY);
+  // The same for a picture decoded already (a barcode that did not fit).
+  void PrintDecodedPicture(std::shared_ptr<TBitmap> bitmap, double OfsX, double OfsY);
   TBlobField* BlobWithContent() const;
 
   TFieldDataLink* dataLink_;

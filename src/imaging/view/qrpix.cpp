@@ -112,10 +112,19 @@ uint64_t PixelsHash(const TBitmap& bitmap) {
 // All that decides what a print draws, placed at `r`'s picture corner:
 // the picture, the settings, the pen and copy modes it inherits, and the
 // placement relative to the corner.
-std::string TQRPix::RepeatKey(const TBitmap& bitmap, const TQRPicturePlacement& r) const {
+uint64_t TQRPix::PicturePixelsHash(const TBitmap& bitmap) {
+  // The content key changes with every write access to the pixels; within
+  // one document nothing writes to a printed picture behind its back.
+  const uint64_t content = bitmap.ContentKey(), document = ParentReport->QRPrinter->Document();
+  if (content == 0 || content != hashed_.content || document != hashed_.document)
+    hashed_ = {content, document, PixelsHash(bitmap)};
+  return hashed_.hash;
+}
+
+std::string TQRPix::RepeatKey(const TBitmap& bitmap, const TQRPicturePlacement& r) {
   std::string key;
   Put(key, this);
-  Put(key, PixelsHash(bitmap));
+  Put(key, PicturePixelsHash(bitmap));
   for (int v : {bitmap.GetWidth(), bitmap.GetHeight(), int(bitmap.GetPixelFormat()), ShadowSize, int(ShadowType),
                 int(ImageShadow), int(ImageBorder), int(Frame.DrawLeft), int(Frame.DrawTop), int(Frame.DrawRight),
                 int(Frame.DrawBottom), Frame.Width, int(Frame.Color), int(Frame.Style), r.X0 - r.Xi, r.Y0 - r.Yi,

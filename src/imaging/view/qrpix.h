@@ -41,7 +41,11 @@ class TQRPix : public TQRPicturePrintable {
  private:
   // The frame's pen, and the shadows' brush when there are shadows.
   void SetPens(TCanvas* canvas) const;
-  std::string RepeatKey(const TBitmap& bitmap, const TQRPicturePlacement& r) const;
+  std::string RepeatKey(const TBitmap& bitmap, const TQRPicturePlacement& r);
+  // The hash of the picture's pixels, worked out once per document for
+  // pixels that did not change since (a batch prints the same layout
+  // picture on every card).
+  uint64_t PicturePixelsHash(const TBitmap& bitmap);
   void OnBitmapChange(TObject* Sender, bool Destroying);
   void StopListening();
   void ForgetView();
@@ -49,4 +53,7 @@ class TQRPix : public TQRPicturePrintable {
   TBitmap* attachedBitmap_ = nullptr;
   TIEView* attachedPix_ = nullptr;
   int listener_ = -1;
+  struct THashed {
+    uint64_t content = 0, document = 0, hash = 0;
+  } hashed_;
 };

@@ -39,6 +39,16 @@ TTextLines LayOutText(const std::string& text, const TFont& font, int wrapWidth)
       out.widths.push_back(metrics.horizontalAdvance(paragraph));
       continue;
     }
+    // A paragraph clearly narrower than the box is its one line, as the
+    // layout below would find at several times the cost.
+    QString whole = paragraph;
+    while (whole.endsWith(QLatin1Char(' '))) whole.chop(1);
+    const int wholeWidth = metrics.horizontalAdvance(whole);
+    if (wholeWidth + 2 < wrapWidth) {
+      out.lines.push_back(whole);
+      out.widths.push_back(wholeWidth);
+      continue;
+    }
     QTextLayout layout(paragraph, qfont);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -54,6 +64,18 @@ TTextLines LayOutText(const std::string& text, const TFont& font, int wrapWidth)
     layout.endLayout();
   }
   return out;
+}
+
+// True when a line's glyphs lie inside `clip` whatever the resolution it
+// is played back at: its cell below the clip's top and above its bottom by
+// an eighth of a line, and its advance clear of the right edge by a quarter
+// of a line and four page pixels a character (the glyphs' overhang and the
+// rounding of each advance at a coarse resolution). Slanted glyphs may lean
+// past the left edge, so italic text keeps its clip.
+bool LineInside(const TRect& clip, int x, int y, int width, int lineHeight, int characters, TFontStyles style) {
+  if (style & fsItalic) return false;
+  const int64_t right = int64_t(x) + width + lineHeight / 4 + 4 * int64_t(characters);
+  return x >= clip.Left && y >= clip.Top && right <= clip.Right && int64_t(y) + lineHeight + lineHeight / 8 <= clip.Bottom;
 }
 
 }  // namespace
@@ -111,6 +133,7 @@ void TQRCustomLabel::Print(double OfsX, double OfsY) {
     for (int w : text.widths) clip.Right = std::max(clip.Right, box.Left + w);
     clip.Bottom = std::max(clip.Bottom, box.Top + int(text.lines.size()) * text.lineHeight);
   }
+  const TFont& font = *GetFont();
   for (size_t i = 0; i < text.lines.size(); ++i) {
     int y = box.Top + int(i) * text.lineHeight;
     if (y >= clip.Bottom) break;
@@ -120,10 +143,11 @@ void TQRCustomLabel::Print(double OfsX, double OfsY) {
     if (Alignment == taCenter) x = box.Left + (box.Width() - text.widths[i]) / 2;
     TQRDrawing d;
     d.Kind = TQRDrawing::dkText;
-    d.Box = clip;
+    // A line well inside its box needs no clip (an empty box): each clip
+    // costs the PDF a saved state, a path and the state set again.
+    if (!LineInside(clip, x, y, text.widths[i], text.lineHeight, int(text.lines[i].size()), font.Style)) d.Box = clip;
     d.X = x;
     d.Y = y;
-    const TFont& font = *GetFont();
     d.Color = font.Color;
     d.FontName = font.Name;
     d.FontHeight = PageFontHeight(font);

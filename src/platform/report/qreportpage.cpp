@@ -115,12 +115,17 @@ void RenderText(QPainter& painter, const TQRDrawing& d, double s, TRenderFonts& 
   int height = int(std::lround(d.FontHeight * s));
   if (height == 0) height = d.FontHeight < 0 ? -1 : 1;
   const TRenderFonts::TEntry& font = fonts.Get(d.FontName, height, d.FontStyle);
-  painter.save();
-  if (d.Box.Width() > 0 && d.Box.Height() > 0) painter.setClipRect(Scaled(d.Box, s));
+  // Only a clipped text needs a state of its own: every text sets its font
+  // and pen, and nothing else drawn reads them.
+  const bool clipped = d.Box.Width() > 0 && d.Box.Height() > 0;
+  if (clipped) {
+    painter.save();
+    painter.setClipRect(Scaled(d.Box, s));
+  }
   painter.setFont(font.font);
   painter.setPen(ToQColor(d.Color));
   painter.drawText(QPointF(d.X * s, d.Y * s + font.ascent), QString::fromStdString(d.Text));
-  painter.restore();
+  if (clipped) painter.restore();
 }
 
 void RenderLine(QPainter& painter, const TQRDrawing& d, double s) {

@@ -110,6 +110,8 @@ class TQRPagePicture : public TObject {
     drawings_.insert(drawings_.begin() + std::ptrdiff_t(position), std::make_move_iterator(drawings.begin()),
                      std::make_move_iterator(drawings.end()));
   }
+  // Gives back the room kept for drawings to come (a finished page).
+  void Compact() { drawings_.shrink_to_fit(); }
   // Hands the drawings over, leaving none.
   std::vector<TQRDrawing> TakeDrawings() { return std::move(drawings_); }
   const std::vector<TQRDrawing>& Drawings() const { return drawings_; }

@@ -35,6 +35,7 @@ int TQRPrinter::XPos(double mm) {
 
 void TQRPrinter::BeginDoc(double widthMm, double lengthMm) {
   Cleanup();
+  ++document_;
   paperWidth_ = widthMm;
   paperLength_ = lengthMm;
 }
@@ -51,6 +52,9 @@ void TQRPrinter::EndDoc() {
   if (capturing_) EndCapture();
   FinishDeferred();
   workers_.reset();  // threads live while a document is prepared, no longer
+  // A page's list grew by doubling: up to half of it is room no drawing
+  // will take, kept for as long as the pages are.
+  for (const auto& page : pages_) page->Compact();
 }
 
 void TQRPrinter::AddDrawing(TQRDrawing drawing) {

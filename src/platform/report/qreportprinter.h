@@ -10,6 +10,7 @@
 // every card repeats is kept once for the whole document.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -51,6 +52,9 @@ class TQRPrinter : public TComponent {
   void NewPage();
   void EndDoc();
   int PageNumber() const { return int(pages_.size()); }
+  // Counts the documents begun: what a printable works out once per
+  // document (a picture's hash) is kept with the document's number.
+  uint64_t Document() const { return document_; }
   double PaperWidthMm() const { return paperWidth_; }
   double PaperLengthMm() const { return paperLength_; }
 
@@ -160,4 +164,5 @@ class TQRPrinter : public TComponent {
   TPoint recordingCorner_{};
   size_t recordingFrom_ = 0;
   double paperWidth_ = 210, paperLength_ = 297;
+  uint64_t document_ = 0;
 };

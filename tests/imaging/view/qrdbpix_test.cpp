@@ -253,3 +253,54 @@ TEST_F(QRDBPixTest, AWholeUnchangedJpegIsKeptInItsOwnBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bars of one to three 3-pixel modules, 140 modules in all: a barcode far
+// too long for a box some 60 printer dots wide.
+std::string LongBarcode() {
+  std::vector<bool> modules;
+  for (int i = 0; modules.size() < 140; ++i) modules.insert(modules.end(), size_t(1 + i % 3), i % 2 == 0);
+  TBitmap bitmap;
+  picfield::Paint24(bitmap, int(modules.size()) * 3, 30,
+                    [&](int x, int) { return modules[size_t(x / 3)] ? clBlack : clWhite; });
+  return picfield::Encode(bitmap, ieftBMP);
+}
+
+// A barcode that does not fit its box at one printer dot a module is
+// listed and prints fitted, drawing for drawing as the picture prints
+// when it is not taken for a barcode, on one thread or several.
+TEST_F(QRDBPixTest, ABarcodeTooLongForItsBoxPrintsAsAnyPicture) {
+  setenv("CW_PRINTER_PDF", cards.dir.file("printer.pdf").c_str(), 1);
+  for (int i = 0; i < 3; ++i) cards.Add(LongBarcode());
+  pix->SetBounds(96, 0, 20, 96);
+  auto drawings = [&] {
+    report.Prepare();
+    std::string out;
+    for (const TQRDrawing& d : report.QRPrinter->GetPage(1)->Drawings()) {
+      out += std::to_string(d.Kind) + " " + std::to_string(d.Box.Left) + "," + std::to_string(d.Box.Top) + "," +
+             std::to_string(d.Box.Right) + "," + std::to_string(d.Box.Bottom);
+      if (d.Picture) {
+        const QImage pixels = d.Picture->Pixels().convertToFormat(QImage::Format_ARGB32);
+        out += " " + std::to_string(qHashBits(pixels.constBits(), size_t(pixels.sizeInBytes())));
+      }
+      out += "\n";
+    }
+    return out;
+  };
+  report.QRPrinter->Threads = 0;
+  const std::string asPicture = drawings();
+  const TQRPicturePlacement placed = pix->LastPlacement();
+  ASSERT_GT(placed.L, 0);
+  pix->Barcodes = true;
+  for (int threads : {0, 3}) {
+    SCOPED_TRACE(threads);
+    report.QRPrinter->Threads = threads;
+    EXPECT_EQ(drawings(), asPicture);
+    EXPECT_EQ(pix->BarcodesTooSmall().size(), 3u);
+    EXPECT_EQ(std::tie(pix->LastPlacement().Xi, pix->LastPlacement().L), std::tie(placed.Xi, placed.L));
+  }
+  unsetenv("CW_PRINTER_PDF");
+}
+
+}  // namespace

@@ -200,3 +200,22 @@ TEST_F(QRPixTest, LaterCardsRepeatTheFirstUnlessThePictureOrItsSettingsChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture's hash is kept within one document only: pixels written
+// between two prints through a row pointer taken before the first (which
+// leaves the picture's content key as it was) still print the second time.
+TEST_F(QRPixTest, APictureWrittenBetweenTwoPrintsPrintsAnew) {
+  TBitmap picture;
+  picfield::Paint24(picture, 100, 50, [](int, int) { return clRed; });
+  uint8_t* rows[50];
+  for (int y = 0; y < 50; ++y) rows[y] = picture.ScanLine(y);
+  pix->SetAttachedBitmap(&picture);
+  EXPECT_TRUE(IsRed(FirstPage().pixel(kX0 + 300, kY0 + 300)));
+  for (uint8_t* row : rows)
+    for (int x = 0; x < 100; ++x) row[x * 3] = 255, row[x * 3 + 1] = 0, row[x * 3 + 2] = 0;  // blue
+  EXPECT_TRUE(picfield::IsBlue(FirstPage().pixel(kX0 + 300, kY0 + 300)));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -271,6 +272,65 @@ TEST_F(ReportTest, TextWrapsAndStretchesItsBand) {
     }
     table.First();
     EXPECT_EQ(detail->NeededHeight() > ScreenPixelsToMm(detail->GetHeight()), c.bandGrows);
+  }
+}
+
+// A text line well inside its box goes onto the page without a clip (an
+// empty box), which costs a PDF a saved state and a path a line; its ink
+// still lies inside the box at any resolution. A line that runs past its
+// box, one too tall for it, or a slanted one keeps the clip.
+TEST_F(ReportTest, OnlyTextThatMayLeaveItsBoxIsClipped) {
+  FillTable(1, "alpha beta gamma delta epsilon zeta eta theta");
+  struct Case {
+    const char* field;
+    int width, height;
+    TFontStyles style;
+    bool clipped;
+  } cases[] = {
+      {"AAAA", 200, 30, 0, false},          // "name 1", well inside
+      {"AAAA", 200, 30, fsBold, false},
+      {"AAAA", 200, 30, fsItalic, true},    // may lean past the left edge
+      {"AAAA", 200, 14, 0, true},           // lower than its line
+      {"AAAA", 40, 30, 0, true},            // about as wide as its box
+      {"BBBB", 200, 30, 0, true},           // runs past the box
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " style " +
+                 std::to_string(c.style));
+    auto text = std::make_unique<TQRDBText>();
+    text->SetParent(detail);
+    text->DataSet = &table;
+    text->DataField = c.field;
+    text->SetBounds(10, 20, c.width, c.height);
+    text->GetFont()->Height = -16;
+    text->GetFont()->Style = c.style;
+    text->Transparent = true;
+    report.Prepare();
+    const TQRPagePicture* page = report.QRPrinter->GetPage(1);
+    const TQRDrawing* line = nullptr;
+    for (const TQRDrawing& d : page->Drawings())
+      if (d.Kind == TQRDrawing::dkText) line = &d;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Box.Width() > 0, c.clipped);
+    if (c.clipped) continue;
+    // The box the clip would have been, in page pixels.
+    const TRect box{line->X, line->Y, line->X + TQRPrinter::XPos(ScreenPixelsToMm(c.width)),
+                    line->Y + TQRPrinter::XPos(ScreenPixelsToMm(c.height))};
+    for (double dpi : {600.0, 150.0, 96.0}) {
+      SCOPED_TRACE(dpi);
+      const QImage image = page->ToImage(dpi);
+      const double s = dpi / TQRPrinter::RecordDpi;
+      int inked = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          if (image.pixel(x, y) == qRgb(255, 255, 255)) continue;
+          ++inked;
+          EXPECT_TRUE(x >= int(box.Left * s) && x < int(std::ceil(box.Right * s)) && y >= int(box.Top * s) &&
+                      y < int(std::ceil(box.Bottom * s)))
+              << x << "," << y;
+        }
+      EXPECT_GT(inked, 0);
+    }
   }
 }
 
