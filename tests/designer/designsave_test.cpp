@@ -5,8 +5,6 @@
 // save question before work that replaces a changed design; the text
 // tool's text in the saved picture.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QTest>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <fstream>
 #include <map>
 
+#include "anotherprocess.h"
 #include "designer/cardtemplate.h"
 #include "designer/dirunit.h"
 #include "designer/filelist.h"
@@ -28,43 +27,12 @@
 #include "support/control_input.h"
 
 using cardtest::CardProgram;
+using cardtest::ReadTemplateInAnotherProcess;
 using cwtest::Settle;
 using cwtest::TypeOver;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The template as another process reads it from the disk: the child reads
-// the file and hands back the record as plain template text.
-CardTemplate ReadInAnotherProcess(const std::string& path) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    std::string text;
-    try {
-      text = FormatCardTemplate(LoadCardTemplate(path));
-    } catch (...) {
-      _exit(2);
-    }
-    for (size_t done = 0; done < text.size();) {
-      const ssize_t n = write(pipeEnds[1], text.data() + done, text.size() - done);
-      if (n <= 0) _exit(3);
-      done += size_t(n);
-    }
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the reader failed on " + path);
-  return ParseCardTemplate(text);
-}
 
 TRect TextBox(const TemplateText& t) { return Bounds(t.left, t.top, t.width, t.height); }
 
@@ -312,7 +280,7 @@ TEST_F(KeptDesign, EveryWayOfMovingEveryItemReachesEverySave) {
         break;
     }
     ASSERT_TRUE(fs::exists(saved));
-    ExpectHolds(ReadInAnotherProcess(saved), after);
+    ExpectHolds(ReadTemplateInAnotherProcess(saved), after);
     EXPECT_FALSE(f->DesignModified());
 
     // Opened again, the card shows the saved design.
@@ -350,7 +318,7 @@ TEST_F(KeptDesign, VisibilityAndFontReachTheSave) {
   ASSERT_EQ(f->TitleLabels[0]->GetFont()->Name, "黑体");
   QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
 
-  const CardTemplate saved = ReadInAnotherProcess(mine);
+  const CardTemplate saved = ReadTemplateInAnotherProcess(mine);
   EXPECT_EQ(saved.pageData[41], 0);  // the logo
   EXPECT_EQ(saved.pageData[43], 1);  // the photo
   EXPECT_EQ(saved.dataTexts[0].font.shown, std::optional<bool>(false));
@@ -433,7 +401,7 @@ TEST_F(KeptDesign, LayoutPictureReplacedThreeWaysIsRecorded) {
     AnswerFile(c.savedAs);
     QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(program.dialogs.Pending(), 0u);
-    const CardTemplate saved = ReadInAnotherProcess(mine);
+    const CardTemplate saved = ReadTemplateInAnotherProcess(mine);
     EXPECT_EQ(saved.layoutPath, c.savedAs);
     TBitmap written;
     ReadPicture(c.savedAs, written);
@@ -448,7 +416,7 @@ TEST_F(KeptDesign, LayoutPictureReplacedThreeWaysIsRecorded) {
     program.dialogs.Records.clear();
     QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
     for (const TDialogRecord& r : program.dialogs.Records) EXPECT_NE(r.Kind, TDialogRecord::Common);
-    EXPECT_EQ(ReadInAnotherProcess(mine).layoutPath, c.savedAs);
+    EXPECT_EQ(ReadTemplateInAnotherProcess(mine).layoutPath, c.savedAs);
     // Read back, the card's unscaled picture is that picture.
     Reopen(mine);
     EXPECT_EQ(f->ImageTemp->GetPicture()->GetWidth(), c.width);
@@ -477,7 +445,7 @@ TEST_F(KeptDesign, CollectAndCustomSavesWriteTheUnscaledDrawnPicture) {
   });
   Choose("文件(&F)", "集中保存(Al&lSave)");
   ASSERT_TRUE(fs::exists(folder / "collected.pmt"));
-  EXPECT_EQ(ReadInAnotherProcess((folder / "collected.pmt").string()).layoutPath, (folder / "collected.jpg").string());
+  EXPECT_EQ(ReadTemplateInAnotherProcess((folder / "collected.pmt").string()).layoutPath, (folder / "collected.jpg").string());
   ChooseLibrary({"自定义模板", "保存为自定义模板"});
   for (const fs::path& file : {folder / "collected.jpg", program.DataFolder() / "Mode" / "自定义模板" / "1.JPG"}) {
     SCOPED_TRACE(file.string());
@@ -578,7 +546,7 @@ TEST_F(KeptDesign, SaveQuestionGuardsOpenNewAndExit) {
       EXPECT_EQ(asked, answer == kUnchanged ? 0 : 1);
       // 新建's Yes saves and ends there, as its question always did.
       EXPECT_EQ(wentOn, answer != kCancel && !(newCard && answer == kYes));
-      EXPECT_EQ(TextBox(ReadInAnotherProcess(mine).dataTexts[0]), answer == kYes ? shown : saved);
+      EXPECT_EQ(TextBox(ReadTemplateInAnotherProcess(mine).dataTexts[0]), answer == kYes ? shown : saved);
       if (answer == kCancel) {
         EXPECT_EQ(f->DBTexts[0]->GetBoundsRect(), shown);
       }
@@ -624,7 +592,7 @@ TEST_F(KeptDesign, TextToolTextReachesTheSavedPicture) {
   const std::string picture = program.Home().File("mine/text.bmp");
   AnswerFile(picture);
   QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(ReadInAnotherProcess(mine).layoutPath, picture);
+  EXPECT_EQ(ReadTemplateInAnotherProcess(mine).layoutPath, picture);
   TBitmap written;
   ReadPicture(picture, written);
   int red = 0, elsewhere = 0;
@@ -786,7 +754,7 @@ TEST_F(KeptDesign, CollectIntoItsOwnFolderNamesEachPictureItWouldReplace) {
       EXPECT_EQ(f->SealPath, otherSeal);
     }
   }
-  const CardTemplate saved = ReadInAnotherProcess((folder / "cards.pmt").string());
+  const CardTemplate saved = ReadTemplateInAnotherProcess((folder / "cards.pmt").string());
   EXPECT_EQ(saved.sealPath, (folder / "Seal2.bmp").string());
   EXPECT_EQ(saved.layoutPath, (folder / "cards.jpg").string());
   TBitmap seal, layout;

@@ -25,26 +25,30 @@ std::string ProgressTitle(const std::string& job, int done, int total) {
   return job + " " + std::to_string(done) + "/" + std::to_string(total);
 }
 
+void BuildProgressFace(TForm* form, TLabel*& text, TProgressBar*& bar, TButton*& cancel) {
+  form->SetBorderStyle(bsDialog);
+  form->SetClientWidth(340);
+  form->SetClientHeight(104);
+  text = new TLabel(form);
+  text->SetParent(form);
+  text->SetBounds(12, 10, 316, 18);
+  bar = new TProgressBar(form);
+  bar->SetParent(form);
+  bar->SetBounds(12, 34, 316, 18);
+  cancel = new TButton(form);
+  cancel->Name = "CancelButton";
+  cancel->SetParent(form);
+  cancel->SetBounds(125, 66, 90, 26);
+  cancel->SetCaption("取消");
+  cancel->Cancel = true;
+}
+
 TProgressWindow::TProgressWindow(const std::string& job, int total)
     : TForm(nullptr), Job(job), total_(std::max(0, total)) {
   Name = "ProgressWindow";
-  SetBorderStyle(bsDialog);
   Position = poMainFormCenter;
-  SetClientWidth(340);
-  SetClientHeight(104);
-  Text = new TLabel(this);
-  Text->SetParent(this);
-  Text->SetBounds(12, 10, 316, 18);
-  Bar = new TProgressBar(this);
-  Bar->SetParent(this);
-  Bar->SetBounds(12, 34, 316, 18);
+  BuildProgressFace(this, Text, Bar, CancelButton);
   Bar->SetMax(std::max(1, total_));
-  CancelButton = new TButton(this);
-  CancelButton->Name = "CancelButton";
-  CancelButton->SetParent(this);
-  CancelButton->SetBounds(125, 66, 90, 26);
-  CancelButton->SetCaption("取消");
-  CancelButton->Cancel = true;
   CancelButton->OnClick = [this](TObject*) { Stop(); };
   // The close box stops the job as 取消 does; the window stays until the
   // job has ended.

@@ -45,6 +45,10 @@ class TProgressWindow : public TForm {
   bool stopped_ = false;
 };
 
+// The face every progress window shares: a 340 x 104 dialog with a line
+// of text, a bar and 取消 (the cancel button), made on `form`.
+void BuildProgressFace(TForm* form, TLabel*& text, TProgressBar*& bar, TButton*& cancel);
+
 // The count a progress window shows: "已完成 3 / 10".
 std::string ProgressCount(int done, int total);
 // Its title: "生成条码 3/10".

@@ -3,27 +3,14 @@
 #include <algorithm>
 
 #include "platform/controls/comctrls.h"
+#include "platform/controls/progress.h"
 #include "platform/controls/stdctrls.h"
 
 TSaneProgressWindow::TSaneProgressWindow(TComponent* owner) : TForm(owner) {
   Name = "SaneProgressWindow";
-  SetBorderStyle(bsDialog);
+  BuildProgressFace(this, Text, Bar, CancelButton);
   SetCaption("扫描进度");
   Position = poScreenCenter;
-  SetClientWidth(340);
-  SetClientHeight(104);
-  Text = new TLabel(this);
-  Text->SetParent(this);
-  Text->SetBounds(12, 10, 316, 18);
-  Bar = new TProgressBar(this);
-  Bar->SetParent(this);
-  Bar->SetBounds(12, 34, 316, 18);
-  CancelButton = new TButton(this);
-  CancelButton->Name = "CancelButton";
-  CancelButton->SetParent(this);
-  CancelButton->SetBounds(125, 66, 90, 26);
-  CancelButton->SetCaption("取消");
-  CancelButton->Cancel = true;
   CancelButton->OnClick = [this](TObject*) {
     if (cancelled_) return;
     cancelled_ = true;
