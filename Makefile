@@ -37,8 +37,11 @@ screenshots: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Built with clang, the fuzz engine's compiler, so that every fuzz target is
+# built here too (over the same libraries) and cannot stop building unseen.
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCW_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCW_SANITIZE=ON -DCW_BUILD_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	# intercept_tls_get_addr=0: the leak checker's scan of the thread-local
 	# blocks of libraries loaded at run time crashes with this C library.

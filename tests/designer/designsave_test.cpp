@@ -648,7 +648,7 @@ TEST_F(KeptDesign, FrameAndBoxesFollowTheItemAndOnlyCommitsApply) {
     Select(item);
     const TPoint start{item->GetLeft(), item->GetTop()};
     Drag(item, 9, 6);
-    ASSERT_EQ(TPoint(item->GetLeft(), item->GetTop()), TPoint(start.x + 9, start.y + 6));
+    ASSERT_EQ((TPoint{item->GetLeft(), item->GetTop()}), (TPoint{start.x + 9, start.y + 6}));
     expectFollowed();
     // The frame stays in front of the layout picture, so it is seen.
     int frameAt = -1, pictureAt = -1;
@@ -658,7 +658,7 @@ TEST_F(KeptDesign, FrameAndBoxesFollowTheItemAndOnlyCommitsApply) {
     }
     EXPECT_GT(frameAt, pictureAt);
     Keys({Qt::Key_Right, Qt::Key_Down, Qt::Key_Down});
-    ASSERT_EQ(TPoint(item->GetLeft(), item->GetTop()), TPoint(start.x + 10, start.y + 8));
+    ASSERT_EQ((TPoint{item->GetLeft(), item->GetTop()}), (TPoint{start.x + 10, start.y + 8}));
     expectFollowed();
     const TRect placed = item->GetBoundsRect();
     // A click into a box with nothing typed, then the focus going to

@@ -328,7 +328,7 @@ TEST_F(LayoutFiles, TextToolDrawsTheTypedText) {
   QTest::keyClicks(f->PenWidth->Widget(), "18");
   ClickAt(40, 30);
   ASSERT_TRUE(f->Edit->GetVisible());
-  EXPECT_EQ(TPoint(f->Edit->GetLeft(), f->Edit->GetTop()), TPoint(40, 30));
+  EXPECT_EQ((TPoint{f->Edit->GetLeft(), f->Edit->GetTop()}), (TPoint{40, 30}));
   EXPECT_TRUE(f->Edit->Focused());
   QTest::keyClicks(f->Edit->Widget(), "HI");
   EXPECT_EQ(f->Edit->GetColor(), clYellow);

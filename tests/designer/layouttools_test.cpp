@@ -132,7 +132,7 @@ TEST_F(DrawingTools, BezierCurveInThreeDrags) {
   WhitePicture();
   ClickAt(50, 50);
   EXPECT_EQ(f->BezierCount, 1);
-  for (const TPoint& p : f->BezierPoints) EXPECT_EQ(p, TPoint(50, 50));
+  for (const TPoint& p : f->BezierPoints) EXPECT_EQ(p, (TPoint{50, 50}));
   // A new tool takes an unfinished curve's band off the picture.
   Drag({{50, 50}, {90, 10}});
   Click(f->LineButton);
@@ -319,7 +319,7 @@ TEST_F(LayoutEditor, ArrowKeysInTheTextBoxLeaveTheItemsAlone) {
   QTest::keyClicks(f->Edit->Widget(), "AB");
   QTest::keyClick(f->Edit->Widget(), Qt::Key_Left);
   QTest::keyClick(f->Edit->Widget(), Qt::Key_Up);
-  EXPECT_EQ(TPoint(f->PicOne->GetLeft(), f->PicOne->GetTop()), TPoint(230, 40));
+  EXPECT_EQ((TPoint{f->PicOne->GetLeft(), f->PicOne->GetTop()}), (TPoint{230, 40}));
   EXPECT_EQ(f->Edit->GetSelStart(), 1);
   EXPECT_TRUE(program.Messages().empty());
 }

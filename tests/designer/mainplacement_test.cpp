@@ -73,7 +73,7 @@ TEST_F(LayoutRelease, ArmedPictureItemLandsAtTheClickAndTheCursorReturns) {
     EXPECT_TRUE(c.twin->GetVisible() && c.twin->GetEnabled());
     EXPECT_EQ(c.item->GetLeft(), x);
     EXPECT_EQ(c.item->GetTop(), 20);
-    if (c.twinMoves) { EXPECT_EQ(TPoint(c.twin->GetLeft(), c.twin->GetTop()), TPoint(x, 20)); }
+    if (c.twinMoves) { EXPECT_EQ((TPoint{c.twin->GetLeft(), c.twin->GetTop()}), (TPoint{x, 20})); }
     EXPECT_EQ(Screen->GetCursor(), crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(f->PicItem, 9);
@@ -96,8 +96,8 @@ TEST_F(LayoutRelease, PlacementRunsForTextsAndInDrawingMode) {
   Screen->SetCursor(crDrag);
   WidgetClick(f->Drawor, {44, 55});
   EXPECT_TRUE(f->DBTexts[2]->GetVisible());
-  EXPECT_EQ(TPoint(f->DBTexts[2]->GetLeft(), f->DBTexts[2]->GetTop()), TPoint(44, 55));
-  EXPECT_EQ(TPoint(f->QRDBTexts[2]->GetLeft(), f->QRDBTexts[2]->GetTop()), TPoint(44, 55));
+  EXPECT_EQ((TPoint{f->DBTexts[2]->GetLeft(), f->DBTexts[2]->GetTop()}), (TPoint{44, 55}));
+  EXPECT_EQ((TPoint{f->QRDBTexts[2]->GetLeft(), f->QRDBTexts[2]->GetTop()}), (TPoint{44, 55}));
   EXPECT_FALSE(TextPlacementArmed);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 

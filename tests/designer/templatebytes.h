@@ -107,7 +107,7 @@ inline std::string Scramble(std::string bytes) {
     if (i % 4096 == 0) k = 0;
     const auto c = static_cast<uint8_t>(static_cast<uint8_t>(bytes[i]) ^ (k >> 8));
     bytes[i] = static_cast<char>(c);
-    k = static_cast<uint16_t>((c + k) * 0xB500 + 0xC900);
+    k = static_cast<uint16_t>((c + k) * 0xB500u + 0xC900u);  // modulo 2^16, never overflowing
   }
   return bytes;
 }

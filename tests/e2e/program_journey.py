@@ -32,7 +32,13 @@ import designer_save_journey
 from desktop_journey import desktop_journey
 
 MAIN_TITLE = "CardwrightV3.8"
-TIMEOUT = 20.0
+# Waits end as soon as their condition holds; the limits only bound a
+# fault, and a sanitizer build on a machine busy with other builds can take
+# many seconds to open a window or drop a menu.
+TIMEOUT = 60.0
+# A menu entry's first tries: long enough for a slow, busy build, short
+# enough that a key that went astray is sent again.
+RETRY_WAIT = 15.0
 
 
 class JourneyError(Exception):
@@ -276,7 +282,7 @@ class Journey:
             last = attempt == 2
             try:
                 # Right after a chosen entry's work the Alt key can go astray.
-                self.popup_opens(lambda: self.key(menu_key), menu_key, timeout=TIMEOUT if last else 5.0)
+                self.popup_opens(lambda: self.key(menu_key), menu_key, timeout=TIMEOUT if last else RETRY_WAIT)
             except JourneyError:
                 if last:
                     raise
@@ -285,7 +291,7 @@ class Journey:
             time.sleep(0.3)
             self.key(*keys)
             try:
-                return self.wait_window(window_name, timeout=TIMEOUT if last else 5.0)
+                return self.wait_window(window_name, timeout=TIMEOUT if last else RETRY_WAIT)
             except JourneyError:
                 if last:
                     raise

@@ -113,13 +113,29 @@ def clicks_choose_what_they_show(journey, window, radios_expected, checks_expect
         journey.xdo("mousemove", str(x), str(y))
         time.sleep(0.1)
         journey.xdo("click", "1")
-        time.sleep(0.35)
 
+    def settles(condition):
+        """Whether the marks on screen come to satisfy condition: a busy
+        machine paints a window or a click's effect late."""
+        end = time.time() + pj.TIMEOUT
+        while True:
+            if condition(marks(screen(), box)):
+                return True
+            if time.time() > end:
+                return False
+            time.sleep(0.2)
+
+    def counted(found):
+        radios = [m for kind, m in found if kind == "radio"]
+        checks = [m for kind, m in found if kind == "check"]
+        return len(radios) == radios_expected and len(checks) == checks_expected
+
+    settles(counted)
     shot = screen()
     found = marks(shot, box)
     radios = [m for kind, m in found if kind == "radio"]
     checks = [m for kind, m in found if kind == "check"]
-    if len(radios) != radios_expected or len(checks) != checks_expected:  # every one found
+    if not counted(found):  # every one found
         raise pj.JourneyError("found %d radio circles and %d check boxes, not %d and %d"
                               % (len(radios), len(checks), radios_expected, checks_expected))
 
@@ -133,14 +149,14 @@ def clicks_choose_what_they_show(journey, window, radios_expected, checks_expect
         for part, (x, y) in (("caption", ((text[0] + text[2]) // 2, (text[1] + text[3]) // 2)),
                              ("circle", ((mark[0] + mark[2]) // 2, (mark[1] + mark[3]) // 2))):
             click(x, y)
-            if not marks(screen(), box).get(("radio", mark)):
+            if not settles(lambda found: found.get(("radio", mark))):
                 raise pj.JourneyError("a click on the %s at (%d, %d) did not choose the item drawn there"
                                       % (part, x, y))
     for mark in checks:
         text = caption(shot, mark, box[2])
         before = marks(screen(), box)[("check", mark)]
         click((text[0] + text[2]) // 2, (text[1] + text[3]) // 2)
-        if marks(screen(), box)[("check", mark)] == before:
+        if not settles(lambda found: found.get(("check", mark)) not in (None, before)):
             raise pj.JourneyError("a click on the check box caption at %r did not toggle it" % (text,))
 
 

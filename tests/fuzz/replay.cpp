@@ -28,6 +28,12 @@ extern "C" const char* __lsan_default_suppressions() {
   return all.c_str();
 }
 
+// Under the address sanitizer a single allocation past 256 MB stops the
+// replay: a reader that allocates what a few bytes declare is a finding,
+// however much memory the machine has (the options of the environment
+// still come after these).
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=256"; }
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s TARGET CORPUS_FOLDER\n", argv[0]);

@@ -1,4 +1,5 @@
 // The frames a scanner delivers, turned into strips the paste takes.
+#include <cstdint>
 #include <cstring>
 
 #include "imaging/io/imscan.h"
@@ -46,7 +47,9 @@ int IETW_FrameStripBits(const TSaneFrame& f, std::string& why) {
     why = "扫描仪送来的图像位深 " + std::to_string(f.Depth) + " 无法转换";
     return 0;
   }
-  if (f.PixelsPerLine <= 0 || f.BytesPerLine <= 0 || RowBytes(f) > f.BytesPerLine) {
+  // A strip row holds a byte a sample; its length is a 32-bit count too.
+  if (f.PixelsPerLine <= 0 || f.BytesPerLine <= 0 || RowBytes(f) > f.BytesPerLine ||
+      int64_t(f.PixelsPerLine) * SamplesOf(f.Format) > INT32_MAX) {
     why = "扫描仪送来的图像行长度不对";
     return 0;
   }
@@ -70,7 +73,7 @@ bool IETW_FrameToStrip(const TSaneFrame& f, const uint8_t* bytes, int32_t rows, 
     return true;
   }
   const int samples = SamplesOf(f.Format);
-  strip.BytesPerRow = f.PixelsPerLine * samples;
+  strip.BytesPerRow = static_cast<int32_t>(int64_t(f.PixelsPerLine) * samples);
   strip.Bytes.resize(static_cast<size_t>(rows) * static_cast<size_t>(strip.BytesPerRow));
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* src = bytes + int64_t(r) * f.BytesPerLine;

@@ -61,7 +61,8 @@ enum TIEHorizontalPos { iehpLEFT, iehpCENTER, iehpRIGHT };
 // aspect, the whole area between the margins, or a given size.
 enum TIESize { iesNORMAL, iesFITTOPAGE, iesFITTOPAGESTRETCH, iesSPECIFIEDSIZE };
 // The print dialog with a preview, or the maximised preview window.
-enum TIEDialogType { iedtDialog, iedtMaxi };
+// Of a fixed type: a caller's other value is no dialog, not undefined.
+enum TIEDialogType : int { iedtDialog, iedtMaxi };
 // A page in device pixels with its resolution.
 struct TIEPrintPage {
   int32_t Width = 0, Height = 0;

@@ -1,5 +1,7 @@
 #include "imaging/io/pngfiltglue.h"
 
+#include <cstdlib>
+
 namespace {
 
 TIEPngIO& IOOf(png_structp png) { return *static_cast<TIEPngIO*>(png_get_io_ptr(png)); }
@@ -45,11 +47,27 @@ void WriteData(png_structp png, png_bytep data, size_t length) {
 
 void FlushData(png_structp) {}
 
+// libpng allocates a text chunk's declared length before reading its data,
+// whatever its own chunk limit says: a few bytes declaring 2 GB of text made
+// it allocate them. No single allocation of a read passes a fixed cap; libpng
+// takes a refused one as a damaged chunk.
+png_voidp CappedMalloc(png_structp, png_alloc_size_t size) {
+  return size <= kMostPngAllocation ? std::malloc(size) : nullptr;
+}
+
+void Free(png_structp, png_voidp p) { std::free(p); }
+
 }  // namespace
 
 png_structp IEPngCreateRead(TIEPngIO& io) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, ErrorHandler, WarningHandler);
-  if (png) png_set_read_fn(png, &io, ReadData);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &io, ErrorHandler, WarningHandler, nullptr,
+                                             CappedMalloc, Free);
+  if (!png) return png;
+  png_set_read_fn(png, &io, ReadData);
+  // The sides' limit bounds the rows libpng allocates under the cap.
+  png_set_user_limits(png, kMostPngSide, kMostPngSide);
+  png_set_chunk_malloc_max(png, kMostPngChunkBytes);
+  png_set_chunk_cache_max(png, kMostPngAncillaryChunks);
   return png;
 }
 

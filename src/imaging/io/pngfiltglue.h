@@ -19,6 +19,15 @@ struct TIEPngIO {
   std::exception_ptr streamError;   // a stream failure met inside a callback
 };
 
+// What a reader lets libpng take: pictures of at most a million pixels a
+// side (a row of 8 MB at most), a decompressed chunk of at most 8 MB, at
+// most 1000 ancillary chunks kept, and no single allocation past 16 MB.
+inline constexpr png_uint_32 kMostPngSide = 1000000;
+inline constexpr png_alloc_size_t kMostPngChunkBytes = 8000000;
+inline constexpr png_uint_32 kMostPngAncillaryChunks = 1000;
+inline constexpr png_alloc_size_t kMostPngAllocation = png_alloc_size_t{16} << 20;
+
+// A reader with the limits above.
 png_structp IEPngCreateRead(TIEPngIO& io);
 png_structp IEPngCreateWrite(TIEPngIO& io);
 

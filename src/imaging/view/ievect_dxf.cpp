@@ -7,52 +7,65 @@
 #include <cmath>
 #include <map>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "imaging/view/ievect.h"
 #include "imaging/view/ievect_stream.h"
 
 namespace {
 
-using TPairs = std::vector<std::pair<int, std::string>>;
-
-std::string Trimmed(std::string s) {
-  const auto notSpace = [](unsigned char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; };
-  s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
-  s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+std::string_view Trimmed(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
   return s;
 }
 
-// Group code and value lines; a code line that is not a number is -1.
-TPairs ReadPairs(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(Trimmed(text.substr(at, end - at)));
-    at = end + 1;
+// The group code and value lines of a drawing, one pair at a time: a
+// drawing holds millions of lines, and only the current pair is needed.
+// A code line that is not a number is -1; an odd last line is no pair.
+class TPairs {
+ public:
+  explicit TPairs(std::string_view text) : text_(text) { Next(); }
+
+  bool Done() const { return done_; }
+  int Code() const { return code_; }
+  std::string_view Value() const { return value_; }
+
+  void Next() {
+    std::string_view code;
+    done_ = !Line(code) || !Line(value_);
+    if (done_) return;
+    auto r = std::from_chars(code.data(), code.data() + code.size(), code_);
+    if (r.ec != std::errc() || r.ptr != code.data() + code.size()) code_ = -1;
   }
-  TPairs pairs;
-  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
-    int code = -1;
-    const std::string& c = lines[i];
-    auto r = std::from_chars(c.data(), c.data() + c.size(), code);
-    if (r.ec != std::errc() || r.ptr != c.data() + c.size()) code = -1;
-    pairs.emplace_back(code, lines[i + 1]);
+
+ private:
+  bool Line(std::string_view& line) {
+    if (at_ >= text_.size()) return false;
+    size_t end = text_.find('\n', at_);
+    if (end == std::string_view::npos) end = text_.size();
+    line = Trimmed(text_.substr(at_, end - at_));
+    at_ = end + 1;
+    return true;
   }
-  return pairs;
-}
+
+  std::string_view text_;
+  size_t at_ = 0;
+  bool done_ = false;
+  int code_ = -1;
+  std::string_view value_;
+};
 
 // A drawing value; anything that is not a finite number of sane size is a
 // damaged file.
-double Number(const std::string& s) {
+double Number(std::string_view s) {
   double v = 0;
   const char* b = s.data();
   if (!s.empty() && *b == '+') ++b;
   auto r = std::from_chars(b, s.data() + s.size(), v);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v) || std::fabs(v) > 1e12)
-    throw EIEVectorError("DXF: bad number \"" + s + "\"");
+    throw EIEVectorError("DXF: bad number \"" + std::string(s) + "\"");
   return v;
 }
 
@@ -61,23 +74,23 @@ int32_t ToPixel(double v) {
   return int32_t(std::trunc(v));
 }
 
-// The values of the codes asked for, from pair i on up to the next entity
-// (code 0); i comes back at that entity.
-std::map<int, double> EntityValues(const TPairs& p, size_t& i) {
+// The values of the codes asked for, from the current pair on up to the
+// next entity (code 0), where the pairs come back.
+std::map<int, double> EntityValues(TPairs& p) {
   std::map<int, double> v;
-  for (; i < p.size() && p[i].first != 0; ++i)
-    if (p[i].first == 10 || p[i].first == 20 || p[i].first == 11 || p[i].first == 21 || p[i].first == 40 ||
-        p[i].first == 50 || p[i].first == 51)
-      v[p[i].first] = Number(p[i].second);
+  for (; !p.Done() && p.Code() != 0; p.Next())
+    if (p.Code() == 10 || p.Code() == 20 || p.Code() == 11 || p.Code() == 21 || p.Code() == 40 ||
+        p.Code() == 50 || p.Code() == 51)
+      v[p.Code()] = Number(p.Value());
   return v;
 }
 
-// Codes 10 and 20 from pair i on, in any order, up to the end.
-void FindXY(const TPairs& p, size_t& i, double& x, double& y) {
+// Codes 10 and 20 from the current pair on, in any order, up to the end.
+void FindXY(TPairs& p, double& x, double& y) {
   bool gotX = false, gotY = false;
-  for (; i < p.size() && !(gotX && gotY); ++i) {
-    if (p[i].first == 10 && !gotX) x = Number(p[i].second), gotX = true;
-    else if (p[i].first == 20 && !gotY) y = Number(p[i].second), gotY = true;
+  for (; !p.Done() && !(gotX && gotY); p.Next()) {
+    if (p.Code() == 10 && !gotX) x = Number(p.Value()), gotX = true;
+    else if (p.Code() == 20 && !gotY) y = Number(p.Value()), gotY = true;
   }
 }
 
@@ -102,25 +115,27 @@ bool TPixVect::ImportDXFStream(TStream* stream) {
     a.PenWidth = 1;
     a.BitmapIdx = -1;
     static const char* const sections[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
-    const TPairs p = ReadPairs(text);
+    TPairs p(text);
     int section = 0, imported = 0;
     auto X = [&](double x) { return ToPixel((x - xmin) * s); };
     auto Y = [&](double y) { return ToPixel(H - std::trunc((y - ymin) * s) - v); };
-    for (size_t i = 0; i < p.size();) {
-      const auto& [code, value] = p[i];
+    while (!p.Done()) {
+      const int code = p.Code();
+      const std::string_view value = p.Value();
+      p.Next();
       if (code == 0 && value == "SECTION") {
+        // The pair after it names the section; it is passed over either way.
         section = 0;
-        if (i + 1 < p.size() && p[i + 1].first == 2)
+        if (!p.Done() && p.Code() == 2)
           for (int k = 0; k < 6; ++k)
-            if (p[i + 1].second == sections[k]) section = k + 1;
-        i += 2;
+            if (p.Value() == sections[k]) section = k + 1;
+        if (!p.Done()) p.Next();
         continue;
       }
-      ++i;
       if (section == 1 && code == 9 && value == "$EXTMIN") {
-        FindXY(p, i, xmin, ymin);
+        FindXY(p, xmin, ymin);
       } else if (section == 1 && code == 9 && value == "$EXTMAX") {
-        FindXY(p, i, xmax, ymax);
+        FindXY(p, xmax, ymax);
         s = std::min(H / (ymax - ymin + 1), W / (xmax - xmin + 1));
         // A drawing that cannot be fitted (an empty picture, reversed or
         // degenerate extents) is refused.
@@ -128,7 +143,7 @@ bool TPixVect::ImportDXFStream(TStream* stream) {
         v = H - std::trunc((ymax - ymin) * s);
       } else if (section == 5 && code == 0 && (value == "LINE" || value == "CIRCLE" || value == "ARC")) {
         if (++imported > kMaxDXFObjects) throw EIEVectorError("DXF: too many objects");
-        std::map<int, double> e = EntityValues(p, i);
+        std::map<int, double> e = EntityValues(p);
         TIEVObject o = a;
         if (value == "LINE") {
           o.Kind = iekLINE;

@@ -50,7 +50,10 @@ int64_t DeclaredPixels(TStream* s, bool png) {
   } else if (!png && head[0] == 'B' && head[1] == 'M' && LittleEndian32(head + 14) >= 40) {
     width = int32_t(LittleEndian32(head + 18)), height = int32_t(LittleEndian32(head + 22));
   }
-  return std::abs(width) * std::abs(height);
+  // A side past the whole budget is enough to refuse: capped, the product
+  // cannot overflow (a PNG side may be 2^32 - 1).
+  const int64_t most = kMaxBitmapPixels + 1;
+  return std::min(std::abs(width), most) * std::min(std::abs(height), most);
 }
 }  // namespace
 

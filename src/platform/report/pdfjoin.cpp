@@ -186,7 +186,10 @@ bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file
   std::vector<qint64> offsets(size_t(size), 0);
   for (size_t p = 0; p < runs.size(); ++p) {
     TPart& part = *runs[p];
-    for (const auto& [offset, number] : part.xref.objects) {
+    for (const auto& entry : part.xref.objects) {
+      // A plain name: the change below captures it, and clang 14 cannot
+      // capture a structured binding.
+      const int number = entry.second;
       // One catalog and one information dictionary for the whole.
       if (number == part.root && p > 0) continue;
       if (part.info && number == *part.info && p > 0) continue;

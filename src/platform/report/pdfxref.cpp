@@ -4,6 +4,36 @@
 #include <charconv>
 #include <cstring>
 
+#include <zlib.h>
+
+namespace {
+
+// The zlib data `data` inflated; nothing when it does not inflate whole or
+// would pass kMostPdfStreamBytes (a few bytes can inflate a thousandfold).
+std::optional<QByteArray> Inflated(const QByteArray& data) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return std::nullopt;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+  z.avail_in = uInt(data.size());
+  QByteArray out;
+  char piece[1 << 16];
+  int result = Z_OK;
+  while (result == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(piece);
+    z.avail_out = sizeof piece;
+    result = inflate(&z, Z_NO_FLUSH);
+    const qsizetype got = qsizetype(sizeof piece - z.avail_out);
+    if (out.size() + got > kMostPdfStreamBytes) result = Z_MEM_ERROR;
+    else out.append(piece, got);
+    if (result == Z_OK && got == 0 && z.avail_in == 0) result = Z_BUF_ERROR;  // cut off
+  }
+  inflateEnd(&z);
+  if (result != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 bool ReadPdfXref(QFile& in, TPdfXref& xref) {
   const qint64 length = in.size();
   const qint64 tailStart = std::max<qint64>(0, length - 1024);
@@ -23,6 +53,8 @@ bool ReadPdfXref(QFile& in, TPdfXref& xref) {
   xref.size = range[1].toInt(&ok);
   if (!ok || xref.size < 1 || xref.size > 100000000) return false;
   const qint64 entries = xref.start + lines[0].size() + 1 + lines[1].size() + 1;
+  // The table is read whole: its declared entries must be in the file.
+  if (qint64(xref.size) * 20 > length - entries) return false;
   in.seek(entries);
   const QByteArray table = in.read(qint64(xref.size) * 20);
   if (table.size() != qsizetype(xref.size) * 20) return false;
@@ -51,11 +83,9 @@ std::optional<QByteArray> PdfStreamData(const QByteArray& object) {
   if (data.endsWith('\n')) data.chop(1);
   if (dictionary.contains("/Filter")) {
     if (!dictionary.contains("/Filter /FlateDecode") || dictionary.contains("/DecodeParms")) return std::nullopt;
-    // qUncompress takes the inflated size first, big-endian, and grows
-    // past it as it must.
-    const char size[4] = {0, 1, 0, 0};
-    data = qUncompress(QByteArray(size, 4) + data);
-    if (data.isEmpty()) return std::nullopt;
+    std::optional<QByteArray> inflated = Inflated(data);
+    if (!inflated) return std::nullopt;
+    data = std::move(*inflated);
   }
   return data;
 }

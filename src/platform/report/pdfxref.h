@@ -22,9 +22,14 @@ struct TPdfXref {
 // not there or not laid out as above.
 bool ReadPdfXref(QFile& in, TPdfXref& xref);
 
+// The most a stream's data may inflate to: far above any object the
+// platform's writer reads back (character maps, stand-in pictures).
+inline constexpr qsizetype kMostPdfStreamBytes = 16 << 20;
+
 // The data of the stream object `object` ("N 0 obj ... endobj"), inflated
 // when it is compressed with Flate; nothing when it has no stream, another
-// filter or predictor parameters, or its data does not inflate.
+// filter or predictor parameters, or its data does not inflate (whole and
+// within kMostPdfStreamBytes).
 std::optional<QByteArray> PdfStreamData(const QByteArray& object);
 
 // The object number of the indirect reference "N 0 R" after `key` in

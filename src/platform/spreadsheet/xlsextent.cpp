@@ -76,13 +76,16 @@ class TCompoundFile {
   // ours to guess. Entries naming the same sectors are read once, one stream
   // at a time, and the small-stream area once, so a directory of many such
   // entries costs no more than the bytes it names; all streams together may
-  // not exceed a few times the file. False when there is none, one cannot be
-  // read or `check` refuses one.
+  // not exceed a few times the file. Past its size a stream's chain is
+  // walked only up to a sector an earlier walk found to end well, so many
+  // entries leading into one long chain walk it once. False when there is
+  // none, one cannot be read or `check` refuses one.
   template <typename TCheck>
   bool ForEachStream(const std::u16string& name, const std::u16string& other, TCheck check) const {
     std::set<std::pair<uint32_t, uint32_t>> seen;  // start sector and size
     std::vector<uint8_t> miniStream;
     bool miniRead = false, found = false;
+    std::vector<bool> endsWell(fat_.size()), miniEndsWell(miniFatBytes_.size() / 4);
     uint64_t budget = uint64_t{kStreamBytesPerFileByte} * file_.size();
     for (size_t e = 0; e + 128 <= directory_.size(); e += 128) {
       const uint8_t* entry = &directory_[e];
@@ -99,8 +102,8 @@ class TCompoundFile {
       if (size < kMiniCutoff) {
         if (!miniRead && !Chain(fat_, Get32(&directory_[116]), miniStream)) return false;
         miniRead = true;
-        if (!MiniChain(miniStream, start, bytes, size)) return false;
-      } else if (!Chain(fat_, start, bytes, false, size)) {
+        if (!MiniChain(miniStream, start, bytes, size, miniEndsWell)) return false;
+      } else if (!Chain(fat_, start, bytes, false, size, &endsWell)) {
         return false;
       }
       if (bytes.size() < size) return false;
@@ -120,29 +123,41 @@ class TCompoundFile {
 
   // Appends the sectors of the chain from `start`; a loop or a sector
   // outside the file fails it. An absent chain is empty when `mayBeAbsent`.
-  // Past `wanted` bytes the rest of the chain is only walked, not copied.
+  // Past `wanted` bytes the rest of the chain is only walked, not copied,
+  // and not even walked from a sector marked in `endsWell` (one per entry
+  // of `table`); every sector of a chain that ends well is marked.
   bool Chain(const std::vector<uint32_t>& table, uint32_t start, std::vector<uint8_t>& bytes,
-             bool mayBeAbsent = false, size_t wanted = SIZE_MAX) const {
+             bool mayBeAbsent = false, size_t wanted = SIZE_MAX, std::vector<bool>* endsWell = nullptr) const {
     if (start >= kEndOfChain) return mayBeAbsent || start == kEndOfChain;
+    std::vector<uint32_t> walked;
     for (uint32_t n = start, hops = 0; n != kEndOfChain; ++hops) {
       const uint8_t* s = Sector(n);
       if (!s || n >= table.size() || hops > SectorCount()) return false;
       if (bytes.size() < wanted) bytes.insert(bytes.end(), s, s + sectorSize_);
+      else if (endsWell && (*endsWell)[n]) break;
+      if (endsWell) walked.push_back(n);
       n = table[n];
     }
+    if (endsWell)
+      for (uint32_t n : walked) (*endsWell)[n] = true;
     return true;
   }
 
-  // The 64-byte sectors of the small-stream area from `start`.
+  // The 64-byte sectors of the small-stream area from `start`, walked past
+  // `wanted` bytes as Chain walks.
   bool MiniChain(const std::vector<uint8_t>& miniStream, uint32_t start, std::vector<uint8_t>& bytes,
-                 size_t wanted) const {
+                 size_t wanted, std::vector<bool>& endsWell) const {
     const size_t entries = miniFatBytes_.size() / 4;
+    std::vector<uint32_t> walked;
     for (uint32_t n = start, hops = 0; n != kEndOfChain; ++hops) {
       const size_t at = size_t(n) * 64;
       if (n >= entries || at + 64 > miniStream.size() || hops > entries) return false;
       if (bytes.size() < wanted) bytes.insert(bytes.end(), &miniStream[at], &miniStream[at] + 64);
+      else if (endsWell[n]) break;
+      walked.push_back(n);
       n = Get32(&miniFatBytes_[4 * size_t(n)]);
     }
+    for (uint32_t n : walked) endsWell[n] = true;
     return true;
   }
 

@@ -11,6 +11,7 @@
 #include "imaging/core/iebits.h"
 #include "imaging/core/iedibbitmap.h"
 #include "imaging/core/ievalues.h"
+#include "support/sanitizer.h"
 #include "support/testenv.h"
 
 namespace {
@@ -236,7 +237,7 @@ TEST(CopyBitmapToDib, FromPixelBuffers) {
   EXPECT_EQ(_CopyBitmaptoDIBEx(&empty, 0, 0, 0, 0), 0u);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if CW_HUGE_ALLOCATIONS_FAIL
 namespace {
 
 // A pixel buffer that claims a size no memory can hold; its rows are never read.

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 
+#include "support/sanitizer.h"
+
 TEST(DibBitmap, EmptyUntilAllocatedWithAPreparedHeader) {
   TIEDibbitmap dib;
   EXPECT_EQ(dib.GetWidth(), 0);
@@ -157,7 +159,7 @@ TEST(WorkBitmap, ReusedWithoutClearingWhenNothingChanges) {
 TEST(WorkBitmap, OversizedBuffersRaiseOutOfMemory) {
   // A row longer than 32 bits can count.
   EXPECT_THROW(TIEWorkBitmap(INT_MAX, 1, 64), EOutOfMemory);
-#if !defined(__SANITIZE_ADDRESS__)
+#if CW_HUGE_ALLOCATIONS_FAIL
   // Rows that fit, but a block no machine has (1.5 * 2^50 bytes).
   EXPECT_THROW(TIEWorkBitmap(1 << 20, 1 << 30, 12), EOutOfMemory);
 #endif

@@ -447,6 +447,15 @@ TEST(ScannerFrames, ConversionsAndRefusals) {
   EXPECT_EQ(strip.Bytes, (std::vector<uint8_t>{255, 0, 0, 0, 0, 255, 255, 255, 255}));
   bits.BytesPerLine = 2;  // two bytes hold nine bits, not three colours' bytes
   EXPECT_EQ(IETW_FrameStripBits(bits, why), 0);
+  // A one-bit colour row the device can send whose strip row (a byte a
+  // sample) would pass a 32-bit length is refused before anything is read.
+  TSaneFrame tooWide = bits;
+  tooWide.PixelsPerLine = INT32_MAX;
+  tooWide.BytesPerLine = (INT32_MAX / 8 + 1) * 3;
+  why.clear();
+  EXPECT_EQ(IETW_FrameStripBits(tooWide, why), 0);
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(IETW_FrameToStrip(tooWide, packed, 1, 0, strip));
 
   // A green frame of a three-pass scan fills only the green samples.
   TSaneFrame green = wide;

@@ -101,7 +101,7 @@ TEST_F(IEVectTest, EveryKindRoundTrips) {
     SCOPED_TRACE(i);
     const TIEVObject& a = *vect->GetObj(vect->GetObjFromIndex(i));
     const TIEVObject& b = *other.GetObj(other.GetObjFromIndex(i));
-    EXPECT_EQ(TRect(a.x1, a.y1, a.x2, a.y2), TRect(b.x1, b.y1, b.x2, b.y2));
+    EXPECT_EQ((TRect{a.x1, a.y1, a.x2, a.y2}), (TRect{b.x1, b.y1, b.x2, b.y2}));
     EXPECT_EQ(a.Kind, b.Kind);
     EXPECT_EQ(a.Name, b.Name);
     EXPECT_EQ(a.PenColor, b.PenColor);

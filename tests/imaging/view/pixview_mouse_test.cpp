@@ -44,7 +44,7 @@ TEST_F(PixViewMouseTest, RectangleDragsSelectTheDraggedBoxWhicheverWayTheyGo) {
   pointer.Press(VK_MENU);
   Drag({{60, 10}, {70, 12}});
   pointer.Release(VK_MENU);
-  EXPECT_EQ(SelBox(), TRect(60, 10, 70, 20));
+  EXPECT_EQ(SelBox(), (TRect{60, 10, 70, 20}));
   EXPECT_FALSE(Selected(15, 15));
 }
 
@@ -86,7 +86,7 @@ TEST_F(PixViewMouseTest, GripsShowTheirCursorsResizeAndFlipPastTheOppositeCorner
   // The top-left grip dragged past the bottom-right corner becomes the
   // bottom-right grip and goes on resizing in the same drag.
   Drag({{10, 10}, {60, 50}, {70, 60}});
-  EXPECT_EQ(SelBox(), TRect(41, 41, 70, 60));
+  EXPECT_EQ(SelBox(), (TRect{41, 41, 70, 60}));
   EXPECT_TRUE(Selected(41, 41));
   EXPECT_FALSE(Selected(40, 41));
   // Alt keeps the proportions of the rectangle at the press.
@@ -95,7 +95,7 @@ TEST_F(PixViewMouseTest, GripsShowTheirCursorsResizeAndFlipPastTheOppositeCorner
   pointer.Press(VK_MENU);
   Drag({{31, 21}, {51, 40}});
   pointer.Release(VK_MENU);
-  EXPECT_EQ(SelBox(), TRect(10, 10, 51, 32));
+  EXPECT_EQ(SelBox(), (TRect{10, 10, 51, 32}));
 }
 
 TEST_F(PixViewMouseTest, APressOnTheSelectionMovesItUnlessItIsNotMoveable) {
@@ -106,18 +106,18 @@ TEST_F(PixViewMouseTest, APressOnTheSelectionMovesItUnlessItIsNotMoveable) {
   Drag({{10, 10}, {30, 20}});
   changes = 0;
   Drag({{20, 15}, {22, 20}, {25, 25}});
-  EXPECT_EQ(SelBox(), TRect(15, 20, 35, 30));
+  EXPECT_EQ(SelBox(), (TRect{15, 20, 35, 30}));
   EXPECT_TRUE(Selected(35, 30));
   EXPECT_FALSE(Selected(14, 20));
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(view->GetPolySel(0), TPoint(15, 20));
+  EXPECT_EQ(view->GetPolySel(0), (TPoint{15, 20}));
   // Without iesoMoveable the move cursor never shows and a press on the
   // selection starts a new rectangle.
   view->SetSelectionOptions(iesoAnimated | iesoSizeable);
   Move({25, 25});
   EXPECT_EQ(ControlCursor(), kIEDefaultViewCursor);
   Drag({{25, 25}, {28, 40}});
-  EXPECT_EQ(SelBox(), TRect(25, 25, 28, 40));
+  EXPECT_EQ(SelBox(), (TRect{25, 25, 28, 40}));
 }
 
 TEST_F(PixViewMouseTest, EllipsesAroundTheDownPoint) {
@@ -126,7 +126,7 @@ TEST_F(PixViewMouseTest, EllipsesAroundTheDownPoint) {
   Drag({{50, 40}, {60, 45}, {70, 50}});
   // rx 20, ry 10: Trunc(10 x 2 pi) div 4 points, the first on the right.
   EXPECT_EQ(view->GetPolySelCount(), 15);
-  EXPECT_EQ(view->GetPolySel(0), TPoint(70, 40));
+  EXPECT_EQ(view->GetPolySel(0), (TPoint{70, 40}));
   EXPECT_TRUE(Selected(50, 40));
   EXPECT_TRUE(Selected(65, 40));
   EXPECT_FALSE(Selected(68, 48));
@@ -408,7 +408,7 @@ TEST_F(PixViewMouseTest, HoldingTheMouseOutsideThePictureScrollsToItsEdge) {
   Release({260, 120});
   // The rectangle runs from the press, carried along with the picture, to
   // the picture's right edge.
-  EXPECT_EQ(SelBox(), TRect(100, 80, 399, 120));
+  EXPECT_EQ(SelBox(), (TRect{100, 80, 399, 120}));
 }
 
 TEST_F(PixViewMouseTest, TheWheelZoomsOrScrollsByItsParameters) {

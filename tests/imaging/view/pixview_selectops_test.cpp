@@ -45,21 +45,21 @@ TEST_F(PixViewTest, MovesKeepTheSelectionInsideOrCutItAtTheBorder) {
     EXPECT_EQ(view->SelectMoveEx(0, c.dx, c.dy), 0);
     TIEMask* m = view->SelectionMask;
     EXPECT_EQ(m->IsEmpty(), c.empty) << c.dx;
-    if (!c.empty) { EXPECT_EQ(TRect(m->X1, m->Y1, m->X2, m->Y2), c.box) << c.dx; }
+    if (!c.empty) { EXPECT_EQ((TRect{m->X1, m->Y1, m->X2, m->Y2}), c.box) << c.dx; }
   }
   // The polygon moves with the mask, limited to the picture.
   view->SetSelectionOptions(iesoMoveable);
   view->Select(10, 10, 20, 20);
   view->SelectMoveEx(0, 100, 0);
-  EXPECT_EQ(view->GetPolySel(0), TPoint(39, 10));
-  EXPECT_EQ(view->GetPolySel(2), TPoint(50, 21));
+  EXPECT_EQ(view->GetPolySel(0), (TPoint{39, 10}));
+  EXPECT_EQ(view->GetPolySel(2), (TPoint{50, 21}));
   // Only rectangles resize.
   view->DeSelect();
   view->AddSelPoint(5, 5);
   view->AddSelPoint(30, 5);
   view->AddSelPoint(30, 30);
   EXPECT_EQ(view->SelectResizeEx(2, 40, 40, false), 2);
-  EXPECT_EQ(view->GetPolySel(2), TPoint(30, 30));
+  EXPECT_EQ(view->GetPolySel(2), (TPoint{30, 30}));
 }
 
 TEST_F(PixViewTest, BreaksAndMagicWandCallsOutsideThePicture) {

@@ -130,6 +130,9 @@ TEST(PdfJoin, DamagedPartsAreRefusedAndTheTargetKept) {
   std::string moved = bytes;  // object 4's table entry points a byte further
   const size_t entry = moved.find("0000000000 65535 f ") + 4 * 20;
   moved[entry + 9] = char(moved[entry + 9] == '9' ? '8' : moved[entry + 9] + 1);
+  std::string huge = bytes;  // a table declaring more entries than the file holds
+  const size_t count = huge.find("xref\n0 ") + 7;
+  huge.replace(count, huge.find('\n', count) - count, "100000000");
   std::string noRoot = bytes;
   noRoot.replace(noRoot.find("/Root"), 5, "/Roo ");
   const Case cases[] = {
@@ -137,6 +140,7 @@ TEST(PdfJoin, DamagedPartsAreRefusedAndTheTargetKept) {
       {"no table", bytes.substr(0, bytes.find("xref"))},
       {"a table entry off its object", moved},
       {"no catalog", noRoot},
+      {"a table longer than the file", huge},
       {"not a PDF", "hello"},
   };
   for (const Case& c : cases) {

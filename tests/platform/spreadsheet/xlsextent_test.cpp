@@ -201,6 +201,32 @@ TEST(XlsDeclaredCells, EachWorkbookStreamCountsOnce) {
   EXPECT_EQ(XlsDeclaredCells(copies(100, [](uint32_t i) { return 8192 - i; })), -1);
 }
 
+// Empty "Workbook" entries starting along the stream's small-sector chain
+// are read (a long chain is walked once, not once per entry); one whose
+// chain leaves the table still spoils the file.
+TEST(XlsDeclaredCells, EmptyEntriesOnTheStreamsChainCostOneWalk) {
+  const std::vector<XlsSheet> sheets = {{"a", {{2, 4, 1.0}}}, {"b", {{0, 0, 1.0}}, 70000, 3}};
+  const Bytes stream = cwtest::XlsWorkbookStream(sheets);
+  const Bytes good = SmallStreamFile("Workbook", stream);
+  const uint32_t miniSectors = uint32_t((stream.size() + 63) / 64);
+  ASSERT_GE(miniSectors, 3u);
+  // Entries 2 and 3 of the directory's sector (at 1024) copy the workbook
+  // entry with no bytes and the given first small sectors.
+  auto empties = [&](uint32_t second, uint32_t third) {
+    Bytes file = good;
+    for (auto [e, start] : {std::pair{2u, second}, std::pair{3u, third}}) {
+      std::copy(file.begin() + 1024 + 128, file.begin() + 1024 + 256, file.begin() + 1024 + 128 * e);
+      Set32(file, 1024 + 128 * e + 116, start);
+      Set32(file, 1024 + 128 * e + 120, 0);
+    }
+    return file;
+  };
+  const int64_t declared = 3 * 5 + 70000 * 3;
+  EXPECT_EQ(XlsDeclaredCells(empties(1, miniSectors - 1)), declared);
+  EXPECT_EQ(XlsDeclaredCells(empties(1, miniSectors)), -1) << "a free small sector leads nowhere";
+  EXPECT_EQ(XlsDeclaredCells(empties(miniSectors + 1, 2)), -1);
+}
+
 TEST(XlsCellsFitFile, AMillionCellsFreelyThenSixteenPerByte) {
   EXPECT_TRUE(XlsCellsFitFile(1 << 20, 0));
   EXPECT_FALSE(XlsCellsFitFile((1 << 20) + 1, 4096));
