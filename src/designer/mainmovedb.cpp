@@ -120,7 +120,7 @@ void TMainForm::NMoveDBClick(TObject*) {
     return;
   // So are the pictures of those names, unless they are the card's own.
   std::vector<CollectedPicture> pictures;
-  auto ownFile = [this](const std::string& path) { return path.empty() ? path : MapTemplatePath(path, DataDir); };
+  auto ownFile = [](const std::string& path) { return path.empty() ? path : MapTemplatePath(path, DataDir); };
   if (!LogoPath.empty()) pictures.push_back({target.Folder + ExtractFileName(LogoPath), ownFile(LogoPath)});
   if (!SealPath.empty() || SealUnsaved) pictures.push_back({target.Folder + SealFileName(), ownFile(SealPath)});
   pictures.push_back({target.PicturePath, ownFile(LayoutSourceFile)});

@@ -346,7 +346,7 @@ TEST_F(CardPrint, AThousandCardsPreviewPrintPagesTwoToFiveAndSavePagePictures) {
       page.LeftMargin + (bars->GetLeft() + (bars->GetWidth() - barcodeWidth * scale) / 2 + kQuiet * scale) * pxToMm;
   const double barTop =
       page.TopMargin + (bars->GetTop() + (bars->GetHeight() - barcodeHeight * scale) / 2 + kQuiet * scale) * pxToMm;
-  const auto mmToPx = [dpi](double mm) { return int(mm * dpi / 25.4); };
+  const auto mmToPx = [](double mm) { return int(mm * dpi / 25.4); };
   const QRect barArea(QPoint(mmToPx(barLeft - 1), mmToPx(barTop - 1)),
                       QPoint(mmToPx(page.LeftMargin + bars->GetBoundsRect().Right * pxToMm),
                              mmToPx(page.TopMargin + bars->GetBoundsRect().Bottom * pxToMm)));

@@ -42,7 +42,7 @@ bool TPixIO::AcquireOnWorker() {
   TIOParamsVals params(nullptr);
   params.Assign(IOParams);
   TProgressRec progress = MakeProgress();
-  progress.OnProgress = [this, onProgress = OnProgress](TObject* sender, int percent) {
+  progress.OnProgress = [onProgress = OnProgress](TObject* sender, int percent) {
     if (onProgress) GuiCallSend([&] { onProgress(sender, percent); });
   };
   bool result = false;

@@ -87,7 +87,7 @@ class TStringGrid : public TCustomControl {
   // Moves the current cell (from code too, as the framework does):
   // OnSelectCell may refuse, OnClick follows a move.
   bool MoveTo(int col, int row, bool user);
-  void Resize();
+  void Resize() override;
   void ScrollCurrentColIntoView();
   void SetLeftCol(int left);
   void UpdateHorzScrollBar();

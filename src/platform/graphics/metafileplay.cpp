@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kMMText = 1, kMMIsotropic = 7, kMMAnisotropic = 8;
 constexpr uint32_t kStockBit = 0x80000000u;
-constexpr uint32_t kBsSolid = 0, kBsNull = 1, kBsHatched = 2, kBsPattern = 3;
+constexpr uint32_t kBsNull = 1, kBsHatched = 2, kBsPattern = 3;
 constexpr uint32_t kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8, kTaBaseline = 24;
 constexpr uint32_t kEtoOpaque = 2, kEtoClipped = 4;
 // Largest pen width and font height played, in target pixels.

@@ -24,7 +24,6 @@ namespace {
 using cwtest::Bytes;
 
 // Offsets in the files our writer makes.
-constexpr size_t kScaleAt = 128, kRateAt = 132;
 constexpr size_t kStrfAt = 172;  // the BITMAPINFOHEADER
 constexpr size_t kHdrlSizeAt = 16;
 

@@ -68,7 +68,6 @@ std::vector<TFrameSummary> Summaries(const Bytes& bytes) {
 
 const TRGB kRed{0, 0, 255};
 const TRGB kBlack{0, 0, 0};
-const TRGB kWhite{255, 255, 255};
 const TRGB kBlue{255, 0, 0};
 
 class GifFrames : public testing::Test {

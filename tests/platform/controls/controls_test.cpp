@@ -474,7 +474,7 @@ TEST(KeyTest, KeysGoThroughThePreviewingFormThenTheFocusedControl) {
   for (auto* c : {a, b}) {
     c->SetParent(form);
     c->TabStop = true;
-    c->OnKeyDown = [&log, c](TObject*, Word& key, TShiftState s) { log.Add("key " + std::to_string(key) + ShiftText(s)); };
+    c->OnKeyDown = [&log](TObject*, Word& key, TShiftState s) { log.Add("key " + std::to_string(key) + ShiftText(s)); };
     c->OnKeyPress = [&log](TObject*, char16_t& key) { log.Add(std::string("press ") + char(key)); };
   }
   form->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
