@@ -596,7 +596,9 @@ class Journey:
             if not self.windows(MESSAGE_CAPTION):
                 return
             from PIL import ImageGrab
-            shot = Path.cwd() / ("journey-open-message-%d.png" % attempt)
+            # Kept out of the working folder (the checkout under make
+            # screenshots): the table-change note of an open lands here too.
+            shot = Path(tempfile.gettempdir()) / ("cw-journey-open-message-%d-%d.png" % (os.getpid(), attempt))
             ImageGrab.grab(xdisplay=self.display.name).save(shot)
             print("打开模板 answered by a message, see", shot)
             self.key("Return")
