@@ -67,6 +67,19 @@ void GiveHintOnce(TMainForm* f, bool& done, const char* hint) {
   done = true;
 }
 
+// Takes a picture item and its print twin off the card, with its menu
+// entry and button saying it can be shown again.
+void HidePicture(const PictureItem& p) {
+  p.menu->SetCaption(p.hideCaption);
+  p.button->Hint = p.hideHint;
+  p.button->SetDown(false);
+  p.twin->SetEnabled(false);
+  p.twin->Hide();
+  p.item->Hide();
+  if (p.disableWhenHidden) p.item->SetEnabled(false);
+  *p.shown = false;
+}
+
 // Hides a shown item at once; arms a hidden one, which shows only where the
 // next release on the layout picture puts it.
 void TogglePicture(TMainForm* f, int kind) {
@@ -75,14 +88,7 @@ void TogglePicture(TMainForm* f, int kind) {
   if (*p.shown) {
     // Hidden, the item is no longer framed nor in the boxes.
     if (f->PositionedItem() == p.item) f->ForgetFramedItem();
-    p.menu->SetCaption(p.hideCaption);
-    p.button->Hint = p.hideHint;
-    p.button->SetDown(false);
-    p.twin->SetEnabled(false);
-    p.twin->Hide();
-    p.item->Hide();
-    if (p.disableWhenHidden) p.item->SetEnabled(false);
-    *p.shown = false;
+    HidePicture(p);
   } else {
     p.menu->SetCaption(p.showCaption);
     p.button->Hint = p.showHint;
@@ -105,15 +111,7 @@ int InsideOr(int value, int limit, int fallback) { return (value > limit || valu
 
 void TMainForm::RemoveEveryItem() {
   for (int kind : {0, 1, 2, 3, 5}) {
-    PictureItem p = PictureOfKind(this, kind);
-    p.menu->SetCaption(p.hideCaption);
-    p.button->Hint = p.hideHint;
-    p.button->SetDown(false);
-    p.twin->SetEnabled(false);
-    p.twin->Hide();
-    p.item->Hide();
-    if (p.disableWhenHidden) p.item->SetEnabled(false);
-    *p.shown = false;
+    HidePicture(PictureOfKind(this, kind));
   }
   for (int i = 0; i < kTextSlots; ++i) {
     const size_t k = size_t(i);
