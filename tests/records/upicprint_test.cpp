@@ -256,7 +256,10 @@ TEST_F(PrintPicWindow, PrintShowsThePrintDialogAndPrintsTheAdjustedCard) {
   });
   Choose(form_->TBFile, "打印P&rint");
   ASSERT_TRUE(shown);
-  const auto pages = pdftest::RenderPdf(getenv("CW_PRINTER_PDF"), 50);
+  // The PDF holds the card's own 80 x 50 pixels; read back at 100 dpi each
+  // is about eight pixels, which the reader enlarges without blending.
+  constexpr int kDpi = 100;
+  const auto pages = pdftest::RenderPdf(getenv("CW_PRINTER_PDF"), kDpi);
   ASSERT_EQ(pages.size(), 1u);
   // The adjusted left half: red raised by green, as wide as A4 between
   // its 1-inch margins allows for half the card.
@@ -265,8 +268,8 @@ TEST_F(PrintPicWindow, PrintShowsThePrintDialogAndPrintsTheAdjustedCard) {
     return c.red() > 200 && std::abs(c.green() - 100) < 30 && c.blue() < 60;
   });
   ASSERT_FALSE(orange.isEmpty());
-  EXPECT_NEAR(pdftest::PixelsToMm(orange.left(), 50), 25.4, 1);
-  EXPECT_NEAR(pdftest::PixelsToMm(orange.width(), 50), (210 - 2 * 25.4) / 2, 1);
+  EXPECT_NEAR(pdftest::PixelsToMm(orange.left(), kDpi), 25.4, 1);
+  EXPECT_NEAR(pdftest::PixelsToMm(orange.width(), kDpi), (210 - 2 * 25.4) / 2, 1);
 }
 
 // The scanner entries reach the scanners of the test backend.

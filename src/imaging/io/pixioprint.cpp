@@ -11,6 +11,7 @@
 #include "imaging/core/ieview.h"
 #include "imaging/core/ievirtual.h"
 #include "imaging/io/pixio.h"
+#include "imaging/proc/ieresample.h"
 #include "platform/controls/extctrls.h"
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/picture.h"
@@ -32,6 +33,17 @@ void ApplyGamma(TIEVirtualBitmap& copy, double gamma) {
                        p->r = table[p->r];
                      },
                      nullptr);
+}
+
+// The same on the rows of a 24-bit platform bitmap.
+void ApplyGamma(TBitmap& copy, double gamma) {
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i)
+    table[i] = uint8_t(std::clamp(std::nearbyint(255.0 * std::pow(i / 255.0, 1.0 / gamma)), 0.0, 255.0));
+  for (int y = 0; y < copy.GetHeight(); ++y) {
+    uint8_t* row = copy.ScanLine(y);
+    for (int i = 0; i < copy.GetWidth() * 3; ++i) row[i] = table[row[i]];
+  }
 }
 
 // Beyond any page at any resolution, and well within an int.
@@ -65,10 +77,6 @@ bool TPixIO::PrintImagePosEx(TCanvas* Canvas, int DpiX, int DpiY, double X, doub
   if (!Canvas || !IEBitmap || IEBitmap->Width <= 0 || IEBitmap->Height <= 0) return false;
   const TIEPixelFormat format = IEBitmap->PixelFormat;
   if (format != ie1g && format != ie24RGB) return false;
-  TIEVirtualBitmap copy;
-  if (!copy.AllocateBits(IEBitmap->Width, IEBitmap->Height, format == ie1g ? 1 : 24)) return false;
-  copy.CopyFromIEBitmap(IEBitmap, 0, 0, IEBitmap->Width, IEBitmap->Height);
-  if (format == ie24RGB && Gamma != 1 && Gamma > 0) ApplyGamma(copy, Gamma);
   // Device pixels must be numbers an int holds: a size that is not a
   // number or beyond any page draws nothing.
   const double box[] = {DpiX * X, DpiY * Y, DpiX * Width, DpiY * Height};
@@ -77,6 +85,28 @@ bool TPixIO::PrintImagePosEx(TCanvas* Canvas, int DpiX, int DpiY, double X, doub
   const int x = int(std::trunc(box[0])), y = int(std::trunc(box[1]));
   const int w = int(std::trunc(box[2])), h = int(std::trunc(box[3]));
   if (w <= 0 || h <= 0) return false;
+  const bool gamma = format == ie24RGB && Gamma != 1 && Gamma > 0;
+  if (Canvas->TakesWholePictures()) {
+    // A printer's page takes the copy as one picture at its own pixels and
+    // scales it itself. A 1-bit picture shrunk with FilterOnPrint goes as
+    // the grey reduction to the device rectangle that the tiles would draw.
+    TBitmap copy;
+    IEBitmap->CopyToTBitmap(&copy);
+    if (gamma) ApplyGamma(copy, Gamma);
+    if (FilterOnPrint && format == ie1g && (w < copy.GetWidth() || h < copy.GetHeight())) {
+      TBitmap reduced;
+      reduced.SetPixelFormat(pf24bit);
+      reduced.SetSize(w, h);
+      _SubResample1bitFiltered(&copy, 0, 0, copy.GetWidth() - 1, copy.GetHeight() - 1, &reduced);
+      if (Canvas->PlaceWholePicture(Rect(x, y, x + w, y + h), &reduced)) return true;
+    } else if (Canvas->PlaceWholePicture(Rect(x, y, x + w, y + h), &copy)) {
+      return true;
+    }
+  }
+  TIEVirtualBitmap copy;
+  if (!copy.AllocateBits(IEBitmap->Width, IEBitmap->Height, format == ie1g ? 1 : 24)) return false;
+  copy.CopyFromIEBitmap(IEBitmap, 0, 0, IEBitmap->Width, IEBitmap->Height);
+  if (gamma) ApplyGamma(copy, Gamma);
   HDRAWDIB drawdib = IEDrawDibOpen();
   copy.RenderTo(Canvas, drawdib, x, y, w, h, 0, 0, copy.Width, copy.Height, FilterOnPrint);
   IEDrawDibClose(drawdib);

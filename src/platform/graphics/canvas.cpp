@@ -111,6 +111,11 @@ TRect Normalized(TRect r) {
 
 }  // namespace
 
+TSize TCanvasTarget::PixelSize() {
+  const TPixelSurface s = Surface();
+  return s.Valid() ? TSize{s.width, s.height} : TSize{};
+}
+
 TCanvas::TCanvas(TCanvasTarget* target) : Pen(&pen_), Brush(&brush_), Font(&font_), target_(target) {}
 
 TCanvas::TCanvas(TBitmap* bitmap) : TCanvas(new TBitmapTarget(bitmap)) {}
@@ -642,6 +647,15 @@ void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
   } else {
     Blit(r.Left, r.Top, r.Width(), r.Height(), source, 0, 0, w, h, CopyMode);
   }
+}
+
+bool TCanvas::PlaceWholePicture(const TRect& r, TBitmap* bitmap) {
+  if (bitmap == nullptr || bitmap->GetEmpty() || !TakesWholePictures()) return false;
+  const TPixelSurface picture = TPixelSurface::OfImage(bitmap->Image());
+  if (!picture.Valid() || (picture.kind != TSurfaceKind::Indexed1 && picture.kind != TSurfaceKind::Bgr24)) return false;
+  const TRect dest = Normalized(ToDevice(r));
+  if (IsRectEmpty(dest)) return false;
+  return target_->TakeWholePicture(dest, picture);
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect) {

@@ -124,6 +124,15 @@ class TCanvasTarget {
   virtual void Touched(const TRect& area) {}
   virtual int PixelsPerInchX() { return ScreenPixelsPerInch(); }
   virtual int PixelsPerInchY() { return ScreenPixelsPerInch(); }
+  // The size of the pixels in device pixels, without making them: a
+  // printer's page image is made only when something draws on it.
+  virtual TSize PixelSize();
+  // A target that lays pictures onto its page as pictures (a printer's
+  // page) takes a whole picture scaled into device rectangle `dest`: the
+  // page keeps the picture's own pixels and the device scales them. True
+  // when taken.
+  virtual bool TakesWholePictures() { return false; }
+  virtual bool TakeWholePicture(const TRect& dest, const TPixelSurface& picture) { return false; }
   // A target that keeps drawings rather than pixels (a report page) may
   // take a plain, unclipped picture copy whole: device rectangle `dest` from
   // `sourceRect` of `source`, mirrored by flipX/flipY. True when taken.
@@ -209,6 +218,13 @@ class TCanvas : public TPersistent {
   // transparent colour out); StretchDraw scales into r; both use CopyMode.
   void Draw(int x, int y, TGraphic* graphic);
   void StretchDraw(const TRect& r, TGraphic* graphic);
+  // Whether PlaceWholePicture hands pictures to the target whole: a
+  // printer's page with no clip region selected.
+  bool TakesWholePictures() { return !hasClip_ && target_->TakesWholePictures(); }
+  // Lays a 1-bit or 24-bit bitmap into r (logical units) as one picture
+  // that the device scales (see TCanvasTarget::TakeWholePicture); false,
+  // drawing nothing, when the target does not take it.
+  bool PlaceWholePicture(const TRect& r, TBitmap* bitmap);
   // Copies source's rectangle into dest, scaled, with CopyMode.
   void CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect);
   // The raster operation of a source rectangle (device pixels of `source`)

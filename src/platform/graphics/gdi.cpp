@@ -136,10 +136,15 @@ int ReleaseDC(void*, HDC dc) { return dc == &ScreenContext() ? 1 : 0; }
 int GetDeviceCaps(HDC dc, int index) {
   if (dc == nullptr) return 0;
   TCanvas* c = dc->canvas;
-  TPixelSurface s = c->Target()->Surface();
-  int w = s.Valid() ? s.width : ScreenWidth();
-  int h = s.Valid() ? s.height : ScreenHeight();
+  // The size never makes a printer's page image: only the pixel layout
+  // needs the pixels.
+  const TSize size = c->Target()->PixelSize();
+  const bool sized = size.cx > 0 && size.cy > 0;
+  int w = sized ? size.cx : ScreenWidth();
+  int h = sized ? size.cy : ScreenHeight();
   int dpiX = c->PixelsPerInchX(), dpiY = c->PixelsPerInchY();
+  TPixelSurface s;
+  if (index == BITSPIXEL || index == NUMCOLORS) s = c->Target()->Surface();
   switch (index) {
     case LOGPIXELSX: return dpiX;
     case LOGPIXELSY: return dpiY;

@@ -2,11 +2,15 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 constexpr QRgb kBlank = 0x00FFFFFF;  // white, not drawn
 // Touched parts kept apart at most.
 constexpr size_t kMostParts = 16;
+
+std::atomic<int64_t> areasMade{0};
+std::atomic<int64_t> largestAreaMade{0};
 
 int64_t Area(const TRect& r) { return int64_t(r.Width()) * r.Height(); }
 
@@ -88,9 +92,21 @@ TPixelSurface TInkTarget::Surface() {
     }
     image_ = QImage(reinterpret_cast<uchar*>(pixels_.data()), width_, height_, width_ * 4, QImage::Format_RGB32);
     surface_ = TPixelSurface::OfImage(image_);
+    ++areasMade;
+    const int64_t made = int64_t(count);
+    int64_t largest = largestAreaMade.load();
+    while (made > largest && !largestAreaMade.compare_exchange_weak(largest, made)) {
+    }
   }
   dirty_ = true;
   return surface_;
+}
+
+int64_t TInkTarget::AreasMade() { return areasMade.load(); }
+int64_t TInkTarget::LargestAreaMade() { return largestAreaMade.load(); }
+void TInkTarget::ResetAreasMade() {
+  areasMade = 0;
+  largestAreaMade = 0;
 }
 
 void TInkTarget::Touched(const TRect& area) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -58,8 +59,20 @@ class TInkTarget : public TCanvasTarget {
   // Takes text as text when set and answering true.
   std::function<bool(const TTextRun&)> OnText;
   bool TakeText(const TTextRun& run) override { return OnText && OnText(run); }
+  // Takes whole pictures when set (TCanvasTarget::TakeWholePicture).
+  std::function<bool(const TRect& dest, const TPixelSurface& picture)> OnWholePicture;
+  bool TakesWholePictures() override { return bool(OnWholePicture); }
+  bool TakeWholePicture(const TRect& dest, const TPixelSurface& picture) override {
+    return OnWholePicture && OnWholePicture(dest, picture);
+  }
+  // Pixel areas made by ink targets since the last ResetAreasMade, and the
+  // largest in pixels (tests see that a print made no page image).
+  static int64_t AreasMade();
+  static int64_t LargestAreaMade();
+  static void ResetAreasMade();
 
   TPixelSurface Surface() override;
+  TSize PixelSize() override { return {width_, height_}; }
   void Touched(const TRect& area) override;
   int PixelsPerInchX() override { return dpiX_; }
   int PixelsPerInchY() override { return dpiY_; }

@@ -82,11 +82,31 @@ std::string JobFileName() {
   return pattern;
 }
 
+void DrawWholePicture(QPainter& painter, const QRectF& target, const QImage& image) {
+  painter.save();
+  // The PDF keeps the pixels exactly (never compressed with loss).
+  painter.setRenderHint(QPainter::LosslessImageRendering, true);
+  painter.drawImage(target, image);
+  painter.restore();
+}
+
 void DrawStandIn(QPainter& painter, const QRectF& target, const QImage& standIn) {
   painter.save();
   painter.setRenderHint(QPainter::LosslessImageRendering, true);
   painter.drawImage(target, standIn);
   painter.restore();
+}
+
+// A picture the canvas hands over whole, as an image over its pixels (1-bit
+// or 24-bit rows); a null image for other layouts.
+QImage PictureImage(const TPixelSurface& picture) {
+  if (!picture.Valid() || picture.stride <= 0) return QImage();
+  if (picture.kind == TSurfaceKind::Bgr24)
+    return QImage(picture.top, picture.width, picture.height, qsizetype(picture.stride), QImage::Format_BGR888);
+  if (picture.kind != TSurfaceKind::Indexed1 || picture.palette.size() != 2) return QImage();
+  QImage image(picture.top, picture.width, picture.height, qsizetype(picture.stride), QImage::Format_Mono);
+  image.setColorTable({0xFF000000u | picture.palette[0], 0xFF000000u | picture.palette[1]});
+  return image;
 }
 
 // Puts the JPEGs into PDF `from`, writing it as `to` (pdfjpeg.h), and
@@ -109,6 +129,16 @@ TPrinter::TPrinter()
     if (!Printing()) return false;
     LayInk();
     PaintTextRun(*painter_, run);
+    return true;
+  };
+  // A whole picture goes onto the page as one image of its own pixels that
+  // the device scales, never through the page image.
+  ink_->OnWholePicture = [this](const TRect& dest, const TPixelSurface& picture) {
+    if (!Printing()) return false;
+    const QImage image = PictureImage(picture);
+    if (image.isNull()) return false;
+    LayInk();
+    DrawWholePicture(*painter_, QRectF(dest.Left, dest.Top, dest.Width(), dest.Height()), image);
     return true;
   };
 }
