@@ -12,8 +12,10 @@ for bench in BM_CardsToFile BM_CardsToQueue; do
     "$build/bench/bench_cardprinter_bench" --benchmark_filter="$bench/$cards/" 2>&1 |
     grep -E "$bench|peak memory|error"
 done
-# One card picture, as the single card window prints it.
-for bench in BM_CardPictureToFile BM_CardPictureToQueue; do
+# One card picture, as the single card window prints it: into a file (the
+# reference), to the 300 dpi queue and to a 1,200 dpi one.
+for bench in BM_CardPictureToFile BM_CardPictureToQueue/300 BM_CardPictureToQueue/1200; do
   echo "== one card picture: $bench"
-  "$build/bench/bench_cardprinter_bench" --benchmark_filter="$bench" 2>&1 | grep -E "$bench|error"
+  /usr/bin/time -f "peak memory: %M KiB, wall: %e s" \
+    "$build/bench/bench_cardprinter_bench" --benchmark_filter="^$bench/" 2>&1 | grep -E "$bench|peak memory|error"
 done

@@ -208,8 +208,10 @@ double ResidentMB() {
 }
 
 // One card picture (85.6 x 54 mm at 300 dpi) printed as the single card
-// window prints it, onto the printer's canvas at its resolution; the
-// memory the print took at its peak and what it still holds afterwards.
+// window's print dialog prints it with its settings as they open (fitted
+// between 1-inch margins, centred), after drawing its page preview, onto
+// the printer's canvas; the memory the process took at its peak (during
+// the first print) and what a print still holds afterwards.
 void PrintCardPicture(benchmark::State& state, TPrinter* printer, const fs::path& folder) {
   QImage card(1011, 638, QImage::Format_RGB888);
   card.fill(QColor(240, 236, 220));
@@ -222,21 +224,31 @@ void PrintCardPicture(benchmark::State& state, TPrinter* printer, const fs::path
   card.save(QString::fromStdString(file), "BMP");
   TPixIO io(nullptr);
   io.LoadFromFile(file);
+  auto print = [&] {
+    TBitmap preview;
+    io.PreviewPrintImage(&preview, 400, 500, printer, 1, 1, 1, 1, ievpCENTER, iehpCENTER, iesFITTOPAGE, 6, 4, 1);
+    printer->BeginDoc();
+    io.PrintImage(printer->Canvas(), 1, 1, 1, 1, ievpCENTER, iehpCENTER, iesFITTOPAGE, 6, 4, 1);
+    printer->EndDoc();
+  };
   const double before = ResidentMB();
   double seconds = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    printer->BeginDoc();
-    io.PrintImage(printer->Canvas(), 1, 1, 1, 1, ievpCENTER, iehpCENTER, iesNORMAL, 0, 0, 1);
-    printer->EndDoc();
+    print();
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  // The first print also sets up the PDF writer and the print system once
+  // a process; a second one shows what a print keeps.
+  const double afterFirst = ResidentMB();
+  print();
   state.counters["s"] = seconds / state.iterations();
   state.counters["dpi"] = printer->Resolution();
   state.counters["peak_MB"] = double(usage.ru_maxrss) / 1e3;
-  state.counters["held_MB"] = ResidentMB() - before;
+  state.counters["first_held_MB"] = afterFirst - before;
+  state.counters["held_MB"] = ResidentMB() - afterFirst;
 }
 
 void BM_CardPictureToFile(benchmark::State& state) {
@@ -249,6 +261,8 @@ void BM_CardPictureToFile(benchmark::State& state) {
 }
 BENCHMARK(BM_CardPictureToFile)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// To the scheduler's 300 dpi queue, or (argument 1200) to a queue whose
+// PPD lays pages out at 1,200 dpi.
 void BM_CardPictureToQueue(benchmark::State& state) {
   BenchFolder folder{"cw_cardpicture_bench"};
   fs::permissions(folder.Path(), fs::perms::all, fs::perm_options::add);
@@ -264,11 +278,19 @@ void BM_CardPictureToQueue(benchmark::State& state) {
     }
     return;
   }
+  std::string queue = "cwpdf";
+  if (state.range(0) == 1200) queue = Trim(Shell("/usr/bin/python3 " + helper + " fine " + (folder / "cups").string()));
   setenv("CUPS_SERVER", (folder / "cups" / "cups.sock").c_str(), 1);
   cupsSetServer(nullptr);
   TPrinter* printer = Printer();
   printer->RefreshPrinters();
-  printer->ChoosePrinter("cwpdf");
+  printer->ChoosePrinter(queue);
+  if (printer->Resolution() != state.range(0)) {
+    state.SkipWithError(("the queue " + queue + " is not at the resolution asked for").c_str());
+    for (auto _ : state) {
+    }
+    return;
+  }
   PrintCardPicture(state, printer, folder.Path());
   state.counters["MB"] = double(printer->LastJobBytes()) / 1e6;
 }
@@ -291,6 +313,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kSecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_CardPictureToQueue", BM_CardPictureToQueue)
+        ->Arg(300)
+        ->Arg(1200)
         ->Iterations(1)
         ->Unit(benchmark::kSecond)
         ->UseRealTime();

@@ -15,7 +15,8 @@ scheduler can only be started by root (as CI runs); `available()` says
 why not otherwise, and the tests that need it skip.
 
 As a program: `privatecups.py start FOLDER` starts it and prints the
-socket; `privatecups.py stop FOLDER` stops it.
+socket; `privatecups.py fine FOLDER` adds the 1,200 dpi queue to it and
+prints the queue's name; `privatecups.py stop FOLDER` stops it.
 """
 import glob
 import os
@@ -30,6 +31,9 @@ REAL_BACKEND = "/usr/lib/cups/backend/cups-pdf"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
 SYSTEM_SERVER_BIN = "/usr/lib/cups"
 QUEUES = ("cwpdf", "cwsecond")
+# A queue added on request (`add_fine_queue`) whose PPD lays pages out at
+# 1,200 dpi, as office laser printers do.
+FINE_QUEUE = "cwfine"
 
 
 def available():
@@ -133,6 +137,12 @@ class PrivateCups:
         self.lpadmin("-d", QUEUES[0])
         return self
 
+    def add_fine_queue(self):
+        """Adds FINE_QUEUE: the PDF queue with 1200dpi as its default resolution."""
+        self.lpadmin("-p", FINE_QUEUE, "-E", "-v", "cups-pdf:/", "-P", PPD,
+                     "-o", "pdftops-renderer-default=pdftocairo", "-o", "Resolution=1200dpi")
+        return FINE_QUEUE
+
     def lpadmin(self, *args):
         subprocess.run(["lpadmin", *args], env=self.env(), check=True, capture_output=True)
 
@@ -199,8 +209,8 @@ class PrivateCups:
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop", "check"):
-        sys.exit("usage: privatecups.py start|stop|check FOLDER")
+    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop", "check", "fine"):
+        sys.exit("usage: privatecups.py start|stop|check|fine FOLDER")
     cups = PrivateCups(sys.argv[2])
     if sys.argv[1] == "check":
         why = available()
@@ -208,6 +218,9 @@ def main():
         sys.exit(0 if why is None else 1)
     if sys.argv[1] == "stop":
         cups.stop()
+        return
+    if sys.argv[1] == "fine":
+        print(cups.add_fine_queue())
         return
     cups.start()
     # The scheduler outlives this program: it is stopped by `stop`.
