@@ -1,0 +1,97 @@
+// A print scheduler of the test's own (privatecups.py) for test programs
+// above the printer's layer: started with the object and stopped when it
+// goes; the client library is pointed at it while a test prints (Use) and
+// back at the run's socket no one listens on afterwards (Leave).
+#pragma once
+
+#include <cups/cups.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/testenv.h"
+
+namespace cwtest {
+
+class PrivateCups {
+ public:
+  PrivateCups() {
+    const char* server = std::getenv("CUPS_SERVER");
+    noSystem_ = server ? server : "";
+    // The scheduler's filters run as another user, who must reach the
+    // folder: not below the run's private one.
+    std::string pattern = "/tmp/cwcups-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      why_ = "no folder for the scheduler";
+      return;
+    }
+    folder_ = pattern;
+    chmod(folder_.c_str(), 0755);
+    why_ = Run("check");
+    if (why_.rfind("ok", 0) != 0) return;
+    const std::string socket = Run("start");
+    started_ = socket.find("cups.sock") != std::string::npos;
+    why_ = started_ ? std::string() : socket;
+  }
+  ~PrivateCups() {
+    if (started_) Run("stop");
+    Leave();
+    std::error_code ignored;
+    if (!folder_.empty() && !std::getenv("CW_KEEP_TEST_FILES")) std::filesystem::remove_all(folder_, ignored);
+  }
+  PrivateCups(const PrivateCups&) = delete;
+  PrivateCups& operator=(const PrivateCups&) = delete;
+
+  bool Started() const { return started_; }
+  // Why it did not start.
+  const std::string& Why() const { return why_; }
+  // Adds the queue that lays pages out at 1,200 dpi; its name.
+  std::string AddFineQueue() {
+    std::string name = Run("fine");
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+    return name;
+  }
+  // The client library reads CUPS_SERVER once; it is told again here.
+  void Use() { Point((std::filesystem::path(folder_) / "cups.sock").string()); }
+  void Leave() { Point(noSystem_); }
+  // The PDF the PDF queue wrote for `job`, once written whole; what went
+  // wrong otherwise.
+  std::string Output(int job) {
+    return Shell("/usr/bin/python3 -c \"import sys; sys.path.insert(0, '" + Helper().parent_path().string() +
+                 "'); import privatecups as p; print(p.PrivateCups('" + folder_ + "').wait_output(" +
+                 std::to_string(job) + "), end='')\" 2>&1");
+  }
+
+  static std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+      pclose(pipe);
+    }
+    return out;
+  }
+
+ private:
+  static std::filesystem::path Helper() {
+    return (DataPath("") / ".." / "support" / "privatecups.py").lexically_normal();
+  }
+  static void Point(const std::string& server) {
+    setenv("CUPS_SERVER", server.c_str(), 1);
+    cupsSetServer(nullptr);
+  }
+  std::string Run(const std::string& command) {
+    return Shell("/usr/bin/python3 " + Helper().string() + " " + command + " " + folder_ + " 2>&1");
+  }
+
+  std::string folder_;
+  std::string noSystem_;  // the run's socket no one listens on (testenv.cpp)
+  std::string why_;
+  bool started_ = false;
+};
+
+}  // namespace cwtest
