@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,26 +43,6 @@ void WriteCard(int w, int h, bool oneBit) {
   card.GetCanvas()->Brush->Color = oneBit ? clWhite : TColor(0xF0E0C0);
   card.GetCanvas()->FillRect(Rect(w / 2, 0, w, h));
   card.SaveToFile(SingleCardPicturePath());
-}
-
-// One line of `pdfimages -list` for each image: width, height, bits.
-struct TListedImage {
-  int Width = 0, Height = 0, Bits = 0;
-};
-std::vector<TListedImage> ListImages(const std::string& pdf) {
-  const std::string list = cwtest::PrivateCups::Shell("pdfimages -list '" + pdf + "' 2>/dev/null");
-  std::vector<TListedImage> images;
-  std::istringstream lines(list);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    int page = 0, num = 0;
-    std::string type, color, comp;
-    TListedImage image;
-    if (fields >> page >> num >> type >> image.Width >> image.Height >> color >> comp >> image.Bits)
-      images.push_back(image);
-  }
-  return images;
 }
 
 class PrintPicToQueue : public ::testing::Test {
@@ -151,7 +130,7 @@ TEST_F(PrintPicToQueue, TheCardReachesAFineQueueAsOneImageOfItsOwnPixels) {
     EXPECT_LT(Printer()->LastJobBytes(), 200000);
     const std::string out = cups_->Output(sentJob);
     ASSERT_TRUE(std::filesystem::exists(out)) << out;
-    const std::vector<TListedImage> images = ListImages(out);
+    const std::vector<pdftest::ListedImage> images = pdftest::ListImages(out);
     ASSERT_EQ(images.size(), 1u) << out;
     EXPECT_EQ(images[0].Width, card.W);
     EXPECT_EQ(images[0].Height, card.H);

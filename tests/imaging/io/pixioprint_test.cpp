@@ -15,6 +15,7 @@
 #include "imaging/core/ieview.h"
 #include "imaging/io/pixio.h"
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/inktarget.h"
 #include "platform/report/pdftest_support.h"
 #include "platform/report/printers.h"
 #include "support/testenv.h"
@@ -284,6 +285,108 @@ TEST_F(PrintToPdf, EverySizeModeAndPositionLandsWithinHalfAMillimetre) {
     EXPECT_NEAR(pdftest::PixelsToMm(r.width(), kDpi), w * 25.4, 0.5) << what;
     EXPECT_NEAR(pdftest::PixelsToMm(r.height(), kDpi), h * 25.4, 0.5) << what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintToPdf, APrinterTakesThePictureWholeAtItsOwnPixelsInEveryLayout) {
+  // 1-bit and 24-bit pictures of 100 x 50 pixels at 100 DPI on 60 x 90 mm
+  // paper with 0.3-inch margins; specified size 0.8 x 1.2 inches; centred.
+  TPixIO colour(nullptr), bits(nullptr);
+  Solid(colour, 100, 50, TRGB{0, 0, 0}, 100);
+  bits.IEBitmap->Allocate(100, 50, ie1g);
+  bits.IEBitmap->Fill(0);
+  bits.IOParams->DPIX = bits.IOParams->DPIY = 100;
+  const double pageW = 60 / 25.4, pageH = 90 / 25.4, m = 0.3;
+  const double areaW = pageW - 2 * m, areaH = pageH - 2 * m;
+  struct Case {
+    TPixIO* io;
+    TIESize size;
+    double w, h;  // inches
+  };
+  const Case cases[] = {
+      {&colour, iesNORMAL, 1, 0.5},          {&colour, iesFITTOPAGE, areaW, areaW / 2},
+      {&colour, iesFITTOPAGESTRETCH, areaW, areaH}, {&colour, iesSPECIFIEDSIZE, 0.8, 1.2},
+      {&bits, iesNORMAL, 1, 0.5},            {&bits, iesFITTOPAGE, areaW, areaW / 2},
+      {&bits, iesFITTOPAGESTRETCH, areaW, areaH},   {&bits, iesSPECIFIEDSIZE, 0.8, 1.2},
+  };
+  TPrinter* printer = Printer();
+  printer->SetPaperSize(60, 90);
+  TInkTarget::ResetAreasMade();
+  printer->BeginDoc();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    if (i) printer->NewPage();
+    ASSERT_TRUE(cases[i].io->PrintImage(printer->Canvas(), m, m, m, m, ievpCENTER, iehpCENTER, cases[i].size, 0.8,
+                                        1.2, 1));
+  }
+  printer->EndDoc();
+  printer->SetPaperSize(210, 297);
+  // No page image at the printer's resolution was made for any of them.
+  EXPECT_EQ(TInkTarget::AreasMade(), 0);
+
+  const std::string pdf = dir.file("picture.pdf");
+  const std::vector<pdftest::ListedImage> images = pdftest::ListImages(pdf);
+  ASSERT_EQ(images.size(), std::size(cases));
+  constexpr int kDpi = 50;
+  const auto pages = pdftest::RenderPdf(pdf, kDpi);
+  ASSERT_EQ(pages.size(), std::size(cases));
+  const double dot = 25.4 / kDpi;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const bool oneBit = c.io == &bits;
+    SCOPED_TRACE(testing::Message() << (oneBit ? "1-bit" : "24-bit") << " picture, size mode " << c.size);
+    EXPECT_EQ(images[i].Page, int(i) + 1);
+    EXPECT_EQ(images[i].Width, 100);
+    EXPECT_EQ(images[i].Height, 50);
+    EXPECT_EQ(images[i].Bits, oneBit ? 1 : 8);
+    // Where the layout puts it, within two dots of the page read back.
+    const QRect r = pdftest::FirstDarkRect(pages[i]);
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_NEAR(pdftest::PixelsToMm(r.left(), kDpi), (m + (areaW - c.w) / 2) * 25.4, 2 * dot);
+    EXPECT_NEAR(pdftest::PixelsToMm(r.top(), kDpi), (m + (areaH - c.h) / 2) * 25.4, 2 * dot);
+    EXPECT_NEAR(pdftest::PixelsToMm(r.width(), kDpi), c.w * 25.4, 2 * dot);
+    EXPECT_NEAR(pdftest::PixelsToMm(r.height(), kDpi), c.h * 25.4, 2 * dot);
+  }
+}
+
+TEST_F(PrintToPdf, GammaAndFilterOnPrintKeepTheirMeaningOnAPrinter) {
+  TPrinter* printer = Printer();
+  // Gamma 2 lightens the printed copy (64 to 128), never the picture.
+  TPixIO colour(nullptr);
+  Solid(colour, 20, 10, TRGB{64, 64, 64}, 100);
+  // A 1-bit picture of 1-pixel squares shrunk to 30 x 30 printer dots:
+  // FilterOnPrint prints the grey share of each dot's pixels, without it
+  // the device gets the picture's own pixels.
+  TPixIO filtered(nullptr), plain(nullptr);
+  for (TPixIO* io : {&filtered, &plain}) {
+    io->IEBitmap->Allocate(64, 64, ie1g);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) io->IEBitmap->SetPixels_ie1g(x, y, (x + y) % 2 == 0);
+  }
+  plain.FilterOnPrint = false;
+  TInkTarget::ResetAreasMade();
+  printer->BeginDoc();
+  ASSERT_TRUE(colour.PrintImagePos(printer->Canvas(), 0.5, 0.5, 1, 0.5, 2));
+  ASSERT_TRUE(filtered.PrintImagePos(printer->Canvas(), 0.5, 1.5, 0.1, 0.1, 1));
+  ASSERT_TRUE(plain.PrintImagePos(printer->Canvas(), 1, 1.5, 0.1, 0.1, 1));
+  printer->EndDoc();
+  EXPECT_EQ(TInkTarget::AreasMade(), 0);
+  EXPECT_EQ(colour.IEBitmap->GetPixels_ie24RGB(5, 5).r, 64);
+
+  const std::string pdf = dir.file("picture.pdf");
+  const std::vector<pdftest::ListedImage> listed = pdftest::ListImages(pdf);
+  const std::vector<QImage> images = pdftest::ExtractImages(pdf);
+  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(images.size(), 3u);
+  EXPECT_EQ(images[0].size(), QSize(20, 10));
+  EXPECT_EQ(images[0].pixelColor(7, 3), QColor(128, 128, 128));
+  EXPECT_EQ(images[1].size(), QSize(30, 30));
+  EXPECT_EQ(listed[1].Bits, 8);
+  EXPECT_NEAR(qGray(images[1].pixel(15, 15)), 128, 8);
+  EXPECT_EQ(images[2].size(), QSize(64, 64));
+  EXPECT_EQ(listed[2].Bits, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,5 +62,39 @@ inline int DarkRunsDown(const QImage& image, int x) {
 }
 
 inline double PixelsToMm(double pixels, int dpi) { return pixels * 25.4 / dpi; }
+
+// An image a PDF holds, as `pdfimages -list` tells it: its page (from 1),
+// its own pixel size and its bits per component.
+struct ListedImage {
+  int Page = 0, Width = 0, Height = 0, Bits = 0;
+};
+inline std::vector<ListedImage> ListImages(const std::string& pdf) {
+  QProcess list;
+  list.start("pdfimages", {"-list", QString::fromStdString(pdf)});
+  list.waitForFinished(-1);
+  std::vector<ListedImage> images;
+  for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> f = line.simplified().split(' ');
+    // page num type width height color comp bpc ...
+    bool number = false;
+    if (f.size() < 8 || (f[0].toInt(&number), !number)) continue;
+    images.push_back({f[0].toInt(), f[3].toInt(), f[4].toInt(), f[7].toInt()});
+  }
+  return images;
+}
+
+// The images a PDF holds at their own pixels, in the order listed.
+inline std::vector<QImage> ExtractImages(const std::string& pdf) {
+  const std::filesystem::path prefix = std::filesystem::path(pdf).replace_extension("").string() + "_images";
+  QProcess::execute("pdfimages", {"-png", QString::fromStdString(pdf), QString::fromStdString(prefix.string())});
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(prefix.parent_path()))
+    if (entry.path().extension() == ".png" && entry.path().stem().string().rfind(prefix.stem().string() + "-", 0) == 0)
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<QImage> images;
+  for (const auto& f : files) images.push_back(QImage(QString::fromStdString(f.string())));
+  return images;
+}
 
 }  // namespace pdftest
