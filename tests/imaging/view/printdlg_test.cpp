@@ -17,6 +17,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/dialogs/commdlg.h"
+#include "platform/graphics/inktarget.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
@@ -263,6 +264,7 @@ TEST_F(PrintDialogs, SelectableUnitsConvertTheEdits) {
 }
 
 TEST_F(PrintDialogs, PrinterSetupThenOkPrintsTheLaidOutPicture) {
+  TInkTarget::ResetAreasMade();
   EXPECT_TRUE(RunDialog(mrOk, [&](Tfieprnform2* f) {
     dialogs.AnswerDialog([](TCommonDialog*) { return false; });
     Click(f->Button4);
@@ -286,6 +288,13 @@ TEST_F(PrintDialogs, PrinterSetupThenOkPrintsTheLaidOutPicture) {
   EXPECT_NEAR(pdftest::PixelsToMm(r.top(), 100), 25.4, 0.5);
   EXPECT_NEAR(pdftest::PixelsToMm(r.width(), 100), 3 * 25.4, 0.5);
   EXPECT_NEAR(pdftest::PixelsToMm(r.height(), 100), 2 * 25.4, 0.5);
+  // The page holds the picture's own 300 x 200 pixels, drawn through no
+  // page image.
+  const std::vector<pdftest::ListedImage> images = pdftest::ListImages(dir.file("print.pdf"));
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].Width, 300);
+  EXPECT_EQ(images[0].Height, 200);
+  EXPECT_EQ(TInkTarget::AreasMade(), 0);
 }
 
 TEST_F(PrintDialogs, MaximisedFormPrintsWithoutClosingAndClosesWithOk) {
