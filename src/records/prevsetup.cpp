@@ -3,6 +3,7 @@
 
 #include "designer/mainshared.h"
 #include "platform/controls/dialogs.h"
+#include "platform/report/printers.h"
 #include "platform/runtime/kernel.h"
 #include "platform/runtime/sysutils.h"
 #include "records/barcodenotes.h"
@@ -13,12 +14,18 @@ namespace {
 const char kRangeCaption[] = "打印范围设置    ";
 
 // The system's page setup over the default printer's device mode, opened
-// with the window's page; fills `result` and returns true on OK.
+// with the window's page for the printer the next print goes to; fills
+// `result` and returns true on OK.
 bool RunPageSetup(TPrevForm* form, TQRPageSetup& result) {
   PAGESETUPDLG request;
   request.hwndOwner = form->GetHandle();
   request.Flags = PSD_RETURNDEFAULT;
   if (!PageSetupDlg(&request) || request.hDevMode == 0) return false;
+  // The default printer's names give way to the printer chosen in
+  // 打印机设置.
+  if (request.hDevNames) GlobalFree(request.hDevNames);
+  TPrinter* printer = Printer();
+  request.hDevNames = DeviceNames(printer->Printers()->Get(printer->TargetIndex()));
   auto* mode = static_cast<DEVMODEA*>(GlobalLock(request.hDevMode));
   const bool ownSize = form->SetupPaperSize == kPageSetupOwnSize;
   mode->dmPaperSize = int16_t(ownSize ? DMPAPER_USER : form->SetupPaperSize);

@@ -18,6 +18,7 @@
 #include "platform/db/dbtest_support.h"
 #include "platform/graphics/fonts.h"
 #include "platform/report/pdftest_support.h"
+#include "platform/report/printers.h"
 #include "platform/runtime/kernel.h"
 #include "platform/report/qreportctrls.h"
 #include "platform/controls/qt_input.h"
@@ -26,6 +27,7 @@
 #include "records/dbpicsu.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
+#include "support/privatecups.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -379,6 +381,51 @@ TEST_F(PreviewWindow, PageSetupOpensOnTheReportsPageAndKeepsHundredths) {
   EXPECT_EQ(form->SetupPaperSize, kPageSetupOwnSize);
   EXPECT_EQ(Status(), "第1页共" + std::to_string(report->PageCount()) + "页");
   EXPECT_GT(report->QRPrinter->PageCount(), 10);
+}
+
+// The page setup is for the printer the next print goes to: the one chosen
+// in 打印机设置, else the default queue (a print scheduler of the test's
+// own, two queues), else the PDF file.
+class PreviewWindowOnQueues : public PreviewWindow {
+ protected:
+  static void SetUpTestSuite() { cups_ = new cwtest::PrivateCups; }
+  static void TearDownTestSuite() {
+    delete cups_;
+    cups_ = nullptr;
+  }
+  void SetUp() override {
+    if (!cups_->Started()) GTEST_SKIP() << "no private print scheduler: " << cups_->Why();
+    PreviewWindow::SetUp();
+    cups_->Use();
+    unsetenv("CW_PRINTER_PDF");
+    Printer()->RefreshPrinters();
+  }
+  void TearDown() override {
+    Printer()->ChoosePrinter("");
+    cups_->Leave();
+    Printer()->RefreshPrinters();
+  }
+  static inline cwtest::PrivateCups* cups_ = nullptr;
+};
+
+TEST_F(PreviewWindowOnQueues, PageSetupIsForThePrinterTheNextPrintGoesTo) {
+  const struct {
+    const char* chosen;  // "" for none
+    const char* shown;
+  } cases[] = {{"", "cwpdf"}, {"cwsecond", "cwsecond"}, {"PDF", "PDF"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    Printer()->ChoosePrinter(c.chosen);
+    std::string shown;
+    AnswerPageSetup([&](TPageSetupDialog* d) {
+      shown = d->PrinterName;
+      // Opened on the report's own page all the same.
+      EXPECT_EQ(d->PaperSize, DMPAPER_A4);
+    });
+    Press(form->BSetPaper);
+    EXPECT_EQ(program.dialogs.Pending(), 0u);
+    EXPECT_EQ(shown, c.shown);
+  }
 }
 
 // The page pictures of the report, each read back.

@@ -239,29 +239,41 @@ void LoadDevMode(HGLOBAL handle, TPageSetupDialog& page) {
   GlobalUnlock(handle);
 }
 
-HGLOBAL MakeDevNames(const std::string& device) {
-  const size_t offset = sizeof(DEVNAMES);
-  // Empty driver and output names around the device name.
-  HGLOBAL handle = GlobalAlloc(GHND, offset + 1 + device.size() + 1 + 1);
-  if (handle == 0) return 0;
-  auto* names = static_cast<uint8_t*>(GlobalLock(handle));
-  DEVNAMES head{uint16_t(offset), uint16_t(offset + 1), uint16_t(offset + 1 + device.size() + 1), 1};
-  std::memcpy(names, &head, sizeof head);
-  std::memcpy(names + offset + 1, device.data(), device.size());
-  GlobalUnlock(handle);
-  return handle;
+// The device a caller's device names, else its device mode, name; empty
+// when neither does.
+std::string NamedDevice(HGLOBAL names, HGLOBAL mode) {
+  std::string device;
+  const size_t size = names ? GlobalSize(names) : 0;
+  if (size > sizeof(DEVNAMES)) {
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(names));
+    DEVNAMES head;
+    std::memcpy(&head, bytes, sizeof head);
+    for (size_t i = head.wDeviceOffset; i < size && bytes[i] != 0; ++i) device += char(bytes[i]);
+    GlobalUnlock(names);
+  }
+  if (device.empty() && mode && GlobalSize(mode) >= sizeof(DEVMODEA)) {
+    const auto* m = static_cast<const DEVMODEA*>(GlobalLock(mode));
+    device.assign(m->dmDeviceName, strnlen(m->dmDeviceName, sizeof m->dmDeviceName));
+    GlobalUnlock(mode);
+  }
+  return device;
 }
 
 }  // namespace
 
 namespace {
 
-// The default printer's name and paper; the PDF output's (A4) when no
-// printer is installed or the printer object prints only to a file.
-void FillDefaultPage(TPageSetupDialog& page) {
-  QPrinterInfo printer = std::getenv("CW_PRINTER_PDF") ? QPrinterInfo() : QPrinterInfo::defaultPrinter();
+// The name and paper of printer `name`, or of the default printer when
+// none is named; the PDF output's (A4) when no printer is installed or the
+// printer object prints only to a file. A named printer the print system
+// does not know keeps its name, on A4.
+void FillPrinterPage(TPageSetupDialog& page, const std::string& name = std::string()) {
+  const bool fileOnly = std::getenv("CW_PRINTER_PDF") || name == "PDF";
+  QPrinterInfo printer = fileOnly        ? QPrinterInfo()
+                         : name.empty() ? QPrinterInfo::defaultPrinter()
+                                        : QPrinterInfo::printerInfo(QString::fromStdString(name));
   if (printer.isNull()) {
-    page.PrinterName = "PDF";
+    page.PrinterName = name.empty() ? "PDF" : name;
     page.SetPaper(DMPAPER_A4);
     return;
   }
@@ -275,19 +287,35 @@ void FillDefaultPage(TPageSetupDialog& page) {
 
 }  // namespace
 
+HGLOBAL DeviceNames(const std::string& device) {
+  const size_t offset = sizeof(DEVNAMES);
+  // Empty driver and output names around the device name.
+  HGLOBAL handle = GlobalAlloc(GHND, offset + 1 + device.size() + 1 + 1);
+  if (handle == 0) return 0;
+  auto* names = static_cast<uint8_t*>(GlobalLock(handle));
+  DEVNAMES head{uint16_t(offset), uint16_t(offset + 1), uint16_t(offset + 1 + device.size() + 1), 1};
+  std::memcpy(names, &head, sizeof head);
+  std::memcpy(names + offset + 1, device.data(), device.size());
+  GlobalUnlock(handle);
+  return handle;
+}
+
 bool PageSetupDlg(PAGESETUPDLG* request) {
   if (request == nullptr || request->lStructSize != sizeof(PAGESETUPDLG)) return false;
   TPageSetupDialog page(nullptr);
-  FillDefaultPage(page);
   if (request->Flags & PSD_RETURNDEFAULT) {
+    FillPrinterPage(page);
     if (request->hDevMode != 0 || request->hDevNames != 0) return false;
     HGLOBAL mode = 0;
     if (!StoreDevMode(mode, page)) return false;
     request->hDevMode = mode;
-    request->hDevNames = MakeDevNames(page.PrinterName);
+    request->hDevNames = DeviceNames(page.PrinterName);
     return true;
   }
   const bool inches = request->Flags & PSD_INTHOUSANDTHSOFINCHES;
+  // The page is set up for the printer the caller names (its device
+  // names, else its device mode), else for the default one.
+  FillPrinterPage(page, NamedDevice(request->hDevNames, request->hDevMode));
   LoadDevMode(request->hDevMode, page);
   if (request->Flags & PSD_MARGINS) {
     page.MarginLeft = FromRequestUnit(request->rtMargin.Left, inches);
@@ -297,7 +325,7 @@ bool PageSetupDlg(PAGESETUPDLG* request) {
   }
   if (!page.Execute()) return false;
   if (!StoreDevMode(request->hDevMode, page)) return false;
-  if (request->hDevNames == 0) request->hDevNames = MakeDevNames(page.PrinterName);
+  if (request->hDevNames == 0) request->hDevNames = DeviceNames(page.PrinterName);
   const bool landscape = page.Orientation == DMORIENT_LANDSCAPE;
   request->ptPaperSize = {ToRequestUnit(landscape ? page.PaperLength : page.PaperWidth, inches),
                           ToRequestUnit(landscape ? page.PaperWidth : page.PaperLength, inches)};

@@ -203,13 +203,16 @@ struct PAGESETUPDLG {
   TRect rtMargin;  // Left, Top, Right, Bottom
 };
 
-// The page setup dialog over the default printer (or the PDF output when
+// The page setup dialog for the printer the request's device names (else
+// its device mode) name, else the default printer (or the PDF output when
 // no printer is installed). With PSD_RETURNDEFAULT nothing is shown: a new
 // device mode and device names of the default printer are returned (both
 // handles must be 0 on entry). Lengths are in hundredths of a millimetre
 // unless PSD_INTHOUSANDTHSOFINCHES is set. False when cancelled or when the
 // request is malformed.
 bool PageSetupDlg(PAGESETUPDLG* request);
+// A new device-names block naming printer `device` (0 when out of memory).
+HGLOBAL DeviceNames(const std::string& device);
 
 class TPageSetupDialog : public TCommonDialog {
  public:

@@ -1,6 +1,6 @@
-// The page setup dialog: the paper, the orientation and the four margins,
-// in millimetres with hundredths, in the program's own language. It is a
-// dialog of its own because the toolkit's page setup only works on system
+// The page setup dialog: the printer it is for, the paper, the orientation
+// and the four margins in millimetres with hundredths, in the program's own
+// language. It is a dialog of its own because the toolkit's page setup only works on system
 // printers, and the program also sets up pages for its PDF files.
 #include <QComboBox>
 #include <QDialog>
@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -52,6 +53,11 @@ bool TPageSetupDialog::RunPlatformDialog() {
   dialog.setObjectName("PageSetup");
   dialog.setWindowTitle(QString::fromStdString(DialogCaption()));
   auto* layout = new QVBoxLayout(&dialog);
+  // The printer the page is set up for.
+  auto* printer = new QLabel(QString::fromStdString("打印机：" + (PrinterName.empty() ? std::string("PDF") : PrinterName)),
+                             &dialog);
+  printer->setObjectName("Printer");
+  layout->addWidget(printer);
 
   auto* paperGroup = new QGroupBox("纸张", &dialog);
   auto* paperForm = new QFormLayout(paperGroup);

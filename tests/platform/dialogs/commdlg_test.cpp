@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QPushButton>
@@ -401,6 +402,52 @@ TEST(PageSetup, DialogShowsTheRequestAndGivesBackTheChoice) {
   GlobalFree(request.hDevNames);
 }
 
+// The page is set up for the printer the caller names: by its device
+// names, else by its device mode; a printer the print system does not
+// know keeps its name, on A4.
+TEST(PageSetup, IsForThePrinterTheRequestNames) {
+  TScriptedDialogs dialogs;
+  std::string shown;
+  int paper = 0;
+  dialogs.AnswerDialog([&](TCommonDialog* d) {
+    shown = static_cast<TPageSetupDialog*>(d)->PrinterName;
+    paper = static_cast<TPageSetupDialog*>(d)->PaperSize;
+    return true;
+  });
+  PAGESETUPDLG request;
+  request.hDevNames = DeviceNames("办公室激光打印机-第二台-一千二百点每英寸");
+  ASSERT_TRUE(PageSetupDlg(&request));
+  EXPECT_EQ(shown, "办公室激光打印机-第二台-一千二百点每英寸");
+  EXPECT_EQ(paper, DMPAPER_A4);
+  // The caller's names stay its own; the device mode made names the
+  // printer as far as it holds.
+  const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(request.hDevMode));
+  EXPECT_EQ(std::string("办公室激光打印机-第二台-一千二百点每英寸").rfind(mode->dmDeviceName, 0), 0u);
+  GlobalUnlock(request.hDevMode);
+  GlobalFree(request.hDevNames);
+  request.hDevNames = 0;
+
+  dialogs.AnswerDialog([&](TCommonDialog* d) {
+    shown = static_cast<TPageSetupDialog*>(d)->PrinterName;
+    return true;
+  });
+  ASSERT_TRUE(PageSetupDlg(&request));  // the device mode names it now
+  EXPECT_EQ(shown.substr(0, 6), "办公");
+  GlobalFree(request.hDevMode);
+  GlobalFree(request.hDevNames);
+
+  // Named by neither: the default printer, here the PDF output.
+  PAGESETUPDLG plain;
+  dialogs.AnswerDialog([&](TCommonDialog* d) {
+    shown = static_cast<TPageSetupDialog*>(d)->PrinterName;
+    return true;
+  });
+  ASSERT_TRUE(PageSetupDlg(&plain));
+  EXPECT_EQ(shown, "PDF");
+  GlobalFree(plain.hDevMode);
+  GlobalFree(plain.hDevNames);
+}
+
 TEST(PageSetup, ThousandthsOfInchesConvertBothWays) {
   TScriptedDialogs dialogs;
   PAGESETUPDLG request;
@@ -494,6 +541,7 @@ TEST(PageSetup, OwnDialogShowsThePageAndTakesTypedMarginsAndAChosenPaper) {
       {"as it opens",
        [](QDialog* d) {
          EXPECT_EQ(d->windowTitle(), "页面设置");
+         EXPECT_EQ(Part<QLabel>(d, "Printer")->text().toStdString(), "打印机：cwsecond");
          EXPECT_EQ(Part<QComboBox>(d, "Paper")->currentText().toStdString(), "Legal  (215.9 x 355.6 mm)");
          EXPECT_FALSE(Part<QDoubleSpinBox>(d, "PaperWidth")->isEnabled());
          EXPECT_EQ(Part<QDoubleSpinBox>(d, "MarginTop")->value(), 12.7);
@@ -533,6 +581,7 @@ TEST(PageSetup, OwnDialogShowsThePageAndTakesTypedMarginsAndAChosenPaper) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
     TPageSetupDialog page(nullptr);
+    page.PrinterName = "cwsecond";
     page.SetPaper(DMPAPER_LEGAL);
     page.Orientation = DMORIENT_LANDSCAPE;
     page.MarginLeft = 1000, page.MarginTop = 1270, page.MarginRight = 1500, page.MarginBottom = 2000;
