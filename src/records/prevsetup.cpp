@@ -21,8 +21,8 @@ bool RunPageSetup(TPrevForm* form, TQRPageSetup& result) {
   request.hwndOwner = form->GetHandle();
   request.Flags = PSD_RETURNDEFAULT;
   if (!PageSetupDlg(&request) || request.hDevMode == 0) return false;
-  // The default printer's names give way to the printer chosen in
-  // 打印机设置.
+  // The default printer's names give way to the printer the next print
+  // goes to (the one chosen in 打印机设置, else the default).
   if (request.hDevNames) GlobalFree(request.hDevNames);
   TPrinter* printer = Printer();
   request.hDevNames = DeviceNames(printer->Printers()->Get(printer->TargetIndex()));

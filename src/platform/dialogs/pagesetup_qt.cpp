@@ -1,7 +1,8 @@
 // The page setup dialog: the printer it is for, the paper, the orientation
 // and the four margins in millimetres with hundredths, in the program's own
-// language. It is a dialog of its own because the toolkit's page setup only works on system
-// printers, and the program also sets up pages for its PDF files.
+// language. It is a dialog of its own because the toolkit's page setup only
+// works on system printers, and the program also sets up pages for its PDF
+// files.
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -54,8 +55,8 @@ bool TPageSetupDialog::RunPlatformDialog() {
   dialog.setWindowTitle(QString::fromStdString(DialogCaption()));
   auto* layout = new QVBoxLayout(&dialog);
   // The printer the page is set up for.
-  auto* printer = new QLabel(QString::fromStdString("打印机：" + (PrinterName.empty() ? std::string("PDF") : PrinterName)),
-                             &dialog);
+  const std::string printerName = PrinterName.empty() ? std::string("PDF") : PrinterName;
+  auto* printer = new QLabel(QString::fromStdString("打印机：" + printerName), &dialog);
   printer->setObjectName("Printer");
   layout->addWidget(printer);
 
