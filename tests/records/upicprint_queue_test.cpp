@@ -10,11 +10,14 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "designer/cardprogram.h"
+#include "imaging/core/ieview.h"
+#include "imaging/view/pixview.h"
 #include "imaging/view/printdlg.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
@@ -72,15 +75,16 @@ class PrintPicToQueue : public ::testing::Test {
     std::filesystem::remove(SingleCardPicturePath());
   }
 
-  // 打印 from the window's file menu, then the dialog's print button, as
-  // the dialog opens.
-  void PrintFromTheWindow(TFormPrintPic* form) {
+  // 打印 from the window's file menu, then in the print dialog `layout`
+  // acts on it (settings chosen by the user) before its print button.
+  void PrintFromTheWindow(TFormPrintPic* form, const std::function<void(Tfieprnform2*)>& layout) {
     bool shown = false;
     program.dialogs.AnswerModal(mrOk, [&](TCustomForm* dialog) {
       auto* print = dynamic_cast<Tfieprnform2*>(dialog);
       ASSERT_NE(print, nullptr);
       shown = true;
       Settle();
+      layout(print);
       WindowClick(print->Button1, {10, 10});
       Settle();
     });
@@ -105,21 +109,37 @@ class PrintPicToQueue : public ::testing::Test {
 
 TEST_F(PrintPicToQueue, TheCardReachesAFineQueueAsOneImageOfItsOwnPixels) {
   ASSERT_EQ(fine_, "cwfine");
+  // A4 with the dialog's 1-inch margins, in millimetres.
+  constexpr double kMargin = 25.4, kAreaW = 210 - 2 * kMargin, kAreaH = 297 - 2 * kMargin;
+  enum TSizeMode { Normal, Fit, Stretch, Specified };
   const struct {
     int W, H;
     bool OneBit;
-  } cards[] = {{160, 100, false}, {120, 90, true}};
-  for (const auto& card : cards) {
-    SCOPED_TRACE(card.OneBit ? "1-bit card" : "24-bit card");
-    WriteCard(card.W, card.H, card.OneBit);
+    TSizeMode Size;
+    int Position;  // the dialog's position button, 1 (top left) to 9
+  } cases[] = {
+      {160, 100, false, Fit, 5},       {120, 90, true, Fit, 5},  {160, 100, false, Normal, 1},
+      {160, 100, false, Stretch, 5}, {160, 100, false, Specified, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.OneBit ? "1-bit" : "24-bit") << " card, size mode " << int(c.Size));
+    WriteCard(c.W, c.H, c.OneBit);
     auto* form = FormPrintPic = MakeForm<TFormPrintPic>(Application);
     program.Keep(form);
     form->Show();
     Settle();
     ASSERT_EQ(Printer()->Resolution(), 1200);
+    // The card's own resolution; one it does not name is the screen's.
+    const int pictureDpi = form->PixView1->GetDPIX() > 0 ? form->PixView1->GetDPIX()
+                           : gSystemDPIX > 0             ? gSystemDPIX
+                                                         : 96;
     TInkTarget::ResetAreasMade();
     sentJob = 0;
-    PrintFromTheWindow(form);
+    PrintFromTheWindow(form, [&](Tfieprnform2* dialog) {
+      cwtest::ChooseByKeys(dialog->ComboBox1, int(c.Size));
+      WindowClick(dialog->Positions[size_t(c.Position)], {5, 5});
+      Settle();
+    });
     form->Close();
     Settle();
     // Nothing was drawn through a page image, at any resolution.
@@ -132,26 +152,33 @@ TEST_F(PrintPicToQueue, TheCardReachesAFineQueueAsOneImageOfItsOwnPixels) {
     ASSERT_TRUE(std::filesystem::exists(out)) << out;
     const std::vector<pdftest::ListedImage> images = pdftest::ListImages(out);
     ASSERT_EQ(images.size(), 1u) << out;
-    EXPECT_EQ(images[0].Width, card.W);
-    EXPECT_EQ(images[0].Height, card.H);
-    EXPECT_EQ(images[0].Bits, card.OneBit ? 1 : 8);
+    EXPECT_EQ(images[0].Width, c.W);
+    EXPECT_EQ(images[0].Height, c.H);
+    EXPECT_EQ(images[0].Bits, c.OneBit ? 1 : 8);
 
-    // Fitted and centred between the dialog's 1-inch margins on A4: the
-    // width limits.
+    // Where the layout puts it, within two dots of the page read back.
+    double w = 0, h = 0;
+    switch (c.Size) {
+      case Normal: w = c.W * 25.4 / pictureDpi, h = c.H * 25.4 / pictureDpi; break;
+      case Fit: w = kAreaW, h = kAreaW * c.H / c.W; break;
+      case Stretch: w = kAreaW, h = kAreaH; break;
+      case Specified: w = 6 * 25.4, h = 4 * 25.4; break;  // the dialog's 6 x 4 inches
+    }
+    const int column = (c.Position - 1) % 3, row = (c.Position - 1) / 3;
+    const double x = kMargin + (kAreaW - w) * column / 2, y = kMargin + (kAreaH - h) * row / 2;
     constexpr int kDpi = 30;
     const auto pages = pdftest::RenderPdf(out, kDpi);
     ASSERT_EQ(pages.size(), 1u);
-    const QRect box = pdftest::FirstRectWhere(pages[0], [](const QImage& im, int x, int y) {
-      return qGray(im.pixel(x, y)) < 200;
+    const QRect box = pdftest::FirstRectWhere(pages[0], [](const QImage& im, int px, int py) {
+      return qGray(im.pixel(px, py)) < 200;
     });
     ASSERT_FALSE(box.isEmpty());
-    const double wMm = 210 - 2 * 25.4, hMm = wMm * card.H / card.W;
     const double dot = 25.4 / kDpi;
-    EXPECT_NEAR(pdftest::PixelsToMm(box.left(), kDpi), 25.4, 2 * dot);
-    EXPECT_NEAR(pdftest::PixelsToMm(box.top(), kDpi), 25.4 + (297 - 2 * 25.4 - hMm) / 2, 2 * dot);
+    EXPECT_NEAR(pdftest::PixelsToMm(box.left(), kDpi), x, 2 * dot);
+    EXPECT_NEAR(pdftest::PixelsToMm(box.top(), kDpi), y, 2 * dot);
     // The dark half of the card, and the card's height.
-    EXPECT_NEAR(pdftest::PixelsToMm(box.width(), kDpi), wMm / 2, 2 * dot);
-    EXPECT_NEAR(pdftest::PixelsToMm(box.height(), kDpi), hMm, 2 * dot);
+    EXPECT_NEAR(pdftest::PixelsToMm(box.width(), kDpi), w / 2, 2 * dot);
+    EXPECT_NEAR(pdftest::PixelsToMm(box.height(), kDpi), h, 2 * dot);
   }
 }
 
