@@ -89,14 +89,15 @@ bool TPixIO::PrintImagePosEx(TCanvas* Canvas, int DpiX, int DpiY, double X, doub
   if (Canvas->TakesWholePictures()) {
     // A printer's page takes the copy as one picture at its own pixels and
     // scales it itself. A 1-bit picture shrunk with FilterOnPrint goes as
-    // the grey reduction to the device rectangle that the tiles would draw.
+    // the grey reduction the tiles would draw, along the sides that shrink
+    // (so never larger than the picture); the device enlarges the others.
     TBitmap copy;
     IEBitmap->CopyToTBitmap(&copy);
     if (gamma) ApplyGamma(copy, Gamma);
     if (FilterOnPrint && format == ie1g && (w < copy.GetWidth() || h < copy.GetHeight())) {
       TBitmap reduced;
       reduced.SetPixelFormat(pf24bit);
-      reduced.SetSize(w, h);
+      reduced.SetSize(std::min(w, copy.GetWidth()), std::min(h, copy.GetHeight()));
       _SubResample1bitFiltered(&copy, 0, 0, copy.GetWidth() - 1, copy.GetHeight() - 1, &reduced);
       if (Canvas->PlaceWholePicture(Rect(x, y, x + w, y + h), &reduced)) return true;
     } else if (Canvas->PlaceWholePicture(Rect(x, y, x + w, y + h), &copy)) {

@@ -371,6 +371,9 @@ TEST_F(PrintToPdf, GammaAndFilterOnPrintKeepTheirMeaningOnAPrinter) {
   ASSERT_TRUE(colour.PrintImagePos(printer->Canvas(), 0.5, 0.5, 1, 0.5, 2));
   ASSERT_TRUE(filtered.PrintImagePos(printer->Canvas(), 0.5, 1.5, 0.1, 0.1, 1));
   ASSERT_TRUE(plain.PrintImagePos(printer->Canvas(), 1, 1.5, 0.1, 0.1, 1));
+  // Shrunk across and stretched down: reduced across only, never beyond
+  // the picture's own rows.
+  ASSERT_TRUE(filtered.PrintImagePos(printer->Canvas(), 0.5, 2, 0.1, 2, 1));
   printer->EndDoc();
   EXPECT_EQ(TInkTarget::AreasMade(), 0);
   EXPECT_EQ(colour.IEBitmap->GetPixels_ie24RGB(5, 5).r, 64);
@@ -378,8 +381,8 @@ TEST_F(PrintToPdf, GammaAndFilterOnPrintKeepTheirMeaningOnAPrinter) {
   const std::string pdf = dir.file("picture.pdf");
   const std::vector<pdftest::ListedImage> listed = pdftest::ListImages(pdf);
   const std::vector<QImage> images = pdftest::ExtractImages(pdf);
-  ASSERT_EQ(listed.size(), 3u);
-  ASSERT_EQ(images.size(), 3u);
+  ASSERT_EQ(listed.size(), 4u);
+  ASSERT_EQ(images.size(), 4u);
   EXPECT_EQ(images[0].size(), QSize(20, 10));
   EXPECT_EQ(images[0].pixelColor(7, 3), QColor(128, 128, 128));
   EXPECT_EQ(images[1].size(), QSize(30, 30));
@@ -387,6 +390,8 @@ TEST_F(PrintToPdf, GammaAndFilterOnPrintKeepTheirMeaningOnAPrinter) {
   EXPECT_NEAR(qGray(images[1].pixel(15, 15)), 128, 8);
   EXPECT_EQ(images[2].size(), QSize(64, 64));
   EXPECT_EQ(listed[2].Bits, 1);
+  EXPECT_EQ(images[3].size(), QSize(30, 64));
+  EXPECT_NEAR(qGray(images[3].pixel(15, 40)), 128, 8);
 }
 
 }  // namespace
