@@ -247,6 +247,7 @@ void PrintCardPicture(benchmark::State& state, TPrinter* printer, const fs::path
   state.counters["s"] = seconds / state.iterations();
   state.counters["dpi"] = printer->Resolution();
   state.counters["peak_MB"] = double(usage.ru_maxrss) / 1e3;
+  state.counters["before_MB"] = before;  // resident before the first print
   state.counters["first_held_MB"] = afterFirst - before;
   state.counters["held_MB"] = ResidentMB() - afterFirst;
 }
