@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,6 @@
 #include "imaging/core/ieview.h"
 #include "imaging/view/pixview.h"
 #include "imaging/view/printdlg.h"
-#include "platform/controls/menus.h"
-#include "platform/controls/stdctrls.h"
 #include "platform/controls/toolbars.h"
 #include "platform/graphics/inktarget.h"
 #include "platform/report/pdftest_support.h"
