@@ -206,6 +206,24 @@ class PrivateCups:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+            return
+        # Started by another program: gone only once it no longer answers,
+        # so that the caller's removal of the folder does not race with the
+        # scheduler writing its state on the way out.
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    # A zombie no one reaps has ended all the same.
+                    if f.read().rsplit(")", 1)[-1].split()[0] == "Z":
+                        return
+            except (OSError, IndexError):
+                return
+            time.sleep(0.05)
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 def main():
