@@ -386,13 +386,8 @@ TEST_F(PreviewWindow, PageSetupOpensOnTheReportsPageAndKeepsHundredths) {
 // The page setup is for the printer the next print goes to: the one chosen
 // in 打印机设置, else the default queue (a print scheduler of the test's
 // own, two queues), else the PDF file.
-class PreviewWindowOnQueues : public PreviewWindow {
+class PreviewWindowOnQueues : public cwtest::WithPrivateCups<PreviewWindow> {
  protected:
-  static void SetUpTestSuite() { cups_ = new cwtest::PrivateCups; }
-  static void TearDownTestSuite() {
-    delete cups_;
-    cups_ = nullptr;
-  }
   void SetUp() override {
     if (!cups_->Started()) GTEST_SKIP() << "no private print scheduler: " << cups_->Why();
     PreviewWindow::SetUp();
@@ -405,7 +400,6 @@ class PreviewWindowOnQueues : public PreviewWindow {
     cups_->Leave();
     Printer()->RefreshPrinters();
   }
-  static inline cwtest::PrivateCups* cups_ = nullptr;
 };
 
 TEST_F(PreviewWindowOnQueues, PageSetupIsForThePrinterTheNextPrintGoesTo) {

@@ -45,13 +45,8 @@ void WriteCard(int w, int h, bool oneBit) {
   card.SaveToFile(SingleCardPicturePath());
 }
 
-class PrintPicToQueue : public ::testing::Test {
+class PrintPicToQueue : public cwtest::WithPrivateCups<::testing::Test> {
  protected:
-  static void SetUpTestSuite() { cups_ = new cwtest::PrivateCups; }
-  static void TearDownTestSuite() {
-    delete cups_;
-    cups_ = nullptr;
-  }
   void SetUp() override {
     if (!cups_->Started()) GTEST_SKIP() << "no private print scheduler: " << cups_->Why();
     if (fine_.empty()) fine_ = cups_->AddFineQueue();
@@ -100,7 +95,6 @@ class PrintPicToQueue : public ::testing::Test {
   CardProgram program;
   std::string sentQueue;
   int sentJob = 0;
-  static inline cwtest::PrivateCups* cups_ = nullptr;
   static inline std::string fine_;
 };
 

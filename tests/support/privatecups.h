@@ -1,7 +1,7 @@
-// A print scheduler of the test's own (privatecups.py) for test programs
-// above the printer's layer: started with the object and stopped when it
-// goes; the client library is pointed at it while a test prints (Use) and
-// back at the run's socket no one listens on afterwards (Leave).
+// A print scheduler of the test's own (privatecups.py): started with the
+// object and stopped when it goes; the client library is pointed at it
+// while a test prints (Use) and back at the run's socket no one listens on
+// afterwards (Leave).
 #pragma once
 
 #include <cups/cups.h>
@@ -54,8 +54,10 @@ class PrivateCups {
     while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
     return name;
   }
+  const std::string& Folder() const { return folder_; }
+  std::string Socket() const { return (std::filesystem::path(folder_) / "cups.sock").string(); }
   // The client library reads CUPS_SERVER once; it is told again here.
-  void Use() { Point((std::filesystem::path(folder_) / "cups.sock").string()); }
+  void Use() { Point(Socket()); }
   void Leave() { Point(noSystem_); }
   // The PDF the PDF queue wrote for `job`, once written whole; what went
   // wrong otherwise.
@@ -64,6 +66,10 @@ class PrivateCups {
                  "'); import privatecups as p; print(p.PrivateCups('" + folder_ + "').wait_output(" +
                  std::to_string(job) + "), end='')\" 2>&1");
   }
+
+  // Runs an administration command (lpadmin, cupsreject...) on this
+  // scheduler.
+  void Admin(const std::string& args) { Shell("CUPS_SERVER=" + Socket() + " " + args + " 2>&1"); }
 
   static std::string Shell(const std::string& command) {
     std::string out;
@@ -92,6 +98,19 @@ class PrivateCups {
   std::string noSystem_;  // the run's socket no one listens on (testenv.cpp)
   std::string why_;
   bool started_ = false;
+};
+
+// A test suite sharing one scheduler, started before its first test; each
+// test skips (saying why) when it did not start.
+template <class Base>
+class WithPrivateCups : public Base {
+ protected:
+  static void SetUpTestSuite() { cups_ = new PrivateCups; }
+  static void TearDownTestSuite() {
+    delete cups_;
+    cups_ = nullptr;
+  }
+  static inline PrivateCups* cups_ = nullptr;
 };
 
 }  // namespace cwtest

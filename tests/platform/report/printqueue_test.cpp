@@ -26,24 +26,14 @@
 #include "platform/report/qreport.h"
 #include "platform/report/qreportctrls.h"
 #include "platform/report/printsystem.h"
+#include "support/privatecups.h"
 #include "support/testenv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::string Helper() { return (cwtest::DataPath("") / ".." / "support" / "privatecups.py").lexically_normal().string(); }
+std::string Shell(const std::string& command) { return cwtest::PrivateCups::Shell(command); }
 
 // Runs `user` on the modal Qt dialog titled `title` once it shows.
 void WhenDialogShows(const QString& title, std::function<void(QDialog*)> user) {
@@ -56,49 +46,23 @@ void WhenDialogShows(const QString& title, std::function<void(QDialog*)> user) {
 }
 
 // The scheduler, started once for the whole suite.
-class PrintQueueTest : public ::testing::Test {
+class PrintQueueTest : public cwtest::WithPrivateCups<::testing::Test> {
  protected:
-  static void SetUpTestSuite() {
-    noSystem_ = std::getenv("CUPS_SERVER") ? std::getenv("CUPS_SERVER") : "";
-    // The scheduler's filters run as another user, who must reach the
-    // folder: not below the run's private one.
-    std::string pattern = "/tmp/cwcups-XXXXXX";
-    if (!mkdtemp(pattern.data())) return;
-    folder_ = pattern;
-    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec);
-    why_ = Shell("/usr/bin/python3 " + Helper() + " check " + folder().string() + " 2>&1");
-    if (why_.rfind("ok", 0) != 0) return;
-    const std::string socket = Shell("/usr/bin/python3 " + Helper() + " start " + folder().string() + " 2>&1");
-    started_ = socket.find("cups.sock") != std::string::npos;
-    if (!started_) why_ = socket;
-  }
-  static void TearDownTestSuite() {
-    if (started_) Shell("/usr/bin/python3 " + Helper() + " stop " + folder().string());
-    UseServer(noSystem_);
-    std::error_code ignored;
-    if (!folder_.empty() && !std::getenv("CW_KEEP_TEST_FILES")) fs::remove_all(folder_, ignored);
-  }
-  static fs::path folder() { return folder_; }
-  static std::string Socket() { return (folder() / "cups.sock").string(); }
-  // The client library reads CUPS_SERVER once; it is told again here.
-  static void UseServer(const std::string& server) {
-    setenv("CUPS_SERVER", server.c_str(), 1);
-    cupsSetServer(nullptr);
-  }
-  static void Admin(const std::string& args) {
-    Shell("CUPS_SERVER=" + Socket() + " " + args + " 2>&1");
-  }
+  static fs::path folder() { return cups_->Folder(); }
+  static std::string Socket() { return cups_->Socket(); }
+  static void UseSystemless() { cups_->Leave(); }
+  static void UseServer() { cups_->Use(); }
+  static void Admin(const std::string& args) { cups_->Admin(args); }
 
   void SetUp() override {
-    if (!started_) GTEST_SKIP() << "no private print scheduler: " << why_;
-    UseServer(Socket());
+    if (!cups_->Started()) GTEST_SKIP() << "no private print scheduler: " << cups_->Why();
+    UseServer();
     unsetenv("CW_PRINTER_PDF");
     printer = std::make_unique<TPrinter>();
     printer->OnJobSent = [this](const std::string& queue, int job) { sent.push_back({queue, job}); };
     printer->OnFileWritten = [this](const std::string& file) { written.push_back(file); };
   }
-  void TearDown() override { UseServer(Socket()); }
+  void TearDown() override { UseServer(); }
 
   // `count` pages, page k saying "第k页 name" in a large font.
   void PrintPages(int count, const std::string& name) {
@@ -110,11 +74,7 @@ class PrintQueueTest : public ::testing::Test {
     });
   }
   // The file the PDF queue wrote for `job`.
-  std::string Output(int job) {
-    return Shell("/usr/bin/python3 -c \"import sys; sys.path.insert(0, '" + fs::path(Helper()).parent_path().string() +
-               "'); import privatecups as p; print(p.PrivateCups('" + folder().string() +
-               "').wait_output(" + std::to_string(job) + "), end='')\" 2>&1");
-  }
+  std::string Output(int job) { return cups_->Output(job); }
   static int PdfPages(const std::string& pdf) {
     const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
     const size_t at = info.find("Pages:");
@@ -129,9 +89,6 @@ class PrintQueueTest : public ::testing::Test {
   std::vector<TSent> sent;
   std::vector<std::string> written;
   cwtest::TempDir dir;
-  static inline bool started_ = false;
-  static inline std::string why_, noSystem_;
-  static inline fs::path folder_;
 };
 
 TEST_F(PrintQueueTest, TheDefaultQueueIsTheOneShownAndTheOnePrintedTo) {
@@ -223,7 +180,7 @@ TEST_F(PrintQueueTest, APrintThatCannotReachItsQueueSaysWhy) {
       {"rejecting", [] { Admin("cupsreject cwsecond"); }, [] { Admin("cupsaccept cwsecond"); }, "cwsecond",
        "不接受打印作业"},
       {"removed", [] {}, [] {}, "removed-after-start", "找不到打印机“removed-after-start”"},
-      {"no scheduler", [] { UseServer(noSystem_); }, [] { UseServer(Socket()); }, "cwpdf", "打印系统没有运行"},
+      {"no scheduler", [] { UseSystemless(); }, [] { UseServer(); }, "cwpdf", "打印系统没有运行"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,7 +202,7 @@ TEST_F(PrintQueueTest, APrintThatCannotReachItsQueueSaysWhy) {
 
 TEST_F(PrintQueueTest, ADefaultPrinterThatIsGoneIsNamedBeforeTheFileIsAskedFor) {
   ASSERT_EQ(printer->TargetQueue(), "cwpdf");
-  UseServer(noSystem_);
+  UseSystemless();
   TScriptedDialogs dialogs;
   dialogs.AnswerDialog([&](TCommonDialog* dialog) {
     return static_cast<TSaveDialog*>(dialog)->ChooseFiles({dir.file("fallback.pdf")});
