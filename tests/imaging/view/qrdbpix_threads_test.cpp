@@ -4,6 +4,7 @@
 // whole pages handed to a page listener.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "imaging/view/qrdbpix.h"
@@ -140,6 +141,61 @@ TEST_F(QRThreadsTest, TheLastPlacementIsThatOfTheLastPrint) {
     EXPECT_EQ(barcode->LastPlacement().L, 0) << threads;
     EXPECT_GT(photo->LastPlacement().L, 0) << threads;
   }
+}
+
+// Bars of one to three modules of `pixels` pixels each, `modules` modules
+// in all, their widths following the record.
+std::string BarsPicture(int record, int modules, int pixels) {
+  std::vector<bool> dark;
+  for (int i = 0; int(dark.size()) < modules; ++i) dark.insert(dark.end(), size_t(1 + (i + record) % 3), i % 2 == 0);
+  TBitmap bitmap;
+  picfield::Paint24(bitmap, int(dark.size()) * pixels, 24,
+                    [&](int x, int) { return dark[size_t(x / pixels)] ? clBlack : clWhite; });
+  return picfield::Encode(bitmap, record % 4 == 0 ? ieftPNG : ieftBMP);
+}
+
+// Barcodes measured on the threads: their fills and digits land where one
+// thread puts them, and the ones too long for the box are listed in print
+// order with their record, page and text, whatever the thread count.
+TEST_F(QRThreadsTest, ThreadedBarcodesComeOutAsBarcodesOnOneThread) {
+  setenv("CW_PRINTER_PDF", cards.dir.file("printer.pdf").c_str(), 1);
+  cards.table.First();
+  for (int i = 1; !cards.table.Eof(); ++i, cards.table.Next()) {
+    cards.table.Edit();
+    // Most fit; every fifth is far too long for the box; some show no bars.
+    if (i % 9 != 4 && i != 7)
+      cards.table.FieldByName("BARCODE")->SetAsString(i % 5 == 0 ? BarsPicture(i, 1400, 1)
+                                                      : i % 11 == 3 ? RecordPicture(i)
+                                                                    : BarsPicture(i, 40 + i, 2 + i % 2));
+    cards.table.Post();
+  }
+  barcode->Barcodes = true;
+  barcode->BarcodeTextField = "AAAA";
+  auto tooSmall = [&] {
+    std::ostringstream out;
+    for (const TQRDBPix::TTooSmall& t : barcode->BarcodesTooSmall())
+      out << t.Record << " " << t.Page << " " << t.Text << " " << t.RoomMm << " " << t.NeededMm << "\n";
+    return out.str();
+  };
+  report.QRPrinter->Threads = 0;
+  report.Prepare();
+  const std::string alone = Pages(*report.QRPrinter), listedAlone = tooSmall();
+  ASSERT_EQ(barcode->BarcodesTooSmall().size(), 8u);
+  EXPECT_EQ(barcode->BarcodesTooSmall()[7].Text, "张小明45");
+  EXPECT_EQ(barcode->BarcodesTooSmall()[7].Page, 5);
+  const std::vector<TQRDrawing>& first = report.QRPrinter->GetPage(1)->Drawings();
+  ASSERT_GT(std::count_if(first.begin(), first.end(),
+                          [](const TQRDrawing& d) { return d.Kind == TQRDrawing::dkFill && d.Color == clBlack; }),
+            40);  // the bars went on as fills
+
+  for (int threads : {1, 3, 7}) {
+    SCOPED_TRACE(threads);
+    report.QRPrinter->Threads = threads;
+    report.Prepare();
+    EXPECT_EQ(Pages(*report.QRPrinter), alone);
+    EXPECT_EQ(tooSmall(), listedAlone);
+  }
+  unsetenv("CW_PRINTER_PDF");
 }
 
 }  // namespace
