@@ -44,7 +44,7 @@ void TQRPrinter::NewPage() {
   if (capturing_) EndCapture();
   // A page's parts drawn elsewhere are placed soon after it ends, so that
   // waiting parts stay few.
-  PlaceDeferred(std::max(size_t(Threads), size_t(1)) * 2);
+  PlaceDeferred(std::max(size_t(Threads), size_t(1)) * 8);
   pages_.push_back(std::make_unique<TQRPagePicture>(XPos(paperWidth_), XPos(paperLength_), RecordDpi));
 }
 
