@@ -147,6 +147,12 @@ void Resample(const TDarkMask& mask, const TBarcodeGrid& grid, const TBarcodePla
   out.SetSize(p.Width, p.Height);
   for (int y = 0; y < p.Height; ++y) {
     uint8_t* row = out.ScanLine(y);
+    // Rows from the same source row are the same (most rows across the
+    // bars of an upright barcode).
+    if (y > 0 && sy[size_t(y)] == sy[size_t(y - 1)]) {
+      std::memcpy(row, out.ScanLine(y - 1), size_t(out.BytesPerLine()));
+      continue;
+    }
     std::memset(row, 0xFF, size_t(out.BytesPerLine()));
     if (sy[size_t(y)] >= mask.Height()) continue;
     for (int x = 0; x < p.Width; ++x)
@@ -210,8 +216,6 @@ void IEResampleBarcode(const TBitmap& picture, const TBarcodeGrid& grid, const T
 
 namespace {
 
-bool PrintedDark(const TBitmap& b, int x, int y) { return !(b.ScanLine(y)[x >> 3] & (0x80 >> (x & 7))); }
-
 // The lines of the printed picture (rows, columns when turned) that cross
 // the bars: the longest stretch of alike lines with enough bars.
 struct TBarBlock {
@@ -222,13 +226,21 @@ struct TBarBlock {
 TBarBlock FindBarBlock(const TBitmap& printed, bool turned) {
   const int lines = turned ? printed.GetWidth() : printed.GetHeight();
   const int n = turned ? printed.GetHeight() : printed.GetWidth();
+  std::vector<const uint8_t*> rows(size_t(std::max(printed.GetHeight(), 0)));
+  for (int y = 0; y < printed.GetHeight(); ++y) rows[size_t(y)] = printed.ScanLine(y);
+  auto dark = [&](int x, int y) { return !(rows[size_t(y)][x >> 3] & (0x80 >> (x & 7))); };
+  const size_t rowBytes = (size_t(std::max(printed.GetWidth(), 0)) + 7) / 8;
   TBarBlock best, current;
   for (int line = 0; line <= lines; ++line) {
+    // A row the same as the one before (most rows across the bars) has its
+    // runs, and so continues the stretch it is in.
+    if (!turned && line > 0 && line < lines &&
+        std::memcmp(rows[size_t(line)], rows[size_t(line - 1)], rowBytes) == 0) {
+      current.to = line + 1;
+      continue;
+    }
     TRuns runs;
-    if (line < lines)
-      runs = RunsAlong(n, [&](int i) {
-        return turned ? PrintedDark(printed, line, i) : PrintedDark(printed, i, line);
-      });
+    if (line < lines) runs = RunsAlong(n, [&](int i) { return turned ? dark(line, i) : dark(i, line); });
     const bool same = line < lines && current.to == line && current.to > current.from && !(runs < current.runs) &&
                       !(current.runs < runs);
     if (same) {
