@@ -97,6 +97,14 @@ void StopMeasured() {
   PerfControl("disable");
 }
 
+// CPU seconds of the calling thread alone: the report's own thread, which
+// walks the table while other threads draw parts of the cards.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 // A portrait-like 300 x 400 photo: shaded background, a face, a collar.
 std::string PhotoJpeg() {
   QImage photo(300, 400, QImage::Format_RGB32);
@@ -260,13 +268,15 @@ void BM_CardsToPdf(benchmark::State& state) {
   TQuickRep* report = program.main->QuickRep1;
   if (const char* threads = std::getenv("CW_CARDPDF_THREADS")) report->QRPrinter->Threads = std::atoi(threads);
   const std::string pdf = (program.base / "cards.pdf").string();
-  double prepareSeconds = 0, pdfSeconds = 0;
+  double prepareSeconds = 0, pdfSeconds = 0, prepareThreadCpu = 0;
   const double cpuStart = CpuSeconds();
   StartMeasured();
   for (auto _ : state) {
     const auto start = Clock::now();
+    const double threadCpu = ThreadCpuSeconds();
     report->Prepare();
     prepareSeconds += Seconds(start);
+    prepareThreadCpu += ThreadCpuSeconds() - threadCpu;
     const auto written = Clock::now();
     report->QRPrinter->ExportToPdf(pdf, 1, report->PageCount());
     pdfSeconds += Seconds(written);
@@ -276,6 +286,8 @@ void BM_CardsToPdf(benchmark::State& state) {
   state.counters["cards/s"] = double(records) * state.iterations() / (prepareSeconds + pdfSeconds);
   state.counters["cpu_ms/card"] = 1000 * cpu / (double(records) * state.iterations());
   state.counters["prepare_s"] = prepareSeconds / state.iterations();
+  // Of which the report's own thread was at work (the rest it waited).
+  state.counters["prepare_own_cpu_s"] = prepareThreadCpu / state.iterations();
   state.counters["pdf_s"] = pdfSeconds / state.iterations();
   state.counters["pictures_MB"] = double(report->QRPrinter->Pictures().Bytes()) / 1e6;
   state.counters["setup_s"] = setup;

@@ -42,6 +42,12 @@ class TDarkMask {
   }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // True when rows y0 and y1 are surely alike (false may still be alike).
+  bool SameRows(int y0, int y1) const {
+    if (!monoRows_.empty())
+      return std::memcmp(monoRows_[size_t(y0)], monoRows_[size_t(y1)], (size_t(width_) + 7) / 8) == 0;
+    return std::memcmp(&dark_[size_t(y0) * size_t(width_)], &dark_[size_t(y1) * size_t(width_)], size_t(width_)) == 0;
+  }
   bool Dark(int x, int y) const {
     if (!monoRows_.empty()) return monoDark_[(monoRows_[size_t(y)][x >> 3] >> (7 - (x & 7))) & 1];
     return dark_[size_t(y) * size_t(width_) + size_t(x)] != 0;
@@ -86,13 +92,20 @@ constexpr int kFewestBars = 5;
 // Of `lines` lines of n pixels, the run pattern with enough bars that the
 // most lines share, and how many share it; some 100 lines evenly apart are
 // looked at, which the bars of any barcode cross alike.
-template <class DarkAt>
-std::pair<TRuns, int> MostSharedRuns(int lines, int n, DarkAt dark) {
+// `alike(a, b)` says lines a and b are surely the same: the second has the
+// runs of the first, not worked out again.
+template <class DarkAt, class Alike>
+std::pair<TRuns, int> MostSharedRuns(int lines, int n, DarkAt dark, Alike alike) {
   std::map<TRuns, int> seen;
   const int step = std::max(1, lines / 100);
+  int* previousCount = nullptr;  // of the line looked at before, when it had enough bars
   for (int line = step / 2; line < lines; line += step) {
+    if (line >= step && alike(line, line - step)) {
+      if (previousCount) ++*previousCount;
+      continue;
+    }
     TRuns runs = RunsAlong(n, [&](int i) { return dark(line, i); });
-    if (runs.Bars() >= kFewestBars) ++seen[std::move(runs)];
+    previousCount = runs.Bars() >= kFewestBars ? &++seen[std::move(runs)] : nullptr;
   }
   std::pair<TRuns, int> best{{}, 0};
   for (const auto& [runs, count] : seen)
@@ -120,8 +133,11 @@ int FloorDiv(int64_t a, int64_t b) { return int(a >= 0 ? a / b : -((-a + b - 1) 
 
 TBarcodeGrid FindGrid(const TDarkMask& mask) {
   TBarcodeGrid grid;
-  const auto rows = MostSharedRuns(mask.Height(), mask.Width(), [&](int y, int x) { return mask.Dark(x, y); });
-  const auto columns = MostSharedRuns(mask.Width(), mask.Height(), [&](int x, int y) { return mask.Dark(x, y); });
+  const auto rows = MostSharedRuns(
+      mask.Height(), mask.Width(), [&](int y, int x) { return mask.Dark(x, y); },
+      [&](int y0, int y1) { return mask.SameRows(y0, y1); });
+  const auto columns = MostSharedRuns(
+      mask.Width(), mask.Height(), [&](int x, int y) { return mask.Dark(x, y); }, [](int, int) { return false; });
   const bool turned = columns.second > rows.second;
   const TRuns& runs = turned ? columns.first : rows.first;
   if (runs.first < 0) return grid;
@@ -147,6 +163,13 @@ void Resample(const TDarkMask& mask, const TBarcodeGrid& grid, const TBarcodePla
   out.SetSize(p.Width, p.Height);
   for (int y = 0; y < p.Height; ++y) {
     uint8_t* row = out.ScanLine(y);
+    // Rows from the same source row, or from alike ones, are the same
+    // (most rows across the bars of an upright barcode).
+    if (y > 0 && sy[size_t(y - 1)] < mask.Height() && sy[size_t(y)] < mask.Height() &&
+        (sy[size_t(y)] == sy[size_t(y - 1)] || mask.SameRows(sy[size_t(y)], sy[size_t(y - 1)]))) {
+      std::memcpy(row, out.ScanLine(y - 1), size_t(out.BytesPerLine()));
+      continue;
+    }
     std::memset(row, 0xFF, size_t(out.BytesPerLine()));
     if (sy[size_t(y)] >= mask.Height()) continue;
     for (int x = 0; x < p.Width; ++x)
@@ -210,8 +233,6 @@ void IEResampleBarcode(const TBitmap& picture, const TBarcodeGrid& grid, const T
 
 namespace {
 
-bool PrintedDark(const TBitmap& b, int x, int y) { return !(b.ScanLine(y)[x >> 3] & (0x80 >> (x & 7))); }
-
 // The lines of the printed picture (rows, columns when turned) that cross
 // the bars: the longest stretch of alike lines with enough bars.
 struct TBarBlock {
@@ -222,13 +243,21 @@ struct TBarBlock {
 TBarBlock FindBarBlock(const TBitmap& printed, bool turned) {
   const int lines = turned ? printed.GetWidth() : printed.GetHeight();
   const int n = turned ? printed.GetHeight() : printed.GetWidth();
+  std::vector<const uint8_t*> rows(size_t(std::max(printed.GetHeight(), 0)));
+  for (int y = 0; y < printed.GetHeight(); ++y) rows[size_t(y)] = printed.ScanLine(y);
+  auto dark = [&](int x, int y) { return !(rows[size_t(y)][x >> 3] & (0x80 >> (x & 7))); };
+  const size_t rowBytes = (size_t(std::max(printed.GetWidth(), 0)) + 7) / 8;
   TBarBlock best, current;
   for (int line = 0; line <= lines; ++line) {
+    // A row the same as the one before (most rows across the bars) has its
+    // runs, and so continues the stretch it is in.
+    if (!turned && line > 0 && line < lines &&
+        std::memcmp(rows[size_t(line)], rows[size_t(line - 1)], rowBytes) == 0) {
+      current.to = line + 1;
+      continue;
+    }
     TRuns runs;
-    if (line < lines)
-      runs = RunsAlong(n, [&](int i) {
-        return turned ? PrintedDark(printed, line, i) : PrintedDark(printed, i, line);
-      });
+    if (line < lines) runs = RunsAlong(n, [&](int i) { return turned ? dark(line, i) : dark(i, line); });
     const bool same = line < lines && current.to == line && current.to > current.from && !(runs < current.runs) &&
                       !(current.runs < runs);
     if (same) {

@@ -158,35 +158,88 @@ void TQRDBPix::PrintFieldPicture(double OfsX, double OfsY) {
       });
 }
 
-void TQRDBPix::PrintDecodedPicture(std::shared_ptr<TBitmap> bitmap, double OfsX, double OfsY) {
-  auto result = std::make_shared<TFieldPictureResult>();
-  const int print = prints_;
-  ParentReport->QRPrinter->DrawDeferred(
-      [result, bitmap = std::move(bitmap), settings = PictureSettings(OfsX, OfsY)](TCanvas* canvas) {
-        if (bitmap->GetWidth() < 1 || bitmap->GetHeight() < 1) return;
-        result->placement = IEDrawReportPicture(canvas, bitmap.get(), settings);
-        result->drawn = true;
+namespace {
+
+// What a barcode print found, handed back from the thread that drew it.
+struct TBarcodeResult {
+  TBarcodePrint printed = bpNoBars;
+  TBarcodePlacement layout;
+  TFieldPictureResult picture;
+};
+
+// Decodes a barcode field's bytes and prints them at whole dots per module,
+// or, without bars or too long for the box, as any picture.
+void DrawFieldBarcode(TCanvas* canvas, const TQRPrinter::TAddDrawing& add, const std::string& bytes,
+                      TDataFieldImageFormat format, bool streamHeaders, const TQRPictureSettings& settings, int dpi,
+                      TBarcodeResult& result) {
+  TMemoryStream stream;
+  stream.Write(bytes.data(), int64_t(bytes.size()));
+  stream.SetPosition(0);
+  TBitmap bitmap;
+  TPixIO io(nullptr);
+  io.SetAttachedBitmap(&bitmap);
+  io.StreamHeaders = streamHeaders;
+  IELoadFieldImage(&io, &stream, format);
+  if (io.Aborting) return;  // half a picture prints nothing
+  result.printed = IEDrawReportBarcode(
+      canvas, bitmap, settings, dpi,
+      [&add](const TRect& box, TColor color) {
+        TQRDrawing fill;
+        fill.Box = box;
+        fill.Color = color;
+        add(std::move(fill));
       },
-      [this, result, print] {
-        if (result->drawn && print == prints_) KeepPlacement(result->placement);
-      });
+      result.picture.placement, &result.layout);
+  if (result.printed != bpPrinted) {
+    if (bitmap.GetWidth() < 1 || bitmap.GetHeight() < 1) return;
+    result.picture.placement = IEDrawReportPicture(canvas, &bitmap, settings);
+  }
+  result.picture.drawn = true;
 }
 
-bool TQRDBPix::PrintBarcode(double OfsX, double OfsY, std::shared_ptr<TBitmap>& decoded) {
+}  // namespace
+
+bool TQRDBPix::PrintBarcode(double OfsX, double OfsY) {
   TBlobField* blob = BlobWithContent();
   if (!blob) return false;
   const int record = ParentReport->DetailNumber();
   if (printerDpi_ == 0 || record <= 1) printerDpi_ = PrinterDpi();
-  // Decoded here: its bars go on the page as fills, in print order.
-  auto picture = std::make_shared<TBitmap>();
-  TBitmap& bitmap = *picture;
   const TDataFieldImageFormat format = LoadedFieldImageFormat();
+  if (format == ifJpeg) return PrintJpegBarcode(OfsX, OfsY);
+  // Decoding and measuring need nothing of the record once its bytes (and
+  // the text naming a barcode too long for its box) are read: they run on
+  // another thread, the fills going on the page in print order.
+  std::unique_ptr<TStream> stream(blob->DataSet()->CreateBlobStream(blob, bmRead));
+  std::string bytes(size_t(std::max<int64_t>(stream->GetSize(), 0)), '\0');
+  bytes.resize(size_t(std::max<int64_t>(stream->Read(bytes.data(), int64_t(bytes.size())), 0)));
+  const TField* textField = BarcodeTextField.empty() ? nullptr : blob->DataSet()->FindField(BarcodeTextField);
+  auto result = std::make_shared<TBarcodeResult>();
+  const int print = prints_;
+  ParentReport->QRPrinter->DrawDeferredWithDrawings(
+      [result, bytes = std::move(bytes), format, headers = StreamHeaders, settings = PictureSettings(OfsX, OfsY),
+       dpi = printerDpi_](TCanvas* canvas, const TQRPrinter::TAddDrawing& add) {
+        DrawFieldBarcode(canvas, add, bytes, format, headers, settings, dpi, *result);
+      },
+      [this, result, print, record, page = ParentReport->PageNumber(),
+       text = textField ? textField->GetAsString() : std::string()] {
+        if (result->printed == bpTooSmall)
+          tooSmall_.push_back({record, page, text, result->layout.RoomMm, result->layout.NeededMm});
+        if (result->picture.drawn && print == prints_) KeepPlacement(result->picture.placement);
+      });
+  return true;
+}
+
+bool TQRDBPix::PrintJpegBarcode(double OfsX, double OfsY) {
+  TBlobField* blob = BlobWithContent();
+  const int record = ParentReport->DetailNumber();
+  // Decoded here: a JPEG without bars still goes onto the page in its bytes.
+  TBitmap bitmap;
   {
     std::unique_ptr<TStream> stream(blob->DataSet()->CreateBlobStream(blob, bmRead));
     TPixIO io(nullptr);
     io.SetAttachedBitmap(&bitmap);
     io.StreamHeaders = StreamHeaders;
-    IELoadFieldImage(&io, stream.get(), format);
+    IELoadFieldImage(&io, stream.get(), ifJpeg);
     if (io.Aborting) return false;
   }
   TQRPrinter* printer = ParentReport->QRPrinter;
@@ -206,11 +259,7 @@ bool TQRDBPix::PrintBarcode(double OfsX, double OfsY, std::shared_ptr<TBitmap>& 
     tooSmall_.push_back({record, ParentReport->PageNumber(), text ? text->GetAsString() : std::string(),
                          layout.RoomMm, layout.NeededMm});
   }
-  if (printed != bpPrinted) {
-    // A JPEG field still goes onto the page in its bytes.
-    if (format != ifJpeg) decoded = std::move(picture);
-    return false;
-  }
+  if (printed != bpPrinted) return false;  // the JPEG prints in its bytes
   KeepPlacement(placed);
   return true;
 }
@@ -219,12 +268,8 @@ void TQRDBPix::Print(double OfsX, double OfsY) {
   ForgetPlacement();
   ++prints_;
   if (ParentReport && ParentReport->DetailNumber() <= 1) tooSmall_.clear();
-  std::shared_ptr<TBitmap> decoded;
-  if (Barcodes && DataReady() && ParentReport && !PrintObjects && PrintBarcode(OfsX, OfsY, decoded)) {
-    // Printed at whole printer dots per module.
-  } else if (decoded) {
-    // A barcode without bars or too long for its box, decoded once.
-    PrintDecodedPicture(std::move(decoded), OfsX, OfsY);
+  if (Barcodes && DataReady() && ParentReport && !PrintObjects && PrintBarcode(OfsX, OfsY)) {
+    // Printed at whole printer dots per module, or as any picture.
   } else if (DataReady() && ParentReport && !PrintFieldJpeg(OfsX, OfsY) && !PrintObjects) {
     PrintFieldPicture(OfsX, OfsY);
   } else if (DataReady() && ParentReport && PrintObjects) {

@@ -76,16 +76,18 @@ class TQRDBPix : public TQRPicturePrintable {
   // A JPEG field printed whole and unchanged goes onto the page in its
   // bytes, never decoded; false when the field's picture is not one.
   bool PrintFieldJpeg(double OfsX, double OfsY);
-  // A barcode picture at whole printer dots per module (Barcodes); false,
-  // with nothing printed, for a picture without bars or one too long for
-  // the box at one dot per module.
-  // `decoded` then holds the picture, which prints as any other picture.
-  bool PrintBarcode(double OfsX, double OfsY, std::shared_ptr<TBitmap>& decoded);
+  // A barcode picture at whole printer dots per module (Barcodes), or, one
+  // without bars or too long for the box at one dot per module, as any
+  // picture: decoded and measured through the report printer's deferred
+  // drawing. False, with nothing printed, for an empty field, and for a
+  // JPEG that does not print as a barcode (it prints in its bytes).
+  bool PrintBarcode(double OfsX, double OfsY);
+  // A JPEG field decoded and measured here, so that one that does not
+  // print as a barcode can still go onto the page in its bytes.
+  bool PrintJpegBarcode(double OfsX, double OfsY);
   // Any other field picture without objects: decoded and drawn through
   // the report printer's deferred drawing.
   void PrintFieldPicture(double OfsX, double OfsY);
-  // The same for a picture decoded already (a barcode that did not fit).
-  void PrintDecodedPicture(std::shared_ptr<TBitmap> bitmap, double OfsX, double OfsY);
   TBlobField* BlobWithContent() const;
 
   TFieldDataLink* dataLink_;

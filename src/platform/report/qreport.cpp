@@ -288,6 +288,7 @@ void TQuickRep::StartPage(TLayout& layout) {
 }
 
 void TQuickRep::FinishPage(TLayout& layout) {
+  bandPrint_ = ++bandPrints_;
   if (TQRBand* footer = BandOfType(rbPageFooter))
     footer->PrintAt(layout.left, layout.footerTop, layout.fullWidth, ScreenPixelsToMm(footer->GetHeight()));
   if (QRPrinter->OnPageAvailable) {
@@ -300,6 +301,7 @@ void TQuickRep::PrintDetail(TLayout& layout) {
   TQRBand* detail = BandOfType(rbDetail);
   if (!detail) return;
   ++detailNumber_;
+  bandPrint_ = ++bandPrints_;
   double height = detail->NeededHeight();
   // A band that does not fit goes to the next column or page; one taller
   // than a whole column prints alone at the top of one, cut at its end.
@@ -359,6 +361,10 @@ void TQuickRep::Prepare() {
   pageCount_ = 0;
   detailNumber_ = 0;
   QRPrinter->BeginDoc(pageWidth, pageLength);
+  struct TBandPrintEnds {
+    uint64_t& bandPrint;
+    ~TBandPrintEnds() { bandPrint = 0; }
+  } bandPrintEnds{bandPrint_};
   try {
     PrepareDoc(layout);
   } catch (...) {

@@ -16,6 +16,7 @@
 // next column to the right, then the next page (docs/report.md).
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -203,6 +204,10 @@ class TQuickRep : public TCustomControl {
   int PageNumber() const { return pageNumber_; }
   // The record being printed, counted from 1.
   int DetailNumber() const { return detailNumber_; }
+  // Counts the bands printed while preparing (0 outside a preparation):
+  // what a printable reads of its record it may keep for as long as this
+  // stays, as a band asks its printables for their height more than once.
+  uint64_t BandPrint() const { return bandPrint_; }
   // True while the pages of the last preparation are there and still show
   // the report as it is: no change to the data set's records since, the
   // same page, bands and printables.
@@ -238,5 +243,7 @@ class TQuickRep : public TCustomControl {
   int pageCount_ = 0;
   int pageNumber_ = 0;
   int detailNumber_ = 0;
+  uint64_t bandPrint_ = 0;
+  uint64_t bandPrints_ = 0;  // bands printed by this report so far
   std::string preparedState_;  // empty while no preparation is complete
 };

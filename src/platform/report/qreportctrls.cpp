@@ -23,14 +23,34 @@ int PageFontHeight(const TFont& font) {
   return int(std::lround(double(font.Height) * TQRPrinter::RecordDpi / ppi));
 }
 
+}  // namespace
+
+// A label's font as its lines are measured: made once for as long as the
+// font stays (a batch lays out each label's text once a card).
+struct TQRCustomLabel::TMeasuringFont {
+  TMeasuringFont(const std::string& name, int height, TFontStyles style)
+      : name(name), height(height), style(style), font(MakeQFont(name, height, style)), metrics(font),
+        lineHeight(int(FontCell(font).Height)) {}
+  std::string name;
+  int height;
+  TFontStyles style;
+  QFont font;
+  QFontMetrics metrics;
+  int lineHeight;
+};
+
+namespace {
+
+using TMeasuringFont = TQRCustomLabel::TMeasuringFont;
+
 // Lines of `text`: at line breaks, and with wrapWidth above 0 wherever a
 // line would be wider (between words, or between any two characters where
 // a word alone is too wide, as CJK text needs).
-TTextLines LayOutText(const std::string& text, const TFont& font, int wrapWidth) {
-  QFont qfont = MakeQFont(font.Name, PageFontHeight(font), font.Style);
-  QFontMetrics metrics(qfont);
+TTextLines LayOutText(const std::string& text, const TMeasuringFont& font, int wrapWidth) {
+  const QFont& qfont = font.font;
+  const QFontMetrics& metrics = font.metrics;
   TTextLines out;
-  out.lineHeight = int(FontCell(qfont).Height);
+  out.lineHeight = font.lineHeight;
   QString all = QString::fromStdString(text);
   all.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   for (const QString& paragraph : all.split(QLatin1Char('\n'))) {
@@ -102,16 +122,27 @@ std::shared_ptr<const TQRCustomLabel::TLaidOutText> TQRCustomLabel::LaidOut(cons
   fresh->fontHeight = height;
   fresh->wrapWidth = wrapWidth;
   fresh->fontStyle = font.Style;
-  fresh->lines = LayOutText(text, font, wrapWidth);
+  if (!measuring_ || measuring_->name != font.Name || measuring_->height != height || measuring_->style != font.Style)
+    measuring_ = std::make_shared<const TMeasuringFont>(font.Name, height, font.Style);
+  fresh->lines = LayOutText(text, *measuring_, wrapWidth);
   laidOut_ = fresh;
   return laidOut_;
+}
+
+const std::string& TQRCustomLabel::RecordText() {
+  const uint64_t band = ParentReport ? ParentReport->BandPrint() : 0;
+  if (band == 0 || band != textBand_) {
+    recordText_ = TextToPrint();
+    textBand_ = band;
+  }
+  return recordText_;
 }
 
 double TQRCustomLabel::NeededHeight() {
   double height = Size().Height;
   if (!AutoStretch || !ParentReport) return height;
   TQRPrinter* p = ParentReport->QRPrinter;
-  const std::shared_ptr<const TLaidOutText> laidOut = LaidOut(TextToPrint(), WordWrap ? p->XPos(Size().Width) : 0);
+  const std::shared_ptr<const TLaidOutText> laidOut = LaidOut(RecordText(), WordWrap ? p->XPos(Size().Width) : 0);
   const TTextLines& text = laidOut->lines;
   return std::max(height, TQRPrinter::ToMm(int(text.lines.size()) * text.lineHeight));
 }
@@ -120,7 +151,7 @@ void TQRCustomLabel::Print(double OfsX, double OfsY) {
   if (!ParentReport) return;
   TQRPrinter* p = ParentReport->QRPrinter;
   TRect box = PixelBox(OfsX, OfsY, NeededHeight());
-  const std::shared_ptr<const TLaidOutText> laidOut = LaidOut(TextToPrint(), WordWrap ? box.Width() : 0);
+  const std::shared_ptr<const TLaidOutText> laidOut = LaidOut(RecordText(), WordWrap ? box.Width() : 0);
   const TTextLines& text = laidOut->lines;
   if (!Transparent) {
     TQRDrawing fill;

@@ -34,11 +34,21 @@ class TQRCustomLabel : public TQRPrintable {
 
  private:
   struct TLaidOutText;
+  // TextToPrint, read once a band print while preparing.
+  const std::string& RecordText();
+  std::string recordText_;
+  uint64_t textBand_ = 0;
   // `text` in lines for a wrap width (0: no wrapping) in the current font.
   // A card asks for the same text's height and lines several times; the
   // last layout is kept for as long as text, font and width stay.
   std::shared_ptr<const TLaidOutText> LaidOut(const std::string& text, int wrapWidth);
   std::shared_ptr<const TLaidOutText> laidOut_;
+
+ public:
+  struct TMeasuringFont;  // the font lines are measured in (qreportctrls.cpp)
+
+ private:
+  std::shared_ptr<const TMeasuringFont> measuring_;
 };
 
 // The control's Caption.

@@ -5,8 +5,33 @@
 #include <QPainter>
 #include <cmath>
 #include <deque>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/graphics/fonts.h"
+
+// Texts ---------------------------------------------------------------------------
+
+void TQRText::Assign(std::string_view text) {
+  delete[] block_;
+  block_ = nullptr;
+  if (text.empty()) return;
+  const uint32_t length = uint32_t(text.size());
+  block_ = new char[sizeof length + text.size()];
+  std::memcpy(block_, &length, sizeof length);
+  std::memcpy(block_ + sizeof length, text.data(), text.size());
+}
+
+const std::string& TQRFontName::Kept(const std::string& name) {
+  // Threads preparing cards name fonts too; each remembers the last one.
+  thread_local const std::string* last = nullptr;
+  if (last && *last == name) return *last;
+  static std::mutex mutex;
+  static std::unordered_set<std::string> names;  // its elements never move
+  std::lock_guard lock(mutex);
+  last = &*names.insert(name).first;
+  return *last;
+}
 
 // Pictures --------------------------------------------------------------------------
 
@@ -124,7 +149,7 @@ void RenderText(QPainter& painter, const TQRDrawing& d, double s, TRenderFonts& 
   }
   painter.setFont(font.font);
   painter.setPen(ToQColor(d.Color));
-  painter.drawText(QPointF(d.X * s, d.Y * s + font.ascent), QString::fromStdString(d.Text));
+  painter.drawText(QPointF(d.X * s, d.Y * s + font.ascent), QString::fromUtf8(d.Text.View().data(), qsizetype(d.Text.size())));
   if (clipped) painter.restore();
 }
 
@@ -324,3 +349,7 @@ std::vector<QRect> AddInkDrawings(TQRPagePicture& page, const QImage& ink, int x
   }
   return drawnAreas;
 }
+
+// On a 64-bit build a drawing takes 72 bytes (it took 128 with a
+// std::string for its text and another for its font).
+static_assert(sizeof(void*) != 8 || sizeof(TQRDrawing) <= 72);

@@ -12,6 +12,11 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string_view>
+#include <utility>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -78,23 +83,80 @@ class TQRPictureStore {
   std::unordered_multimap<size_t, TQRPictureRef> pictures_;
 };
 
+// A drawing's text: its bytes in one block of their own, none while
+// empty; a pointer in the drawing where a std::string takes four.
+class TQRText {
+ public:
+  TQRText() = default;
+  TQRText(std::string_view text) { Assign(text); }
+  TQRText(const std::string& text) { Assign(text); }
+  TQRText(const char* text) { Assign(text); }
+  TQRText(const TQRText& other) { Assign(other.View()); }
+  TQRText(TQRText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  TQRText& operator=(TQRText other) noexcept {
+    std::swap(block_, other.block_);
+    return *this;
+  }
+  ~TQRText() { delete[] block_; }
+
+  std::string_view View() const {
+    if (block_ == nullptr) return {};
+    uint32_t length;
+    std::memcpy(&length, block_, sizeof length);
+    return {block_ + sizeof length, length};
+  }
+  operator std::string() const { return std::string(View()); }
+  size_t size() const { return View().size(); }
+  bool empty() const { return block_ == nullptr; }
+  friend bool operator==(const TQRText& a, std::string_view b) { return a.View() == b; }
+  friend std::string operator+(const std::string& a, const TQRText& b) { return a + std::string(b.View()); }
+  friend std::ostream& operator<<(std::ostream& out, const TQRText& t) { return out << t.View(); }
+
+ private:
+  void Assign(std::string_view text);
+  char* block_ = nullptr;  // the length (4 bytes), then the bytes
+};
+
+// A font's name, kept once for the whole program (a batch names a handful
+// of fonts in every one of its text drawings).
+class TQRFontName {
+ public:
+  TQRFontName() : name_(&None()) {}
+  TQRFontName(const std::string& name) : name_(&Kept(name)) {}
+  TQRFontName(const char* name) : name_(&Kept(name)) {}
+  operator const std::string&() const { return *name_; }
+  const std::string& Name() const { return *name_; }
+  friend bool operator==(const TQRFontName& a, const TQRFontName& b) { return *a.name_ == *b.name_; }
+  friend bool operator==(const TQRFontName& a, std::string_view b) { return *a.name_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const TQRFontName& f) { return out << *f.name_; }
+
+ private:
+  static const std::string& Kept(const std::string& name);
+  static const std::string& None() {
+    static const std::string none;
+    return none;
+  }
+  const std::string* name_;
+};
+
 struct TQRDrawing {
   enum TKind { dkFill, dkLine, dkText, dkPicture };
-  TKind Kind = dkFill;
   // Fill: the area. Line: from (Left, Top) to (Right, Bottom). Text: the
   // clip box. Picture: where the picture goes, scaled.
   TRect Box;
   TColor Color = clBlack;  // fill, pen or text colour
-  // Line pen.
+  // Line pen width.
   int PenWidth = 1;
-  TPenStyle PenStyle = psSolid;
   // Text: the top-left corner of its line, the font (height in page pixels
   // with the sign convention of TFont::Height) and the text.
   int X = 0, Y = 0;
-  std::string FontName;
   int FontHeight = 0;
-  TFontStyles FontStyle = 0;
-  std::string Text;
+  // Kept small: a batch of cards holds hundreds of thousands of drawings.
+  TKind Kind : 8 = dkFill;
+  TPenStyle PenStyle : 8 = psSolid;  // line pen
+  TFontStyles FontStyle : 16 = 0;
+  TQRFontName FontName;
+  TQRText Text;
   // Picture (with alpha where parts are transparent).
   TQRPictureRef Picture;
 };

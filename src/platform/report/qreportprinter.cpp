@@ -44,7 +44,7 @@ void TQRPrinter::NewPage() {
   if (capturing_) EndCapture();
   // A page's parts drawn elsewhere are placed soon after it ends, so that
   // waiting parts stay few.
-  PlaceDeferred(std::max(size_t(Threads), size_t(1)) * 2);
+  PlaceDeferred(std::max(size_t(Threads), size_t(1)) * 8);
   pages_.push_back(std::make_unique<TQRPagePicture>(XPos(paperWidth_), XPos(paperLength_), RecordDpi));
 }
 
@@ -86,9 +86,15 @@ void TQRPrinter::FlushCapture() {
 }
 
 void TQRPrinter::DrawDeferred(std::function<void(TCanvas* canvas)> draw, std::function<void()> done) {
+  DrawDeferredWithDrawings([draw = std::move(draw)](TCanvas* canvas, const TAddDrawing&) { draw(canvas); },
+                           std::move(done));
+}
+
+void TQRPrinter::DrawDeferredWithDrawings(std::function<void(TCanvas* canvas, const TAddDrawing& add)> draw,
+                                          std::function<void()> done) {
   if (!capturing_ || pages_.empty() || Threads <= 0 || !recordingKey_.empty()) {
     FlushCapture();
-    draw(Canvas);
+    draw(Canvas, [this](TQRDrawing d) { AddDrawing(std::move(d)); });
     FlushCapture();
     if (done) done();
     return;
@@ -104,7 +110,10 @@ void TQRPrinter::DrawDeferred(std::function<void(TCanvas* canvas)> draw, std::fu
   workers_->Run([part, area = area_, draw = std::move(draw)](TQRCapture& capture) {
     try {
       capture.Begin(area, part->drawn.get());
-      draw(capture.Canvas());
+      draw(capture.Canvas(), [&capture](TQRDrawing d) {
+        capture.Flush();  // the ink drawn so far lies under it
+        if (capture.Page()) capture.Page()->Add(std::move(d));
+      });
       capture.End();
     } catch (...) {
       part->error = std::current_exception();

@@ -103,6 +103,11 @@ class TQRPrinter : public TComponent {
   // while a print is kept for repeating, or without Threads, both run
   // here and now.
   void DrawDeferred(std::function<void(TCanvas* canvas)> draw, std::function<void()> done = {});
+  // The same for a part that also adds drawings of its own (a barcode's
+  // fills): `add` puts one on the page after what the canvas drew so far.
+  using TAddDrawing = std::function<void(TQRDrawing drawing)>;
+  void DrawDeferredWithDrawings(std::function<void(TCanvas* canvas, const TAddDrawing& add)> draw,
+                                std::function<void()> done = {});
   // Waits for the deferred parts and puts them on their pages (GetPage and
   // EndDoc do it too). Raises what a part raised.
   void FinishDeferred();

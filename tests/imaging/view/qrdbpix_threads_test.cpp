@@ -4,6 +4,7 @@
 // whole pages handed to a page listener.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "imaging/view/qrdbpix.h"
@@ -140,6 +141,137 @@ TEST_F(QRThreadsTest, TheLastPlacementIsThatOfTheLastPrint) {
     EXPECT_EQ(barcode->LastPlacement().L, 0) << threads;
     EXPECT_GT(photo->LastPlacement().L, 0) << threads;
   }
+}
+
+// Bars of one to three modules of `pixels` pixels each, `modules` modules
+// in all, their widths following the record.
+std::string BarsPicture(int record, int modules, int pixels) {
+  std::vector<bool> dark;
+  for (int i = 0; int(dark.size()) < modules; ++i) dark.insert(dark.end(), size_t(1 + (i + record) % 3), i % 2 == 0);
+  TBitmap bitmap;
+  picfield::Paint24(bitmap, int(dark.size()) * pixels, 24,
+                    [&](int x, int) { return dark[size_t(x / pixels)] ? clBlack : clWhite; });
+  return picfield::Encode(bitmap, record % 4 == 0 ? ieftPNG : ieftBMP);
+}
+
+// Barcodes measured on the threads: their fills and digits land where one
+// thread puts them, and the ones too long for the box are listed in print
+// order with their record, page and text, whatever the thread count.
+TEST_F(QRThreadsTest, ThreadedBarcodesComeOutAsBarcodesOnOneThread) {
+  setenv("CW_PRINTER_PDF", cards.dir.file("printer.pdf").c_str(), 1);
+  cards.table.First();
+  for (int i = 1; !cards.table.Eof(); ++i, cards.table.Next()) {
+    cards.table.Edit();
+    // Most fit; every fifth is far too long for the box; some show no bars.
+    if (i % 9 != 4 && i != 7)
+      cards.table.FieldByName("BARCODE")->SetAsString(i % 5 == 0 ? BarsPicture(i, 1400, 1)
+                                                      : i % 11 == 3 ? RecordPicture(i)
+                                                                    : BarsPicture(i, 40 + i, 2 + i % 2));
+    cards.table.Post();
+  }
+  barcode->Barcodes = true;
+  barcode->BarcodeTextField = "AAAA";
+  auto tooSmall = [&] {
+    std::ostringstream out;
+    for (const TQRDBPix::TTooSmall& t : barcode->BarcodesTooSmall())
+      out << t.Record << " " << t.Page << " " << t.Text << " " << t.RoomMm << " " << t.NeededMm << "\n";
+    return out.str();
+  };
+  report.QRPrinter->Threads = 0;
+  report.Prepare();
+  const std::string alone = Pages(*report.QRPrinter), listedAlone = tooSmall();
+  ASSERT_EQ(barcode->BarcodesTooSmall().size(), 8u);
+  EXPECT_EQ(barcode->BarcodesTooSmall()[7].Text, "张小明45");
+  EXPECT_EQ(barcode->BarcodesTooSmall()[7].Page, 5);
+  const std::vector<TQRDrawing>& first = report.QRPrinter->GetPage(1)->Drawings();
+  ASSERT_GT(std::count_if(first.begin(), first.end(),
+                          [](const TQRDrawing& d) { return d.Kind == TQRDrawing::dkFill && d.Color == clBlack; }),
+            40);  // the bars went on as fills
+
+  for (int threads : {1, 3, 7}) {
+    SCOPED_TRACE(threads);
+    report.QRPrinter->Threads = threads;
+    report.Prepare();
+    EXPECT_EQ(Pages(*report.QRPrinter), alone);
+    EXPECT_EQ(tooSmall(), listedAlone);
+  }
+  unsetenv("CW_PRINTER_PDF");
+}
+
+// A table whose cards differ in every field, some texts long enough to
+// wrap and stretch their card (so cards move to the next column or page at
+// places of their own), prepared on threads: every page drawing for drawing
+// as on one thread, no card lost or moved.
+TEST(QRThreadsCardsTest, CardsDifferingInEveryFieldComeOutAsOnOneThread) {
+  ASSERT_EQ(ScreenPixelsPerInch(), 96);
+  setenv("CW_PRINTER_PDF", "/nonexistent/unused.pdf", 1);
+  picfield::CardTable cards;
+  constexpr int kCards = 37;
+  cards.table.DisableControls();
+  for (int i = 1; i <= kCards; ++i) {
+    cards.table.Append();
+    for (char c = 'A'; c <= 'M'; ++c) {
+      std::string text = std::string(1, c) + std::to_string(i);
+      // Now and then a text of several lines (the names stay one line).
+      if ((i + c) % 7 == 0 && c != 'A') text += " 张三李四王五赵六孙七周八吴九郑十" + std::to_string(i * c);
+      cards.table.FieldByName(std::string(4, c))->SetAsString(text);
+    }
+    cards.table.FieldByName("PIC")->SetAsString(
+        picfield::SolidPicture(20 + i % 5, 24 + i % 3, i % 2 ? clRed : clBlue, ieftJPEG));
+    cards.table.FieldByName("BACKGROUND")->SetAsString(RecordPicture(i));
+    cards.table.FieldByName("BARCODE")->SetAsString(i % 6 == 0 ? BarsPicture(i, 1400, 1) : BarsPicture(i, 30 + i, 2));
+    cards.table.Post();
+  }
+  cards.table.EnableControls();
+  cards.table.First();
+
+  TQuickRep report;
+  report.DataSet = &cards.table;
+  report.Page.Columns = 2;
+  auto* detail = new TQRBand;
+  detail->SetParent(&report);
+  detail->SetHeight(96 * 3 / 2);
+  for (int i = 0; i < 13; ++i) {
+    auto* text = new TQRDBText;
+    text->SetParent(detail);
+    text->SetBounds(2, 2 + i * 10, 90, 10);
+    text->DataSet = &cards.table;
+    text->DataField = std::string(4, char('A' + i));
+    text->AutoStretch = text->WordWrap = text->Transparent = i % 2 == 0;
+  }
+  cards.AddPicture(detail, "PIC", 120, 8, 48, 60);
+  cards.AddPicture(detail, "BACKGROUND", 200, 8, 48, 32);
+  TQRDBPix* barcode = cards.AddPicture(detail, "BARCODE", 120, 100, 96, 16);
+  barcode->Barcodes = true;
+  barcode->BarcodeTextField = "AAAA";
+
+  report.QRPrinter->Threads = 0;
+  report.Prepare();
+  const std::string alone = Pages(*report.QRPrinter);
+  const size_t tooSmall = barcode->BarcodesTooSmall().size();
+  ASSERT_EQ(tooSmall, size_t(kCards / 6));
+  // Some cards stretch past the design height.
+  {
+    const double design = ScreenPixelsToMm(detail->GetHeight());
+    int taller = 0;
+    for (cards.table.First(); !cards.table.Eof(); cards.table.Next()) taller += detail->NeededHeight() > design;
+    EXPECT_GE(taller, 3);
+  }
+  ASSERT_GE(report.PageCount(), 3);
+  // Every card is there, once, in table order.
+  size_t at = 0;
+  for (int i = 1; i <= kCards; ++i) {
+    at = alone.find(" A" + std::to_string(i) + "\n", at);
+    ASSERT_NE(at, std::string::npos) << i;
+  }
+  for (int threads : {1, 3, 7}) {
+    SCOPED_TRACE(threads);
+    report.QRPrinter->Threads = threads;
+    report.Prepare();
+    EXPECT_EQ(Pages(*report.QRPrinter), alone);
+    EXPECT_EQ(barcode->BarcodesTooSmall().size(), tooSmall);
+  }
+  unsetenv("CW_PRINTER_PDF");
 }
 
 }  // namespace

@@ -275,6 +275,42 @@ TEST_F(ReportTest, TextWrapsAndStretchesItsBand) {
   }
 }
 
+// A text is read once a band while preparing, though the band asks for its
+// height and its lines several times: each card shows its own record's
+// text, and outside a preparation the text is read afresh.
+TEST_F(ReportTest, ATextIsReadOnceABandAndAfreshOutsideAPreparation) {
+  struct CountingText : TQRCustomLabel {
+    TTable* table = nullptr;
+    std::string extra;
+    int reads = 0;
+    std::string TextToPrint() override {
+      ++reads;
+      return table->FieldByName("AAAA")->GetAsString() + extra;
+    }
+  };
+  FillTable(7);
+  auto* text = new CountingText;
+  text->SetParent(detail);
+  text->table = &table;
+  text->SetBounds(0, 0, 60, 20);
+  text->WordWrap = text->AutoStretch = true;
+  report.Page.Columns = 1;
+  detail->SetHeight(kInch * 3);  // three cards a page
+  report.Prepare();
+  // A card that opens a page reads again: the page it lands on may show in it.
+  ASSERT_EQ(report.PageCount(), 3);
+  EXPECT_EQ(text->reads, 7 + 2);
+  std::vector<std::string> all;
+  for (int page = 1; page <= report.PageCount(); ++page)
+    for (const std::string& t : TextsOf(page)) all.push_back(t);
+  EXPECT_EQ(all, (std::vector<std::string>{"name 1", "name 2", "name 3", "name 4", "name 5", "name 6", "name 7"}));
+
+  table.First();
+  const double oneLine = text->NeededHeight();
+  text->extra = " and a text far too long for one line of a box sixty pixels wide";
+  EXPECT_GT(text->NeededHeight(), oneLine);
+}
+
 // A text line well inside its box goes onto the page without a clip (an
 // empty box), which costs a PDF a saved state and a path a line; its ink
 // still lies inside the box at any resolution. A line that runs past its
