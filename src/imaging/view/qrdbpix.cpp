@@ -116,21 +116,29 @@ int PrinterDpi() {
 // Decodes the bytes of a field picture and draws it on `canvas`: all a
 // print does after reading the field, apart from the report's state, so
 // that it can run on another thread.
-void DrawFieldPicture(TCanvas* canvas, const std::string& bytes, bool sniff, bool streamHeaders,
-                      const TQRPictureSettings& settings, TFieldPictureResult& result) {
+// Decodes a field's bytes into `bitmap` as `format`, or as the format its
+// bytes show when `sniff`; false when the decoder gave up half way (a
+// picture of which only a part was read prints nothing).
+bool DecodeFieldBytes(const std::string& bytes, bool sniff, TDataFieldImageFormat format, bool streamHeaders,
+                      TBitmap& bitmap) {
   TMemoryStream stream;
   stream.Write(bytes.data(), int64_t(bytes.size()));
   stream.SetPosition(0);
-  const TDataFieldImageFormat format = sniff ? IEFieldImageFormat(FindStreamFormat(&stream), false) : ifUnknown;
-  stream.SetPosition(0);
-  TBitmap bitmap;
+  if (sniff) {
+    format = IEFieldImageFormat(FindStreamFormat(&stream), false);
+    stream.SetPosition(0);
+  }
   TPixIO io(nullptr);
   io.SetAttachedBitmap(&bitmap);
   io.StreamHeaders = streamHeaders;
   IELoadFieldImage(&io, &stream, format);
-  // A picture the decoder gave up on half way prints nothing, not a part
-  // of it.
-  if (io.Aborting) bitmap.SetSize(0, 0);
+  return !io.Aborting;
+}
+
+void DrawFieldPicture(TCanvas* canvas, const std::string& bytes, bool sniff, bool streamHeaders,
+                      const TQRPictureSettings& settings, TFieldPictureResult& result) {
+  TBitmap bitmap;
+  if (!DecodeFieldBytes(bytes, sniff, ifUnknown, streamHeaders, bitmap)) return;
   if (bitmap.GetWidth() < 1 || bitmap.GetHeight() < 1) return;
   result.placement = IEDrawReportPicture(canvas, &bitmap, settings);
   result.drawn = true;
@@ -172,15 +180,8 @@ struct TBarcodeResult {
 void DrawFieldBarcode(TCanvas* canvas, const TQRPrinter::TAddDrawing& add, const std::string& bytes,
                       TDataFieldImageFormat format, bool streamHeaders, const TQRPictureSettings& settings, int dpi,
                       TBarcodeResult& result) {
-  TMemoryStream stream;
-  stream.Write(bytes.data(), int64_t(bytes.size()));
-  stream.SetPosition(0);
   TBitmap bitmap;
-  TPixIO io(nullptr);
-  io.SetAttachedBitmap(&bitmap);
-  io.StreamHeaders = streamHeaders;
-  IELoadFieldImage(&io, &stream, format);
-  if (io.Aborting) return;  // half a picture prints nothing
+  if (!DecodeFieldBytes(bytes, false, format, streamHeaders, bitmap)) return;
   result.printed = IEDrawReportBarcode(
       canvas, bitmap, settings, dpi,
       [&add](const TRect& box, TColor color) {
