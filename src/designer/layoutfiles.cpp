@@ -265,9 +265,13 @@ void TMainForm::FilePrintClick(TObject*) {
   printer->BeginDoc();
   const int screenDpi = std::max(1, ScreenPixelsPerInch());
   const int printerDpi = std::max(1, printer->Resolution());
-  printer->Canvas()->StretchDraw(Rect(0, 0, int(int64_t(picture.GetWidth()) * printerDpi / screenDpi),
-                                      int(int64_t(picture.GetHeight()) * printerDpi / screenDpi)),
-                                 &picture);
+  const TRect box = Rect(0, 0, int(int64_t(picture.GetWidth()) * printerDpi / screenDpi),
+                         int(int64_t(picture.GetHeight()) * printerDpi / screenDpi));
+  // The page takes the picture at its own pixels and the printer scales
+  // it: no page image at the printer's resolution is made for it.
+  if (picture.GetPixelFormat() != pf1bit && picture.GetPixelFormat() != pf24bit) picture.SetPixelFormat(pf24bit);
+  TCanvas* canvas = printer->Canvas();
+  if (!canvas->PlaceWholePicture(box, &picture)) canvas->StretchDraw(box, &picture);
   printer->EndDoc();
 }
 

@@ -14,6 +14,7 @@
 #include "designer/layoutdraw.h"
 #include "platform/controls/clipbrd.h"
 #include "platform/graphics/gdi.h"
+#include "platform/graphics/inktarget.h"
 #include "platform/report/pdftest_support.h"
 #include "platform/report/qreport.h"
 #include "platform/runtime/sysutils.h"
@@ -243,12 +244,19 @@ TEST_F(LayoutFiles, SavingTheTemplateSavesADrawnOnPictureFirst) {
 }
 
 // The picture prints at its size on the screen, whatever the printer's
-// resolution.
+// resolution: one picture of its own pixels that the printer scales, with
+// no page image at the printer's resolution made for it.
 TEST_F(LayoutFiles, PrintsAtTheScreenSize) {
   TCanvas* c = Picture()->GetCanvas();
   c->Brush->Color = clBlack;
   c->FillRect(Rect(0, 0, 96, 48));
+  TInkTarget::ResetAreasMade();
   Layout("打印");
+  EXPECT_EQ(TInkTarget::AreasMade(), 0);
+  const auto images = pdftest::ListImages(program.Home().File("print.pdf"));
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].Width, Picture()->GetWidth());
+  EXPECT_EQ(images[0].Height, Picture()->GetHeight());
   auto pages = pdftest::RenderPdf(program.Home().File("print.pdf"), 100);
   ASSERT_EQ(pages.size(), 1u);
   const QRect dark = pdftest::FirstDarkRect(pages[0]);
