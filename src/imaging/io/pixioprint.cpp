@@ -21,10 +21,14 @@ namespace {
 
 // The gamma table: entry i = 255 x (i / 255) ^ (1 / gamma), taken to the
 // nearest integer (halves to even).
-void ApplyGamma(TIEVirtualBitmap& copy, double gamma) {
-  uint8_t table[256];
+void FillGammaTable(uint8_t (&table)[256], double gamma) {
   for (int i = 0; i < 256; ++i)
     table[i] = uint8_t(std::clamp(std::nearbyint(255.0 * std::pow(i / 255.0, 1.0 / gamma)), 0.0, 255.0));
+}
+
+void ApplyGamma(TIEVirtualBitmap& copy, double gamma) {
+  uint8_t table[256];
+  FillGammaTable(table, gamma);
   copy.ApplyFunction(0, 0, copy.Width, copy.Height,
                      [&table](int, int, void* pixel, void*) {
                        auto* p = static_cast<TRGB*>(pixel);
@@ -38,8 +42,7 @@ void ApplyGamma(TIEVirtualBitmap& copy, double gamma) {
 // The same on the rows of a 24-bit platform bitmap.
 void ApplyGamma(TBitmap& copy, double gamma) {
   uint8_t table[256];
-  for (int i = 0; i < 256; ++i)
-    table[i] = uint8_t(std::clamp(std::nearbyint(255.0 * std::pow(i / 255.0, 1.0 / gamma)), 0.0, 255.0));
+  FillGammaTable(table, gamma);
   for (int y = 0; y < copy.GetHeight(); ++y) {
     uint8_t* row = copy.ScanLine(y);
     for (int i = 0; i < copy.GetWidth() * 3; ++i) row[i] = table[row[i]];

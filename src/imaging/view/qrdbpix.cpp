@@ -113,9 +113,14 @@ int PrinterDpi() {
   return TQRPrinter::RecordDpi;
 }
 
-// Decodes the bytes of a field picture and draws it on `canvas`: all a
-// print does after reading the field, apart from the report's state, so
-// that it can run on another thread.
+// The bytes a field holds (as many as could be read).
+std::string FieldBytes(TBlobField* blob) {
+  std::unique_ptr<TStream> stream(blob->DataSet()->CreateBlobStream(blob, bmRead));
+  std::string bytes(size_t(std::max<int64_t>(stream->GetSize(), 0)), '\0');
+  bytes.resize(size_t(std::max<int64_t>(stream->Read(bytes.data(), int64_t(bytes.size())), 0)));
+  return bytes;
+}
+
 // Decodes a field's bytes into `bitmap` as `format`, or as the format its
 // bytes show when `sniff`; false when the decoder gave up half way (a
 // picture of which only a part was read prints nothing).
@@ -135,6 +140,9 @@ bool DecodeFieldBytes(const std::string& bytes, bool sniff, TDataFieldImageForma
   return !io.Aborting;
 }
 
+// Decodes the bytes of a field picture and draws it on `canvas`: all a
+// print does after reading the field, apart from the report's state, so
+// that it can run on another thread.
 void DrawFieldPicture(TCanvas* canvas, const std::string& bytes, bool sniff, bool streamHeaders,
                       const TQRPictureSettings& settings, TFieldPictureResult& result) {
   TBitmap bitmap;
@@ -149,9 +157,7 @@ void DrawFieldPicture(TCanvas* canvas, const std::string& bytes, bool sniff, boo
 void TQRDBPix::PrintFieldPicture(double OfsX, double OfsY) {
   TBlobField* blob = BlobWithContent();
   if (!blob) return;
-  std::unique_ptr<TStream> stream(blob->DataSet()->CreateBlobStream(blob, bmRead));
-  std::string bytes(size_t(std::max<int64_t>(stream->GetSize(), 0)), '\0');
-  bytes.resize(size_t(std::max<int64_t>(stream->Read(bytes.data(), int64_t(bytes.size())), 0)));
+  std::string bytes = FieldBytes(blob);
   // Decoding and drawing need nothing of the record once its bytes are
   // read: they may run on another thread while the report reads the next.
   auto result = std::make_shared<TFieldPictureResult>();
@@ -210,9 +216,7 @@ bool TQRDBPix::PrintBarcode(double OfsX, double OfsY) {
   // Decoding and measuring need nothing of the record once its bytes (and
   // the text naming a barcode too long for its box) are read: they run on
   // another thread, the fills going on the page in print order.
-  std::unique_ptr<TStream> stream(blob->DataSet()->CreateBlobStream(blob, bmRead));
-  std::string bytes(size_t(std::max<int64_t>(stream->GetSize(), 0)), '\0');
-  bytes.resize(size_t(std::max<int64_t>(stream->Read(bytes.data(), int64_t(bytes.size())), 0)));
+  std::string bytes = FieldBytes(blob);
   const TField* textField = BarcodeTextField.empty() ? nullptr : blob->DataSet()->FindField(BarcodeTextField);
   auto result = std::make_shared<TBarcodeResult>();
   const int print = prints_;

@@ -82,18 +82,12 @@ std::string JobFileName() {
   return pattern;
 }
 
-void DrawWholePicture(QPainter& painter, const QRectF& target, const QImage& image) {
+// Draws `image` scaled into `target`; the PDF keeps its pixels exactly
+// (never compressed with loss): a JPEG's stand-in, or a whole picture.
+void DrawLossless(QPainter& painter, const QRectF& target, const QImage& image) {
   painter.save();
-  // The PDF keeps the pixels exactly (never compressed with loss).
   painter.setRenderHint(QPainter::LosslessImageRendering, true);
   painter.drawImage(target, image);
-  painter.restore();
-}
-
-void DrawStandIn(QPainter& painter, const QRectF& target, const QImage& standIn) {
-  painter.save();
-  painter.setRenderHint(QPainter::LosslessImageRendering, true);
-  painter.drawImage(target, standIn);
   painter.restore();
 }
 
@@ -138,7 +132,7 @@ TPrinter::TPrinter()
     const QImage image = PictureImage(picture);
     if (image.isNull()) return false;
     LayInk();
-    DrawWholePicture(*painter_, QRectF(dest.Left, dest.Top, dest.Width(), dest.Height()), image);
+    DrawLossless(*painter_, QRectF(dest.Left, dest.Top, dest.Width(), dest.Height()), image);
     return true;
   };
 }
@@ -343,7 +337,7 @@ void TPrinter::DrawJpeg(const QRectF& target, const std::shared_ptr<const TQRPic
     return;
   }
   LayInk();
-  DrawStandIn(*painter_, target, jpegs_->StandIn(picture));
+  DrawLossless(*painter_, target, jpegs_->StandIn(picture));
 }
 
 void TPrinter::EndPainting() {
@@ -413,7 +407,7 @@ void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
         count, runs, setup,
         [&](int index, QPainter& painter) {
           draw(index, painter, dpi, [&](const QRectF& target, const std::shared_ptr<const TQRPicture>& picture) {
-            if (picture) DrawStandIn(painter, target, jpegs.StandIn(picture));
+            if (picture) DrawLossless(painter, target, jpegs.StandIn(picture));
           });
         },
         [&](const std::string& joined) { return FinishPdf(joined, file, jpegs.List()); });
