@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <QCoreApplication>
+#include <QTimer>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -66,6 +68,13 @@ std::string MemoPathOf(const std::string& tablePath) { return NativePath(ChangeF
 
 bool IsBlankByte(uint8_t b) { return b == ' ' || b == 0; }
 
+constexpr uint8_t kDeletedFlag = '*';
+
+// A group of held-back records is written when it is this large or this
+// old, so that another program waits for the table no longer than that.
+constexpr size_t kGroupRecords = 1000;
+constexpr auto kGroupTime = std::chrono::milliseconds(250);
+
 }  // namespace
 
 // Table files ----------------------------------------------------------------
@@ -85,20 +94,28 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& path, bool exclusi
   }
   if (flock(table->fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
     throw EDatabaseError("数据表" + table->path_ + "正被另一个程序使用。");
-  struct flock probe {};
-  probe.l_type = F_RDLCK;
-  probe.l_whence = SEEK_SET;
-  if (fcntl(table->fd_, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
-    throw EDatabaseError("数据表" + table->path_ + "已被另一个程序锁定。");
   table->ReadHeader();
   return table;
 }
 
 TDbfTable::~TDbfTable() {
+  try {
+    CommitGroup();
+  } catch (const EDatabaseError& e) {
+    // The records held back are lost (their values are named by no
+    // record); the batch's end reports it.
+    dbfio::KeepLateFailure(e.what());
+  }
+  dbfio::Dismiss(this);
+  lock_.reset();
   if (fd_ >= 0) dbfio::Close(fd_, path_);  // also drops the lock
 }
 
 void TDbfTable::ReadHeader() {
+  // Read while no other program writes (a post of another program ends
+  // first; this one waits for it).
+  std::optional<dbfio::TableLock> reading;
+  if (lockDepth_ == 0) reading.emplace(fd_, false, path_);
   const int64_t size = dbfio::FileSize(fd_);
   uint8_t head[32];
   if (size < 32 || !dbfio::ReadAt(fd_, 0, head, 32)) Corrupt(path_, "文件头过短");
@@ -141,20 +158,21 @@ void TDbfTable::ReadHeader() {
   bool needsMemo = false;
   for (const TDbfField& f : fields_) needsMemo |= f.IsBlob();
   if (needsMemo && !memo_) memo_ = TDbfMemo::Open(MemoPathOf(path_), readOnly_, level_ != dbfLevel3);
-  if (memo_) memo_->Reload();
-  CheckRecordBlobs();
-}
-
-void TDbfTable::CheckRecordBlobs() {
-  if (!memo_) return;
-  for (int64_t i = 0; i < count_; ++i) {
-    std::vector<uint8_t> record = ReadRecord(i);
-    for (const TDbfField& f : fields_)
-      if (f.IsBlob()) memo_->Check(BlockOf(f, record));
+  blobColumns_.clear();
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].IsBlob()) blobColumns_.push_back(i);
+  if (memo_) {
+    memo_->Reload();
+    ReadClaims(true);
+    memoSeen_ = memo_->Mark();
   }
+  tableSeen_ = dbfio::StampOf(fd_);
 }
 
-void TDbfTable::Reload() { ReadHeader(); }
+void TDbfTable::Reload() {
+  CommitGroup();
+  ReadHeader();
+}
 
 std::vector<uint8_t> TDbfTable::BlankRecord() const {
   std::vector<uint8_t> record(size_t(recordLength_), ' ');
@@ -164,6 +182,8 @@ std::vector<uint8_t> TDbfTable::BlankRecord() const {
 
 std::vector<uint8_t> TDbfTable::ReadRecord(int64_t index) const {
   if (index < 0 || index >= count_) throw EDatabaseError("第" + std::to_string(index + 1) + "条记录不在数据表" + path_ + "中。");
+  const auto held = held_.find(index);
+  if (held != held_.end()) return held->second;
   std::vector<uint8_t> record(static_cast<size_t>(recordLength_));
   if (!dbfio::ReadAt(fd_, headerLength_ + index * recordLength_, record.data(), recordLength_))
     throw EDatabaseError("数据表" + path_ + "不完整（文件被截断）。");
@@ -204,8 +224,36 @@ void TDbfTable::WriteRecord(int64_t index, const std::vector<uint8_t>& record) {
   CheckWritable();
   if (int(record.size()) != recordLength_ || index < 0 || index >= count_)
     throw EDatabaseError("第" + std::to_string(index + 1) + "条记录不在数据表" + path_ + "中。");
+  if (Grouping()) {
+    BeginGroup();
+    NameRecord(index, record.data(), false);
+    Hold(index, record);
+    return;
+  }
   TLock lock(*this);
-  dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, record.data(), recordLength_, path_);
+  try {
+    dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, record.data(), recordLength_, path_);
+    dbfio::Flush(fd_, path_);
+  } catch (...) {
+    ClaimsLost();  // the record may have landed or not
+    throw;
+  }
+  NameRecord(index, record.data(), false);
+  StampHeader(HeaderCount(fd_, path_));
+}
+
+void TDbfTable::MarkDeleted(int64_t index) {
+  CheckWritable();
+  if (Grouping()) {
+    BeginGroup();
+    std::vector<uint8_t> record = ReadRecord(index);
+    record[0] = kDeletedFlag;
+    Hold(index, record);
+    return;
+  }
+  TLock lock(*this);
+  ReadRecord(index);  // is there
+  dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, &kDeletedFlag, 1, path_);
   dbfio::Flush(fd_, path_);
   StampHeader(HeaderCount(fd_, path_));
 }
@@ -213,14 +261,29 @@ void TDbfTable::WriteRecord(int64_t index, const std::vector<uint8_t>& record) {
 int64_t TDbfTable::AppendRecord(const std::vector<uint8_t>& record) {
   CheckWritable();
   if (int(record.size()) != recordLength_) throw EDatabaseError("记录与数据表" + path_ + "的结构不符。");
+  if (Grouping()) {
+    BeginGroup();
+    const int64_t index = count_;
+    if (index >= 0xFFFFFFFFll) throw EDatabaseError("数据表" + path_ + "已满。");
+    count_ = index + 1;
+    NameRecord(index, record.data(), true);
+    Hold(index, record);
+    return index;
+  }
   TLock lock(*this);
   // Another program sharing the table may have added records meanwhile.
   const int64_t index = HeaderCount(fd_, path_);
   if (index >= 0xFFFFFFFFll) throw EDatabaseError("数据表" + path_ + "已满。");
   std::vector<uint8_t> bytes(record);
   bytes.push_back(kFileEnd);
-  dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, bytes.data(), int64_t(bytes.size()), path_);
-  dbfio::Flush(fd_, path_);
+  try {
+    dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, bytes.data(), int64_t(bytes.size()), path_);
+    dbfio::Flush(fd_, path_);
+  } catch (...) {
+    ClaimsLost();
+    throw;
+  }
+  NameRecord(index, record.data(), true);
   StampHeader(index + 1);
   count_ = index + 1;
   return index;
@@ -228,13 +291,19 @@ int64_t TDbfTable::AppendRecord(const std::vector<uint8_t>& record) {
 
 void TDbfTable::Zap() {
   CheckWritable();
+  CommitGroup();
   TLock lock(*this);
   StampHeader(0);
   count_ = 0;
   dbfio::Truncate(fd_, headerLength_, path_);
   dbfio::WriteAt(fd_, headerLength_, &kFileEnd, 1, path_);
   dbfio::Flush(fd_, path_);
-  if (memo_) memo_->Reset();
+  if (!memo_) return;
+  memo_->Reset();
+  recordBlocks_.clear();
+  named_.clear();
+  space_.Reset(memo_->FirstBlock());
+  claimsKnown_ = true;
 }
 
 uint32_t TDbfTable::BlockOf(const TDbfField& field, const std::vector<uint8_t>& record) const {
@@ -278,22 +347,57 @@ uint32_t TDbfTable::WriteBlob(const TDbfField& field, const std::string& data) {
 }
 
 TDbfTable::TLock::TLock(TDbfTable& table) : table_(table) {
-  if (table_.lockDepth_ == 0) lock_.emplace(table_.fd_, table_.path_);
+  if (table_.lockDepth_ == 0) {
+    table_.lock_.emplace(table_.fd_, true, table_.path_);
+    try {
+      table_.Locked();
+    } catch (...) {
+      table_.lock_.reset();
+      throw;
+    }
+  }
   ++table_.lockDepth_;
 }
 
-// The blocks every stored record's BLOB values claim, read under the lock
-// (another program may have changed records since this one read them).
+TDbfTable::TLock::~TLock() {
+  if (--table_.lockDepth_ > 0) return;
+  table_.Unlocking();
+  table_.lock_.reset();
+}
+
+bool TDbfTable::ChangedElsewhere() const {
+  return !(dbfio::StampOf(fd_) == tableSeen_) || (memo_ && !(memo_->Mark() == memoSeen_));
+}
+
+// Another program's writes since this one last held the lock: the memo
+// header is read again, and the claims from the records before the next
+// value is stored.
+void TDbfTable::Locked() {
+  if (!ChangedElsewhere()) return;
+  if (memo_) memo_->Reload();
+  ClaimsLost();
+}
+
+void TDbfTable::Unlocking() noexcept {
+  tableSeen_ = dbfio::StampOf(fd_);
+  if (memo_) memoSeen_ = memo_->Mark();
+}
+
 // Whole records past the header's count (an append that stopped before the
 // header took it in) count too, up to an end-of-file mark: other readers
 // read on to that mark, so their values stay as they are.
-void TDbfTable::TakenBlocks(std::vector<TMemoExtent>& taken) const {
+void TDbfTable::ReadClaims(bool check) {
+  claimsKnown_ = false;
+  ++claimsRead_;
+  recordBlocks_.clear();
+  named_.clear();
+  space_.Reset(memo_->FirstBlock());
+  const size_t columns = blobColumns_.size();
   const int64_t size = dbfio::FileSize(fd_);
   const int64_t counted = HeaderCount(fd_, path_);
-  const int64_t present = (size - headerLength_) / recordLength_;
+  const int64_t present = std::max<int64_t>(0, (size - headerLength_) / recordLength_);
   constexpr int64_t kChunk = 1024;
   std::vector<uint8_t> records;
-  std::vector<uint32_t> blocks;
   bool ended = false;
   for (int64_t first = 0; first < present && !ended; first += kChunk) {
     const int64_t n = std::min(kChunk, present - first);
@@ -303,21 +407,164 @@ void TDbfTable::TakenBlocks(std::vector<TMemoExtent>& taken) const {
     for (int64_t i = 0; i < n && !ended; ++i) {
       const uint8_t* record = records.data() + i * recordLength_;
       const bool uncounted = first + i >= counted;
-      if (uncounted && record[0] == kFileEnd) ended = true;
-      for (const TDbfField& f : fields_) {
-        if (ended || !f.IsBlob()) continue;
+      if (uncounted && record[0] == kFileEnd) {
+        ended = true;
+        break;
+      }
+      for (const size_t c : blobColumns_) {
+        uint32_t block = 0;
         try {
-          if (const uint32_t block = BlockAt(f, record)) blocks.push_back(block);
+          block = BlockAt(fields_[c], record);
         } catch (const EDatabaseError&) {
           if (!uncounted) throw;  // bytes past the records that are no reference
         }
+        recordBlocks_.push_back(block);
       }
     }
   }
-  // Values that records share are read once.
-  std::sort(blocks.begin(), blocks.end());
-  blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-  for (const uint32_t block : blocks) taken.push_back(memo_->Extent(block));
+  // Records held back in a group name what they will name once written.
+  for (const auto& held : held_) {
+    const size_t at = size_t(held.first) * columns;
+    if (recordBlocks_.size() < at + columns) recordBlocks_.resize(at + columns, 0);
+    for (size_t c = 0; c < columns; ++c) recordBlocks_[at + c] = BlockAt(fields_[blobColumns_[c]], held.second.data());
+  }
+  // Each value's length is read once, however many records share it.
+  for (size_t i = 0; i < recordBlocks_.size(); ++i) {
+    const uint32_t block = recordBlocks_[i];
+    if (block == 0) continue;
+    if (named_.count(block)) {
+      Name(block);
+      continue;
+    }
+    bool whole = true;
+    const TMemoExtent extent = memo_->Extent(block, &whole);
+    if (!whole && check && int64_t(i / columns) < counted) memo_->Check(block);  // says which block is damaged
+    Name(block, &extent);
+  }
+  for (const uint32_t block : givenUp_) Name(block);
+  claimsKnown_ = true;
+}
+
+void TDbfTable::NeedClaims() {
+  if (memo_ && !claimsKnown_) ReadClaims(false);
+}
+
+void TDbfTable::Name(uint32_t block, const TMemoExtent* extent) {
+  auto it = named_.find(block);
+  if (it != named_.end()) {
+    ++it->second.Names;
+    return;
+  }
+  const TMemoExtent claim = extent ? *extent : memo_->Extent(block);
+  named_.emplace(block, TNamed{claim.End, 1});
+  space_.Claim(claim);
+}
+
+void TDbfTable::Unname(uint32_t block) {
+  auto it = named_.find(block);
+  if (it == named_.end() || --it->second.Names > 0) return;
+  space_.Release({block, it->second.End});
+  named_.erase(it);
+}
+
+void TDbfTable::NameRecord(int64_t index, const uint8_t* record, bool ends) {
+  if (!memo_ || !claimsKnown_) return;
+  const size_t columns = blobColumns_.size();
+  std::vector<uint32_t> now(columns);
+  try {
+    for (size_t c = 0; c < columns; ++c) now[c] = BlockAt(fields_[blobColumns_[c]], record);
+  } catch (const EDatabaseError&) {
+    ClaimsLost();  // read from the records again when needed
+    return;
+  }
+  const size_t at = size_t(index) * columns;
+  if (recordBlocks_.size() < at + columns) recordBlocks_.resize(at + columns, 0);
+  // The blocks a record gives up are free at once when its write is on the
+  // disk; in a group, once the group's records are.
+  auto giveUp = [this](uint32_t block) {
+    if (block == 0) return;
+    if (groupLock_) givenUp_.push_back(block);
+    else Unname(block);
+  };
+  for (const uint32_t block : now)
+    if (block) Name(block);
+  for (size_t c = 0; c < columns; ++c) {
+    giveUp(recordBlocks_[at + c]);
+    recordBlocks_[at + c] = now[c];
+  }
+  if (ends) {
+    for (size_t i = at + columns; i < recordBlocks_.size(); ++i) giveUp(recordBlocks_[i]);
+    recordBlocks_.resize(at + columns);
+  }
+}
+
+bool TDbfTable::Grouping() const { return memo_ && !readOnly_ && dbfio::Deferring(); }
+
+void TDbfTable::BeginGroup() {
+  if (groupLock_) return;
+  groupLock_ = std::make_unique<TLock>(*this);
+  storedCount_ = HeaderCount(fd_, path_);
+  count_ = storedCount_;
+  groupBegan_ = std::chrono::steady_clock::now();
+  dbfio::Enlist(this);
+  // A group is written when the program waits (a message box, the end of a
+  // batch's loop) as well, so that it holds the table no longer than that.
+  if (QCoreApplication::instance())
+    QTimer::singleShot(int(kGroupTime.count()), QCoreApplication::instance(), [] { dbfio::CommitGroupsLater(); });
+}
+
+void TDbfTable::Hold(int64_t index, const std::vector<uint8_t>& record) {
+  held_[index] = record;
+  if (held_.size() >= kGroupRecords || std::chrono::steady_clock::now() - groupBegan_ >= kGroupTime) CommitGroup();
+}
+
+void TDbfTable::CommitGroup() {
+  dbfio::Dismiss(this);
+  if (!groupLock_) return;
+  try {
+    if (!held_.empty()) {
+      // The values first, on the disk; then the records that name them,
+      // runs of neighbours in one write each; then the header's count.
+      memo_->Sync();
+      std::vector<uint8_t> run;
+      int64_t runFirst = 0;
+      auto writeRun = [&] {
+        if (!run.empty()) dbfio::WriteAt(fd_, headerLength_ + runFirst * recordLength_, run.data(), int64_t(run.size()), path_);
+        run.clear();
+      };
+      for (const auto& held : held_) {
+        if (run.empty() || held.first != runFirst + int64_t(run.size()) / recordLength_) {
+          writeRun();
+          runFirst = held.first;
+        }
+        run.insert(run.end(), held.second.begin(), held.second.end());
+      }
+      if (count_ > storedCount_) run.push_back(kFileEnd);  // the last record is an appended one
+      writeRun();
+      dbfio::SyncNow(fd_, path_);
+      StampHeader(count_);
+    }
+  } catch (...) {
+    DropGroup();
+    throw;
+  }
+  held_.clear();
+  storedCount_ = count_;
+  std::vector<uint32_t> givenUp;
+  givenUp.swap(givenUp_);
+  if (claimsKnown_)
+    for (const uint32_t block : givenUp) Unname(block);
+  groupLock_.reset();
+}
+
+// A group that could not be written: its records are lost (the values
+// they name stay, named by no record) and the claims are read again.
+void TDbfTable::DropGroup() noexcept {
+  held_.clear();
+  givenUp_.clear();
+  ClaimsLost();
+  count_ = storedCount_;
+  groupLock_.reset();
 }
 
 TDbfBlobChange::TDbfBlobChange(TDbfTable& table) : table_(table) {
@@ -327,6 +574,9 @@ TDbfBlobChange::TDbfBlobChange(TDbfTable& table) : table_(table) {
 
 TDbfBlobChange::~TDbfBlobChange() {
   if (started_ && !kept_) table_.memo_->Undo();
+  // From here on the record names the contents, or nothing does.
+  if (table_.claimsKnown_ && table_.claimsRead_ == claimsRead_)
+    for (const uint32_t block : written_) table_.Unname(block);
 }
 
 uint32_t TDbfBlobChange::Write(const std::string& data) {
@@ -336,13 +586,22 @@ uint32_t TDbfBlobChange::Write(const std::string& data) {
   if (!started_) {
     table_.memo_->BeginChange();
     started_ = true;
-    table_.TakenBlocks(taken_);
+    table_.NeedClaims();
+    claimsRead_ = table_.claimsRead_;
   }
-  return table_.memo_->Write(data, taken_);
+  TMemoExtent used;
+  const uint32_t block = table_.memo_->Write(data, table_.space_, used);
+  table_.Name(block, &used);
+  written_.push_back(block);
+  return block;
 }
 
 void TDbfBlobChange::Keep() {
-  if (started_ && !kept_) table_.memo_->EndChange();
+  if (started_ && !kept_) {
+    // Other programs read the claims again before they store a value.
+    table_.memo_->CountWrite();
+    table_.memo_->EndChange();
+  }
   kept_ = true;
 }
 

@@ -5,10 +5,13 @@
 // that keep two programs from damaging one table.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/dbfio.h"
@@ -39,7 +42,17 @@ struct TDbfField {
 // An open table file. Records are addressed by their physical index
 // (0-based, deleted ones included); a record is its raw bytes, the deletion
 // flag first.
-class TDbfTable {
+//
+// The table keeps the memo blocks its records name in memory (a
+// TMemoSpace), read at open and kept current by its own writes; when the
+// files show that another program wrote since this one last held the
+// lock, they are read again from the records before the next value is
+// stored. Inside a deferred-sync scope (dbfio::DeferredSync) the records
+// are held back and written in groups: the values of a group's records are
+// synced to the disk before the records are written, and the blocks those
+// records gave up are free only once the records are synced in turn. The
+// table stays locked while it holds a group back.
+class TDbfTable : private dbfio::GroupWriter {
  public:
   // Opens `path` (a .DBF) and its memo file when a column needs one.
   // Shared opening lets other programs open the table too; exclusive opening
@@ -68,6 +81,8 @@ class TDbfTable {
   std::vector<uint8_t> ReadRecord(int64_t index) const;
   // Rewrites an existing record.
   void WriteRecord(int64_t index, const std::vector<uint8_t>& record);
+  // Marks a record deleted: its flag byte alone, under the lock.
+  void MarkDeleted(int64_t index);
   // Adds a record at the end and returns its index: the record is written
   // and flushed before the header counts it.
   int64_t AppendRecord(const std::vector<uint8_t>& record);
@@ -86,29 +101,53 @@ class TDbfTable {
   uint32_t BlobBlock(const TDbfField& field, const std::vector<uint8_t>& record) const { return BlockOf(field, record); }
   uint32_t WriteBlob(const TDbfField& field, const std::string& data);
 
+  // Writes the records held back in a deferred-sync scope now (their
+  // values synced first) and lets the lock go.
+  void CommitGroup() override;
+
  private:
   TDbfTable() = default;
   void ReadHeader();
-  void CheckRecordBlobs();
   void CheckWritable() const;
   void StampHeader(int64_t count);
   uint32_t BlockOf(const TDbfField& field, const std::vector<uint8_t>& record) const;
   uint32_t BlockAt(const TDbfField& field, const uint8_t* record) const;
-  void TakenBlocks(std::vector<TMemoExtent>& taken) const;
   friend class TDbfBlobChange;
+
+  // The blocks the records name: read from the records (also whole records
+  // past the header's count, up to an end-of-file mark); at open each
+  // counted record's references are checked too.
+  void ReadClaims(bool check);
+  void NeedClaims();
+  // A value named once more, or once less: the blocks of a value no record
+  // names any more are free.
+  void Name(uint32_t block, const TMemoExtent* extent = nullptr);
+  void Unname(uint32_t block);
+  // Record `index` now names what `record` names; `ends` drops the slots
+  // after it (an append writes the end-of-file mark after its record).
+  void NameRecord(int64_t index, const uint8_t* record, bool ends);
+  void ClaimsLost() { claimsKnown_ = false; }
+  // Whether other programs wrote since this one last let the lock go.
+  bool ChangedElsewhere() const;
+  void Locked();
+  void Unlocking() noexcept;
+  // Deferred-sync groups.
+  bool Grouping() const;
+  void BeginGroup();
+  void Hold(int64_t index, const std::vector<uint8_t>& record);
+  void DropGroup() noexcept;
 
   // The table's write lock for as long as it lives; nested ones (a record
   // written inside a post) leave it to the outermost.
   class TLock {
    public:
     explicit TLock(TDbfTable& table);
-    ~TLock() { --table_.lockDepth_; }
+    ~TLock();
     TLock(const TLock&) = delete;
     TLock& operator=(const TLock&) = delete;
 
    private:
     TDbfTable& table_;
-    std::optional<dbfio::WriteLock> lock_;
   };
 
   std::string path_;
@@ -121,16 +160,40 @@ class TDbfTable {
   int recordLength_ = 0;
   bool touched_ = false;  // written to since it was opened
   int lockDepth_ = 0;
+  std::optional<dbfio::TableLock> lock_;  // while lockDepth_ > 0
   std::unique_ptr<TDbfMemo> memo_;
+
+  // The memo blocks in use. Each value named: its claim's end and how many
+  // names it has (records, and contents of a post before its record).
+  struct TNamed {
+    uint64_t End;
+    uint32_t Names;
+  };
+  std::vector<size_t> blobColumns_;  // the BLOB fields' indexes
+  std::vector<uint32_t> recordBlocks_;  // per record slot, its BLOB columns' blocks
+  std::unordered_map<uint32_t, TNamed> named_;
+  TMemoSpace space_;
+  bool claimsKnown_ = false;
+  uint64_t claimsRead_ = 0;  // times the claims were read from the records
+  // The files as this program left them when it last let the lock go.
+  dbfio::FileStamp tableSeen_;
+  TMemoMark memoSeen_;
+
+  // The group held back: its records, the blocks they gave up (free once
+  // the records are on the disk), the table's lock, when it began.
+  std::map<int64_t, std::vector<uint8_t>> held_;
+  std::vector<uint32_t> givenUp_;
+  std::unique_ptr<TLock> groupLock_;
+  int64_t storedCount_ = 0;  // the header's count while a group is held
+  std::chrono::steady_clock::time_point groupBegan_;
 };
 
 // One post's BLOB contents. While it lives the table stays locked, so the
 // record that will point at the contents is written under the same lock
 // (no other program of ours can take their blocks for free meanwhile).
-// Each content goes into blocks that no stored record (deleted ones too)
-// claims and none of this post's contents took: committed values are
-// never written over, whatever their lengths claim or however they
-// overlap. Unless Keep is called (the record is about to be written), the
+// Each content goes into blocks that no record (deleted ones too) claims
+// and none of this post's contents took: committed values are never
+// written over, whatever their lengths claim or however they overlap. Unless Keep is called (the record is about to be written), the
 // blocks the contents added at the end of the memo file are given back
 // when it ends; the record's old values were never touched.
 class TDbfBlobChange {
@@ -146,7 +209,8 @@ class TDbfBlobChange {
  private:
   TDbfTable& table_;
   std::optional<TDbfTable::TLock> lock_;
-  std::vector<TMemoExtent> taken_;
+  std::vector<uint32_t> written_;  // blocks named by this post until its record does
+  uint64_t claimsRead_ = 0;
   bool started_ = false, kept_ = false;
 };
 

@@ -38,18 +38,59 @@ class DeferredSync {
 void Truncate(int fd, int64_t size, const std::string& what);
 int64_t FileSize(int fd);
 
-// Takes the table's operating-system lock of the whole file for the
-// duration of one write; raises when another program holds a lock on it.
-class WriteLock {
+// Pushes written bytes to the disk now, also inside a deferred-sync scope.
+void SyncNow(int fd, const std::string& what);
+// Whether a deferred-sync scope is open.
+bool Deferring();
+
+// A table that holds writes back inside a deferred-sync scope and writes
+// them as one group: enlisted while it holds some, it is asked to write
+// them before the scope's end syncs the files, and before this program
+// waits for a table lock (it may be the one holding it).
+class GroupWriter {
  public:
-  WriteLock(int fd, const std::string& what);
-  ~WriteLock();
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
+  virtual void CommitGroup() = 0;
+
+ protected:
+  ~GroupWriter() = default;
+};
+void Enlist(GroupWriter* writer);
+void Dismiss(GroupWriter* writer) noexcept;
+// Asks every enlisted writer to write its group now.
+void CommitGroups();
+// The same from a timer while the program waits: a failure is kept and
+// raised at the end of the deferred-sync scope.
+void CommitGroupsLater() noexcept;
+// Keeps a failure to write a group where no caller can hear it (a close),
+// to raise at the end of the deferred-sync scope.
+void KeepLateFailure(const std::string& failure) noexcept;
+
+// How long a post or an open waits for another program's lock.
+constexpr int kLockWaitMs = 8000;
+
+// The table's operating-system lock: a write lock held for the duration of
+// one write (or one group of them), a read lock while an open reads the
+// table. Both wait for another program's lock up to kLockWaitMs, then
+// raise. A program that waits shows it, so that a program that posts
+// again and again lets it in between two of its posts.
+class TableLock {
+ public:
+  TableLock(int fd, bool write, const std::string& what);
+  ~TableLock();
+  TableLock(const TableLock&) = delete;
+  TableLock& operator=(const TableLock&) = delete;
 
  private:
   int fd_;
 };
+
+// The size and last change of a file, to tell whether someone wrote to it.
+struct FileStamp {
+  int64_t Size = -1;
+  int64_t ChangedNs = 0;
+  bool operator==(const FileStamp& other) const { return Size == other.Size && ChangedNs == other.ChangedNs; }
+};
+FileStamp StampOf(int fd);
 
 inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t Get32(const uint8_t* p) {

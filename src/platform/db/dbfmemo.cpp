@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int kHeaderSize = 512;
+// The header's last four bytes count the writes of programs of ours, so that
+// each sees when another has written (bytes no reader of the format uses).
+constexpr int kWritesAt = kHeaderSize - 4;
 constexpr uint8_t kLengthMark[4] = {0xFF, 0xFF, 0x08, 0x00};
 constexpr char kTextEnd = 0x1A;
 
@@ -27,7 +30,9 @@ std::unique_ptr<TDbfMemo> TDbfMemo::Open(const std::string& path, bool readOnly,
   return memo;
 }
 
-void TDbfMemo::Reload() {
+void TDbfMemo::Reload() { ReadHeader(); }
+
+void TDbfMemo::ReadHeader() const {
   textEndsKnown_ = false;
   uint8_t header[kHeaderSize];
   fileSize_ = dbfio::FileSize(fd_);
@@ -121,9 +126,14 @@ int64_t TDbfMemo::ContentLength(uint32_t block, int64_t* start) const {
   return (end < 0 ? fileSize_ : end) - offset;
 }
 
-TMemoExtent TDbfMemo::Extent(uint32_t block) const {
+TMemoExtent TDbfMemo::Extent(uint32_t block, bool* whole) const {
   int64_t start = 0;
-  const int64_t length = ContentLength(block, &start);
+  int64_t length = ContentLength(block, &start);
+  if (length < 0) {
+    ReadHeader();
+    length = ContentLength(block, &start);
+  }
+  if (whole) *whole = length >= 0;
   if (length < 0) return {block, std::max<uint64_t>(uint64_t(block) + 1, EndBlock())};
   // With its length header, or with the two end marks a text ends with.
   const int64_t end = start + length + (lengthHeaders_ ? 0 : 2);
@@ -132,7 +142,10 @@ TMemoExtent TDbfMemo::Extent(uint32_t block) const {
 
 void TDbfMemo::Check(uint32_t block) const {
   int64_t start = 0;
-  if (block != 0 && ContentLength(block, &start) < 0)
+  if (block == 0 || ContentLength(block, &start) >= 0) return;
+  // Another program may have added the content since the header was read.
+  ReadHeader();
+  if (ContentLength(block, &start) < 0)
     throw EDatabaseError("备注文件" + path_ + "已损坏（第" + std::to_string(block) + "块）。");
 }
 
@@ -140,7 +153,10 @@ int64_t TDbfMemo::Size(uint32_t block) const {
   if (block == 0) return 0;
   int64_t start = 0;
   int64_t length = ContentLength(block, &start);
-  if (length < 0) Check(block);
+  if (length < 0) {
+    Check(block);
+    length = ContentLength(block, &start);
+  }
   return length;
 }
 
@@ -148,7 +164,10 @@ std::string TDbfMemo::Read(uint32_t block) const {
   if (block == 0) return {};
   int64_t start = 0;
   int64_t length = ContentLength(block, &start);
-  if (length < 0) Check(block);
+  if (length < 0) {
+    Check(block);
+    length = ContentLength(block, &start);
+  }
   std::string data(size_t(length), '\0');
   if (!dbfio::ReadAt(fd_, start, data.data(), length))
     throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
@@ -169,29 +188,30 @@ std::string TDbfMemo::Content(const std::string& data) const {
   return data + std::string(2, kTextEnd);
 }
 
-uint32_t TDbfMemo::Write(const std::string& data, std::vector<TMemoExtent>& taken) {
+// Whether the file's last block holds an end mark (level III): a text that
+// runs to the end of the file has none there.
+bool TDbfMemo::TailEnded() const {
+  const int64_t from = (fileSize_ - 1) / blockSize_ * blockSize_;
+  std::string tail(size_t(fileSize_ - from), '\0');
+  return !dbfio::ReadAt(fd_, from, tail.data(), int64_t(tail.size())) || tail.find(kTextEnd) != std::string::npos;
+}
+
+uint32_t TDbfMemo::Write(const std::string& data, TMemoSpace& space, TMemoExtent& used) {
   if (data.empty()) return 0;
   std::string content = Content(data);
   const uint64_t blocks = (content.size() + blockSize_ - 1) / blockSize_;
   content.resize(size_t(blocks * blockSize_), '\0');
   // A text that runs to the end of the file gets its end marks there first,
   // so that it reads as before when something is added after it.
-  if (!lengthHeaders_ && fileSize_ > int64_t(FirstBlock()) * blockSize_ && TextEnd(uint32_t((fileSize_ - 1) / blockSize_)) < 0) {
+  if (!lengthHeaders_ && fileSize_ > int64_t(FirstBlock()) * blockSize_ && !TailEnded()) {
     const char marks[2] = {kTextEnd, kTextEnd};
     dbfio::WriteAt(fd_, fileSize_, marks, 2, path_);
     dbfio::Flush(fd_, path_);
-    taken.push_back({uint32_t(fileSize_ / blockSize_), (uint64_t(fileSize_) + 2 + blockSize_ - 1) / blockSize_});
+    space.Claim({uint32_t(fileSize_ / blockSize_), (uint64_t(fileSize_) + 2 + blockSize_ - 1) / blockSize_});
     fileSize_ += 2;
     textEndsKnown_ = false;
   }
-  // The first run no content claims that holds it; past the last claim
-  // every run is long enough.
-  std::sort(taken.begin(), taken.end(), [](const TMemoExtent& a, const TMemoExtent& b) { return a.First < b.First; });
-  uint64_t block = FirstBlock();
-  for (const TMemoExtent& claim : taken) {
-    if (claim.First >= block && claim.First - block >= blocks) break;
-    block = std::max(block, claim.End);
-  }
+  const uint64_t block = space.Find(blocks);
   if (block + blocks > 0xFFFFFFFFull) throw EDatabaseError("备注文件" + path_ + "已满。");
   dbfio::WriteAt(fd_, int64_t(block) * blockSize_, content.data(), int64_t(content.size()), path_);
   dbfio::Flush(fd_, path_);
@@ -205,9 +225,29 @@ uint32_t TDbfMemo::Write(const std::string& data, std::vector<TMemoExtent>& take
     nextFree_ = uint32_t(block + blocks);
     if (undo_.Active) undo_.WrittenNextFree = nextFree_;
   }
-  taken.push_back({uint32_t(block), block + blocks});
+  used = {uint32_t(block), block + blocks};
   return uint32_t(block);
 }
+
+void TDbfMemo::CountWrite() {
+  uint8_t count[4];
+  if (!dbfio::ReadAt(fd_, kWritesAt, count, 4)) throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
+  dbfio::Put32(count, dbfio::Get32(count) + 1);
+  dbfio::WriteAt(fd_, kWritesAt, count, 4, path_);
+}
+
+TMemoMark TDbfMemo::Mark() const {
+  TMemoMark mark;
+  mark.File = dbfio::StampOf(fd_);
+  uint8_t header[kHeaderSize];
+  if (dbfio::ReadAt(fd_, 0, header, kHeaderSize)) {
+    mark.NextFree = dbfio::Get32(header);
+    mark.Writes = dbfio::Get32(header + kWritesAt);
+  }
+  return mark;
+}
+
+void TDbfMemo::Sync() { dbfio::SyncNow(fd_, path_); }
 
 void TDbfMemo::BeginChange() {
   Reload();

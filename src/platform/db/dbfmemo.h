@@ -16,10 +16,18 @@
 #include <string>
 #include <vector>
 
-// The blocks a content claims: First up to, not including, End.
-struct TMemoExtent {
-  uint32_t First = 0;
-  uint64_t End = 0;
+#include "platform/db/dbfio.h"
+#include "platform/db/dbfmemospace.h"
+
+// What tells that another program wrote to a memo file: the file's size and
+// change time, its next free block, and the count of writes that programs
+// of ours keep in the header.
+struct TMemoMark {
+  dbfio::FileStamp File;
+  uint32_t NextFree = 0, Writes = 0;
+  bool operator==(const TMemoMark& other) const {
+    return File == other.File && NextFree == other.NextFree && Writes == other.Writes;
+  }
 };
 
 class TDbfMemo {
@@ -31,18 +39,29 @@ class TDbfMemo {
   ~TDbfMemo();
 
   // Raises EDatabaseError when `block` does not point at a whole content.
+  // A reference past what the header said at the last read makes it read
+  // the header again first (another program may have added the content).
   void Check(uint32_t block) const;
   std::string Read(uint32_t block) const;
   int64_t Size(uint32_t block) const;
   // The blocks the content at `block` claims, as far as its length (or its
   // end mark) reaches, even where that runs over other contents. A block
-  // that holds no whole content claims everything from it to the end.
-  TMemoExtent Extent(uint32_t block) const;
-  // Stores `data` in blocks that none of `taken` covers: the first run
-  // between them that is long enough, or else after all of them. The
+  // that holds no whole content claims everything from it to the end
+  // (and `whole`, when given, is set false).
+  TMemoExtent Extent(uint32_t block, bool* whole = nullptr) const;
+  // Stores `data` in blocks that `space` has free (TMemoSpace::Find). The
   // content is flushed before the header takes in blocks past its next
-  // free block. Adds the blocks used to `taken` and returns the first.
-  uint32_t Write(const std::string& data, std::vector<TMemoExtent>& taken);
+  // free block. Returns the first block and sets `used` to the blocks it
+  // took; claiming them in `space` is left to the caller.
+  uint32_t Write(const std::string& data, TMemoSpace& space, TMemoExtent& used);
+  // The first block after the header.
+  uint32_t FirstBlock() const;
+  // Counts a write in the header, for other programs to see (Mark).
+  void CountWrite();
+  // The file as it is now, read from the disk.
+  TMemoMark Mark() const;
+  // Pushes the contents written so far to the disk now.
+  void Sync();
   // A change that can be given back: Undo returns the blocks added after
   // the old end since BeginChange (header and file length), unless another
   // program has added contents since. Blocks in use are never touched.
@@ -56,8 +75,9 @@ class TDbfMemo {
 
  private:
   TDbfMemo() = default;
-  uint32_t FirstBlock() const;
+  void ReadHeader() const;
   uint64_t EndBlock() const;
+  bool TailEnded() const;
   int64_t ContentLength(uint32_t block, int64_t* start) const;
   int64_t TextEnd(uint32_t block) const;
   std::string Content(const std::string& data) const;
@@ -71,9 +91,10 @@ class TDbfMemo {
   std::string path_;
   int fd_ = -1;
   bool lengthHeaders_ = true;
-  uint32_t blockSize_ = 512;
-  uint32_t nextFree_ = 1;
-  int64_t fileSize_ = 0;
+  // Read from the header, and again when a reference points past them.
+  mutable uint32_t blockSize_ = 512;
+  mutable uint32_t nextFree_ = 1;
+  mutable int64_t fileSize_ = 0;
   TUndo undo_;
   // Level III: for each block, where the first end mark at or after its
   // start lies (-1: none before the end of the file). Found in one pass over

@@ -119,6 +119,19 @@ int TTable::InternalPost(bool inserting) {
   std::vector<uint8_t> record = record_;
   record[0] = ' ';
   TDbfBlobChange change(*file_);
+  if (!inserting) {
+    // Another program may have posted this record since it was loaded: the
+    // values this post leaves alone are the ones stored now (the blocks
+    // named at the load may hold another value by now), and so is the
+    // deletion flag.
+    const std::vector<uint8_t> stored = file_->ReadRecord(recordIndex_);
+    record[0] = stored[0];
+    for (size_t i = 0; i < file_->Fields().size(); ++i) {
+      const TDbfField& column = file_->Fields()[i];
+      if (column.IsBlob() && newBlobs_.count(int(i)) == 0)
+        std::copy_n(stored.begin() + column.Offset, column.Length, record.begin() + column.Offset);
+    }
+  }
   for (const auto& [index, data] : newBlobs_)
     dbfvalue::SetBlock(file_->Fields()[size_t(index)], record, change.Write(data));
   // A record write that reports a failure may still have landed (only its
@@ -138,10 +151,7 @@ int TTable::InternalPost(bool inserting) {
 }
 
 void TTable::InternalDelete(int index) {
-  const int64_t physical = live_.at(size_t(index));
-  std::vector<uint8_t> record = file_->ReadRecord(physical);
-  record[0] = kDeletedFlag;
-  file_->WriteRecord(physical, record);
+  file_->MarkDeleted(live_.at(size_t(index)));
   live_.erase(live_.begin() + index);
 }
 

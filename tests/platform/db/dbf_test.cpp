@@ -249,10 +249,11 @@ TEST(DbfFile, ThirdPartyReaderSeesColumnsAndTexts) {
   }
 }
 
-// Inside a deferred-sync scope the posts are written but not waited for one
-// by one; the scope's end, a close, or an exception leaving the scope pushes
-// each dirty file once. Outside a scope every post syncs as before.
-TEST(DbfFile, DeferredSyncPushesEachFileOnceAtTheEnd) {
+// Inside a deferred-sync scope the posts are held back and written in
+// groups, each with three syncs (its values, its records, the header's
+// count); the scope's end, a close, or an exception leaving the scope
+// writes what is held. Outside a scope every post syncs as before.
+TEST(DbfFile, DeferredSyncWritesThePostsInGroups) {
   enum class End { scope, closeInside, exception, nested };
   struct Case {
     const char* name;
@@ -280,14 +281,16 @@ TEST(DbfFile, DeferredSyncPushesEachFileOnceAtTheEnd) {
         table->AppendRecord(CardRecord(*table, "批" + std::to_string(i), std::string(300 + i, char('a' + i % 26))));
         table->WriteRecord(1, CardRecord(*table, "改" + std::to_string(i), ""));
       }
-      EXPECT_EQ(dbfio::SyncCount(), before) << "no sync per post inside the batch";
+      EXPECT_LT(dbfio::SyncCount() - before, 20u) << "no sync per post inside the batch";
       if (c.end == End::nested) {
+        const uint64_t inside = dbfio::SyncCount();
         { dbfio::DeferredSync inner; }
-        EXPECT_EQ(dbfio::SyncCount(), before) << "only the outermost scope syncs";
+        EXPECT_EQ(dbfio::SyncCount(), inside) << "only the outermost scope syncs";
       }
       if (c.end == End::closeInside) {
+        const uint64_t open = dbfio::SyncCount();
         table.reset();
-        EXPECT_EQ(dbfio::SyncCount(), before + 2) << "the close pushes the table and its memo file";
+        EXPECT_GE(dbfio::SyncCount(), open + 2) << "the close writes the held records and pushes both files";
         // A file opened meanwhile may get a closed file's descriptor number;
         // it was never written in the batch, so the scope leaves it alone.
         table = TDbfTable::Open(path, false);
@@ -296,7 +299,9 @@ TEST(DbfFile, DeferredSyncPushesEachFileOnceAtTheEnd) {
     } catch (const EDatabaseError&) {
       EXPECT_EQ(c.end, End::exception);
     }
-    EXPECT_EQ(dbfio::SyncCount(), before + 2) << "one push each of table and memo file";
+    const uint64_t syncs = dbfio::SyncCount() - before;
+    EXPECT_GE(syncs, 3u);
+    EXPECT_LT(syncs, 20u) << "a few groups of three syncs for 80 posts";
 
     // Everything written in the batch is in the files, read by another reader.
     table.reset();

@@ -172,8 +172,10 @@ TEST(MemoFile, LevelThreeTextsEndAtTheirFirstEndMark) {
   EXPECT_EQ(file->Size(4), 600);
   EXPECT_EQ(file->Extent(2).End, 4u);
   EXPECT_EQ(file->Extent(4).End, 6u);
-  std::vector<TMemoExtent> taken{file->Extent(1), file->Extent(2), file->Extent(4)};
-  EXPECT_EQ(file->Write("new", taken), 6u);
+  TMemoSpace space(file->FirstBlock());
+  for (uint32_t block : {1u, 2u, 4u}) space.Claim(file->Extent(block));
+  TMemoExtent used;
+  EXPECT_EQ(file->Write("new", space, used), 6u);
   EXPECT_EQ(file->Read(6), "new");
   EXPECT_EQ(file->Read(4), std::string(600, 'u'));
   EXPECT_EQ(dbtest::ReadFile(memo).substr(4 * 512 + 600, 2), "\x1A\x1A");

@@ -1,0 +1,92 @@
+#include "platform/db/dbfmemospace.h"
+
+#include <algorithm>
+#include <iterator>
+
+void TMemoSpace::Reset(uint64_t base) {
+  base_ = base;
+  cover_.clear();
+  runs_.clear();
+  bySize_.clear();
+}
+
+// Makes `at` the first block of a covered range when a range runs over it.
+void TMemoSpace::Split(uint64_t at) {
+  auto it = cover_.upper_bound(at);
+  if (it == cover_.begin()) return;
+  --it;
+  if (it->first < at && it->second.End > at) {
+    cover_.emplace(at, TCover{it->second.End, it->second.Claims});
+    it->second.End = at;
+  }
+}
+
+void TMemoSpace::DropRuns(uint64_t& from, uint64_t& to) {
+  auto it = runs_.upper_bound(from);
+  if (it != runs_.begin() && std::prev(it)->second >= from) --it;
+  while (it != runs_.end() && it->first <= to) {
+    from = std::min(from, it->first);
+    to = std::max(to, it->second);
+    bySize_.erase({it->second - it->first, it->first});
+    it = runs_.erase(it);
+  }
+}
+
+void TMemoSpace::AddRuns(uint64_t from, uint64_t to) {
+  uint64_t at = std::max(from, base_);
+  auto it = cover_.upper_bound(at);
+  if (it != cover_.begin() && std::prev(it)->second.End > at) --it;
+  for (; it != cover_.end(); ++it) {
+    // A run reaches the next covered range; after the last one lies the end.
+    if (it->first > at && at < to) {
+      runs_.emplace(at, it->first);
+      bySize_.emplace(it->first - at, at);
+    }
+    if (it->first >= to) break;
+    at = std::max(at, it->second.End);
+  }
+}
+
+void TMemoSpace::Claim(const TMemoExtent& extent) {
+  uint64_t from = extent.First, to = std::max<uint64_t>(extent.End, from + 1);
+  const uint64_t first = from, end = to;
+  Split(first);
+  Split(end);
+  DropRuns(from, to);
+  uint64_t at = first;
+  auto it = cover_.lower_bound(first);
+  while (at < end) {
+    if (it == cover_.end() || it->first >= end) {
+      cover_.emplace(at, TCover{end, 1});
+      break;
+    }
+    if (it->first > at) cover_.emplace(at, TCover{it->first, 1});
+    ++it->second.Claims;
+    at = it->second.End;
+    ++it;
+  }
+  AddRuns(from, to);
+}
+
+void TMemoSpace::Release(const TMemoExtent& extent) {
+  uint64_t from = extent.First, to = std::max<uint64_t>(extent.End, from + 1);
+  const uint64_t first = from, end = to;
+  Split(first);
+  Split(end);
+  DropRuns(from, to);
+  for (auto it = cover_.lower_bound(first); it != cover_.end() && it->first < end;) {
+    if (--it->second.Claims == 0) it = cover_.erase(it);
+    else ++it;
+  }
+  // A run before the range reaches into it when it is now free.
+  auto before = cover_.lower_bound(first);
+  from = before == cover_.begin() ? base_ : std::min(from, std::prev(before)->second.End);
+  AddRuns(from, to);
+}
+
+uint64_t TMemoSpace::Find(uint64_t blocks) const {
+  auto it = bySize_.lower_bound({blocks, 0});
+  return it != bySize_.end() ? it->second : End();
+}
+
+uint64_t TMemoSpace::End() const { return cover_.empty() ? base_ : std::max(base_, cover_.rbegin()->second.End); }

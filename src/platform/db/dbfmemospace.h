@@ -1,0 +1,49 @@
+// Which blocks of a memo file the stored records claim, and the free runs
+// between their claims: kept current claim by claim, so that finding room
+// for a new value costs the same whatever the table's size.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+
+// The blocks a content claims: First up to, not including, End.
+struct TMemoExtent {
+  uint32_t First = 0;
+  uint64_t End = 0;
+};
+
+class TMemoSpace {
+ public:
+  // `base`: the first block after the file's header.
+  explicit TMemoSpace(uint64_t base = 1) : base_(base) {}
+  void Reset(uint64_t base);
+  // Claims may overlap and repeat: a block is free once every claim that
+  // covers it was released.
+  void Claim(const TMemoExtent& extent);
+  void Release(const TMemoExtent& extent);
+  // Where `blocks` blocks go: the start of the shortest free run between
+  // claims that holds them (the first such run when several are as short),
+  // else the block after the last claim.
+  uint64_t Find(uint64_t blocks) const;
+  // The block after the last claim (the base when nothing is claimed).
+  uint64_t End() const;
+
+ private:
+  struct TCover {
+    uint64_t End;
+    uint32_t Claims;
+  };
+  void Split(uint64_t at);
+  // Drops the free runs that overlap or touch [from, to]; widens the range
+  // to cover them.
+  void DropRuns(uint64_t& from, uint64_t& to);
+  // Records the free runs between covered blocks in [from, to).
+  void AddRuns(uint64_t from, uint64_t to);
+
+  uint64_t base_;
+  std::map<uint64_t, TCover> cover_;  // disjoint covered ranges by first block
+  std::map<uint64_t, uint64_t> runs_;  // free runs: first block to end
+  std::set<std::pair<uint64_t, uint64_t>> bySize_;  // free runs: length, first block
+};
