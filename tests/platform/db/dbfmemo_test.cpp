@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,22 @@ std::atomic<bool> gArmed{false};
 std::atomic<int> gCalls{0};
 std::atomic<int> gFailAt{-1};
 
+// While logging, every write and sync of any file, in order.
+struct FileEvent {
+  bool sync;
+  int fd;
+  int64_t offset;
+};
+std::atomic<bool> gLogging{false};
+std::mutex gLogMutex;
+std::vector<FileEvent> gEvents;
+
+void LogEvent(bool sync, int fd, int64_t offset) {
+  if (!gLogging) return;
+  std::lock_guard<std::mutex> hold(gLogMutex);
+  gEvents.push_back({sync, fd, offset});
+}
+
 bool FailThisCall(int error) {
   if (!gArmed) return false;
   if (gCalls++ != gFailAt) return false;
@@ -45,6 +62,7 @@ extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset
   using Real = ssize_t (*)(int, const void*, size_t, off_t);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pwrite"));
   if (FailThisCall(ENOSPC)) return -1;
+  LogEvent(false, fd, offset);
   return real(fd, buffer, count, offset);
 }
 
@@ -52,103 +70,13 @@ extern "C" int fdatasync(int fd) {
   using Real = int (*)(int);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
   if (FailThisCall(EIO)) return -1;
+  LogEvent(true, fd, 0);
   return real(fd);
 }
 
 namespace {
 
-using memotest::Records;
-
-// A value of record `r` in generation `g`, its length varying so that new
-// values sometimes fit a free run and sometimes go to the end.
-std::string Value(int r, int g, char kind) {
-  std::string v = "r" + std::to_string(r) + "g" + std::to_string(g) + kind + ":";
-  const size_t length = 40 + size_t((r * 131 + (g + 1) * 977 + kind) % 1400);  // g >= -1
-  while (v.size() < length) v += char('a' + (v.size() * 7 + size_t(g + 1)) % 26);
-  return v;
-}
-
-std::string Name(int r, int g) { return "r" + std::to_string(r) + "g" + std::to_string(g); }
-
-// The generation a record's text names, -1 when it names none.
-int GenerationOf(const std::string& name) {
-  const size_t at = name.find('g');
-  return at == std::string::npos ? -1 : std::atoi(name.c_str() + at + 1);
-}
-
-// Record r of generation g: its text, PIC, an empty BACKGROUND, BARCODE.
-std::vector<std::string> Whole(int r, int g) { return {Name(r, g), Value(r, g, 'P'), "", Value(r, g, 'B')}; }
-
-// Every record is whole and of one generation: the checks of a table read
-// by any reader, "" when it holds.
-std::string Torn(const Records& records, int count) {
-  if (int(records.size()) != count) return "records: " + std::to_string(records.size());
-  for (int r = 0; r < count; ++r) {
-    const int g = GenerationOf(records[size_t(r)].empty() ? "" : records[size_t(r)][0]);
-    if (records[size_t(r)] != Whole(r, g)) return "record " + std::to_string(r) + " is torn (" + Name(r, g) + ")";
-  }
-  return "";
-}
-
-// A card table with memo text columns in `folder`, `count` records of
-// generation 0, then record 0 rewritten once, so that the memo file has a
-// free run between values.
-void MakeTable(const std::string& folder, TDbfLevel level, int count) {
-  TDbfTable::Create(folder + "/data.DBF", level, dbtest::CardColumns(20, 'M'));
-  TTable table;
-  table.SetDatabaseName(folder);
-  table.SetTableName("data.DBF");
-  table.Open();
-  for (int r = 0; r < count; ++r) {
-    table.Append();
-    table.FieldByName("AAAA")->SetAsString(Name(r, r == 0 ? -1 : 0));
-    table.FieldByName("PIC")->SetAsString(Value(r, r == 0 ? -1 : 0, 'P'));
-    table.FieldByName("BARCODE")->SetAsString(Value(r, r == 0 ? -1 : 0, 'B'));
-    table.Post();
-  }
-  table.First();
-  table.Edit();
-  table.FieldByName("AAAA")->SetAsString(Name(0, 0));
-  table.FieldByName("PIC")->SetAsString(Value(0, 0, 'P'));
-  table.FieldByName("BARCODE")->SetAsString(Value(0, 0, 'B'));
-  table.Post();
-}
-
-// Rewrites record r to generation g through the table's post.
-void Rewrite(TTable& table, int r, int g) {
-  table.First();
-  table.MoveBy(r);
-  table.Edit();
-  table.FieldByName("AAAA")->SetAsString(Name(r, g));
-  table.FieldByName("PIC")->SetAsString(Value(r, g, 'P'));
-  table.FieldByName("BARCODE")->SetAsString(Value(r, g, 'B'));
-  table.Post();
-}
-
-void CopyTable(const std::string& from, const std::string& to) {
-  fs::create_directories(to);
-  for (const char* name : {"data.DBF", "data.DBT"})
-    fs::copy_file(from + "/" + name, to + "/" + name, fs::copy_options::overwrite_existing);
-}
-
-// dbfread reads records on to the end-of-file mark, past the header's
-// count: a record an append wrote before the failure that kept the header
-// from taking it in shows there, whole, as `extra`.
-void ExpectDbfreadAgrees(const std::vector<std::string>& tables, const std::vector<Records>& ours,
-                         const std::string& workDir, const std::vector<std::string>& extra = {}) {
-  const std::vector<Records> theirs = memotest::ReadWithDbfread(tables, workDir);
-  if (theirs.empty()) {
-    ADD_FAILURE() << "python3 with dbfread missing (scripts/install-deps.sh installs it)";
-    return;
-  }
-  ASSERT_EQ(theirs.size(), ours.size());
-  for (size_t i = 0; i < theirs.size(); ++i) {
-    Records expected = ours[i];
-    if (!extra.empty() && theirs[i].size() == expected.size() + 1) expected.push_back(extra);
-    EXPECT_TRUE(memotest::DbfreadSees(theirs[i], expected))
-        << tables[i] << ": " << theirs[i].size() << " records, ours " << ours[i].size();
-  }
-}
+using namespace memotest;
 
 // Level III texts end at their first end mark, wherever it lies: in the
 // text's own block, blocks later, or nowhere (the text runs to the end of
@@ -179,15 +107,6 @@ TEST(MemoFile, LevelThreeTextsEndAtTheirFirstEndMark) {
   EXPECT_EQ(file->Read(6), "new");
   EXPECT_EQ(file->Read(4), std::string(600, 'u'));
   EXPECT_EQ(dbtest::ReadFile(memo).substr(4 * 512 + 600, 2), "\x1A\x1A");
-}
-
-// Appends record r of generation g through the table's post.
-void Append(TTable& table, int r, int g) {
-  table.Append();
-  table.FieldByName("AAAA")->SetAsString(Name(r, g));
-  table.FieldByName("PIC")->SetAsString(Value(r, g, 'P'));
-  table.FieldByName("BARCODE")->SetAsString(Value(r, g, 'B'));
-  table.Post();
 }
 
 // Each write and each sync of a post fails in turn: one that rewrites
@@ -354,6 +273,71 @@ TEST(MemoFile, AProgramKilledInTheMiddleOfRewritesLeavesEveryRecordWhole) {
   }
   EXPECT_EQ(lost, 0) << "a record went back more than one rewrite";
   ExpectDbfreadAgrees(tables, ours, dir.path().string());
+}
+
+// The descriptor this process has open on `name` (a file of `folder`).
+int OpenDescriptorOf(const std::string& path) {
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == fs::path(path)) return std::stoi(entry.path().filename().string());
+  }
+  return -1;
+}
+
+// A batch writes its records in groups, and keeps on the disk the order a
+// single post keeps: a group's values are synced before its records are
+// written, the records are synced before the header counts them, and a
+// block a record gave up takes a new value only once that record is
+// synced. So a power cut at any moment leaves every record whole, with far
+// fewer syncs than posts.
+TEST(MemoFile, ABatchSyncsValuesBeforeTheRecordsThatNameThem) {
+  constexpr int kRecords = 30, kGenerations = 4;
+  cwtest::TempDir dir;
+  const std::string folder = fs::canonical(dir.path()).string();
+  MakeTable(folder, dbfLevel4, kRecords);
+  TTable table;
+  table.SetDatabaseName(folder);
+  table.SetTableName("data.DBF");
+  table.Open();
+  const int dbf = OpenDescriptorOf(folder + "/data.DBF"), dbt = OpenDescriptorOf(folder + "/data.DBT");
+  ASSERT_GE(dbf, 0);
+  ASSERT_GE(dbt, 0);
+  const int64_t headerLength = dbtest::Le16(dbtest::ReadFile(folder + "/data.DBF"), 8);
+  gEvents.clear();
+  gLogging = true;
+  {
+    dbfio::DeferredSync batch;
+    for (int g = 1; g <= kGenerations; ++g)
+      for (int r = 0; r < kRecords; ++r) Rewrite(table, r, g);
+  }
+  gLogging = false;
+  table.Close();
+
+  bool valuesUnsynced = false, recordsUnsynced = false;
+  int syncs = 0, recordWrites = 0;
+  for (size_t i = 0; i < gEvents.size(); ++i) {
+    SCOPED_TRACE(i);
+    const FileEvent& e = gEvents[i];
+    if (e.fd != dbf && e.fd != dbt) continue;
+    if (e.sync) {
+      ++syncs;
+      (e.fd == dbt ? valuesUnsynced : recordsUnsynced) = false;
+    } else if (e.fd == dbt) {
+      EXPECT_FALSE(recordsUnsynced) << "a value written before the records of the group before were synced";
+      valuesUnsynced = true;
+    } else if (e.offset >= headerLength) {
+      EXPECT_FALSE(valuesUnsynced) << "a record written before its values were synced";
+      recordsUnsynced = true;
+      ++recordWrites;
+    } else {
+      EXPECT_FALSE(recordsUnsynced) << "the header counted records before they were synced";
+    }
+  }
+  EXPECT_GT(syncs, 0);
+  EXPECT_LT(syncs, kRecords * kGenerations / 4) << "a batch syncs once a group, not once a post";
+  EXPECT_LT(recordWrites, kRecords * kGenerations) << "neighbouring records go in one write";
+  const Records records = ReadOurs(folder + "/data.DBF");
+  for (int r = 0; r < kRecords; ++r) EXPECT_EQ(records[size_t(r)], Whole(r, kGenerations));
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // our own reader, and python's dbfread (the reader of another project).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "dbtest_support.h"
 #include "platform/db/dbf.h"
+#include "platform/db/dbtables.h"
 
 namespace memotest {
 
@@ -85,6 +89,109 @@ inline bool DbfreadSees(const Records& theirs, const Records& ours) {
     }
   }
   return true;
+}
+
+// Card tables of generations for the tests of the memo file: record r of
+// generation g holds known texts and values, so that any reader can tell a
+// whole record from a torn one.
+// A value of record `r` in generation `g`, its length varying so that new
+// values sometimes fit a free run and sometimes go to the end.
+inline std::string Value(int r, int g, char kind) {
+  std::string v = "r" + std::to_string(r) + "g" + std::to_string(g) + kind + ":";
+  const size_t length = 40 + size_t((r * 131 + (g + 1) * 977 + kind) % 1400);  // g >= -1
+  while (v.size() < length) v += char('a' + (v.size() * 7 + size_t(g + 1)) % 26);
+  return v;
+}
+
+inline std::string Name(int r, int g) { return "r" + std::to_string(r) + "g" + std::to_string(g); }
+
+// The generation a record's text names, -1 when it names none.
+inline int GenerationOf(const std::string& name) {
+  const size_t at = name.find('g');
+  return at == std::string::npos ? -1 : std::atoi(name.c_str() + at + 1);
+}
+
+// Record r of generation g: its text, PIC, an empty BACKGROUND, BARCODE.
+inline std::vector<std::string> Whole(int r, int g) { return {Name(r, g), Value(r, g, 'P'), "", Value(r, g, 'B')}; }
+
+// Every record is whole and of one generation: the checks of a table read
+// by any reader, "" when it holds.
+inline std::string Torn(const Records& records, int count) {
+  if (int(records.size()) != count) return "records: " + std::to_string(records.size());
+  for (int r = 0; r < count; ++r) {
+    const int g = GenerationOf(records[size_t(r)].empty() ? "" : records[size_t(r)][0]);
+    if (records[size_t(r)] != Whole(r, g)) return "record " + std::to_string(r) + " is torn (" + Name(r, g) + ")";
+  }
+  return "";
+}
+
+// A card table with memo text columns in `folder`, `count` records of
+// generation 0, then record 0 rewritten once, so that the memo file has a
+// free run between values.
+inline void MakeTable(const std::string& folder, TDbfLevel level, int count) {
+  TDbfTable::Create(folder + "/data.DBF", level, dbtest::CardColumns(20, 'M'));
+  TTable table;
+  table.SetDatabaseName(folder);
+  table.SetTableName("data.DBF");
+  table.Open();
+  for (int r = 0; r < count; ++r) {
+    table.Append();
+    table.FieldByName("AAAA")->SetAsString(Name(r, r == 0 ? -1 : 0));
+    table.FieldByName("PIC")->SetAsString(Value(r, r == 0 ? -1 : 0, 'P'));
+    table.FieldByName("BARCODE")->SetAsString(Value(r, r == 0 ? -1 : 0, 'B'));
+    table.Post();
+  }
+  table.First();
+  table.Edit();
+  table.FieldByName("AAAA")->SetAsString(Name(0, 0));
+  table.FieldByName("PIC")->SetAsString(Value(0, 0, 'P'));
+  table.FieldByName("BARCODE")->SetAsString(Value(0, 0, 'B'));
+  table.Post();
+}
+
+// Rewrites record r to generation g through the table's post.
+inline void Rewrite(TTable& table, int r, int g) {
+  table.First();
+  table.MoveBy(r);
+  table.Edit();
+  table.FieldByName("AAAA")->SetAsString(Name(r, g));
+  table.FieldByName("PIC")->SetAsString(Value(r, g, 'P'));
+  table.FieldByName("BARCODE")->SetAsString(Value(r, g, 'B'));
+  table.Post();
+}
+
+inline void CopyTable(const std::string& from, const std::string& to) {
+  std::filesystem::create_directories(to);
+  for (const char* name : {"data.DBF", "data.DBT"})
+    std::filesystem::copy_file(from + "/" + name, to + "/" + name, std::filesystem::copy_options::overwrite_existing);
+}
+
+// dbfread reads records on to the end-of-file mark, past the header's
+// count: a record an append wrote before the failure that kept the header
+// from taking it in shows there, whole, as `extra`.
+inline void ExpectDbfreadAgrees(const std::vector<std::string>& tables, const std::vector<Records>& ours,
+                         const std::string& workDir, const std::vector<std::string>& extra = {}) {
+  const std::vector<Records> theirs = memotest::ReadWithDbfread(tables, workDir);
+  if (theirs.empty()) {
+    ADD_FAILURE() << "python3 with dbfread missing (scripts/install-deps.sh installs it)";
+    return;
+  }
+  ASSERT_EQ(theirs.size(), ours.size());
+  for (size_t i = 0; i < theirs.size(); ++i) {
+    Records expected = ours[i];
+    if (!extra.empty() && theirs[i].size() == expected.size() + 1) expected.push_back(extra);
+    EXPECT_TRUE(memotest::DbfreadSees(theirs[i], expected))
+        << tables[i] << ": " << theirs[i].size() << " records, ours " << ours[i].size();
+  }
+}
+
+// Appends record r of generation g through the table's post.
+inline void Append(TTable& table, int r, int g) {
+  table.Append();
+  table.FieldByName("AAAA")->SetAsString(Name(r, g));
+  table.FieldByName("PIC")->SetAsString(Value(r, g, 'P'));
+  table.FieldByName("BARCODE")->SetAsString(Value(r, g, 'B'));
+  table.Post();
 }
 
 }  // namespace memotest
