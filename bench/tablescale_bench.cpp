@@ -1,0 +1,190 @@
+// Card-holder tables of 1,000, 10,000 and 50,000 records, a photo in every
+// record: the barcode window's 批量生成条码 (Code 39 of eight digits drawn at
+// 300 dots per inch, stored in BARCODE) and a photo fill (every record's
+// PIC given another photo through its post, in one batch as the picture
+// import makes it). The counter "records/s" is the speed; what matters is
+// that it stays the same whatever the table's size.
+//
+// The reference, in the same run: the same barcodes encoded and drawn
+// alone (no picture file, no table).
+//
+// The tables are written straight into the files (records, and one photo
+// value each in the memo file), not through 50,000 posts.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "barcode/barcode.h"
+#include "benchapp.h"
+#include "benchrun.h"
+#include "designer/main.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/forms.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbfio.h"
+#include "platform/db/dbtables.h"
+#include "platform/runtime/sysutils.h"
+#include "records/dbpicsu.h"
+#include "records/ubarcode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDpi = 300;
+const int kReference = BenchSize(1000, 20);
+
+std::string Code(int i) { return std::to_string(20260000 + i); }
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string StockPhoto(const char* name) { return FileBytes(fs::path(CW_DATA_DIR) / "Mode" / fs::path(name)); }
+
+// Writes data.DBF and data.DBT in `folder`: `count` card holders, AAAA the
+// barcode text, PIC one photo each, in the layout the table's posts write.
+void WriteCardTable(const fs::path& folder, int count, const std::string& photo) {
+  std::vector<TDbfField> columns;
+  for (char c = 'A'; c <= 'M'; ++c) columns.push_back({std::string(4, c), 'C', 60, 0, 0});
+  for (const char* name : {"PIC", "BACKGROUND", "BARCODE"}) columns.push_back({name, 'B', 10, 0, 0});
+  const fs::path dbf = folder / "data.DBF", dbt = folder / "data.DBT";
+  TDbfTable::Create(dbf.string(), dbfLevel4, columns);
+  std::vector<uint8_t> blank;
+  std::vector<TDbfField> fields;
+  {
+    auto table = TDbfTable::Open(dbf.string(), false);
+    blank = table->BlankRecord();
+    fields = table->Fields();
+  }
+  std::string value(8, '\0');
+  dbfio::Put32(reinterpret_cast<uint8_t*>(value.data()), 0x0008FFFF);
+  dbfio::Put32(reinterpret_cast<uint8_t*>(value.data()) + 4, uint32_t(photo.size() + 8));
+  value += photo;
+  value.resize((value.size() + 511) / 512 * 512, '\0');
+  const uint32_t blocks = uint32_t(value.size() / 512);
+
+  std::string head = FileBytes(dbf);
+  head.pop_back();  // the end-of-file mark goes after the records
+  dbfio::Put32(reinterpret_cast<uint8_t*>(head.data()) + 4, uint32_t(count));
+  std::ofstream records(dbf, std::ios::binary | std::ios::trunc);
+  records << head;
+  std::string memo = FileBytes(dbt);
+  dbfio::Put32(reinterpret_cast<uint8_t*>(memo.data()), 1 + uint32_t(count) * blocks);
+  std::ofstream values(dbt, std::ios::binary | std::ios::trunc);
+  values << memo;
+  for (int i = 0; i < count; ++i) {
+    std::vector<uint8_t> record = blank;
+    dbfvalue::Set(fields[0], record, Code(i));
+    dbfvalue::SetBlock(fields[13], record, 1 + uint32_t(i) * blocks);
+    records.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+    values << value;
+  }
+  records << '\x1A';
+}
+
+// A program folder with the stock data, the main window, the picture
+// window's table (written as above) and the barcode window.
+struct CardProgram {
+  BenchFolder folder_{"cw_tablescale_bench"};
+  fs::path base = folder_.Path();
+  TScriptedDialogs dialogs;
+
+  explicit CardProgram(int count) {
+    fs::create_directories(base / "program");
+    fs::copy(CW_DATA_DIR, base / "program" / "data", fs::copy_options::recursive);
+    setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (base / "share").c_str(), 1);
+    setenv("CW_PRINTER_PDF", (base / "print.pdf").c_str(), 1);  // a 300 dpi printer
+    SetCurrentDir((base / "program" / "data").string());
+    MainForm = MakeForm<TMainForm>(Application);
+    FormPicEdit = MakeForm<TFormPicEdit>(Application);
+    FormBarcode = MakeForm<TFormBarcode>(Application);
+    const fs::path folder = base / "cards";
+    fs::create_directories(folder);
+    WriteCardTable(folder, count, StockPhoto("Untitle.JPG"));
+    TTable* table = FormPicEdit->Table1;
+    table->Close();
+    table->SetDatabaseName(folder.string() + "/");
+    table->SetTableName("data.DBF");
+    table->Open();
+    FormBarcode->Show();
+    FormBarcode->RGCodetyp->SetItemIndex(int(CODE39));
+    FormBarcode->ComboBox1->SetItemIndex(0);  // the first field, AAAA
+  }
+  ~CardProgram() {
+    FormBarcode->Free();
+    FormPicEdit->Free();
+    MainForm->Free();
+  }
+  double MemoMB() const { return double(fs::file_size(base / "cards" / "data.DBT")) / 1e6; }
+};
+
+void Sizes(benchmark::internal::Benchmark* bench) {
+  for (int size : {1000, 10000, 50000}) bench->Arg(BenchSize(size, size / 500));
+}
+
+void BM_BarcodeBatch(benchmark::State& state) {
+  const int count = int(state.range(0));
+  CardProgram program(count);
+  uint64_t syncs = 0;
+  for (auto _ : state) {
+    const uint64_t before = dbfio::SyncCount();
+    FormBarcode->PrintBtnClick(nullptr);
+    syncs = dbfio::SyncCount() - before;
+    program.dialogs.Records.clear();
+  }
+  state.counters["records/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["syncs"] = double(syncs);
+  state.counters["memo_MB"] = program.MemoMB();
+}
+BENCHMARK(BM_BarcodeBatch)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Every record's photo replaced by another one of a different size, then
+// back: the new values take the runs the old ones freed.
+void BM_PhotoFill(benchmark::State& state) {
+  const int count = int(state.range(0));
+  CardProgram program(count);
+  const std::string photos[2] = {StockPhoto("工作证/1.JPG"), StockPhoto("Untitle.JPG")};
+  TTable* table = FormPicEdit->Table1;
+  int round = 0;
+  for (auto _ : state) {
+    dbfio::DeferredSync batch;
+    const std::string& photo = photos[round++ % 2];
+    table->DisableControls();
+    for (table->First(); !table->Eof(); table->Next()) {
+      table->Edit();
+      table->FieldByName("PIC")->SetAsString(photo);
+      table->Post();
+    }
+    table->EnableControls();
+  }
+  state.counters["records/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["memo_MB"] = program.MemoMB();
+}
+BENCHMARK(BM_PhotoFill)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_EncodeAndDrawAlone(benchmark::State& state) {
+  TBarcode barcode(nullptr);
+  barcode.SetBar_CodeType(CODE39);
+  TBitmap bitmap;
+  for (auto _ : state)
+    for (int i = 0; i < kReference; ++i) {
+      barcode.SetBar_Caption(Code(i));
+      RenderBarcodeAt(&barcode, bitmap, kDpi);
+      benchmark::DoNotOptimize(bitmap.ScanLine(0));
+    }
+  state.counters["records/s"] =
+      benchmark::Counter(double(kReference) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EncodeAndDrawAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarksInApplication(argc, argv); }
