@@ -1110,9 +1110,11 @@ TEST_F(BarcodeWindow, TheCardAndTheBatchWindowShowTheBarcodeAsItPrints) {
   }
 }
 
-// The batch run again over the same records stores each picture over the
-// one it replaces: the memo file grows by less than a tenth, and every
-// record's picture reads back from the table's files.
+// The batch run again over the same records stores the pictures in the
+// blocks of the ones replaced: a batch's pictures take new blocks only
+// until the records that gave up the old ones are on the disk (a group of
+// records at most), so from the third run on the memo file grows by less
+// than a tenth; every record's picture reads back from the table's files.
 TEST_F(BarcodeWindow, ARepeatedBatchWritesOverTheOldPictures) {
   constexpr int kRecords = cwtest::kSanitized ? 20 : 200;
   UseTable(kRecords, "AAAA", [](int i) { return std::to_string(100000 + i); });
@@ -1123,7 +1125,11 @@ TEST_F(BarcodeWindow, ARepeatedBatchWritesOverTheOldPictures) {
   const int64_t first = memoSize();
   RunBatch();
   ASSERT_EQ(program_.Messages(), std::vector<std::string>{kDone});
-  EXPECT_LT(memoSize() - first, first / 10);
+  const int64_t second = memoSize();
+  EXPECT_LE(second - first, first) << "more than one batch's pictures added";
+  RunBatch();
+  ASSERT_EQ(program_.Messages(), std::vector<std::string>{kDone});
+  EXPECT_LT(memoSize() - second, first / 10);
 
   const std::vector<std::string> pictures = StoredPictures();
   ASSERT_EQ(pictures.size(), size_t(kRecords));

@@ -539,10 +539,14 @@ void TDbfTable::CommitGroup() {
         }
         run.insert(run.end(), held.second.begin(), held.second.end());
       }
-      if (count_ > storedCount_) run.push_back(kFileEnd);  // the last record is an appended one
+      const bool appended = count_ > storedCount_;
+      if (appended) run.push_back(kFileEnd);  // the last record is an appended one
       writeRun();
+      // A count goes to the disk after the records it takes in; a date
+      // alone goes with them.
+      if (!appended) StampHeader(count_);
       dbfio::SyncNow(fd_, path_);
-      StampHeader(count_);
+      if (appended) StampHeader(count_);
     }
   } catch (...) {
     DropGroup();

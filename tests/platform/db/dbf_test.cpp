@@ -2,6 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -174,10 +178,13 @@ TEST(DbfFile, RecordWrittenBeforeHeaderCountsIt) {
   EXPECT_EQ(ReadFile(path).back(), '\x1A');
 }
 
-TEST(DbfFile, TableHeldByAnotherProgramIsReportedNotDamaged) {
+// A table another program has open exclusively is refused at once; one it
+// holds its write lock on is waited for: a write and an open that it lets
+// in in time go ahead, one it keeps out is refused after the wait,
+// reported as locked, not damaged, and nothing is written.
+TEST(DbfFile, TableHeldByAnotherProgramIsWaitedForThenReported) {
   cwtest::TempDir dir;
   std::string path = MakeSmallTable(dir);
-  const std::string before = ReadFile(path);
   int other = open(path.c_str(), O_RDWR);
   ASSERT_GE(other, 0);
 
@@ -187,12 +194,41 @@ TEST(DbfFile, TableHeldByAnotherProgramIsReportedNotDamaged) {
   ASSERT_EQ(flock(other, LOCK_UN), 0);
 
   struct flock lock {};  // another program is writing
-  lock.l_type = F_WRLCK;
-  ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
-  EXPECT_THROW(TDbfTable::Open(path, false), EDatabaseError);
-  EXPECT_THROW(shared->AppendRecord(shared->BlankRecord()), EDatabaseError);
-  EXPECT_THROW(shared->WriteRecord(0, shared->BlankRecord()), EDatabaseError);
-  EXPECT_THROW(shared->Zap(), EDatabaseError);
+  lock.l_whence = SEEK_SET;
+  auto hold = [&] {
+    lock.l_type = F_WRLCK;
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+  };
+  auto releaseSoon = [&] {
+    return std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      struct flock unlock {};
+      unlock.l_type = F_UNLCK;
+      unlock.l_whence = SEEK_SET;
+      fcntl(other, F_OFD_SETLK, &unlock);
+    });
+  };
+  hold();
+  std::thread release = releaseSoon();
+  EXPECT_EQ(shared->AppendRecord(CardRecord(*shared, "等到了", "")), 2);
+  release.join();
+  hold();
+  release = releaseSoon();
+  EXPECT_NO_THROW(TDbfTable::Open(path, false));
+  release.join();
+
+  hold();
+  const std::string before = ReadFile(path);
+  for (const std::function<void()>& refused :
+       {std::function<void()>([&] { TDbfTable::Open(path, false); }),
+        std::function<void()>([&] { shared->WriteRecord(0, shared->BlankRecord()); })}) {
+    try {
+      refused();
+      ADD_FAILURE() << "not refused";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(e.Message.find("已被另一个程序锁定"), std::string::npos) << e.Message;
+    }
+  }
   EXPECT_EQ(ReadFile(path), before);
   close(other);
 
