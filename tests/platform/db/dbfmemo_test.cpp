@@ -38,16 +38,20 @@ std::atomic<int> gFailAt{-1};
 struct FileEvent {
   bool sync;
   int fd;
-  int64_t offset;
+  int64_t offset, size;
+  int64_t count;  // a table header's record count, -1 for other writes
 };
 std::atomic<bool> gLogging{false};
 std::mutex gLogMutex;
 std::vector<FileEvent> gEvents;
 
-void LogEvent(bool sync, int fd, int64_t offset) {
+void LogEvent(bool sync, int fd, int64_t offset, const void* bytes = nullptr, size_t size = 0) {
   if (!gLogging) return;
+  // The header's date and count are written from byte 1 on.
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  const int64_t count = offset == 1 && size >= 7 ? int64_t(b[3] | b[4] << 8 | b[5] << 16 | uint32_t(b[6]) << 24) : -1;
   std::lock_guard<std::mutex> hold(gLogMutex);
-  gEvents.push_back({sync, fd, offset});
+  gEvents.push_back({sync, fd, offset, int64_t(size), count});
 }
 
 bool FailThisCall(int error) {
@@ -62,7 +66,7 @@ extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset
   using Real = ssize_t (*)(int, const void*, size_t, off_t);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pwrite"));
   if (FailThisCall(ENOSPC)) return -1;
-  LogEvent(false, fd, offset);
+  LogEvent(false, fd, offset, buffer, count);
   return real(fd, buffer, count, offset);
 }
 
@@ -302,18 +306,22 @@ TEST(MemoFile, ABatchSyncsValuesBeforeTheRecordsThatNameThem) {
   const int dbf = OpenDescriptorOf(folder + "/data.DBF"), dbt = OpenDescriptorOf(folder + "/data.DBT");
   ASSERT_GE(dbf, 0);
   ASSERT_GE(dbt, 0);
-  const int64_t headerLength = dbtest::Le16(dbtest::ReadFile(folder + "/data.DBF"), 8);
+  const std::string head = dbtest::ReadFile(folder + "/data.DBF");
+  const int64_t headerLength = dbtest::Le16(head, 8), recordLength = dbtest::Le16(head, 10);
   gEvents.clear();
   gLogging = true;
   {
     dbfio::DeferredSync batch;
-    for (int g = 1; g <= kGenerations; ++g)
+    for (int g = 1; g <= kGenerations; ++g) {
       for (int r = 0; r < kRecords; ++r) Rewrite(table, r, g);
+      Append(table, kRecords + g - 1, g);
+    }
   }
   gLogging = false;
   table.Close();
 
   bool valuesUnsynced = false, recordsUnsynced = false;
+  int64_t counted = kRecords, written = 0, synced = 0;  // records the header counts, written, synced
   int syncs = 0, recordWrites = 0;
   for (size_t i = 0; i < gEvents.size(); ++i) {
     SCOPED_TRACE(i);
@@ -321,23 +329,29 @@ TEST(MemoFile, ABatchSyncsValuesBeforeTheRecordsThatNameThem) {
     if (e.fd != dbf && e.fd != dbt) continue;
     if (e.sync) {
       ++syncs;
-      (e.fd == dbt ? valuesUnsynced : recordsUnsynced) = false;
+      if (e.fd == dbt) valuesUnsynced = false;
+      else recordsUnsynced = false, synced = written;
     } else if (e.fd == dbt) {
       EXPECT_FALSE(recordsUnsynced) << "a value written before the records of the group before were synced";
       valuesUnsynced = true;
     } else if (e.offset >= headerLength) {
       EXPECT_FALSE(valuesUnsynced) << "a record written before its values were synced";
       recordsUnsynced = true;
+      written = std::max(written, (e.offset + e.size - headerLength) / recordLength);
       ++recordWrites;
-    } else {
-      EXPECT_FALSE(recordsUnsynced) << "the header counted records before they were synced";
+    } else if (e.count >= 0) {
+      EXPECT_LE(e.count, std::max(counted, synced)) << "the header counted records before they were synced";
+      counted = e.count;
     }
   }
+  EXPECT_EQ(counted, kRecords + kGenerations);
   EXPECT_GT(syncs, 0);
   EXPECT_LT(syncs, kRecords * kGenerations / 4) << "a batch syncs once a group, not once a post";
   EXPECT_LT(recordWrites, kRecords * kGenerations) << "neighbouring records go in one write";
   const Records records = ReadOurs(folder + "/data.DBF");
+  ASSERT_EQ(records.size(), size_t(kRecords + kGenerations));
   for (int r = 0; r < kRecords; ++r) EXPECT_EQ(records[size_t(r)], Whole(r, kGenerations));
+  for (int g = 1; g <= kGenerations; ++g) EXPECT_EQ(records[size_t(kRecords + g - 1)], Whole(kRecords + g - 1, g));
 }
 
 }  // namespace
