@@ -13,33 +13,20 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "barcode/barcode.h"
+#include "barcodewindow.h"
 #include "benchapp.h"
-#include "benchrun.h"
-#include "designer/main.h"
-#include "platform/controls/dialogs.h"
-#include "platform/controls/forms.h"
 #include "platform/db/dbf.h"
-#include "platform/db/dbfio.h"
-#include "platform/db/dbtables.h"
-#include "platform/runtime/sysutils.h"
-#include "records/dbpicsu.h"
-#include "records/ubarcode.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDpi = 300;
 const int kReference = BenchSize(1000, 20);
-
-std::string Code(int i) { return std::to_string(20260000 + i); }
 
 std::string FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -81,7 +68,7 @@ void WriteCardTable(const fs::path& folder, int count, const std::string& photo)
   values << memo;
   for (int i = 0; i < count; ++i) {
     std::vector<uint8_t> record = blank;
-    dbfvalue::Set(fields[0], record, Code(i));
+    dbfvalue::Set(fields[0], record, BarcodeText(i));
     dbfvalue::SetBlock(fields[13], record, 1 + uint32_t(i) * blocks);
     records.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
     values << value;
@@ -89,41 +76,12 @@ void WriteCardTable(const fs::path& folder, int count, const std::string& photo)
   records << '\x1A';
 }
 
-// A program folder with the stock data, the main window, the picture
-// window's table (written as above) and the barcode window.
-struct CardProgram {
-  BenchFolder folder_{"cw_tablescale_bench"};
-  fs::path base = folder_.Path();
-  TScriptedDialogs dialogs;
-
-  explicit CardProgram(int count) {
-    fs::create_directories(base / "program");
-    fs::copy(CW_DATA_DIR, base / "program" / "data", fs::copy_options::recursive);
-    setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (base / "share").c_str(), 1);
-    setenv("CW_PRINTER_PDF", (base / "print.pdf").c_str(), 1);  // a 300 dpi printer
-    SetCurrentDir((base / "program" / "data").string());
-    MainForm = MakeForm<TMainForm>(Application);
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    FormBarcode = MakeForm<TFormBarcode>(Application);
-    const fs::path folder = base / "cards";
-    fs::create_directories(folder);
-    WriteCardTable(folder, count, StockPhoto("Untitle.JPG"));
-    TTable* table = FormPicEdit->Table1;
-    table->Close();
-    table->SetDatabaseName(folder.string() + "/");
-    table->SetTableName("data.DBF");
-    table->Open();
-    FormBarcode->Show();
-    FormBarcode->RGCodetyp->SetItemIndex(int(CODE39));
-    FormBarcode->ComboBox1->SetItemIndex(0);  // the first field, AAAA
-  }
-  ~CardProgram() {
-    FormBarcode->Free();
-    FormPicEdit->Free();
-    MainForm->Free();
-  }
-  double MemoMB() const { return double(fs::file_size(base / "cards" / "data.DBT")) / 1e6; }
+// The barcode window's program over a table written as above.
+struct CardProgram : BarcodeWindowProgram {
+  explicit CardProgram(int count)
+      : BarcodeWindowProgram("cw_tablescale_bench",
+                             [count](const fs::path& folder) { WriteCardTable(folder, count, StockPhoto("Untitle.JPG")); }) {}
+  double MemoMB() const { return double(fs::file_size(cards / "data.DBT")) / 1e6; }
 };
 
 void Sizes(benchmark::internal::Benchmark* bench) {
@@ -133,16 +91,8 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 void BM_BarcodeBatch(benchmark::State& state) {
   const int count = int(state.range(0));
   CardProgram program(count);
-  uint64_t syncs = 0;
-  for (auto _ : state) {
-    const uint64_t before = dbfio::SyncCount();
-    FormBarcode->PrintBtnClick(nullptr);
-    syncs = dbfio::SyncCount() - before;
-    program.dialogs.Records.clear();
-  }
-  state.counters["records/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["syncs"] = double(syncs);
-  state.counters["memo_MB"] = program.MemoMB();
+  program.ShowWindow();
+  program.RunBatches(state, count);
 }
 BENCHMARK(BM_BarcodeBatch)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -170,19 +120,7 @@ void BM_PhotoFill(benchmark::State& state) {
 }
 BENCHMARK(BM_PhotoFill)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-void BM_EncodeAndDrawAlone(benchmark::State& state) {
-  TBarcode barcode(nullptr);
-  barcode.SetBar_CodeType(CODE39);
-  TBitmap bitmap;
-  for (auto _ : state)
-    for (int i = 0; i < kReference; ++i) {
-      barcode.SetBar_Caption(Code(i));
-      RenderBarcodeAt(&barcode, bitmap, kDpi);
-      benchmark::DoNotOptimize(bitmap.ScanLine(0));
-    }
-  state.counters["records/s"] =
-      benchmark::Counter(double(kReference) * state.iterations(), benchmark::Counter::kIsRate);
-}
+void BM_EncodeAndDrawAlone(benchmark::State& state) { EncodeAndDrawAlone(state, kReference); }
 BENCHMARK(BM_EncodeAndDrawAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

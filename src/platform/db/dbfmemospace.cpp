@@ -47,12 +47,23 @@ void TMemoSpace::AddRuns(uint64_t from, uint64_t to) {
   }
 }
 
+TMemoSpace::TChange TMemoSpace::Begin(const TMemoExtent& extent) {
+  TChange c;
+  c.First = c.From = extent.First;
+  c.End = c.To = std::max<uint64_t>(extent.End, c.First + 1);
+  Split(c.First);
+  Split(c.End);
+  DropRuns(c.From, c.To);
+  // The blocks between the range before and this one: a run now, or the
+  // end of the claims before a claim after it.
+  const auto after = cover_.lower_bound(c.First);
+  c.From = std::min(c.From, after == cover_.begin() ? base_ : std::prev(after)->second.End);
+  return c;
+}
+
 void TMemoSpace::Claim(const TMemoExtent& extent) {
-  uint64_t from = extent.First, to = std::max<uint64_t>(extent.End, from + 1);
-  const uint64_t first = from, end = to;
-  Split(first);
-  Split(end);
-  DropRuns(from, to);
+  const TChange c = Begin(extent);
+  const uint64_t first = c.First, end = c.End;
   uint64_t at = first;
   auto it = cover_.lower_bound(first);
   while (at < end) {
@@ -65,23 +76,16 @@ void TMemoSpace::Claim(const TMemoExtent& extent) {
     at = it->second.End;
     ++it;
   }
-  AddRuns(from, to);
+  AddRuns(c.From, c.To);
 }
 
 void TMemoSpace::Release(const TMemoExtent& extent) {
-  uint64_t from = extent.First, to = std::max<uint64_t>(extent.End, from + 1);
-  const uint64_t first = from, end = to;
-  Split(first);
-  Split(end);
-  DropRuns(from, to);
-  for (auto it = cover_.lower_bound(first); it != cover_.end() && it->first < end;) {
+  const TChange c = Begin(extent);
+  for (auto it = cover_.lower_bound(c.First); it != cover_.end() && it->first < c.End;) {
     if (--it->second.Claims == 0) it = cover_.erase(it);
     else ++it;
   }
-  // A run before the range reaches into it when it is now free.
-  auto before = cover_.lower_bound(first);
-  from = before == cover_.begin() ? base_ : std::min(from, std::prev(before)->second.End);
-  AddRuns(from, to);
+  AddRuns(c.From, c.To);
 }
 
 uint64_t TMemoSpace::Find(uint64_t blocks) const {

@@ -35,6 +35,13 @@ class TMemoSpace {
     uint64_t End;
     uint32_t Claims;
   };
+  // A claim or release of [First, End): the covered ranges split at its
+  // ends, the free runs it overlaps or touches dropped; [From, To) covers
+  // them, where the runs are to be found again.
+  struct TChange {
+    uint64_t First, End, From, To;
+  };
+  TChange Begin(const TMemoExtent& extent);
   void Split(uint64_t at);
   // Drops the free runs that overlap or touch [from, to]; widens the range
   // to cover them.

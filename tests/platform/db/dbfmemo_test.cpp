@@ -82,6 +82,42 @@ namespace {
 
 using namespace memotest;
 
+// The free runs follow the claims: a new value takes the shortest run that
+// holds it (the first of equals), else goes after the last claim; blocks
+// that overlapping or repeated claims cover are free only when every one
+// of them was released.
+TEST(MemoSpace, FindsTheShortestRunAndFreesOnlyWhatNoClaimCovers) {
+  TMemoSpace space(1);
+  EXPECT_EQ(space.Find(3), 1u);
+  for (const TMemoExtent& e : {TMemoExtent{1, 3}, TMemoExtent{5, 6}, TMemoExtent{8, 9}, TMemoExtent{12, 20}})
+    space.Claim(e);
+  // Runs: [3,5) of 2, [6,8) of 2, [9,12) of 3; the end is 20.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    uint64_t blocks, expected;
+  };
+  const Step steps[] = {
+      {"the first of the shortest", [] {}, 2, 3},
+      {"the only one long enough", [] {}, 3, 9},
+      {"none long enough", [] {}, 4, 20},
+      {"a claim over others", [&] { space.Claim({4, 13}); }, 1, 3},
+      {"nothing left between", [&] { space.Claim({3, 4}); }, 1, 20},
+      {"still covered by the long claim", [&] { space.Release({5, 6}); }, 1, 20},
+      {"the long claim gone", [&] { space.Release({4, 13}); }, 4, 4},
+      {"a run too short", [] {}, 5, 20},
+      {"a repeated claim", [&] { space.Claim({8, 9}); space.Release({8, 9}); }, 5, 20},
+      {"its last release", [&] { space.Release({8, 9}); }, 8, 4},
+      {"runs merge up to the base", [&] { space.Release({1, 3}); space.Release({3, 4}); }, 11, 1},
+      {"the last claim gone", [&] { space.Release({12, 20}); }, 50, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(space.Find(step.blocks), step.expected);
+  }
+}
+
 // Level III texts end at their first end mark, wherever it lies: in the
 // text's own block, blocks later, or nowhere (the text runs to the end of
 // the file). A new text goes after the furthest of them, and an unended
