@@ -52,7 +52,7 @@ struct TDbfField {
 // synced to the disk before the records are written, and the blocks those
 // records gave up are free only once the records are synced in turn. The
 // table stays locked while it holds a group back.
-class TDbfTable : private dbfio::GroupWriter {
+class TDbfTable final : private dbfio::GroupWriter {
  public:
   // Opens `path` (a .DBF) and its memo file when a column needs one.
   // Shared opening lets other programs open the table too; exclusive opening
