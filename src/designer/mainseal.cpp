@@ -2,6 +2,9 @@
 // changing the seal's picture file, the seal's shown size carried into its
 // picture, and the print copies of the seal and the logo that the card
 // report prints.
+#include <algorithm>
+#include <cmath>
+
 #include "designer/designpicture.h"
 #include "designer/main.h"
 #include "imaging/proc/ieresample.h"

@@ -4,11 +4,14 @@
 // height with the frame on the picture's edges, and keeps that when saved
 // and opened again.
 #include <algorithm>
+#include <climits>
 #include <set>
+#include <tuple>
 
 #include "anotherprocess.h"
 #include "designer/layoutdraw.h"
 #include "designer/screenmm.h"
+#include "imaging/view/qrpix.h"
 #include "platform/report/qreport.h"
 #include "platform/report/qreportprinter.h"
 
@@ -71,7 +74,7 @@ TEST_F(CardFrame, ANewPictureGivesTheCardItsBandAndFrame) {
   const auto picture = std::max_element(drawings.begin(), drawings.end(),
                                         [&](const TQRDrawing& a, const TQRDrawing& b) { return area(a) < area(b); });
   ASSERT_TRUE(picture != drawings.end() && area(*picture) > 0);
-  int left = INT32_MAX, top = INT32_MAX;
+  int left = INT_MAX, top = INT_MAX;
   for (const TQRDrawing& d : drawings)
     if (d.Kind == TQRDrawing::dkLine) {
       left = std::min(left, d.Box.Left);

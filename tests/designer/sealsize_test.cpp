@@ -6,7 +6,9 @@
 
 #include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "anotherprocess.h"
 #include "cardprogram.h"

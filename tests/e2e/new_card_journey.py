@@ -138,7 +138,7 @@ def texts_placed_from_the_lists(journey, work):
         for mark, place in ((FIELD_MARK, field), (TITLE_MARK, title)):
             journey.click(journey.main, mark[0], mark[1] + ROW * index)
             journey.click(journey.main, picture[0] + place[0], picture[1] + place[1])
-    folder = work / "新卡"
+    folder = work / "NewCard"
     folder.mkdir()
     saved = pj.TemplateFile(journey.collect_save(folder))
     for index, (field, title) in enumerate(PLACES):
