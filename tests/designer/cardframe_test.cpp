@@ -36,7 +36,6 @@ class CardFrame : public LayoutEditor {
     return {(*std::next(xs.begin()) - *xs.begin()) / mm, (*std::next(ys.begin()) - *ys.begin()) / mm};
   }
   void NewPicture(const char* width, const char* height) {
-    program.dialogs.Answer(IDNO);  // the drawn picture is not kept
     program.dialogs.AnswerModal(mrOk, [width, height](TCustomForm*) {
       for (auto [edit, text] : {std::pair{newimageform->ImageWidth, width}, {newimageform->ImageHeight, height}}) {
         WidgetClick(edit, {5, 5});
@@ -45,6 +44,7 @@ class CardFrame : public LayoutEditor {
       }
     });
     Layout("新建");
+    ASSERT_EQ(program.dialogs.Pending(), 0u);
   }
 };
 

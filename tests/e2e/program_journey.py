@@ -1541,7 +1541,8 @@ def main():
         # The name's text framed by a click and nudged: a change the close offers to save.
         view = DesignJourney(display, env, shots)
         view.program, view.main = journey.program, journey.main
-        name = inside(view.card_box(TemplateFile(template)), TemplateFile(template).text_box(0))
+        design = TemplateFile(template)
+        name = inside(view.card_box(design), design.text_box(0))
         journey.click(journey.main, (name[0] + name[2]) // 2, (name[1] + name[3]) // 2)
         journey.key("Right")
         __import__("finish_journey").questions_declined_by_escape(journey)
