@@ -363,6 +363,12 @@ void TMainForm::NOpenClick(TObject*) {
     // The boxes held the previous card's item; the menus follow this card.
     ForgetFramedItem();
     ShowCommandsFollowCard();
+    // A text ticked on the previous card waits for no click on this one,
+    // and both lists take ticks again.
+    if (TextPlacementArmed) Screen->SetCursor(crDefault);
+    TextPlacementArmed = false;
+    CheckListBox1->SetEnabled(true);
+    CheckListBox2->SetEnabled(true);
   }
   // What was read is the design on the disk; a cancelled open changed none.
   if (opened) MarkDesignSaved();

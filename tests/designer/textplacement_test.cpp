@@ -3,6 +3,8 @@
 // card made from nothing is filled.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "cardprogram.h"
 #include "platform/controls/qt_input.h"
 
@@ -81,6 +83,21 @@ TEST_F(ListPlacement, EveryPlacementFreesBothLists) {
   EXPECT_FALSE(f->DBTexts[4]->GetVisible());
   EXPECT_TRUE(f->CheckListBox1->GetEnabled());
   EXPECT_TRUE(program.Messages().empty());
+}
+
+// A tick left waiting when another card is opened (Ctrl+O) waits no more:
+// the opened card's click places nothing and both lists take ticks.
+TEST_F(ListPlacement, AnOpenedCardDropsATickStillWaiting) {
+  ClickMark(f->CheckListBox1, 2);
+  ASSERT_TRUE(TextPlacementArmed);
+  ASSERT_FALSE(f->CheckListBox1->GetEnabled());
+  QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);  // the start-up read of the stock card
+  EXPECT_FALSE(TextPlacementArmed);
+  EXPECT_TRUE(f->CheckListBox1->GetEnabled() && f->CheckListBox2->GetEnabled());
+  EXPECT_EQ(Screen->GetCursor(), crDefault);
+  const TRect before = f->DBTexts[2]->GetBoundsRect();
+  WidgetClick(f->Drawor, {10, 185});
+  EXPECT_EQ(f->DBTexts[2]->GetBoundsRect(), before);
 }
 
 }  // namespace
