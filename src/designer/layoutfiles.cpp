@@ -154,7 +154,16 @@ bool TMainForm::SaveSealPicture(const std::string& path) {
 void TMainForm::FileNewClick(TObject*) {
   if (!SaveDrawingFirst(this)) return;
   // The old picture stays until the new one exists.
-  NewLayoutPicture();
+  const int spacing = DetailBand1->GetHeight() - QRDrawor->GetHeight();
+  if (NewLayoutPicture()) CardBandFollowsPicture(spacing);
+}
+
+void TMainForm::CardBandFollowsPicture(int spacing) {
+  // A printed card is the picture and the spacing below it, and the frame
+  // a user cuts along lies on the picture's edges.
+  DetailBand1->SetHeight(QRDrawor->GetHeight() + std::max(spacing, 0));
+  Label3->SetTop(DetailBand1->GetHeight() - Label3->GetHeight());  // it holds the band's bottom edge
+  DetailBand1->FrameAround = QRDrawor;
 }
 
 bool TMainForm::NewLayoutPicture() {

@@ -43,6 +43,10 @@ class TCharsetObject : public TObject {
 // `text`: the Chinese size names by table, any other entry by its number.
 // False when the text is no size a font can take (nothing to apply).
 bool FontSizeOfEntry(int index, const std::string& text, int& points);
+// Where a new seal of the bounds `seal` goes on the card `card`: no larger
+// than half the card's shorter side (its proportions kept), and wholly on
+// the card.
+TRect SealPlaceOnCard(const TRect& seal, const TRect& card);
 
 // Most custom templates the template library keeps.
 constexpr int kMaxCustomTemplates = 22;
@@ -186,6 +190,9 @@ class TMainForm : public TMainFormShared {
   void EraseRangeMark();
   void FileNewClick(TObject* Sender);
   bool NewLayoutPicture();
+  // A new picture makes a new card: the report's band takes its height
+  // (with the spacing below it kept) and the cut frame its edges.
+  void CardBandFollowsPicture(int spacing);
   void FileOpenClick(TObject* Sender);
   void FileSaveClick(TObject* Sender);
   void FileSaveAsClick(TObject* Sender);
@@ -334,6 +341,11 @@ class TMainForm : public TMainFormShared {
   // has yet, and the seal path names it (`stored` + that name); false when
   // it could not be written. Nothing is written for a seal a file holds.
   bool SaveDesignedSeal(const std::string& folder, const std::string& stored);
+  // The seal shown at another size than its picture's (a drag, the boxes,
+  // 版面设置): the template keeps only its place, so the picture itself
+  // takes the shown size before a save writes it, and counts as designed.
+  bool SealResized();
+  void SealTakesShownSize();
   void LogoToPrint();
   void NInsertPicClick(TObject* Sender);
   void SBInsPicClick(TObject* Sender);

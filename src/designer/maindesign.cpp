@@ -30,6 +30,9 @@ void TMainForm::SetHitZoneCursor(TControl* control, int X, int Y) {
 
 void TMainForm::StartDrag(TControl* control, TShiftState Shift, int X, int Y) {
   if (!LeftHeld(Shift)) return;
+  // The card takes the keys: a grid, list or box that had them (and would
+  // move its rows or caret with the arrow keys) lets the item have them.
+  if (!Panel2->Focused() && Panel2->CanFocus()) Panel2->SetFocus();
   DragStartX = X;
   DragStartY = Y;
   DragStartLeft = control->GetLeft();

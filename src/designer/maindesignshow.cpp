@@ -6,6 +6,7 @@
 #include "imaging/view/qrpix.h"
 #include "imaging/view/rulerbox.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/messages.h"
 #include "platform/runtime/sysutils.h"
 
 bool TextPlacementArmed = false, TextPlacementIsData = false;
@@ -107,6 +108,21 @@ void SetIfChanged(TControl* c, int left, int top, int width, int height) {
 // A position outside 0..limit goes to the fallback.
 int InsideOr(int value, int limit, int fallback) { return (value > limit || value < 0) ? fallback : value; }
 
+// Whether the focused control does something of its own with the arrow
+// key: a grid, a list, a combo box or an up-down moves with it (it claims
+// the key), a text box moves its caret. A position box that only shows the
+// framed item's bounds passes the key on to the item (a nudge would
+// replace a value being typed there).
+bool FocusUsesArrowKey(TMainForm* f, Word key) {
+  TWinControl* focus = GetFocusedControl();
+  if (!focus || focus == f || GetParentForm(focus) != f) return false;
+  if (focus->Perform(CM_WANTSPECIALKEY, key, 0) != 0) return true;
+  if (!dynamic_cast<TCustomEdit*>(focus)) return false;
+  for (TEdit* box : {f->EditLeft, f->EditTop, f->EditW, f->EditH})
+    if (focus == box) return f->PositionBoxesTyped;
+  return true;
+}
+
 }  // namespace
 
 void TMainForm::RemoveEveryItem() {
@@ -183,6 +199,10 @@ void TMainForm::PlaceArmedItem(int X, int Y) {
     }
     TextPlacementArmed = false;
     Screen->SetCursor(crDefault);
+    // The list that armed the text waited for this click; both take the
+    // next tick again.
+    CheckListBox1->SetEnabled(true);
+    CheckListBox2->SetEnabled(true);
   }
   if (InsertArmed) StampInsertedPicture();
   if (HasToggle(PicItem)) {
@@ -244,12 +264,6 @@ void TMainForm::FormPaint(TObject*) {
 }
 
 void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
-  // The text box's own arrow keys move its caret, and so do a position
-  // box's while it holds a value being typed (a nudge would replace it).
-  if (Edit->Focused()) return;
-  if (PositionBoxesTyped)
-    for (TEdit* box : {EditLeft, EditTop, EditW, EditH})
-      if (box->Focused()) return;
   int dx = 0, dy = 0;
   switch (Key) {
     case VK_LEFT: dx = -1; break;
@@ -258,7 +272,10 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
     case VK_DOWN: dy = 1; break;
     default: return;
   }
-  if (SelectedItem < 0 || SelectedItem > 17) {
+  if (FocusUsesArrowKey(this, Key)) return;
+  // Only the item the frame shows moves: a card just opened frames none,
+  // whatever SelectedItem still says.
+  if (!Shape1->GetVisible() || SelectedItem < 0 || SelectedItem > 17) {
     ShowMessage(kNothingSelected);
     return;
   }

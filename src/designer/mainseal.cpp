@@ -1,11 +1,17 @@
 // The seal commands: inserting a fresh seal from the seal designer and
-// changing the seal's picture file, and the print copies of the seal and
-// the logo that the card report prints.
+// changing the seal's picture file, the seal's shown size carried into its
+// picture, and the print copies of the seal and the logo that the card
+// report prints.
+#include <algorithm>
+#include <cmath>
+
 #include "designer/designpicture.h"
 #include "designer/main.h"
+#include "imaging/proc/ieresample.h"
 #include "imaging/view/qrpix.h"
 #include "platform/controls/dialogs.h"
 #include "platform/runtime/sysutils.h"
+#include "records/dbpicsu.h"
 #include "records/uprint.h"
 
 namespace {
@@ -25,6 +31,54 @@ void TMainForm::SealDesigned() {
   ImageZhang->Show();
   ImageZhang->SetEnabled(true);
   SealUnsaved = true;
+  // The designer draws at its own size, whatever the card's: the new seal
+  // comes onto the card at a size the card holds.
+  const TRect card = Drawor->GetBoundsRect();
+  const TRect fitted = SealPlaceOnCard(ImageZhang->GetBoundsRect(), card);
+  if (fitted == ImageZhang->GetBoundsRect()) return;
+  ImageZhang->SetBoundsRect(fitted);
+  QRImageZhang->SetBoundsRect(fitted);
+  if (FormPicEdit && FormPicEdit->PicZhang) FormPicEdit->PicZhang->SetBoundsRect(fitted);
+  SealTakesShownSize();
+}
+
+TRect SealPlaceOnCard(const TRect& seal, const TRect& card) {
+  const int cardW = card.Width(), cardH = card.Height();
+  const int w = seal.Width(), h = seal.Height();
+  if (cardW <= 0 || cardH <= 0 || w <= 0 || h <= 0) return seal;
+  // A seal covers no more than half of the card's shorter side.
+  const int most = std::max(1, std::min(cardW, cardH) / 2);
+  const double scale = std::min(1.0, double(most) / std::max(w, h));
+  const int fw = std::max(1, int(std::lround(w * scale))), fh = std::max(1, int(std::lround(h * scale)));
+  // Kept where it stands, but wholly on the card.
+  const int left = std::clamp(seal.Left, card.Left, std::max(card.Left, card.Right - fw));
+  const int top = std::clamp(seal.Top, card.Top, std::max(card.Top, card.Bottom - fh));
+  return Bounds(left, top, fw, fh);
+}
+
+bool TMainForm::SealResized() {
+  TGraphic* picture = ImageZhang->GetPicture()->GetGraphic();
+  if (!picture || picture->GetEmpty()) return false;
+  return picture->GetWidth() != ImageZhang->GetWidth() || picture->GetHeight() != ImageZhang->GetHeight();
+}
+
+void TMainForm::SealTakesShownSize() {
+  if (!SealResized()) return;
+  TBitmap whole;
+  PictureToBitmap(ImageZhang->GetPicture(), &whole);
+  whole.SetPixelFormat(pf24bit);
+  TBitmap shown;
+  shown.SetPixelFormat(pf24bit);
+  shown.SetSize(ImageZhang->GetWidth(), ImageZhang->GetHeight());
+  _ResampleLinear(&whole, &shown);
+  const TRect place = ImageZhang->GetBoundsRect();
+  ImageZhang->GetPicture()->Assign(&shown);
+  ImageZhang->SetBoundsRect(place);
+  SealToPrint();
+  if (FormPicEdit && FormPicEdit->PicZhang) FormPicEdit->PicZhang->GetPicture()->Assign(&shown);
+  // A new picture: the save writes it under a name of its own, never over
+  // the file another template (or this one, as stored) shows at full size.
+  SealUnsaved = true;
 }
 
 std::string TMainForm::SealFileName() const {
@@ -35,6 +89,7 @@ std::string TMainForm::SealFileName() const {
 }
 
 bool TMainForm::SaveDesignedSeal(const std::string& folder, const std::string& stored) {
+  SealTakesShownSize();
   if (!SealUnsaved) return true;
   // A file already there may be another template's seal, or the one the
   // saved template still names: the new seal never goes over it.

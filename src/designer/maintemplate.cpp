@@ -140,7 +140,10 @@ CardTemplate TMainForm::GatherTemplate() {
   put(57, ImageZhang->GetVisible());
   put(58, ImageZhang->GetTransparent());
   put(59, ImageZhang->GetStretch());
-  put(60, DetailBand1->Frame.DrawBottom);
+  // The frame: 0 none, 1 around the band (as every card made before), 2 on
+  // the card picture's edges (a card made on a new picture); a reader that
+  // knows only 0 and 1 still draws one.
+  put(60, DetailBand1->Frame.DrawBottom ? (DetailBand1->FrameAround ? 2 : 1) : 0);
   put(61, int(ColorToRGB(QRSignPic->Frame.Color)));
   // The report's page: columns, then its values in whole millimetres.
   const TQRPage& page = QuickRep1->Page;
@@ -208,6 +211,7 @@ void TMainForm::ApplyTemplate(const CardTemplate& design) {
   QRDBBarCode->SetVisible(BarcodeSet->GetVisible());
   TQRFrame& frame = DetailBand1->Frame;
   frame.DrawTop = frame.DrawBottom = frame.DrawLeft = frame.DrawRight = at(60) != 0;
+  DetailBand1->FrameAround = at(60) == 2 ? QRDrawor : nullptr;
   QRSignPic->Frame.Color = TColor(at(61));
   TQRPage& page = QuickRep1->Page;
   page.Columns = at(62);
@@ -359,6 +363,12 @@ void TMainForm::NOpenClick(TObject*) {
     // The boxes held the previous card's item; the menus follow this card.
     ForgetFramedItem();
     ShowCommandsFollowCard();
+    // A text ticked on the previous card waits for no click on this one,
+    // and both lists take ticks again.
+    if (TextPlacementArmed) Screen->SetCursor(crDefault);
+    TextPlacementArmed = false;
+    CheckListBox1->SetEnabled(true);
+    CheckListBox2->SetEnabled(true);
   }
   // What was read is the design on the disk; a cancelled open changed none.
   if (opened) MarkDesignSaved();

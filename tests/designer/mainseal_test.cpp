@@ -186,8 +186,9 @@ TEST_F(SealAndInsert, SealThatCannotLoadKeepsTheOldSeal) {
 
 // "插入公章" (and the drawing panel's button while it is down) only shows
 // the seal designer: the card's seal stays as it was, also when the
-// designer is closed without 确定. 确定 puts the designed seal, at the
-// designer's picture size, where the seal is, shown.
+// designer is closed without 确定. 确定 puts the designed seal where the
+// seal is, shown, at a size the card holds: no more than half the card's
+// shorter side.
 TEST_F(SealAndInsert, InsertSealLeavesTheSealUntilTheDesignerConfirms) {
   FormPrint = program.MakeKeptForm<TFormPrint>();
   f->Drawor->SetBounds(5, 5, 300, 200);
@@ -225,12 +226,16 @@ TEST_F(SealAndInsert, InsertSealLeavesTheSealUntilTheDesignerConfirms) {
   EXPECT_TRUE(FormPrint->GetVisible());
   expectSealAsItWas();
 
-  // A smaller seal designed and confirmed replaces the seal in its place.
+  // A smaller seal designed and confirmed replaces the seal in its place,
+  // brought down to half the 200-pixel card's height, its picture too.
   FormPrint->UpDown1->SetPosition(140);
   WidgetClick(FormPrint->Button5, {5, 5});
   WidgetClick(FormPrint->BTPrint, {5, 5});
   EXPECT_FALSE(FormPrint->GetVisible());
-  EXPECT_EQ(f->ImageZhang->GetBoundsRect(), Bounds(120, 60, 150, 150));
+  EXPECT_EQ(f->ImageZhang->GetBoundsRect(), Bounds(120, 60, 100, 100));
+  EXPECT_EQ(f->ImageZhang->GetPicture()->GetWidth(), 100);
+  EXPECT_EQ(f->QRImageZhang->GetBoundsRect(), Bounds(120, 60, 100, 100));
+  EXPECT_FALSE(f->SealResized());
   EXPECT_TRUE(f->ImageZhang->GetVisible() && f->ImageZhang->GetEnabled());
   EXPECT_NE(PixelOf(f->ImageZhang->GetPicture(), 20, 15), 0x00FF00u);
   EXPECT_TRUE(f->SealUnsaved);
@@ -302,7 +307,9 @@ TEST_F(SealAndInsert, DesignedSealIsRecordedByEverySave) {
     WidgetClick(FormPrint->BTPrint, {5, 5});
     TBitmap designed;
     designed.Assign(f->ImageZhang->GetPicture()->GetGraphic());
-    ASSERT_EQ(designed.GetWidth(), 160);
+    // The designer's 160-pixel seal comes onto the card at half its height.
+    const int side = std::min(f->Drawor->GetWidth(), f->Drawor->GetHeight()) / 2;
+    ASSERT_EQ(designed.GetWidth(), side);
     program.dialogs.Records.clear();
 
     const std::string written = way.save();
@@ -312,8 +319,8 @@ TEST_F(SealAndInsert, DesignedSealIsRecordedByEverySave) {
     EXPECT_EQ(fs::path(sealFile).parent_path(), fs::path(written).parent_path()) << saved.sealPath;
     EXPECT_NE(fs::path(sealFile), fs::path(ownSeal));
     const QImage file(QString::fromStdString(sealFile));
-    ASSERT_EQ(file.size(), QSize(160, 160)) << sealFile;
-    for (QPoint at : {QPoint(7, 77), QPoint(80, 110), QPoint(50, 60), QPoint(120, 100)})
+    ASSERT_EQ(file.size(), QSize(side, side)) << sealFile;
+    for (QPoint at : {QPoint(5, 48), QPoint(55, 76), QPoint(34, 41), QPoint(83, 69)})
       EXPECT_EQ(file.pixel(at) & 0xFFFFFF, designed.Image().pixel(at) & 0xFFFFFF) << at.x() << "," << at.y();
     EXPECT_FALSE(f->DesignModified());
 
@@ -323,8 +330,8 @@ TEST_F(SealAndInsert, DesignedSealIsRecordedByEverySave) {
     f->NOpen->Click();
     TBitmap reopened;
     reopened.Assign(f->ImageZhang->GetPicture()->GetGraphic());
-    ASSERT_EQ(reopened.GetWidth(), 160);
-    for (QPoint at : {QPoint(7, 77), QPoint(80, 110), QPoint(50, 60)})
+    ASSERT_EQ(reopened.GetWidth(), side);
+    for (QPoint at : {QPoint(5, 48), QPoint(55, 76), QPoint(34, 41)})
       EXPECT_EQ(reopened.Image().pixel(at) & 0xFFFFFF, designed.Image().pixel(at) & 0xFFFFFF);
   }
   EXPECT_TRUE(cwtest::FileContents(ownSeal) == ownSealBytes);

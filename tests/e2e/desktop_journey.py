@@ -136,7 +136,13 @@ def desktop_journey(display, env, program, source, work, shots):
     out = work / "printed"
     out.mkdir()
     print_to_chosen_file(journey, out / "cards.pdf", pj.read_names(data / "Mode" / "DATA" / "data.DBF"))
-    journey.key("Right")  # a nudge of the selected text: a change the close offers to save
+    # The name's text framed by a click and nudged: a change the close offers to save.
+    view = pj.DesignJourney(display, journey.env, shots)
+    view.program, view.main = journey.program, journey.main
+    design = pj.TemplateFile(template)
+    name = pj.inside(view.card_box(design), design.text_box(0))
+    journey.click(journey.main, (name[0] + name[2]) // 2, (name[1] + name[3]) // 2)
+    journey.key("Right")
     journey.exit(save=True)
     # The template saved at the close is the one named on the command line.
     if template.stat().st_mtime == 0:

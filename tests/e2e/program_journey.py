@@ -1538,7 +1538,13 @@ def main():
         template.touch()
         os.utime(template, (0, 0))
         journey.open_template(template)
-        journey.key("Right")  # a nudge of the selected text: a change the close offers to save
+        # The name's text framed by a click and nudged: a change the close offers to save.
+        view = DesignJourney(display, env, shots)
+        view.program, view.main = journey.program, journey.main
+        design = TemplateFile(template)
+        name = inside(view.card_box(design), design.text_box(0))
+        journey.click(journey.main, (name[0] + name[2]) // 2, (name[1] + name[3]) // 2)
+        journey.key("Right")
         __import__("finish_journey").questions_declined_by_escape(journey)
         journey.exit(save=True)
         saved = scramble(template.read_bytes(), undo=True)

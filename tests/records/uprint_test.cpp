@@ -218,6 +218,9 @@ TEST_F(SealDesigner, PictureFilesAndTheHandOver) {
   EXPECT_TRUE(Reddish(written.pixel(7, 77)));
 
   main_->ImageZhang->SetBounds(30, 40, 70, 70);
+  // A card that holds the designer's whole seal: it comes over at its size
+  // (on a smaller card it is brought down to fit).
+  main_->Drawor->SetBounds(5, 5, 400, 330);
   Click(seal->BTPrint);
   EXPECT_FALSE(seal->GetVisible());
   EXPECT_EQ(main_->ImageZhang->GetBoundsRect(), Bounds(30, 40, 160, 160));

@@ -244,7 +244,13 @@ void TQRBand::PrintAt(double x, double y, double width, double height) {
     }
     p->EndCapture();
   }
-  AddFrame(p, Frame, box);
+  TRect frameBox = box;
+  if (FrameAround && FrameAround->GetParent() == this) {
+    const TQRPrintableSize s = FrameAround->Size();
+    frameBox = {p->XPos(x + s.Left), p->YPos(y + s.Top), p->XPos(x + s.Left + s.Width),
+                p->YPos(y + s.Top + s.Height)};
+  }
+  AddFrame(p, Frame, frameBox);
 }
 
 // Report --------------------------------------------------------------------------------
@@ -329,6 +335,7 @@ std::string TQuickRep::PrintState() {
     state << "\n" << int(band->BandType) << ' ' << band->GetEnabled() << ' ' << band->GetWidth() << ' '
           << band->GetHeight() << ' ' << band->GetColor() << ' ';
     AddFrameState(state, band->Frame);
+    state << static_cast<const void*>(band->FrameAround) << ' ';
     for (TQRPrintable* printable : band->Printables()) {
       state << "\n";
       printable->AddPrintState(state);

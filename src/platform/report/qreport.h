@@ -153,6 +153,9 @@ class TQRBand : public TCustomControl {
 
   TQRBandType BandType = rbDetail;
   TQRFrame Frame;
+  // The printable whose box the frame lines are drawn around (a card cut
+  // along them is that printable); none draws them around the band's box.
+  TQRPrintable* FrameAround = nullptr;
   // The band's Color is filled behind the printables unless it is white
   // (the paper) or clNone.
 

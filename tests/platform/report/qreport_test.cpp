@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "platform/db/dbtest_support.h"
 #include "drawdib_support.h"
@@ -456,6 +457,41 @@ TEST_F(ReportTest, CanvasDrawingsAreKeptOnThePage) {
   EXPECT_EQ(image.pixel(x + 300, y + 150), qRgb(0, 0, 255));
   EXPECT_EQ(image.pixel(x + 300, y + 400), qRgb(255, 0, 0));
   EXPECT_EQ(image.pixel(x + 300, y + 420), qRgb(255, 255, 255));
+}
+
+// The band's frame goes around the band in its column, or around the one
+// printable the band names (a card cut along it is that printable).
+TEST_F(ReportTest, BandFrameGoesAroundTheColumnOrOnePrintable) {
+  FillTable(1);
+  TQRLabel* card = BlackBox(detail, 48, 24, 96, 48);
+  TQRFrame& frame = detail->Frame;
+  frame.DrawLeft = frame.DrawTop = frame.DrawRight = frame.DrawBottom = true;
+  const double inch = 25.4;
+  struct Case {
+    TQRPrintable* around;
+    double left, top, right, bottom;  // millimetres on the paper
+  } cases[] = {
+      {nullptr, 10, 10, 200, 10 + inch},
+      {card, 10 + inch / 2, 10 + inch / 4, 10 + inch * 1.5, 10 + inch * 0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.around ? "around the printable" : "around the band");
+    detail->FrameAround = c.around;
+    report.Prepare();
+    std::set<int> xs, ys;
+    for (const TQRDrawing& d : report.QRPrinter->GetPage(1)->Drawings()) {
+      if (d.Kind != TQRDrawing::dkLine) continue;
+      if (d.Box.Left == d.Box.Right) xs.insert(d.Box.Left);
+      if (d.Box.Top == d.Box.Bottom) ys.insert(d.Box.Top);
+    }
+    ASSERT_EQ(xs.size(), 2u);
+    ASSERT_EQ(ys.size(), 2u);
+    // Lines one page pixel wide, inside the box.
+    EXPECT_EQ(*xs.begin(), TQRPrinter::XPos(c.left));
+    EXPECT_EQ(*xs.rbegin(), TQRPrinter::XPos(c.right) - 1);
+    EXPECT_EQ(*ys.begin(), TQRPrinter::YPos(c.top));
+    EXPECT_EQ(*ys.rbegin(), TQRPrinter::YPos(c.bottom) - 1);
+  }
 }
 
 TEST_F(ReportTest, ImagesPrintStretchedOrAtScreenSize) {
