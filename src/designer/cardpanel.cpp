@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "designer/designpicture.h"
 #include "designer/main.h"
 #include "designer/screenmm.h"
 #include "imaging/view/pix.h"
@@ -83,9 +84,13 @@ bool TMainForm::LoadLayoutPicture(const std::string& path) {
   try {
     // Every kind of picture becomes a bitmap of its own size, which the
     // unscaled and the shown picture both take.
-    TPicture file;
-    file.LoadFromFile(path);
-    loaded.Assign(file.GetGraphic());
+    if (UpperCase(ExtractFileExt(path)) == ".PNG") {
+      LoadPngPicture(&loaded, path);
+    } else {
+      TPicture file;
+      file.LoadFromFile(path);
+      loaded.Assign(file.GetGraphic());
+    }
     loaded.SetPixelFormat(pf24bit);
   } catch (const std::exception&) {
     Application->MessageBox("无法装入图像文件", "装入错误", MB_OK | MB_ICONWARNING);
@@ -140,10 +145,14 @@ void TMainForm::Panel2Resize(TObject*) {
   ResetDrawingSettings();
   RefreshLayoutPrint();
   InPanelResize = false;
+  PutRulerZeroAtCard();
   ClampDesignItems();
 }
 
 void TMainForm::Panel2MouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
+  // A stroke of a drawing tool that starts a little off the picture is no
+  // request to size the card.
+  if (DrawingMode) return;
   const int w = Panel2->GetWidth(), h = Panel2->GetHeight();
   DrawPanelHandles(PanelCanvas, w, h);
   const TPanelCommand command = CardPanelCommand(X, Y, w, h);
@@ -153,6 +162,7 @@ void TMainForm::Panel2MouseDown(TObject*, TMouseButton, TShiftState, int X, int 
   ReleaseCapture();
   Panel2->Perform(WM_SYSCOMMAND, command.Command, 0);
   Screen->SetCursor(saved);
+  PutRulerZeroAtCard();  // a move changes no size
 }
 
 void TMainForm::Panel2MouseUp(TObject*, TMouseButton, TShiftState, int, int) { RefreshLayoutPrint(); }
@@ -177,13 +187,27 @@ const char* const kRulerUnits = "请输入单位数           ";
 // answer applies as it comes. A cancelled box gives its default (the
 // pixels of a printed millimetre), an answer that is no number raises the
 // conversion error.
-void AskRulerScale(TRulerBox* ruler, const char* firstPrompt) {
+void AskRulerScale(TMainForm* f, TRulerBox* ruler, const char* firstPrompt) {
   ruler->SetDPU(StrToFloat(InputBox(kRulerCaption, firstPrompt, Format("%.4f", ScreenPixelsPerMm()))));
+  f->PutRulerZeroAtCard();  // the card's corner lies another number of units in
   ruler->SetLabelFreq(StrToInt(InputBox(kRulerCaption, kRulerSpacing, "10")));
+}
+
+// The ruler's first pixel shows the value that puts 0 `pixels` further on.
+void ZeroAt(TRulerBox* ruler, int pixels) {
+  const double dpu = ruler->GetDotPerUnit();
+  const double first = dpu > 0 ? -pixels / dpu : 0;
+  if (ruler->GetViewPos() != first) ruler->SetViewPos(first);
 }
 
 }  // namespace
 
-void TMainForm::RulerBox1Click(TObject*) { AskRulerScale(RulerBox1, kRulerSpacing); }
+void TMainForm::RulerBox1Click(TObject*) { AskRulerScale(this, RulerBox1, kRulerSpacing); }
 
-void TMainForm::RulerBox2Click(TObject*) { AskRulerScale(RulerBox2, kRulerUnits); }
+void TMainForm::RulerBox2Click(TObject*) { AskRulerScale(this, RulerBox2, kRulerUnits); }
+
+void TMainForm::PutRulerZeroAtCard() {
+  if (!RulerBox1 || !RulerBox2) return;
+  ZeroAt(RulerBox1, Panel2->GetLeft() + Drawor->GetLeft() - RulerBox1->GetLeft());
+  ZeroAt(RulerBox2, Panel2->GetTop() + Drawor->GetTop() - RulerBox2->GetTop());
+}

@@ -69,7 +69,12 @@ bool WriteAll(int fd, const std::string& data) {
 CardTemplate LoadCardTemplate(const std::string& path) {
   std::string bytes = ReadTemplateBytes(path);
   if (!IsStockTemplatePath(path)) bytes = UnscrambleTemplateBytes(std::move(bytes));
-  return ParseCardTemplate(bytes);
+  try {
+    return ParseCardTemplate(bytes);
+  } catch (const ECardTemplateError& e) {
+    // The key and value at fault are of little use without the file.
+    throw ECardTemplateError("无法打开模板\"" + path + "\"：" + e.Message);
+  }
 }
 
 void SaveCardTemplate(const std::string& path, const CardTemplate& design) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "imaging/io/pixio.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/jpegimage.h"
 #include "platform/graphics/metafile.h"
@@ -20,10 +21,35 @@ std::unique_ptr<TGraphic> GraphicFor(const std::string& extension) {
 
 }  // namespace
 
+void LoadPngPicture(TBitmap* bitmap, const std::string& path) {
+  TBitmap read;
+  TPixIO io(nullptr);
+  io.SetAttachedBitmap(&read);
+  io.LoadFromFilePNG(path);
+  if (io.Aborting || read.GetEmpty()) throw EInvalidGraphic("无法读取PNG图片" + path);
+  bitmap->Assign(&read);
+}
+
+void SavePngPicture(TBitmap* bitmap, const std::string& path) {
+  TBitmap copy;
+  copy.Assign(bitmap);
+  copy.SetPixelFormat(pf24bit);
+  TPixIO io(nullptr);
+  io.SetAttachedBitmap(&copy);
+  io.SaveToFilePNG(path);
+  if (io.Aborting) throw EInvalidGraphic("无法写入PNG图片" + path);
+}
+
 bool LoadDesignPicture(TPicture* picture, const std::string& path) {
   const std::string name = UpperCase(path);
   if (name.find(".BMP") != std::string::npos) {
     picture->LoadFromFile(path);
+    return true;
+  }
+  if (ExtractFileExt(name) == ".PNG") {
+    TBitmap bitmap;
+    LoadPngPicture(&bitmap, path);
+    picture->Assign(&bitmap);
     return true;
   }
   std::unique_ptr<TGraphic> graphic = GraphicFor(ExtractFileExt(name));

@@ -49,12 +49,12 @@ bool SaveDrawingFirst(TMainForm* f) {
   return true;
 }
 
-// Saves a picture as the upper-cased extension says: bitmaps and JPEG
-// pictures only. Other types are refused rather than written wrong.
+// Saves a picture as the upper-cased extension says: bitmaps, JPEG and
+// PNG pictures only. Other types are refused rather than written wrong.
 bool SaveByExtension(TGraphic* picture, const std::string& path) {
   const std::string ext = UpperCase(ExtractFileExt(path));
-  const bool bitmap = ext == ".BMP", jpeg = ext == ".JPG" || ext == ".JPEG";
-  if (!bitmap && !jpeg) {
+  const bool bitmap = ext == ".BMP", jpeg = ext == ".JPG" || ext == ".JPEG", png = ext == ".PNG";
+  if (!bitmap && !jpeg && !png) {
     Application->MessageBox("无法保存该文件", "错误的文件类型", MB_OK | MB_ICONWARNING);
     return false;
   }
@@ -64,6 +64,8 @@ bool SaveByExtension(TGraphic* picture, const std::string& path) {
     copy.SetPixelFormat(pf24bit);
     if (bitmap) {
       copy.SaveToFile(path);
+    } else if (png) {
+      SavePngPicture(&copy, path);
     } else {
       TJPEGImage out;
       out.Assign(&copy);
@@ -180,7 +182,7 @@ bool TMainForm::NewLayoutPicture() {
   dialog->WidthJustfy->SetPosition(toMm(current->GetWidth()));
   dialog->HeighJustfy->SetPosition(toMm(current->GetHeight()));
   dialog->SetActiveControl(dialog->ImageWidth);
-  if (dialog->ShowModal() != mrOk) return false;
+  if (dialog->ShowModal() != mrOk || !dialog->CheckInput()) return false;
   const int widthMm = std::clamp(dialog->WidthMm(), 1, maxMm);
   const int heightMm = std::clamp(dialog->HeightMm(), 1, maxMm);
 

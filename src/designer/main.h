@@ -446,6 +446,9 @@ class TMainForm : public TMainFormShared {
   // A click on a ruler asks for its dots per unit and its label spacing.
   void RulerBox1Click(TObject* Sender);
   void RulerBox2Click(TObject* Sender);
+  // Both rulers count from the card's top-left corner (the layout
+  // picture's), wherever the panel stands and whatever their scale.
+  void PutRulerZeroAtCard();
   // Loads a picture file as the unscaled and the shown layout picture and
   // its print copy; the next refit fits it to the panel. A file that cannot
   // be read is reported and changes nothing.
@@ -454,7 +457,8 @@ class TMainForm : public TMainFormShared {
   // unscaled picture, then clamps the design items into the new panel.
   void Panel2Resize(TObject* Sender);
   // A press on the panel's band draws its handles and hands the panel to
-  // the window manager's size or move loop by the zone pressed.
+  // the window manager's size or move loop by the zone pressed; while a
+  // drawing tool is chosen the band takes no press.
   void Panel2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void Panel2MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   // The print twin takes the shown layout picture's place and a copy of it.

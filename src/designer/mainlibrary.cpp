@@ -5,6 +5,8 @@
 // template is untitled afterwards, so a save never writes into the library.
 #include "designer/mainlibrary.h"
 
+#include <filesystem>
+
 #include "designer/cardtemplate.h"
 #include "designer/main.h"
 #include "designer/templatepaths.h"
@@ -23,6 +25,34 @@ const char* const kLibraryFailure = "打开模板失败，可能是找不到指�
 bool RemoveFile(const std::string& path) {
   if (!FileExists(path) && !DirectoryExists(path)) return true;
   return DeleteFile(path);
+}
+
+// The seal file a custom template names, as a local path; empty when it
+// names none or cannot be read.
+std::string CustomTemplateSeal(const std::string& folder, int number) {
+  try {
+    const std::string stored = LoadCardTemplate(folder + IntToStr(number) + ".pmt").sealPath;
+    return stored.empty() ? stored : MapTemplatePath(stored, DataDir);
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error);
+}
+
+// The seal file that goes with the last custom template: the one it names
+// when that file lies in the custom folder (where 保存为自定义模板 puts a
+// designed seal) and no other custom template names it. Empty otherwise:
+// a seal elsewhere belongs to the user, not to the template.
+std::string SealGoingWith(const std::string& folder, int last) {
+  const std::string seal = CustomTemplateSeal(folder, last);
+  if (seal.empty() || !FileExists(seal) || !SameFile(ExtractFilePath(seal), folder)) return "";
+  for (int k = 1; k < last; ++k)
+    if (SameFile(CustomTemplateSeal(folder, k), seal)) return "";
+  return seal;
 }
 
 }  // namespace
@@ -157,19 +187,31 @@ void TMainForm::NAddMenuClick(TObject*) {
   ++CustomTemplateCount;
 }
 
-// Only the last custom template goes, its files first: a file that stays
-// on the disk keeps its entry, so the numbers on the disk and in the menu
-// never part.
+// Only the last custom template goes, once the user said so (否 is the
+// default and what Escape answers): its template, its layout picture and
+// the seal saved with it. A file that stays on the disk keeps its entry, so
+// the numbers on the disk and in the menu never part.
 void TMainForm::ExitcmdClick(TObject*) {
   if (MenuFunction->Count() < 4 || CustomTemplateCount <= 0) {
-    ShowMessage("你已经删除了全部自定义模板!");
+    ShowMessage("没有自定义模板可以删除!");
     CustomTemplateCount = 0;
     return;
   }
   SetCurrentDir(DataDir);
   const int n = CustomTemplateCount;
-  const std::string base = DataDir + kCustomTemplateFolder + IntToStr(n);
+  const std::string folder = DataDir + kCustomTemplateFolder;
+  const std::string base = folder + IntToStr(n);
+  const std::string seal = SealGoingWith(folder, n);
+  std::string files = IntToStr(n) + ".pmt、" + IntToStr(n) + ".JPG";
+  if (!seal.empty()) files += "和印章" + ExtractFileName(seal);
+  if (Application->MessageBox("要删除自定义模板" + IntToStr(n) + "吗？\n它的文件" + files + "将被删除。", "删除自定义模板",
+                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    return;
   if (!RemoveFile(base + ".pmt") || !RemoveFile(base + ".JPG")) return;
+  const bool cardsSeal = !SealPath.empty() && SameFile(MapTemplatePath(SealPath, DataDir), seal);
+  // The card on the screen named that seal file: its seal is held in no
+  // file now, and the next save writes it again.
+  if (!seal.empty() && RemoveFile(seal) && cardsSeal) SealUnsaved = true;
   const int at = n + 2;
   if (at < MenuFunction->Count()) {
     TMenuItem* entry = MenuFunction->Items(at);

@@ -1,12 +1,14 @@
 // The collect-save: the card-holder table, the logo, the seal, the layout
 // picture and the template gathered into one folder the user chooses, the
 // table then used from there.
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "designer/cardtableplace.h"
 #include "designer/collectsave.h"
+#include "designer/designpicture.h"
 #include "designer/dirunit.h"
 #include "designer/templatepaths.h"
 #include "designer/main.h"
@@ -68,14 +70,16 @@ void PutPendingChange(TTable* table, const PendingChange& change) {
 }
 
 // Saves a picture under `path` in the kind its extension names: JPEG for
-// .jpg and .jpeg, else a bitmap.
+// .jpg and .jpeg, PNG for .png, else a bitmap.
 void SavePictureAs(TPicture* picture, const std::string& path) {
   TGraphic* graphic = picture->GetGraphic();
   if (graphic == nullptr || graphic->GetEmpty()) return;
   const std::string ext = LowerCase(ExtractFileExt(path));
   TBitmap bitmap;
   bitmap.Assign(graphic);
-  if (ext == ".jpg" || ext == ".jpeg") {
+  if (ext == ".png") {
+    SavePngPicture(&bitmap, path);
+  } else if (ext == ".jpg" || ext == ".jpeg") {
     TJPEGImage jpeg;
     jpeg.Assign(&bitmap);
     jpeg.SaveToFile(path);
@@ -141,6 +145,9 @@ void TMainForm::NMoveDBClick(TObject*) {
   if (!TableFilesExist(source)) {
     ShowMessage(" 无法备份! 目录不存在.");
   } else {
+    // Collected into its own folder, the table is copied over itself.
+    std::error_code error;
+    const bool ownFolder = std::filesystem::equivalent(ExtractFilePath(source), target.Folder, error);
     // The table is closed before its files are read.
     const bool wasOpen = table->GetActive();
     table->Close();
@@ -152,7 +159,10 @@ void TMainForm::NMoveDBClick(TObject*) {
       if (wasOpen) table->Open();
       return;
     }
-    ShowMessage("  成功! 数据库文件从：\n'" + oldFolder + "'  \n备份到：\n'" + target.Folder + "'");
+    if (ownFolder)
+      ShowMessage("  数据库文件已在：\n'" + target.Folder + "'  \n中，不必备份。");
+    else
+      ShowMessage("  成功! 数据库文件从：\n'" + oldFolder + "'  \n备份到：\n'" + target.Folder + "'");
     table->SetDatabaseName(target.Folder);
     table->SetTableName("data.DBF");
     table->Open();

@@ -466,9 +466,9 @@ void BuildSealAndInsert(TMainForm* f) {
   f->OpenPictureDialog1 = new TOpenDialog(f);
   f->OpenPictureDialog1->Name = "OpenPictureDialog1";
   f->OpenPictureDialog1->Filter =
-      "All (*.jpg;*.jpeg;*.bmp;*.ico;*.wmf;*.emf)|*.jpg;*.jpeg;*.bmp;*.ico;*.wmf;*.emf|JPEG Image File "
-      "(*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|ICO  Image File (*.ico)|*.ico|WMF Image "
-      "File (*.wmf)|*.wmf|EMF Image File (*.emf)|*.emf";
+      "All (*.jpg;*.jpeg;*.png;*.bmp;*.ico;*.wmf;*.emf)|*.jpg;*.jpeg;*.png;*.bmp;*.ico;*.wmf;*.emf|JPEG Image File "
+      "(*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|PNG Image File (*.png)|*.png|Bitmaps (*.bmp)|*.bmp|ICO  Image "
+      "File (*.ico)|*.ico|WMF Image File (*.wmf)|*.wmf|EMF Image File (*.emf)|*.emf";
   // The command layer made the entries and the drawing panel; these
   // commands are built, so their entries work.
   for (TMenuItem* item : {f->NInsertPic, f->NInPrint, f->NChangeZhang}) item->SetEnabled(true);

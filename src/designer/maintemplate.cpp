@@ -4,6 +4,7 @@
 // the whole file was read and checked, so a bad template changes nothing.
 #include "designer/cardtableplace.h"
 #include "designer/cardtemplate.h"
+#include "designer/designpicture.h"
 #include "designer/main.h"
 #include "designer/templatepaths.h"
 #include "imaging/view/qrdbpix.h"
@@ -76,6 +77,10 @@ void LoadPicture(TMainForm* f, TImage* image, const std::string& path) {
   if (ext == ".jpg" || ext == ".jpeg") {
     f->JpegLoader->LoadFromFile(path);
     image->GetPicture()->Assign(f->JpegLoader);
+  } else if (ext == ".png") {
+    TBitmap read;
+    LoadPngPicture(&read, path);
+    image->GetPicture()->Assign(&read);
   } else {
     image->GetPicture()->LoadFromFile(path);
   }

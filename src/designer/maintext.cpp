@@ -125,6 +125,17 @@ void RewriteEntry(TCheckListBox* list, TEdit* box, int index) {
   if (list->GetItems()->Get(index) != box->GetText()) list->GetItems()->Put(index, box->GetText());
 }
 
+// The title box rewrites its entry, and the card's title and its print
+// twin take the new text at once.
+void RenameTitle(TMainForm* f) {
+  RewriteEntry(f->CheckListBox2, f->Edit1, f->TitleEditIndex);
+  const int index = f->TitleEditIndex;
+  if (index < 0 || index >= kTextSlots || index >= f->CheckListBox2->GetItems()->Count()) return;
+  const std::string caption = f->CheckListBox2->GetItems()->Get(index);
+  f->TitleLabels[size_t(index)]->SetCaption(caption);
+  f->QRTitleLabels[size_t(index)]->SetCaption(caption);
+}
+
 }  // namespace
 
 TControl* TMainForm::SelectedText() const {
@@ -227,7 +238,7 @@ void TMainForm::TitleTextDblClick(TObject* Sender) {
 
 void TMainForm::CheckListBox1Click(TObject*) { ListClicked(this, CheckListBox1, Edit2, FieldEditIndex, true); }
 void TMainForm::CheckListBox2Click(TObject*) { ListClicked(this, CheckListBox2, Edit1, TitleEditIndex, false); }
-void TMainForm::Edit1KeyUp(TObject*, Word&, TShiftState) { RewriteEntry(CheckListBox2, Edit1, TitleEditIndex); }
+void TMainForm::Edit1KeyUp(TObject*, Word&, TShiftState) { RenameTitle(this); }
 void TMainForm::Edit2KeyUp(TObject*, Word&, TShiftState) { RewriteEntry(CheckListBox1, Edit2, FieldEditIndex); }
 
 void TMainForm::NShowTextClick(TObject*) {
@@ -262,7 +273,7 @@ void TMainForm::WireTexts() {
   Edit2->OnKeyUp = [this](TObject* s, Word& key, TShiftState shift) { Edit2KeyUp(s, key, shift); };
   // Text an input method commits comes with no key release; the change of
   // the text rewrites the entry as well.
-  Edit1->OnChange = [this](TObject*) { RewriteEntry(CheckListBox2, Edit1, TitleEditIndex); };
+  Edit1->OnChange = [this](TObject*) { RenameTitle(this); };
   Edit2->OnChange = [this](TObject*) { RewriteEntry(CheckListBox1, Edit2, FieldEditIndex); };
   // The first click of a double-click puts the frame over the text, so the
   // frame hands the double-click on to the text it frames.

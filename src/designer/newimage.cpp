@@ -1,5 +1,6 @@
 #include "designer/newimage.h"
 
+#include "platform/controls/dialogs.h"
 #include "platform/runtime/sysutils.h"
 
 Tnewimageform* newimageform = nullptr;
@@ -17,6 +18,16 @@ T* Make(Tnewimageform* form, TWinControl* parent, int left, int top, int width, 
 void Label(Tnewimageform* form, TWinControl* parent, const char* caption, int left, int top) {
   auto* label = Make<TLabel>(form, parent, left, top, 30, 16);
   label->SetCaption(caption);
+}
+
+// Refuses with a message and puts the cursor into the box.
+bool Refuse(TEdit* edit, const std::string& message) {
+  ShowMessage(message);
+  if (edit->CanFocus()) {
+    edit->SetFocus();
+    edit->SelectAll();
+  }
+  return false;
 }
 
 int SizeOf(TEdit* edit, TUpDown* upDown) {
@@ -53,7 +64,10 @@ Tnewimageform::Tnewimageform(TComponent* owner) : TForm(owner) {
   OkButton = Make<TButton>(this, this, 56, 112, 75, 25);
   OkButton->Name = "OkButton";
   OkButton->SetCaption("确定");
-  OkButton->ModalResult = mrOk;
+  // The typed sizes are checked before the dialog closes.
+  OkButton->OnClick = [this](TObject*) {
+    if (CheckInput()) ModalResult = mrOk;
+  };
   OkButton->Default = true;
   CancelButton1 = Make<TButton>(this, this, 140, 112, 75, 25);
   CancelButton1->Name = "CancelButton1";
@@ -68,3 +82,19 @@ Tnewimageform::~Tnewimageform() {
 
 int Tnewimageform::WidthMm() const { return SizeOf(ImageWidth, WidthJustfy); }
 int Tnewimageform::HeightMm() const { return SizeOf(ImageHeight, HeighJustfy); }
+
+bool Tnewimageform::CheckInput() {
+  // The up-downs hold the largest side the caller allows.
+  for (auto [edit, upDown] : {std::pair{ImageWidth, WidthJustfy}, std::pair{ImageHeight, HeighJustfy}}) {
+    const std::string text = Trim(edit->GetText());
+    const int largest = upDown->GetMax();
+    double typed = 0;
+    int whole = 0;
+    if (!TryStrToFloat(text, typed)) return Refuse(edit, "请输入数字！");
+    if (!(typed >= 1 && typed <= largest))
+      return Refuse(edit, "尺寸应在1到" + IntToStr(largest) + "毫米之间！\n最大的版图为" + IntToStr(largest) + " x " +
+                              IntToStr(largest) + "毫米。");
+    if (!TryStrToInt(text, whole)) return Refuse(edit, "请输入整数！");
+  }
+  return true;
+}

@@ -20,6 +20,10 @@ class Tnewimageform : public TForm {
   // The sizes as the user left them: the typed number, else the up-down's.
   int WidthMm() const;
   int HeightMm() const;
+  // True when both boxes hold a whole number of millimetres from 1 to the
+  // up-downs' largest; otherwise says what is wrong, puts the cursor into
+  // the box and answers false. 确定 closes the dialog only then.
+  bool CheckInput();
 };
 
 extern Tnewimageform* newimageform;

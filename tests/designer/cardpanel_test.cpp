@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "cardprogram.h"
+#include "platform/controls/qt_input.h"
 #include "designer/cardpanel.h"
 #include "imaging/view/pix.h"
 #include "imaging/view/qrpix.h"
@@ -345,6 +346,64 @@ TEST_F(CardPanel, BandPressRunsTheSizeOrMoveLoopWithItsCursor) {
     EXPECT_EQ(LayoutPrintBitmap->GetWidth(), c.want.Width() - 10);
   }
   EXPECT_EQ(Asked(), 0u);
+}
+
+// With a drawing tool chosen, a press on the panel's band (a stroke that
+// starts just off the picture, 3 pixels outside its corner) and a drag
+// size and move nothing and draw no handles; with 选择 the same press
+// takes the corner's handle.
+TEST_F(CardPanel, ADrawingToolsDragNeverSizesTheCard) {
+  f->Panel2->SetBounds(24, 26, 337, 223);
+  const TRect card = f->Panel2->GetBoundsRect();
+  for (TSpeedButton* tool : {f->LineButton, f->PlineButton, f->EllipseButton, f->RectangleButton, f->RoundRctButton,
+                             f->TextButton, f->PenButton, f->PicRangButton, f->BezierButton, f->RubberButton}) {
+    SCOPED_TRACE(tool->Name);
+    WidgetClick(tool, {tool->GetWidth() / 2, tool->GetHeight() / 2});
+    ASSERT_TRUE(DrawingMode);
+    f->Panel2->Repaint();
+    const QRgb corner = f->Panel2->ClientImage().pixel(1, 1);
+    DragBand(f, {2, 2}, {150, 180}, [] {}, [] {});
+    QTest::qWait(60);  // the moves and the release a loop would have taken
+    EXPECT_EQ(f->Panel2->GetBoundsRect(), card);
+    EXPECT_EQ(f->Panel2->ClientImage().pixel(1, 1), corner) << "no handles";
+    EXPECT_EQ(Screen->GetCursor(), crDefault);
+  }
+  WidgetClick(f->SelectButton, {5, 5});
+  ASSERT_FALSE(DrawingMode);
+  DragBand(f, {2, 2}, {6, 4}, [] {}, [] {});
+  EXPECT_EQ(f->Panel2->GetBoundsRect(), Rect(30, 30, 24 + 337, 26 + 223)) << "the handle taken on purpose";
+  EXPECT_EQ(Asked(), 0u);
+}
+
+// The rulers count from the card's corner (the layout picture's top-left),
+// wherever the panel stands: at the start, after a move by its band, at a
+// template's place and after a new scale typed after a click on a ruler.
+TEST_F(CardPanel, RulersCountFromTheCardsCorner) {
+  auto zeroAt = [](TRulerBox* r) { return -r->GetViewPos() * r->GetDotPerUnit(); };
+  auto expectAtCard = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_NEAR(zeroAt(f->RulerBox1), f->Panel2->GetLeft() + f->Drawor->GetLeft() - f->RulerBox1->GetLeft(), 1e-6);
+    EXPECT_NEAR(zeroAt(f->RulerBox2), f->Panel2->GetTop() + f->Drawor->GetTop() - f->RulerBox2->GetTop(), 1e-6);
+  };
+  // The rulers start at 24 along and 24 down, the card at 29 and 31.
+  EXPECT_NEAR(zeroAt(f->RulerBox1), 5, 1e-6);
+  EXPECT_NEAR(zeroAt(f->RulerBox2), 7, 1e-6);
+  f->Panel2->SetBounds(24, 26, 337, 223);
+  DragBand(f, {2, 91}, {16, 6}, [] {}, [] {});
+  ASSERT_EQ(f->Panel2->GetBoundsRect(), Rect(40, 32, 40 + 337, 32 + 223));
+  expectAtCard("moved by the band");
+  f->Panel2->SetBounds(60, 80, 300, 200);
+  expectAtCard("a template's place");
+  program.dialogs.AnswerInput("5");
+  program.dialogs.AnswerInput("10");
+  QTest::mouseClick(f->RulerBox1->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 10));
+  program.dialogs.AnswerInput("2.5");
+  program.dialogs.AnswerInput("10");
+  QTest::mouseClick(f->RulerBox2->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 100));
+  ASSERT_EQ(f->RulerBox1->GetDotPerUnit(), 5);
+  ASSERT_EQ(f->RulerBox2->GetDotPerUnit(), 2.5);
+  expectAtCard("a new scale");
+  EXPECT_NEAR(f->RulerBox1->GetViewPos(), -(60 + 5 - 24) / 5.0, 1e-9);
 }
 
 // The start-up template, a template opened through the open command and a

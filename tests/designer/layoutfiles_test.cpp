@@ -7,11 +7,18 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "designer/layoutdraw.h"
+#include "support/testenv.h"
+#include "platform/dialogs/commdlg.h"
+#include "designer/cardtemplate.h"
+#include "designer/designpicture.h"
+#include "designer/screenmm.h"
+#include "support/control_input.h"
 #include "platform/controls/clipbrd.h"
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/inktarget.h"
@@ -98,11 +105,12 @@ TEST_F(LayoutFiles, NewPictureOfAChosenSize) {
   EXPECT_NEAR(newimageform->WidthJustfy->GetPosition(), PrintedMm(f->Drawor->GetWidth()), 0.5);
   EXPECT_NEAR(newimageform->HeighJustfy->GetPosition(), PrintedMm(f->Drawor->GetHeight()), 0.5);
   const int largestMm = int(PrintedMm(8000));
+  const std::string largestText = std::to_string(largestMm);
 
   struct Case {
     const char *width, *height;
     int widthMm, heightMm;
-  } cases[] = {{"86", "54", 86, 54}, {"99999", "7", largestMm, 7}};
+  } cases[] = {{"86", "54", 86, 54}, {largestText.c_str(), "7", largestMm, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     program.dialogs.Answer(IDNO);
@@ -126,6 +134,78 @@ TEST_F(LayoutFiles, NewPictureOfAChosenSize) {
     EXPECT_EQ(f->BGFileName, "Mode\\Untitle.JPG");
     EXPECT_EQ(f->GetCaption(), "CardwrightV3.8----Mode\\Untitle.JPG");
   }
+}
+
+// Runs `act` in the modal loop of `form` once the form shows.
+void WhenShown(TCustomForm* form, std::function<void()> act) {
+  QTimer::singleShot(10, [form, act] {
+    if (form->GetVisible())
+      act();
+    else
+      WhenShown(form, act);
+  });
+}
+
+// 新建版图's 确定 (or Enter) takes only whole millimetres from 1 to the
+// largest picture: anything else is refused with a message, the dialog
+// stays open with the cursor in the box at fault, and the picture stays
+// until a size it can make is confirmed.
+TEST_F(LayoutFiles, NewPictureRefusesSizesItCannotMake) {
+  const int largestMm = int(8000 / ScreenPixelsPerMm());
+  const std::string range = "尺寸应在1到" + std::to_string(largestMm) + "毫米之间！\n最大的版图为" +
+                            std::to_string(largestMm) + " x " + std::to_string(largestMm) + "毫米。";
+  struct Case {
+    const char *width, *height;
+    std::string message;
+    bool widthAtFault;
+  } cases[] = {
+      {"abc", "54", "请输入数字！", true},  {"", "54", "请输入数字！", true},  {"86", "0", range, false},
+      {"-5", "54", range, true},            {"99999", "54", range, true},     {"86", "54.5", "请输入整数！", false},
+      {"86", "1e9", range, false},
+  };
+  DrawSquare();
+  const int before = Picture()->GetWidth();
+  std::vector<std::string> wanted;
+  program.dialogs.Answer(IDNO);  // the drawing need not be kept
+  program.dialogs.AnswerModalByLoop();
+  WhenShown(newimageform, [&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+      cwtest::TypeOver(newimageform->ImageWidth, c.width);
+      cwtest::TypeOver(newimageform->ImageHeight, c.height);
+      const size_t shown = Messages().size();
+      WidgetClick(newimageform->OkButton, {10, 10});
+      cwtest::Settle();
+      ASSERT_EQ(Messages().size(), shown + 1);
+      EXPECT_EQ(Messages().back(), c.message);
+      wanted.push_back(c.message);
+      EXPECT_TRUE(newimageform->GetVisible()) << "the dialog stays open";
+      TEdit* fault = c.widthAtFault ? newimageform->ImageWidth : newimageform->ImageHeight;
+      EXPECT_EQ(newimageform->GetActiveControl(), fault);
+      EXPECT_EQ(Pixel(10, 20), clBlack) << "the picture stays";
+    }
+    // A good size, confirmed with Enter, closes it.
+    cwtest::TypeOver(newimageform->ImageWidth, "86");
+    cwtest::TypeOver(newimageform->ImageHeight, "54");
+    QTest::keyClick(newimageform->ImageHeight->Widget(), Qt::Key_Return);
+  });
+  Layout("新建");
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
+  EXPECT_FALSE(newimageform->GetVisible());
+  EXPECT_NEAR(PrintedMm(Picture()->GetWidth()), 86, PrintedMm(1) / 2);
+  EXPECT_NEAR(PrintedMm(Picture()->GetHeight()), 54, PrintedMm(1) / 2);
+  EXPECT_NE(Picture()->GetWidth(), before);
+  EXPECT_EQ(Pixel(10, 20), clWhite);
+  // The save question, then one message per refusal.
+  const std::vector<std::string> shown = Messages();
+  EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.end()), wanted);
+
+  // A dialog ended with OK by other means than its button still makes no
+  // picture of a size it cannot make.
+  program.dialogs.AnswerModal(mrOk, [](TCustomForm*) { cwtest::TypeOver(newimageform->ImageWidth, "-5"); });
+  Layout("新建");
+  EXPECT_EQ(Messages().back(), range);
+  EXPECT_NEAR(PrintedMm(Picture()->GetWidth()), 86, PrintedMm(1) / 2);
 }
 
 // Open keeps the picture when the dialog is cancelled or the file cannot
@@ -154,6 +234,80 @@ TEST_F(LayoutFiles, OpenReplacesThePictureOnlyWhenItLoads) {
   EXPECT_EQ(f->GetCaption(), "CardwrightV3.8----halves.bmp");
   EXPECT_EQ(Picture()->GetWidth(), f->Drawor->GetWidth());
   EXPECT_FALSE(f->LayoutDrawnOn());
+}
+
+// 打开 and 换标志图 offer PNG pictures among all pictures and as a type of
+// their own, and read them: the layout picture and the logo take the
+// picture's pixels, and a damaged PNG is refused as any unreadable picture
+// is, changing nothing. A template naming the PNG logo opens with it.
+TEST_F(LayoutFiles, PngPicturesAreOfferedAndRead) {
+  const std::string png = program.Data("pal4.png"), bad = program.Data("cut.png");
+  std::filesystem::copy_file(cwtest::DataPath("pictures/png-pal4-97x61.png"), png);
+  std::filesystem::copy_file(cwtest::DataPath("pictures/png-bad-truncated.png"), bad);
+  const QImage expected(QString::fromStdString(png));
+  ASSERT_EQ(expected.width(), 97);
+  std::vector<std::string> filters;
+  auto choose = [&](const std::string& path) {
+    program.dialogs.AnswerDialog([&filters, path](TCommonDialog* dialog) {
+      auto* open = static_cast<TOpenDialog*>(dialog);
+      filters.push_back(open->Filter);
+      open->FileName = path;
+      return true;
+    });
+  };
+  auto samePixels = [&](TPicture* picture) {
+    TBitmap shown;
+    PictureToBitmap(picture, &shown);
+    ASSERT_EQ(shown.GetWidth(), 97);
+    ASSERT_EQ(shown.GetHeight(), 61);
+    for (QPoint at : {QPoint(3, 3), QPoint(48, 30), QPoint(90, 55)})
+      EXPECT_EQ(shown.Image().pixel(at) & 0xFFFFFF, expected.pixel(at) & 0xFFFFFF) << at.x() << "," << at.y();
+  };
+
+  choose(png);
+  Layout("打开");
+  samePixels(f->ImageTemp->GetPicture());
+  EXPECT_EQ(f->BGFileName, png);
+  choose(png);
+  Click(f->BChangeAB);
+  samePixels(f->SignPic->GetPicture());
+  EXPECT_EQ(f->LogoPath, png);
+
+  program.dialogs.Records.clear();
+  choose(bad);
+  Layout("打开");
+  choose(bad);
+  Click(f->BChangeAB);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"无法装入图像文件", "无法装入图像文件"}));
+  samePixels(f->ImageTemp->GetPicture());
+  samePixels(f->SignPic->GetPicture());
+  EXPECT_EQ(f->BGFileName, png);
+  EXPECT_EQ(f->LogoPath, png);
+
+  ASSERT_EQ(filters.size(), 4u);
+  for (const std::string& filter : filters) {
+    const std::vector<TFileFilter> entries = ParseFileFilter(filter);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_NE(std::find(entries[0].Patterns.begin(), entries[0].Patterns.end(), "*.png"), entries[0].Patterns.end());
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const TFileFilter& e) {
+      return e.Patterns == std::vector<std::string>{"*.png"};
+    }));
+  }
+
+  // The logo named by a template comes back from the PNG file.
+  const std::string card = program.Data("png-logo.pmt");
+  SaveCardTemplate(card, f->GatherTemplate());
+  f->SignPic->GetPicture()->Assign(nullptr);
+  program.dialogs.Answer(IDNO);  // 要保存修改结果吗？ not now
+  program.dialogs.AnswerDialog([card](TCommonDialog* dialog) {
+    static_cast<TOpenDialog*>(dialog)->FileName = card;
+    return true;
+  });
+  f->OpenNoDialog = false;  // the start-up open it arms is not run here
+  QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
+  EXPECT_EQ(f->LogoPath, png);
+  samePixels(f->SignPic->GetPicture());
 }
 
 // Saving: types other than bitmaps and JPEG are refused with the wrong-type
@@ -454,7 +608,7 @@ TEST_F(LayoutFiles, TextBoxSizesFromItsEdgeHandles) {
 
 namespace {
 
-// The layout, logo and seal pictures are written as bitmaps or JPEG
+// The layout, logo and seal pictures are written as bitmaps, JPEG or PNG
 // pictures by their names' extensions (in any letter case); the other
 // types are refused with the wrong-type box and nothing is written.
 TEST_F(LayoutFiles, PicturesAreSavedByTheirExtension) {
@@ -474,7 +628,8 @@ TEST_F(LayoutFiles, PicturesAreSavedByTheirExtension) {
       {&TMainForm::SaveLogoPicture, "logo.BMP", true, 30},  {&TMainForm::SaveLogoPicture, "logo.jpeg", true, 30},
       {&TMainForm::SaveLogoPicture, "logo.ico", false, 0},  {&TMainForm::SaveSealPicture, "seal.jpg", true, 30},
       {&TMainForm::SaveSealPicture, "seal.emf", false, 0},  {&TMainForm::SaveLayoutPicture, "base.JPG", true, f->Drawor->GetWidth()},
-      {&TMainForm::SaveLayoutPicture, "base.wmf", false, 0}, {&TMainForm::SaveLayoutPicture, "base.png", false, 0},
+      {&TMainForm::SaveLayoutPicture, "base.wmf", false, 0}, {&TMainForm::SaveLayoutPicture, "base.png", true, f->Drawor->GetWidth()},
+      {&TMainForm::SaveSealPicture, "seal.PNG", true, 30},   {&TMainForm::SaveLogoPicture, "logo.tif", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -485,7 +640,7 @@ TEST_F(LayoutFiles, PicturesAreSavedByTheirExtension) {
     EXPECT_EQ(Captions(), c.written ? std::vector<std::string>{} : std::vector<std::string>{"错误的文件类型"});
     if (!c.written) continue;
     TPicture read;
-    read.LoadFromFile(path);
+    ASSERT_TRUE(LoadDesignPicture(&read, path));
     EXPECT_EQ(read.GetWidth(), c.width);
   }
 }

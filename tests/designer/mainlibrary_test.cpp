@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <QMenu>
 #include <QTest>
 #include <filesystem>
@@ -34,6 +35,13 @@ const char* const kUntitled = "Mode\\未命名.pmt";
 const char* const kLibraryFailure = "打开模板失败，可能是找不到指定的模板";
 
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+// The question 删除自定义模板 asks before it deletes custom template n.
+std::string DeleteQuestion(int n, const std::string& seal) {
+  const std::string number = std::to_string(n);
+  return "要删除自定义模板" + number + "吗？\n它的文件" + number + ".pmt、" + number + ".JPG" +
+         (seal.empty() ? "" : "和印章" + seal) + "将被删除。";
+}
 
 using cwtest::Settle;
 
@@ -357,18 +365,84 @@ TEST_F(TemplateLibrary, CustomTemplatesAreSavedOpenedAndDeleted) {
   ExpectShows("Mode/自定义模板/1.pmt");
   ExpectUntitled();
 
+  program.dialogs.Answer(IDYES);
   ChooseLibrary({"自定义模板", "删除自定义模板"});
   EXPECT_EQ(f->CustomTemplateCount, 1);
   EXPECT_EQ(f->MenuFunction->Count(), 4);
   EXPECT_FALSE(fs::exists(folder / "2.pmt"));
   EXPECT_FALSE(fs::exists(folder / "2.JPG"));
   EXPECT_TRUE(fs::exists(folder / "1.pmt"));
+  program.dialogs.Answer(IDYES);
   ChooseLibrary({"自定义模板", "删除自定义模板"});
   ChooseLibrary({"自定义模板", "删除自定义模板"});
   EXPECT_EQ(f->CustomTemplateCount, 0);
   EXPECT_EQ(f->MenuFunction->Count(), 3);
-  EXPECT_EQ(Messages(),
-            (std::vector<std::string>{"你已经删除了模板!", "你已经删除了模板!", "你已经删除了全部自定义模板!"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{DeleteQuestion(2, ""), "你已经删除了模板!", DeleteQuestion(1, ""),
+                                                  "你已经删除了模板!", "没有自定义模板可以删除!"}));
+}
+
+// 删除自定义模板 asks first, naming the template and its files; 否 (the
+// default, and what Escape and the close box answer) leaves every file and
+// entry. 是 deletes the template, its picture and the seal saved with it,
+// unless another custom template names that seal too.
+TEST_F(TemplateLibrary, DeletingACustomTemplateAsksFirstAndTakesItsSeal) {
+  const fs::path folder = program.DataFolder() / "Mode" / "自定义模板";
+  ChooseLibrary({"工作证", "竖"});
+  // 1 and 2 with a seal designed for each, 3 with the seal of 2.
+  for (bool designed : {true, true, false}) {
+    f->SealUnsaved = designed;
+    ChooseLibrary({"自定义模板", "保存为自定义模板"});
+  }
+  ASSERT_EQ(f->CustomTemplateCount, 3);
+  ASSERT_EQ(LoadCardTemplate((folder / "1.pmt").string()).sealPath, "Mode\\自定义模板\\ZhangPic.bmp");
+  ASSERT_EQ(LoadCardTemplate((folder / "2.pmt").string()).sealPath, "Mode\\自定义模板\\ZhangPic1.bmp");
+  ASSERT_EQ(LoadCardTemplate((folder / "3.pmt").string()).sealPath, "Mode\\自定义模板\\ZhangPic1.bmp");
+  auto onDisk = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> all = onDisk();
+
+  // 否, and a question left unanswered (its default): nothing goes.
+  for (int declined = 0; declined < 2; ++declined) {
+    program.dialogs.Records.clear();
+    if (declined == 0) program.dialogs.Answer(IDNO);
+    ChooseLibrary({"自定义模板", "删除自定义模板"});
+    ASSERT_EQ(program.dialogs.Records.size(), 1u);
+    const TDialogRecord& asked = program.dialogs.Records[0];
+    EXPECT_EQ(asked.Text, DeleteQuestion(3, ""));
+    EXPECT_EQ(asked.Caption, "删除自定义模板");
+    EXPECT_EQ(MessageBoxButtons(asked.Flags), (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(DefaultAnswer(asked.Flags), IDNO);
+    EXPECT_EQ(EscapeAnswer(asked.Flags), IDNO);
+    EXPECT_EQ(f->CustomTemplateCount, 3);
+    EXPECT_EQ(f->MenuFunction->Count(), 6);
+    EXPECT_EQ(onDisk(), all);
+  }
+
+  struct Case {
+    int number;
+    const char* seal;  // the seal that goes with it ("" for none)
+    std::vector<std::string> left;
+  } cases[] = {
+      {3, "", {"1.JPG", "1.pmt", "2.JPG", "2.pmt", "ZhangPic.bmp", "ZhangPic1.bmp"}},  // 2 still names its seal
+      {2, "ZhangPic1.bmp", {"1.JPG", "1.pmt", "ZhangPic.bmp"}},
+      {1, "ZhangPic.bmp", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    program.dialogs.Records.clear();
+    program.dialogs.Answer(IDYES);
+    ChooseLibrary({"自定义模板", "删除自定义模板"});
+    EXPECT_EQ(Messages(), (std::vector<std::string>{DeleteQuestion(c.number, c.seal), "你已经删除了模板!"}));
+    EXPECT_EQ(f->CustomTemplateCount, c.number - 1);
+    EXPECT_EQ(onDisk(), c.left);
+  }
+  // The card on the screen named the last seal deleted: its seal is held
+  // in no file now, so the next save writes it again.
+  EXPECT_TRUE(f->SealUnsaved);
 }
 
 // A custom template damaged on the disk clears nothing: the card's layout
@@ -405,11 +479,13 @@ TEST_F(TemplateLibrary, CustomTemplateLimitAndUndeletableFiles) {
   ASSERT_EQ(f->CustomTemplateCount, 1);
   fs::remove(folder / "1.pmt");
   fs::create_directories(folder / "1.pmt" / "inside");  // a folder where the file was
+  program.dialogs.Answer(IDYES);
   ChooseLibrary({"自定义模板", "删除自定义模板"});
   EXPECT_EQ(f->CustomTemplateCount, 1);
   EXPECT_EQ(f->MenuFunction->Count(), 4);
   EXPECT_TRUE(fs::exists(folder / "1.JPG"));
-  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  EXPECT_EQ(Messages(), std::vector<std::string>{DeleteQuestion(1, "")});
+  program.dialogs.Records.clear();
 
   f->CustomTemplateCount = kMaxCustomTemplates;
   ChooseLibrary({"自定义模板", "保存为自定义模板"});

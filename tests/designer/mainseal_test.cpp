@@ -128,6 +128,7 @@ TEST_F(SealAndInsert, SealPictureFilesLoadByTheirNames) {
       {Picture("seal.JPEG", Filled(24, 18, Qt::green), "JPG"), 24, 18, true},
       {Picture("pictures.bmp/seal.jpg", Filled(26, 22, Qt::green), "JPG"), 26, 22, false},
       {Bytes("seal.emf", cwtest::EmfBuilder(40, 30).Finish()), 40, 30, true},
+      {Picture("seal.png", Filled(12, 14, Qt::blue), "PNG"), 12, 14, true},
   };
   bool byButton = false;
   for (const Case& c : cases) {
@@ -163,7 +164,7 @@ TEST_F(SealAndInsert, SealThatCannotLoadKeepsTheOldSeal) {
   WidgetClick(f->SpeedButton2, {5, 5});
   const std::string before = f->SealPath;
   const std::string broken = Bytes("broken.jpg", {0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3});
-  const std::string other = Picture("seal.png", Filled(8, 8, Qt::blue), "PNG");
+  const std::string other = Picture("seal.tif", Filled(8, 8, Qt::blue), "PNG");
   for (const std::string& file : {broken, other, std::string()}) {
     SCOPED_TRACE(file);
     program.dialogs.Records.clear();

@@ -442,7 +442,10 @@ TEST_F(TemplateCommands, FailedOpenLeavesTheCardAndItsOwnFile) {
     EXPECT_EQ(program.dialogs.Pending(), 0u);
     ASSERT_GE(program.dialogs.Records.size(), 2u);  // the question, then the error
     EXPECT_EQ(program.dialogs.Records.front().Text, "要保存修改结果吗？");
-    EXPECT_FALSE(program.dialogs.Records.back().Text.empty());
+    // The error names the file beside the key at fault.
+    const std::string error = program.dialogs.Records.back().Text;
+    EXPECT_EQ(error.rfind("无法打开模板\"" + file + "\"：", 0), 0u) << error;
+    EXPECT_NE(error.find("模板中["), std::string::npos) << error;
     EXPECT_EQ(f->TemplatePath, mine);
     EXPECT_EQ(f->GatherTemplate(), changed);
     EXPECT_EQ(f->CheckListBox1->GetItems()->Get(0), "姓名");

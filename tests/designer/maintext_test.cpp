@@ -292,6 +292,39 @@ TEST_F(Texts, EditBoxesRewriteTheirOwnListsEntry) {
   EXPECT_EQ(f->DBGrid1->Columns()->Items(7)->Title()->GetCaption(), "会员号");
 }
 
+// A title renamed in the title list's box shows its new text on the card
+// and on the print twin at once, where it was placed; a hidden title takes
+// the text and stays hidden.
+TEST_F(Texts, ARenamedTitleShowsAtOnce) {
+  f->CheckListBox2->SetChecked(4, false);
+  ClickEntry(f->CheckListBox2, 4, false);
+  ASSERT_FALSE(TextPlacementArmed);
+  TypeInto(f->Edit1, "备注");
+  EXPECT_EQ(f->TitleLabels[4]->GetCaption(), "备注");
+  EXPECT_EQ(f->QRTitleLabels[4]->GetCaption(), "备注");
+  EXPECT_FALSE(f->TitleLabels[4]->GetVisible());
+  EXPECT_FALSE(f->QRTitleLabels[4]->GetVisible());
+
+  f->CheckListBox2->SetChecked(2, true);
+  ClickEntry(f->CheckListBox2, 2, false);  // arms the placement of title 2
+  ASSERT_TRUE(TextPlacementArmed);
+  WidgetClick(f->Drawor, {60, 40});
+  ASSERT_TRUE(f->TitleLabels[2]->GetVisible());
+  const TRect placed = f->TitleLabels[2]->GetBoundsRect();
+  const std::string other = f->TitleLabels[3]->GetCaption();
+  TypeInto(f->Edit1, "地区");
+  EXPECT_EQ(f->CheckListBox2->GetItems()->Get(2), "地区");
+  EXPECT_EQ(f->TitleLabels[2]->GetCaption(), "地区");
+  EXPECT_EQ(f->QRTitleLabels[2]->GetCaption(), "地区");
+  EXPECT_TRUE(f->TitleLabels[2]->GetVisible());
+  EXPECT_EQ(f->TitleLabels[2]->GetBoundsRect(), placed);
+  EXPECT_EQ(f->TitleLabels[3]->GetCaption(), other);
+  EXPECT_EQ(f->TitleLabels[4]->GetCaption(), "备注");
+  TypeInto(f->Edit1, "Area");  // key by key
+  EXPECT_EQ(f->TitleLabels[2]->GetCaption(), "Area");
+  EXPECT_EQ(f->QRTitleLabels[2]->GetCaption(), "Area");
+}
+
 TEST_F(Texts, ShowToggleHidesAllAndShowsByMarks) {
   const char* longMessage =
       "你还没在选择框选中要显示的标题！请点选窗口左边的数据库字段标题或静态文字标题！选择框上面有个编辑框，"

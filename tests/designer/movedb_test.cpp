@@ -4,6 +4,8 @@
 // offers it before a change, once per batch.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "designer/cardprogram.h"
+#include "platform/controls/qt_input.h"
 #include "designer/cardtemplate.h"
 #include "designer/collectsave.h"
 #include "designer/dirunit.h"
@@ -182,6 +185,8 @@ TEST_F(CollectSave, CancelledRefusedOrFailedCollectsLeaveTheTableWhereItWas) {
   EXPECT_TRUE(Leftovers(blocked).empty());
 }
 
+// Collected into the table's own folder (文件 → 集中保存 with the mouse),
+// the records stay and the message says the table was there already.
 TEST_F(CollectSave, IntoTheTablesOwnFolderKeepsItsRecords) {
   const fs::path work = CopyTable("work");
   UseFolder(work);
@@ -189,11 +194,26 @@ TEST_F(CollectSave, IntoTheTablesOwnFolderKeepsItsRecords) {
   Table()->Post();
   const std::vector<std::string> names = StoredNames(work);
   ChooseFolder(work);
-  main_->NMoveDB->Click();
+  main_->OnShow = nullptr;  // no start-up template, no start question
+  main_->OnActivate = nullptr;
+  main_->Show();
+  WindowClick(main_->ToolBar3->Buttons(0), {5, 5});
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QAction* collect = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text().toStdString().rfind("集中保存", 0) == 0) collect = a;
+  ASSERT_NE(collect, nullptr);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(collect).center());
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(program_.dialogs.Pending(), 0u);
   EXPECT_EQ(main_->MoveDBResult, 0);
   EXPECT_EQ(StoredNames(work), names);
   EXPECT_EQ(BoundFolder(), work);
   EXPECT_TRUE(Leftovers(work).empty());
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().front(), "  数据库文件已在：\n'" + (work / "").string() + "'  \n中，不必备份。");
+  for (const std::string& text : Shown()) EXPECT_EQ(text.find("备份到"), std::string::npos) << text;
 }
 
 TEST_F(CollectSave, APendingChangeOfAnotherTableIsWrittenBeforeTheCopy) {

@@ -1054,6 +1054,7 @@ def layout_drawing(journey, work):
         from PIL import ImageGrab
         ImageGrab.grab(xdisplay=journey.display.name).crop((ox, oy, ox + w, oy + h)).save(
             journey.shots / "layout-drawing.png")
+    __import__("edge_drag_journey").edge_drag_journey(journey, picture)
     layout_menu(journey, work, picture, [(x, y) for x, y, ink in checks if ink])
 
 
