@@ -34,6 +34,7 @@
 #include "records/cardpictures.h"
 #include "records/dbpicsu.h"
 #include "records/upicprint.h"
+#include "support/control_input.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -308,6 +309,8 @@ TEST_F(CardOutput, BatchCountsItsCardsAndStopsOnEscape) {
     SetProgressObserver([&](TProgressWindow& w) {
       EXPECT_EQ(w.Job, "批量生成卡图");
       counts.push_back(w.Text->GetCaption());
+      // Mid-run, a real click on the window's buttons is not delivered.
+      if (w.Done() == 1) EXPECT_FALSE(cwtest::ClickGetsThrough(form_->BBatchSave));
       if (stop && w.Done() == 2) QTest::keyClick(w.Widget(), Qt::Key_Escape);
     });
     program_.dialogs.Records.clear();

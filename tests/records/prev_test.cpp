@@ -28,6 +28,7 @@
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "support/privatecups.h"
+#include "support/control_input.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -476,6 +477,8 @@ TEST_F(PagePictures, AllPagesAreCountedAndStopOnCancel) {
   SetProgressObserver([&](TProgressWindow& w) {
     EXPECT_EQ(w.Job, "保存为图");
     counts.push_back(w.Text->GetCaption());
+    // Mid-run, a real click on the window's buttons is not delivered.
+    if (w.Done() == 0) EXPECT_FALSE(cwtest::ClickGetsThrough(form->BSaveAsPic));
     if (w.Done() == 1) {
       QWidget* button = w.CancelButton->Widget();
       QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
