@@ -310,7 +310,9 @@ TEST_F(CardOutput, BatchCountsItsCardsAndStopsOnEscape) {
       EXPECT_EQ(w.Job, "批量生成卡图");
       counts.push_back(w.Text->GetCaption());
       // Mid-run, a real click on the window's buttons is not delivered.
-      if (w.Done() == 1) EXPECT_FALSE(cwtest::ClickGetsThrough(form_->BBatchSave));
+      if (w.Done() == 1) {
+        EXPECT_FALSE(cwtest::ClickGetsThrough(form_->BBatchSave));
+      }
       if (stop && w.Done() == 2) QTest::keyClick(w.Widget(), Qt::Key_Escape);
     });
     program_.dialogs.Records.clear();

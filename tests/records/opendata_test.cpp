@@ -364,7 +364,9 @@ TEST_F(TextImport, TheWriteIsCountedAndStopsOnEscapeKeepingTheRest) {
     EXPECT_EQ(w.Job, "文本批量入库");
     counts.push_back(w.Text->GetCaption());
     // Mid-run, a real click on the window's buttons is not delivered.
-    if (w.Done() == 1) EXPECT_FALSE(cwtest::ClickGetsThrough(form_->ToolButton5));
+    if (w.Done() == 1) {
+      EXPECT_FALSE(cwtest::ClickGetsThrough(form_->ToolButton5));
+    }
     if (w.Done() == 2) QTest::keyClick(w.Widget(), Qt::Key_Escape);
   });
   program_.dialogs.Records.clear();

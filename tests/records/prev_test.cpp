@@ -478,7 +478,9 @@ TEST_F(PagePictures, AllPagesAreCountedAndStopOnCancel) {
     EXPECT_EQ(w.Job, "保存为图");
     counts.push_back(w.Text->GetCaption());
     // Mid-run, a real click on the window's buttons is not delivered.
-    if (w.Done() == 0) EXPECT_FALSE(cwtest::ClickGetsThrough(form->BSaveAsPic));
+    if (w.Done() == 0) {
+      EXPECT_FALSE(cwtest::ClickGetsThrough(form->BSaveAsPic));
+    }
     if (w.Done() == 1) {
       QWidget* button = w.CancelButton->Widget();
       QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());

@@ -467,7 +467,9 @@ TEST_F(BarcodeWindow, AClosedTableIsOpenedAndTheBatchRuns) {
     EXPECT_EQ(w.Job, "生成条码");
     counts.push_back(w.Text->GetCaption());
     // Mid-run, a real click on the window's buttons is not delivered.
-    if (w.Done() == 1) EXPECT_FALSE(cwtest::ClickGetsThrough(form_->ExitBtn));
+    if (w.Done() == 1) {
+      EXPECT_FALSE(cwtest::ClickGetsThrough(form_->ExitBtn));
+    }
   });
   RunBatch();
   SetProgressObserver({});

@@ -120,7 +120,9 @@ TEST(DialogTitleBarTest, MessageAndInputBoxesHaveOnlyAClose) {
     for (QAbstractButton* button : box->buttons())
       if (button->text() == "否(&N)") QTest::mouseClick(button, Qt::LeftButton);
   });
-  EXPECT_EQ(Dialogs().MessageBox("要新建模板吗？否则打开旧模板。", "是否新建", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(Dialogs().MessageBox("要新建模板吗？否则打开旧模板。", "是否新建",
+                                 MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO),
+            IDNO);
   EXPECT_EQ(flags & kButtons, Qt::WindowCloseButtonHint);
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
   // A short text under a long caption: the box widens for the caption.
