@@ -29,6 +29,7 @@
 #include "imaging/view/qrpix.h"
 #include "support/privatecups.h"
 #include "support/control_input.h"
+#include "support/realquestion.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -468,6 +469,32 @@ TEST_F(PagePictures, AllPagesGoIntoAFolderNamedAsTheChosenFile) {
   EXPECT_EQ(program.dialogs.Records[0].Text, "保存为背面镜像图吗？");
   EXPECT_EQ(program.dialogs.Records[0].Caption, "任君选择");
   EXPECT_EQ(program.dialogs.Records[1].Text, "所有页都保存为图吗？否则将只让您保存特定的页。 ");
+}
+
+// 否 acts on both questions of 保存为图 (pages unmirrored; one page asked
+// for), so Escape and the close box answer neither: the real box stays
+// until 否 is clicked, the other question and the page number then being
+// answered by script (the page number cancelled: nothing is written).
+TEST_F(PagePictures, EscapeAnswersNeitherQuestionOfThePagePictures) {
+  for (const char* question : {"保存为背面镜像图吗？", "所有页都保存为图吗？"}) {
+    SCOPED_TRACE(question);
+    program.dialogs.Records.clear();
+    program.dialogs.Answer(IDNO);
+    program.dialogs.AnswerInput("1", false);
+    bool stayed = false;
+    cwtest::TRealQuestion real(program.dialogs, question, [&](QMessageBox* box) {
+      stayed = cwtest::SurvivesEscapeAndClose(box);
+      if (stayed) QTest::mouseClick(cwtest::BoxButton(box, "否(&N)"), Qt::LeftButton);
+    });
+    Press(form->BSaveAsPic);
+    cwtest::Settle();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(real.Answer, IDNO);
+    EXPECT_EQ(program.dialogs.Pending(), 0u);
+    ASSERT_FALSE(program.dialogs.Records.empty());
+    EXPECT_EQ(program.dialogs.Records.back().Kind, TDialogRecord::Input);
+  }
+  EXPECT_TRUE(fs::is_empty(Folder()));
 }
 
 // The pages are counted in a progress window; its 取消 stops them after
