@@ -38,9 +38,6 @@ int DefaultAnswer(unsigned flags) {
   return buttons[index < buttons.size() ? index : 0];
 }
 
-// 取消 where the box has it; on a question of 是 and 否 alone, 否 only
-// when marked MB_ESCAPEASNO, else 0: Escape does nothing there and the box
-// has no close box.
 int EscapeAnswer(unsigned flags) {
   switch (flags & MB_TYPEMASK) {
     case MB_OKCANCEL:
