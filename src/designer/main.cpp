@@ -6,6 +6,7 @@
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/questionescape.h"
 #include "platform/runtime/inifiles.h"
 #include "platform/report/printers.h"
 
@@ -67,7 +68,7 @@ TMainForm::~TMainForm() {
 // The save question guards the close: a changed design is saved or
 // given up before the window goes, and 取消 keeps the program running.
 void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
-  CanClose = Application->MessageBox("真的退出吗？", "退出", MB_YESNO | MB_ICONQUESTION) == IDYES &&
+  CanClose = Application->MessageBox("真的退出吗？", "退出", MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO) == IDYES &&
              SettleDesignChanges();
 }
 

@@ -13,6 +13,7 @@
 #include "designer/templatepaths.h"
 #include "designer/main.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/questionescape.h"
 #include "platform/graphics/jpegimage.h"
 #include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
@@ -120,7 +121,7 @@ void TMainForm::NMoveDBClick(TObject*) {
   // A template of that name in the folder is the user's work too.
   if (FileExists(target.TemplatePath) &&
       Application->MessageBox("文件夹中已有模板" + ExtractFileName(target.TemplatePath) + "，要覆盖它吗？", "集中保存",
-                              MB_YESNO | MB_ICONQUESTION) != IDYES)
+                              MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO) != IDYES)
     return;
   // So are the pictures of those names, unless they are the card's own. A
   // resized seal is written at its shown size, as a new picture.
@@ -134,7 +135,7 @@ void TMainForm::NMoveDBClick(TObject*) {
     std::string names;
     for (const std::string& name : replaced) names += "\n    " + name;
     if (Application->MessageBox("文件夹中已有以下图片，集中保存将替换它们：" + names + "\n要替换吗？", "集中保存",
-                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+                                MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO) != IDYES)
       return;
   }
   CollectPicturePath = target.PicturePath;

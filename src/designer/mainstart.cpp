@@ -8,6 +8,7 @@
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/questionescape.h"
 #include "platform/report/printers.h"
 
 namespace {
@@ -279,7 +280,8 @@ void TMainForm::FormShow(TObject*) {
 void TMainForm::FormActivate(TObject*) {
   if (activated_) return;
   const int answer =
-      Application->MessageBox("要新建模板吗？否则打开旧模板。", "是否新建", MB_YESNO | MB_ICONQUESTION);
+      Application->MessageBox("要新建模板吗？否则打开旧模板。", "是否新建",
+                              MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO);
   TForm* next = answer == IDYES ? static_cast<TForm*>(FormNew) : static_cast<TForm*>(FormFileList);
   if (next) {
     next->Show();

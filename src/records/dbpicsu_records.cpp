@@ -3,6 +3,7 @@
 #include "designer/mainshared.h"
 #include "imaging/view/dbpix.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/questionescape.h"
 #include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 #include "records/tableguard.h"
@@ -40,7 +41,8 @@ void TFormPicEdit::TBReduceClick(TObject*) {
     MayChangeCardTable();
     return;
   }
-  if (Application->MessageBox("真的要删除当前记录吗？", "删除", MB_YESNO | MB_ICONQUESTION) == IDYES) Table1->Delete();
+  if (Application->MessageBox("真的要删除当前记录吗？", "删除", MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO) == IDYES)
+    Table1->Delete();
 }
 
 void TFormPicEdit::TBSaveClick(TObject*) {

@@ -40,6 +40,21 @@ TFormListQuestion::TFormListQuestion(TComponent* owner) : TForm(owner) {
   // Writing nothing is what Return and Esc choose.
   NoButton->Default = true;
   NoButton->Cancel = true;
+  // The buttons' letters answer wherever the focus is, the list's too:
+  // N and Alt+N choose 否; 是 takes Alt+Y, so that a letter typed into
+  // the list never chooses it.
+  KeyPreview = true;
+  OnKeyDown = [this](TObject*, Word& key, TShiftState shift) {
+    const TShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
+    TButton* chosen = nullptr;
+    if (key == 'N' && (mods == 0 || mods == ssAlt))
+      chosen = NoButton;
+    else if (key == 'Y' && mods == ssAlt)
+      chosen = YesButton;
+    if (!chosen) return;
+    key = 0;
+    chosen->Click();
+  };
 }
 
 bool AskAboutListed(const std::string& caption, const std::string& summary, const std::string& details,

@@ -25,6 +25,14 @@ class TControlsPaused {
   TDataSet* data_;
 };
 
+// What a stopped import says the table holds: after 清空 only the records
+// written (the old ones are gone), else those and the untouched rest.
+std::string StoppedImportMessage(size_t written, size_t lines, bool emptied) {
+  const std::string count = "已停止：已入库 " + std::to_string(written) + " 条（共 " + std::to_string(lines) + " 条）";
+  if (emptied) return count + "。旧记录已清空，数据库现在只有这 " + std::to_string(written) + " 条记录。";
+  return count + "，其余记录没有改动。";
+}
+
 }  // namespace
 
 void TOpenDataForm::ToolButton2Click(TObject*) {
@@ -110,7 +118,6 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   if (!progress.Stopped()) progress.Step(int(lines));
   table->Edit();
   table->First();
-  progress.Finish(progress.Stopped() ? "已停止：已入库 " + std::to_string(written) + " 条（共 " +
-                                           std::to_string(lines) + " 条），其余记录没有改动。"
+  progress.Finish(progress.Stopped() ? StoppedImportMessage(written, lines, emptyFirst)
                                      : "入库完毕，共 " + std::to_string(lines) + " 条记录。");
 }

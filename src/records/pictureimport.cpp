@@ -56,8 +56,13 @@ bool LoadPictureFile(TPix* pix, const std::string& fileName) {
 }
 
 TPictureLoad LoadPictureFileChecked(TPix* pix, const std::string& fileName) {
-  const TIEFileType code = PictureTypeOfFile(fileName);
-  if (code == ieftUnknown) return plUnread;
+  const TIEFileType named = PictureTypeOfFile(fileName);
+  if (named == ieftUnknown) return plUnread;
+  // The content decides the reader, as the imaging library recognises
+  // pictures (a PNG named .jpg reads as PNG); content it does not
+  // recognise is read as its name says.
+  const TIEFileType content = FindFileFormat(fileName, false);
+  const TIEFileType code = content != ieftUnknown ? content : named;
   // Only the JPEG reader counts warnings: a count left by an earlier
   // picture would mark another kind as damaged.
   pix->GetIOParams()->JPEG_WarningCount = 0;

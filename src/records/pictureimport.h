@@ -41,8 +41,10 @@ TIEFileType StoredPictureType(TIEFileType code);
 // no picture or the writer fails.
 void StorePictureStream(TPix* pix, TIEFileType code, TField* field, TMemoryStream* stream);
 
-// Loads a picture file into `pix` by its extension; false when it is no
-// picture for these commands or cannot be decoded.
+// Loads a picture file into `pix`: a file whose extension is a picture's,
+// read as its content shows (as its extension says when the content is
+// not recognised); false when it is no picture for these commands or
+// cannot be decoded.
 bool LoadPictureFile(TPix* pix, const std::string& fileName);
 
 // What a load gave: nothing, the whole picture, or only a part of it (a

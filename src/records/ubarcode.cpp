@@ -77,6 +77,7 @@ struct Refusal {
 // What a batch did, for the report at its end.
 struct BatchOutcome {
   int written = 0;
+  int total = 0, visited = 0;  // the table's records, those reached
   std::vector<Refusal> refused;  // records whose picture was emptied
   std::vector<Refusal> tooLong;  // written, but too long for the card's box
   double roomMm = 0, neededMm = 0;  // the box's length, the most they need
@@ -97,7 +98,11 @@ void ReportBatch(const BatchOutcome& outcome, const std::string& symbology) {
     return;
   }
   std::string text = outcome.stopped ? "批量生成条码已停止，" : "";
-  text += "成功生成条形码 " + IntToStr(outcome.written) + " 个。";
+  text += "成功生成条形码 " + IntToStr(outcome.written) + " 个";
+  if (outcome.stopped)
+    text += "（共 " + IntToStr(outcome.total) + " 条记录），其余 " + IntToStr(outcome.total - outcome.visited) +
+            " 条记录仍是原来的条形码";
+  text += "。";
   if (!outcome.refused.empty())
     text += "\n以下 " + IntToStr(int64_t(outcome.refused.size())) + " 条记录的内容不能编成 " + symbology +
             " 条码，它们的条形码图片已清空：" + ListedLines(RecordNames(outcome.refused, true));
@@ -389,7 +394,8 @@ void TFormBarcode::PrintBtnClick(TObject*) {
     RunningBatch running(this, running_);
     QuietTable quiet(table);
     stopRequested_ = false;
-    TProgressWindow progress("生成条码", table->RecordCount());
+    outcome.total = table->RecordCount();
+    TProgressWindow progress("生成条码", outcome.total);
     table->First();
     while (!table->Eof()) {
       // The count, and Esc, 取消 and the window's close, between records.
@@ -420,6 +426,7 @@ void TFormBarcode::PrintBtnClick(TObject*) {
       table->Next();
     }
     if (!outcome.stopped) progress.Step(record);
+    outcome.visited = record;
   }
   if (!batch.Ok()) return;
   ReportBatch(outcome, symbology);

@@ -17,6 +17,7 @@
 #include "imaging/view/rulerbox.h"
 #include "platform/controls/forms.h"
 #include "records/dbpicsu.h"
+#include "support/realquestion.h"
 
 using cardtest::CardProgram;
 
@@ -173,6 +174,21 @@ TEST_F(CardPanel, DrawingIsKeptOnlyWhenTheUserSaysSo) {
   // Nothing drawn since the last refit: no question.
   ResizePanel(420, 220);
   EXPECT_EQ(Asked(), 2u);
+
+  // 否 drops the drawing, so Escape and the close box on the real box
+  // answer nothing: the drawing is there until 否 is clicked.
+  DrawBlackBox(350, 10, 390, 190);
+  bool stayed = false, drawingThere = false;
+  cwtest::TRealQuestion real(program.dialogs, "版面图片上画的内容", [&](QMessageBox* box) {
+    stayed = cwtest::SurvivesEscapeAndClose(box);
+    drawingThere = !WhiteAt(370, 100);
+    if (stayed) QTest::mouseClick(cwtest::BoxButton(box, "否(&N)"), Qt::LeftButton);
+  });
+  ResizePanel(410, 210);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(drawingThere);
+  EXPECT_EQ(real.Answer, IDNO);
+  EXPECT_TRUE(WhiteAt(370, 100));
 }
 
 TEST_F(CardPanel, UnreadableLayoutFileIsReportedAndChangesNothing) {

@@ -25,6 +25,7 @@
 #include "records/wh.h"
 #include "platform/graphics/jpegimage.h"
 #include "support/control_input.h"
+#include "support/realquestion.h"
 
 using cardtest::CardProgram;
 using cardtest::ReadTemplateInAnotherProcess;
@@ -471,6 +472,21 @@ TEST_F(KeptDesign, CollectAndCustomSavesWriteTheUnscaledDrawnPicture) {
   Choose("文件(&F)", "集中保存(Al&lSave)");
   ASSERT_FALSE(program.dialogs.Records.empty());
   EXPECT_EQ(program.dialogs.Records.back().Text, "文件夹中已有模板collected.pmt，要覆盖它吗？");
+  EXPECT_EQ(cwtest::FileContents((folder / "collected.pmt").string()), before);
+
+  // Escape on the real question box answers 否 there, as 否 collects
+  // nothing: the template stays as it was.
+  program.dialogs.AnswerModal(mrOk, [folder](TCustomForm* form) {
+    static_cast<TFormDir*>(form)->DirectoryListBox1->SetDirectory(folder.string());
+  });
+  bool closed = false;
+  cwtest::TRealQuestion real(program.dialogs, "文件夹中已有模板collected.pmt", [&](QMessageBox* box) {
+    closed = !cwtest::SurvivesEscapeAndClose(box);
+  });
+  Choose("文件(&F)", "集中保存(Al&lSave)");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(real.Answer, IDNO);
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
   EXPECT_EQ(cwtest::FileContents((folder / "collected.pmt").string()), before);
 }
 

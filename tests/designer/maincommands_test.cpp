@@ -339,6 +339,8 @@ TEST_F(Commands, PrintingCountsTheCardsItDrawsAndStopsOnEscape) {
     SetProgressObserver([&](TProgressWindow& w) {
       EXPECT_EQ(w.Job, "准备打印页");
       counts.push_back(w.Text->GetCaption());
+      // Mid-run, a real click on the main window's buttons is not delivered.
+      EXPECT_FALSE(cwtest::ClickGetsThrough(f_->BPicOut));
       if (stop) QTest::keyClick(w.Widget(), Qt::Key_Escape);
     });
     if (!stop) {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "cardprogram.h"
+#include "platform/controls/questionescape.h"
 #include "platform/runtime/gbk.h"
 #include "platform/runtime/inifiles.h"
+#include "support/realquestion.h"
 
 using cardtest::CardProgram;
 
@@ -76,10 +78,27 @@ TEST(MainFormClose, NoToTheQuitQuestionKeepsEverything) {
   const TDialogRecord& question = program.dialogs.Records.back();
   EXPECT_EQ(question.Text, "真的退出吗？");
   EXPECT_EQ(question.Caption, "退出");
-  EXPECT_EQ(question.Flags, MB_YESNO | MB_ICONQUESTION);
+  EXPECT_EQ(question.Flags, MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO);
   EXPECT_EQ(ReadFile(program.Data("PMstart.ini")), before);
   EXPECT_NE(f->DBTexts[0], nullptr);
   EXPECT_EQ(program.dialogs.Pending(), 1u);
+}
+
+// 否 to 真的退出吗 leaves everything as it was, so Escape on the real
+// question box answers it: the program stays and asks nothing more.
+TEST(MainFormClose, EscapeOnTheQuitQuestionKeepsTheProgram) {
+  CardProgram program;
+  TMainForm* f = program.MakeMainForm();
+  bool closed = true;
+  cwtest::TRealQuestion real(program.dialogs, "真的退出吗？", [&](QMessageBox* box) {
+    closed = !cwtest::SurvivesEscapeAndClose(box);
+  });
+  bool canClose = true;
+  f->FormCloseQuery(f, canClose);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(real.Answer, IDNO);
+  EXPECT_FALSE(canClose);
+  EXPECT_TRUE(program.dialogs.Records.empty());
 }
 
 TEST(MainFormClose, WritesSettingsInGbkEvenWithoutSaving) {

@@ -7,8 +7,10 @@
 #include "designer/unew.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
+#include "platform/controls/questionescape.h"
 #include "platform/runtime/inifiles.h"
 #include "records/dbpicsu.h"
+#include "support/realquestion.h"
 
 using cardtest::CardProgram;
 
@@ -268,10 +270,27 @@ TEST(MainFormActivate, OnlyTheFirstActivationAsks) {
   const TDialogRecord& question = program.dialogs.Records.back();
   EXPECT_EQ(question.Text, "要新建模板吗？否则打开旧模板。");
   EXPECT_EQ(question.Caption, "是否新建");
-  EXPECT_EQ(question.Flags, MB_YESNO | MB_ICONQUESTION);
+  EXPECT_EQ(question.Flags, MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO);
   EXPECT_TRUE(FormNew->GetVisible());
   EXPECT_EQ(FormNew->GetFormStyle(), fsStayOnTop);
   EXPECT_FALSE(FormFileList->GetVisible());
+}
+
+// 否 only opens the list of templates, from which the user may still
+// start a new one: Escape on the real question box answers it so.
+TEST(MainFormActivate, EscapeOnTheFirstQuestionOpensTheTemplateList) {
+  CardProgram program;
+  TMainForm* f = MakeWindowsOfTheFirstActivation(program);
+  bool closed = false;
+  cwtest::TRealQuestion real(program.dialogs, "要新建模板吗？", [&](QMessageBox* box) {
+    closed = !cwtest::SurvivesEscapeAndClose(box);
+  });
+  f->FormActivate(f);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(real.Answer, IDNO);
+  EXPECT_TRUE(FormFileList->GetVisible());
+  EXPECT_FALSE(FormNew->GetVisible());
+  FormFileList->Hide();
 }
 
 TEST(MainFormActivate, NoOpensTheRecentTemplates) {

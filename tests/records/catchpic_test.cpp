@@ -21,6 +21,7 @@
 #include "records/upicprint.h"
 #include "records/utextdata.h"
 #include "support/control_input.h"
+#include "support/realquestion.h"
 
 namespace {
 
@@ -169,6 +170,23 @@ TEST_F(CameraWindow, TakesAStillCropsItAndStoresTheCrop) {
   EXPECT_EQ(image.height(), frame->GetHeight());
   EXPECT_TRUE(Near(image.pixelColor(10, 10), Bar(140)));
   EXPECT_TRUE(Near(image.pixelColor(0, 10), Bar(130)));
+
+  // 否 stores into picture two, so Escape and the close box on the real
+  // question box answer nothing; 否 clicked then stores the crop there.
+  bool stayed = false;
+  {
+    cwtest::TRealQuestion real(program_.dialogs, "是否当作图片一读入？", [&](QMessageBox* box) {
+      stayed = cwtest::SurvivesEscapeAndClose(box);
+      if (stayed) QTest::mouseClick(cwtest::BoxButton(box, "否(&N)"), Qt::LeftButton);
+    });
+    Click(window_->BitBtn1);
+    EXPECT_EQ(real.Answer, IDNO);
+  }
+  EXPECT_TRUE(stayed);
+  Click(window_->BitBtn2);
+  stored = ReadStored(folder_);
+  EXPECT_TRUE(stored[1].pic.empty());
+  EXPECT_EQ(stored[1].background.substr(0, 2), "BM");
 }
 
 // The frame keeps its smallest size and stays on the still.

@@ -34,6 +34,8 @@
 #include "records/cardpictures.h"
 #include "records/dbpicsu.h"
 #include "records/upicprint.h"
+#include "support/control_input.h"
+#include "support/realquestion.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -308,6 +310,10 @@ TEST_F(CardOutput, BatchCountsItsCardsAndStopsOnEscape) {
     SetProgressObserver([&](TProgressWindow& w) {
       EXPECT_EQ(w.Job, "批量生成卡图");
       counts.push_back(w.Text->GetCaption());
+      // Mid-run, a real click on the window's buttons is not delivered.
+      if (w.Done() == 1) {
+        EXPECT_FALSE(cwtest::ClickGetsThrough(form_->BBatchSave));
+      }
       if (stop && w.Done() == 2) QTest::keyClick(w.Widget(), Qt::Key_Escape);
     });
     program_.dialogs.Records.clear();
@@ -452,6 +458,44 @@ TEST_F(CardOutput, SingleCardPictureGoesToThePrivateFolderAndShowsThePrintWindow
     ASSERT_EQ(shown->GetWidth(), kCardW);
     EXPECT_EQ(PixelOf(*shown, kPhoto.Left + 5, kPhoto.Top + 5), photo);
   }
+  FormPrintPic->Hide();
+}
+
+// 否 to the mirror questions writes the cards unmirrored, so Escape and
+// the close box answer neither: the real question box stays until 否 is
+// clicked, and nothing is written before.
+TEST_F(CardOutput, EscapeDoesNotAnswerTheMirrorQuestions) {
+  UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed}, {"李四", clBlue}}));
+  form_->Show();
+  const fs::path folder = program_.Home().File("cards");
+  struct Case {
+    const char* question;
+    TControl* start;
+    std::function<std::vector<std::string>()> written;
+  } cases[] = {
+      {"要生成背面镜像图吗？", form_->BBatchSave, [&] { return FilesIn(folder); }},
+      {"是打印背面镜像图吗？", form_->SBPrintPic,
+       [] { return fs::exists(SingleCardPicturePath()) ? std::vector<std::string>{"card"} : std::vector<std::string>{}; }},
+  };
+  ChooseFolder(folder, "BMP");
+  fs::remove(SingleCardPicturePath());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    bool stayed = false;
+    size_t before = 99;
+    cwtest::TRealQuestion real(program_.dialogs, c.question, [&](QMessageBox* box) {
+      stayed = cwtest::SurvivesEscapeAndClose(box);
+      before = c.written().size();
+      if (stayed) QTest::mouseClick(cwtest::BoxButton(box, "否(&N)"), Qt::LeftButton);
+    });
+    Click(c.start);
+    cwtest::Settle();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(before, 0u);
+    EXPECT_EQ(real.Answer, IDNO);
+    EXPECT_FALSE(c.written().empty());
+  }
+  EXPECT_EQ(program_.dialogs.Pending(), 0u);
   FormPrintPic->Hide();
 }
 

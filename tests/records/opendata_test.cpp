@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 
@@ -28,6 +29,7 @@
 #include "records/utextdata.h"
 #include "dbfreadcheck.h"
 #include "support/control_input.h"
+#include "support/realquestion.h"
 #include "tablecopy.h"
 #include "support/xlsbytes.h"
 
@@ -361,6 +363,10 @@ TEST_F(TextImport, TheWriteIsCountedAndStopsOnEscapeKeepingTheRest) {
   SetProgressObserver([&](TProgressWindow& w) {
     EXPECT_EQ(w.Job, "文本批量入库");
     counts.push_back(w.Text->GetCaption());
+    // Mid-run, a real click on the window's buttons is not delivered.
+    if (w.Done() == 1) {
+      EXPECT_FALSE(cwtest::ClickGetsThrough(form_->ToolButton5));
+    }
     if (w.Done() == 2) QTest::keyClick(w.Widget(), Qt::Key_Escape);
   });
   program_.dialogs.Records.clear();
@@ -373,6 +379,71 @@ TEST_F(TextImport, TheWriteIsCountedAndStopsOnEscapeKeepingTheRest) {
   EXPECT_EQ(stored[1][0], "乙");
   EXPECT_EQ(stored[2], wang);
   EXPECT_EQ(program_.Messages().back(), "已停止：已入库 2 条（共 5 条），其余记录没有改动。");
+}
+
+// Stopped after 清空, the message says what the table holds now: only
+// the lines written, the old records being gone.
+TEST_F(TextImport, AnImportStoppedAfterEmptyingSaysOnlyTheWrittenRecordsRemain) {
+  Paste(0, {"甲", "乙", "丙", "丁", "戊"});
+  SetProgressObserver([&](TProgressWindow& w) {
+    if (w.Done() == 2) QTest::keyClick(w.Widget(), Qt::Key_Escape);
+  });
+  WriteColumns(IDOK, IDYES);
+  SetProgressObserver({});
+  const std::vector<Record> stored = StoredRecords(folder_);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1][0], "乙");
+  EXPECT_EQ(program_.Messages().back(), "已停止：已入库 2 条（共 5 条）。旧记录已清空，数据库现在只有这 2 条记录。");
+}
+
+// 否 acts on both questions of this window: on 要先清空旧的数据库吗 it
+// updates the table (deleting the records past the last line), on 是导入列吗
+// it imports a row. So Escape and the close box answer neither: the
+// question stays, the table keeps every byte, until a button is clicked.
+TEST_F(TextImport, EscapeAnswersNeitherQuestionWhoseNoActs) {
+  Paste(0, {"甲"});
+  const std::vector<std::string> before = tablecopy::TableFileBytes(folder_);
+  bool stayed = false, unchanged = false;
+  {
+    cwtest::TRealQuestion real(program_.dialogs, "要先清空旧的数据库吗？", [&](QMessageBox* box) {
+      stayed = cwtest::SurvivesEscapeAndClose(box);
+      unchanged = tablecopy::TableFileBytes(folder_) == before;
+      if (stayed) QTest::mouseClick(cwtest::BoxButton(box, "否(&N)"), Qt::LeftButton);
+    });
+    program_.dialogs.Answer(IDOK);
+    Tool(form_->ToolButton5);
+    EXPECT_EQ(real.Shown, 1);
+    EXPECT_EQ(real.Answer, IDNO);
+  }
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(unchanged);
+  // The click then answered: the update kept one record, the line's.
+  ASSERT_EQ(StoredRecords(folder_).size(), 1u);
+  EXPECT_EQ(StoredRecords(folder_)[0][0], "甲");
+
+  // A grid of two columns and two rows, its cell (1, 1) picked.
+  for (int col = 1; col <= 2; ++col)
+    for (int row = 1; row <= 2; ++row)
+      form_->StringGrid->SetCell(col, row, std::to_string(col) + "," + std::to_string(row));
+  form_->GridReady = true;
+  form_->PickedCol = 1;
+  form_->PickedRow = 1;
+  Paste(2, {});
+  stayed = false;
+  {
+    cwtest::TRealQuestion real(program_.dialogs, "是导入列吗？", [&](QMessageBox* box) {
+      stayed = cwtest::SurvivesEscapeAndClose(box);
+      unchanged = Column(2).empty();
+      if (stayed) QTest::mouseClick(cwtest::BoxButton(box, "是(&Y)"), Qt::LeftButton);
+    });
+    WindowClick(form_->Titles[2], {5, 5});
+    Settle();
+    EXPECT_EQ(real.Shown, 1);
+    EXPECT_EQ(real.Answer, IDYES);
+  }
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(unchanged);
+  EXPECT_EQ(Column(2), (Lines{"1,1", "1,2"}));
 }
 
 TEST_F(TextImport, TheTableFillsOneLinePerRecordInEveryColumn) {

@@ -1,6 +1,7 @@
-// The picture import's pieces: the type of a file by its extension, the
-// field writer (every supported kind ends as a picture the field's readers
-// decode, nothing replaces a photo with nothing), and the folder order.
+// The picture import's pieces: the type of a file by its extension, its
+// load by content, the field writer (every supported kind ends as a
+// picture the field's readers decode, nothing replaces a photo with
+// nothing), and the folder order.
 #include <gtest/gtest.h>
 
 #include "imaging/view/pix.h"
@@ -53,6 +54,27 @@ TEST(PictureImport, EverySupportedKindIsStoredAsAPictureTheFieldsReadersDecode) 
     table.Post();
     EXPECT_EQ(stream.GetSize(), 0);
     EXPECT_TRUE(Near(MiddleColour(ReadStored(folder)[0].pic), c.colour));
+  }
+}
+
+// A picture is read by what its bytes are, its name only saying that it
+// is a picture: a PNG named .jpg and the like load whole.
+TEST(PictureImport, APictureIsReadByItsContentWhateverItsExtension) {
+  cwtest::TempDir dir;
+  TPix pix(nullptr);
+  const struct {
+    const char* name;
+    const char* kind;
+    QColor colour;
+  } cases[] = {{"photo.jpg", "png", Qt::green}, {"photo.png", "bmp", Qt::red}, {"photo.BMP", "jpg", Qt::blue},
+               {"photo.gif", "png", Qt::yellow}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = WriteFile(dir.path(), c.name, PictureBytes(c.kind, c.colour), 0);
+    ASSERT_EQ(LoadPictureFileChecked(&pix, file.string()), plWhole);
+    const std::string shown = (dir.path() / "shown.png").string();
+    pix.SaveToFilePNG(shown);
+    EXPECT_TRUE(Near(MiddleColour(dbtest::ReadFile(shown)), c.colour));
   }
 }
 

@@ -28,6 +28,8 @@
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "support/privatecups.h"
+#include "support/control_input.h"
+#include "support/realquestion.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -469,6 +471,32 @@ TEST_F(PagePictures, AllPagesGoIntoAFolderNamedAsTheChosenFile) {
   EXPECT_EQ(program.dialogs.Records[1].Text, "所有页都保存为图吗？否则将只让您保存特定的页。 ");
 }
 
+// 否 acts on both questions of 保存为图 (pages unmirrored; one page asked
+// for), so Escape and the close box answer neither: the real box stays
+// until 否 is clicked, the other question and the page number then being
+// answered by script (the page number cancelled: nothing is written).
+TEST_F(PagePictures, EscapeAnswersNeitherQuestionOfThePagePictures) {
+  for (const char* question : {"保存为背面镜像图吗？", "所有页都保存为图吗？"}) {
+    SCOPED_TRACE(question);
+    program.dialogs.Records.clear();
+    program.dialogs.Answer(IDNO);
+    program.dialogs.AnswerInput("1", false);
+    bool stayed = false;
+    cwtest::TRealQuestion real(program.dialogs, question, [&](QMessageBox* box) {
+      stayed = cwtest::SurvivesEscapeAndClose(box);
+      if (stayed) QTest::mouseClick(cwtest::BoxButton(box, "否(&N)"), Qt::LeftButton);
+    });
+    Press(form->BSaveAsPic);
+    cwtest::Settle();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(real.Answer, IDNO);
+    EXPECT_EQ(program.dialogs.Pending(), 0u);
+    ASSERT_FALSE(program.dialogs.Records.empty());
+    EXPECT_EQ(program.dialogs.Records.back().Kind, TDialogRecord::Input);
+  }
+  EXPECT_TRUE(fs::is_empty(Folder()));
+}
+
 // The pages are counted in a progress window; its 取消 stops them after
 // the page being written, and the message says how many were saved.
 TEST_F(PagePictures, AllPagesAreCountedAndStopOnCancel) {
@@ -476,6 +504,10 @@ TEST_F(PagePictures, AllPagesAreCountedAndStopOnCancel) {
   SetProgressObserver([&](TProgressWindow& w) {
     EXPECT_EQ(w.Job, "保存为图");
     counts.push_back(w.Text->GetCaption());
+    // Mid-run, a real click on the window's buttons is not delivered.
+    if (w.Done() == 0) {
+      EXPECT_FALSE(cwtest::ClickGetsThrough(form->BSaveAsPic));
+    }
     if (w.Done() == 1) {
       QWidget* button = w.CancelButton->Widget();
       QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());

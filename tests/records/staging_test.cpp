@@ -15,6 +15,7 @@
 
 #include "designer/cardprogram.h"
 #include "designer/dirunit.h"
+#include "platform/controls/progress.h"
 #include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
@@ -202,10 +203,18 @@ TEST_F(Staging, APickedWorksheetColumnIsWrittenIntoTheChosenField) {
       ClickCenter(FormSelectField->Button1);
     });
     program_.dialogs.Answer(c.confirm);
+    // Mid-run, a real click on the window's buttons is not delivered.
+    int through = 0;
+    SetProgressObserver([&](TProgressWindow& w) {
+      EXPECT_EQ(w.Job, "文本批量入库");
+      if (cwtest::ClickGetsThrough(FormExcel->Button3)) ++through;
+    });
     QWidget* grid = FormExcel->StringGrid->Widget();
     const TRect cell = FormExcel->StringGrid->CellRect(c.gridCol, n + 1);  // a new cell each time
     QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
     Settle();
+    SetProgressObserver({});
+    EXPECT_EQ(through, 0);
     EXPECT_EQ(program_.dialogs.Pending(), 0u);
     EXPECT_EQ(StoredField(folder, 8), c.expected);
     const Lines messages = program_.Messages();

@@ -466,6 +466,10 @@ TEST_F(BarcodeWindow, AClosedTableIsOpenedAndTheBatchRuns) {
   SetProgressObserver([&](TProgressWindow& w) {
     EXPECT_EQ(w.Job, "生成条码");
     counts.push_back(w.Text->GetCaption());
+    // Mid-run, a real click on the window's buttons is not delivered.
+    if (w.Done() == 1) {
+      EXPECT_FALSE(cwtest::ClickGetsThrough(form_->ExitBtn));
+    }
   });
   RunBatch();
   SetProgressObserver({});
@@ -542,6 +546,9 @@ TEST_F(BarcodeWindow, ARefusedRunAsksFirstAndNoWritesNothing) {
   const Refusal refusals[] = {
       {"否", [](TFormListQuestion* q) { ClickCenter(q->NoButton); }},
       {"Esc", [](TFormListQuestion* q) { QTest::keyClick(q->Items->Widget(), Qt::Key_Escape); }},
+      // The list has the focus: 否's letter answers all the same.
+      {"N", [](TFormListQuestion* q) { QTest::keyClick(q->Items->Widget(), Qt::Key_N); }},
+      {"Alt+N", [](TFormListQuestion* q) { QTest::keyClick(q->Items->Widget(), Qt::Key_N, Qt::AltModifier); }},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.how);
@@ -618,8 +625,17 @@ TEST_F(BarcodeWindow, RecordsThatCannotBeEncodedAreReportedAndTheirPicturesEmpti
   form_->Show();
   ClickItem(form_->RGCodetyp, 1);  // EAN-13
   program_.dialogs.AnswerModalByLoop();
-  WhenQuestionShown([](TFormListQuestion* q) { ClickCenter(q->YesButton); });
+  // 是 takes Alt+Y; a plain Y typed into the list does not choose it.
+  bool stayed = false;
+  WhenQuestionShown([&stayed](TFormListQuestion* q) {
+    WidgetClick(q->Items, {20, 8});
+    QTest::keyClick(q->Items->Widget(), Qt::Key_Y);
+    Settle();
+    stayed = q->GetVisible() && q->ModalResult == mrNone;
+    QTest::keyClick(q->Items->Widget(), Qt::Key_Y, Qt::AltModifier);
+  });
   RunBatch();
+  EXPECT_TRUE(stayed);
   ASSERT_EQ(Notes().size(), 1u);
   const std::string report = Notes()[0];
   EXPECT_NE(report.find("成功生成条形码 3 个"), std::string::npos) << report;
@@ -751,7 +767,11 @@ TEST_F(BarcodeWindow, EscOrTheCloseBoxStopsTheBatchBetweenRecords) {
     EXPECT_FALSE(form_->Running());
     ASSERT_EQ(program_.Messages().size(), 1u);
     EXPECT_NE(program_.Messages()[0].find("已停止"), std::string::npos) << program_.Messages()[0];
-    EXPECT_NE(program_.Messages()[0].find("成功生成条形码 5 个"), std::string::npos) << program_.Messages()[0];
+    // The count written, of how many, and that the rest keep their old
+    // barcodes.
+    EXPECT_NE(program_.Messages()[0].find("成功生成条形码 5 个（共 30 条记录），其余 25 条记录仍是原来的条形码。"),
+              std::string::npos)
+        << program_.Messages()[0];
     const std::vector<std::string> pictures = StoredPictures();
     ASSERT_EQ(pictures.size(), size_t(kRecords));
     for (int i = 0; i < kRecords; ++i)

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QTest>
 
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "records/uscanner.h"
 #include "records/uselectfield.h"
 #include "records/utextdata.h"
+#include "support/realquestion.h"
 #include "tablecopy.h"
 
 namespace {
@@ -345,6 +347,60 @@ TEST_F(DatabaseWindow, ACutOffJpegIsReportedAndStoredOnlyWhenTheUserSaysSo) {
   const std::vector<std::string> read = dbfreadblobs::Sums(table + "data.DBF", "PIC");
   EXPECT_EQ(read, (std::vector<std::string>{dbfreadblobs::Sum(stored[0].pic), dbfreadblobs::Sum(stored[1].pic),
                                             dbfreadblobs::Sum(photo)}));
+}
+
+// Every question of these windows shown as the program shows it, with
+// Escape typed and the close box pressed. Where 否 acts (imports into
+// picture two, exports, imports one file, skips a damaged photo) neither
+// answers: the question stays until a button is clicked. Where 否 leaves
+// everything as it was (deleting a record), they answer 否. The table's
+// files keep every byte throughout.
+TEST_F(DatabaseWindow, EscapeAnswersOnlyTheQuestionsWhoseNoChangesNothing) {
+  const std::string photo = QtBytes(Qt::blue, "bmp");
+  const std::string folder = UseTable({"张三", "李四"}, photo);
+  const fs::path png = WriteFile(pictures_, "one.png", PictureBytes("png", Qt::green), 0);
+  const fs::path cut = WriteFile(pictures_, "cut.jpg", CutOffJpeg(), 1);
+  form_->Show();
+  const std::vector<std::string> before = tablecopy::TableFileBytes(folder);
+  auto cancelDialog = [this] { program_.dialogs.AnswerDialog([](TCommonDialog*) { return false; }); };
+  struct Case {
+    const char* question;  // the start of its text
+    TControl* start;       // the button that asks it
+    std::function<void()> answers;  // the scripted answers around it
+    const char* click;     // clicked once Escape did not answer; nullptr: Escape answers 否
+  } cases[] = {
+      {"点击是批量导入图片？", window_->SpeedButton1, cancelDialog, "否(&N)"},
+      {"是否按对应图片名读入？", window_->SpeedButton1, [&] { program_.dialogs.Answer(IDYES); cancelDialog(); },
+       "否(&N)"},
+      {"是否当作图片一读入？", window_->SpeedButton1, [&] { program_.dialogs.Answer(IDNO); PickFile(png); },
+       "是(&Y)"},
+      {"图像文件“cut.jpg”已损坏", window_->SpeedButton1,
+       [&] { program_.dialogs.Answer(IDNO); PickFile(cut); program_.dialogs.Answer(IDYES); }, "否(&N)"},
+      {"点击[是]保存图片一？", window_->TBSavePic, {}, "否(&N)"},
+      {"点击[是]导出图片一？", window_->TBBOutPutPic,
+       [&] { ChooseFolder(program_.DataFolder() / "out", "PNG"); }, "否(&N)"},
+      {"点击是批量导出图片？", form_->TBBatch, [&] { program_.dialogs.Answer(IDYES); }, "否(&N)"},
+      {"真的要删除当前记录吗？", form_->TBReduce, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    program_.dialogs.Records.clear();
+    if (c.answers) c.answers();
+    bool stayed = false;
+    cwtest::TRealQuestion real(program_.dialogs, c.question, [&](QMessageBox* box) {
+      stayed = cwtest::SurvivesEscapeAndClose(box);
+      EXPECT_TRUE(tablecopy::TableFileBytes(folder) == before);
+      if (stayed && c.click) QTest::mouseClick(cwtest::BoxButton(box, c.click), Qt::LeftButton);
+    });
+    ClickCenter(c.start);
+    EXPECT_EQ(real.Shown, 1);
+    EXPECT_EQ(stayed, c.click != nullptr);
+    EXPECT_EQ(real.Answer, !c.click ? IDNO : std::string(c.click) == "是(&Y)" ? IDYES : IDNO);
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    if (form_->Table1->State() != dsBrowse) form_->Table1->Cancel();
+    EXPECT_TRUE(tablecopy::TableFileBytes(folder) == before);
+  }
+  EXPECT_EQ(ReadStored(folder).size(), 2u);
 }
 
 // Neither batch opens a dialog on an empty table, while one file begins a

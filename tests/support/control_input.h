@@ -25,6 +25,20 @@ inline void ClickMiddle(TControl* c) {
   Settle();
 }
 
+// A real click on `c` while another window may take all input (a long
+// job's progress window): true when it reached the control. The control's
+// own OnClick is held back meanwhile, so a click that got through does
+// nothing but say so.
+inline bool ClickGetsThrough(TControl* c) {
+  const TNotifyEvent own = c->OnClick;
+  bool reached = false;
+  c->OnClick = [&reached](TObject*) { reached = true; };
+  WindowClick(c, {c->GetWidth() / 2, c->GetHeight() / 2});
+  Settle();
+  c->OnClick = own;
+  return reached;
+}
+
 // A left drag inside the control from `from` by (dx, dy): the move that
 // sets the cursor, the press, the move, the release; then Settle.
 inline void DragBy(TControl* c, TPoint from, int dx, int dy) {

@@ -9,6 +9,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/questionescape.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/runtime/sysutils.h"
 
@@ -179,7 +180,7 @@ bool TOpenPixDialog::Acceptable(const std::string& path) const {
   }
   if (exists && saveDialog_ && (Options & ofOverwritePrompt))
     return Dialogs().MessageBox(ExtractFileName(path) + " 已存在。\n要替换它吗？", caption,
-                                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+                                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_ESCAPEASNO) == IDYES;
   return true;
 }
 

@@ -151,7 +151,7 @@ void TControlWidget::Sync() {
       styleFlags_ = flags;
       setWindowFlags(flags);
     }
-    setWindowModality(form->Modal() ? Qt::ApplicationModal : Qt::NonModal);
+    setWindowModality(form->Modal() || TakesAllInput ? Qt::ApplicationModal : Qt::NonModal);
   }
   for (int bar : {SB_HORZ, SB_VERT}) SyncScrollBar(bar);
   bool show = control_->GetVisible() && (control_->GetParent() || form);
@@ -383,3 +383,8 @@ void TControlWidget::TakeGeometry() {
 }
 
 void TControlWidget::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
+
+void TakeAllInput(TWinControl* form) {
+  form->HandleNeeded();
+  if (auto* widget = dynamic_cast<TControlWidget*>(form->Widget())) widget->TakesAllInput = true;
+}

@@ -23,6 +23,10 @@ class TControlWidget : public QWidget {
   void SyncScrollBar(int bar);
   // Where the client area starts inside the widget.
   QPoint ClientOffset() const;
+  // While shown, this window alone takes the user's input, as a modal
+  // form's does, though no modal loop runs: the code that showed it goes
+  // on (a long job's progress window).
+  bool TakesAllInput = false;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -59,3 +63,7 @@ class TControlWidget : public QWidget {
   std::optional<Qt::WindowFlags> styleFlags_;
   int wheelRemainder_ = 0;
 };
+
+// Makes the window of `form` take all the user's input while shown (see
+// TControlWidget::TakesAllInput); called before the form is shown.
+void TakeAllInput(TWinControl* form);

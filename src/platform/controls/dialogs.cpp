@@ -2,6 +2,8 @@
 // scripted responder of tests.
 #include "platform/controls/dialogs.h"
 
+#include "platform/controls/questionescape.h"
+
 TDialogService& QtDialogService();
 
 namespace {
@@ -37,11 +39,14 @@ int DefaultAnswer(unsigned flags) {
 }
 
 int EscapeAnswer(unsigned flags) {
-  const std::vector<int> buttons = MessageBoxButtons(flags);
-  for (int wanted : {IDCANCEL, IDNO})
-    for (int answer : buttons)
-      if (answer == wanted) return answer;
-  return buttons.size() == 1 ? buttons[0] : DefaultAnswer(flags);
+  switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_YESNO: return (flags & MB_ESCAPEASNO) ? IDNO : 0;
+    case MB_ABORTRETRYIGNORE: return DefaultAnswer(flags);
+    default: return IDOK;
+  }
 }
 
 void ShowMessage(const std::string& text) {

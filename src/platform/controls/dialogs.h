@@ -45,8 +45,10 @@ std::vector<int> MessageBoxButtons(unsigned flags);
 // The answer of its default button.
 int DefaultAnswer(unsigned flags);
 // The answer Escape and the close box give: 取消 where the box has it,
-// else 否 (the question declined), else its only button; a box of Abort,
-// Retry and Ignore takes its default.
+// the only button of a note; a box of Abort, Retry and Ignore takes its
+// default. A question of 是 and 否 alone gives 否 only when marked
+// MB_ESCAPEASNO (platform/controls/questionescape.h), else 0: Escape does
+// nothing there and the box has no close box.
 int EscapeAnswer(unsigned flags);
 
 // The base of the common dialogs (commdlg.h), declared with the service that

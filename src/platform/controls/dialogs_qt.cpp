@@ -60,8 +60,12 @@ class TQtDialogs : public TDialogService {
       if (answers[i] == def) box.setDefaultButton(buttons[i]);
       if (answers[i] == escape) box.setEscapeButton(buttons[i]);
     }
+    // A question Escape does not answer has no close box either; the box
+    // itself refuses a close without an answer.
+    if (escape == 0) box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     FitCaption(box);
     box.exec();
+    while (escape == 0 && !box.clickedButton() && !QCoreApplication::closingDown()) box.exec();
     for (size_t i = 0; i < answers.size(); ++i)
       if (box.clickedButton() == buttons[i]) return answers[i];
     // Closed without a button: the answer Escape gives.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/controls/comctrls.h"
+#include "platform/controls/controlwidget.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/stdctrls.h"
 
@@ -57,6 +58,7 @@ TProgressWindow::TProgressWindow(const std::string& job, int total)
     canClose = false;
   };
   ShowCount(0);
+  TakeAllInput(this);
   Show();
 }
 

@@ -1,8 +1,10 @@
 // The progress window of a long job: the count done against the total
 // with a bar (and in the title, so it shows on the task bar too), 取消 (or
 // Escape, or the close box) to stop, and a message when the job ends, over
-// the window's last count. Shown, not modal, while the job's loop runs on
-// the GUI thread and hands the messages on at each step.
+// the window's last count. While the job's loop runs on the GUI thread and
+// hands the messages on at each step, the window alone takes the user's
+// input: a click or key meant for another window is not delivered, so
+// nothing else can start or change mid-run.
 #pragma once
 
 #include <functional>

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/controls/dialogs.h"
+#include "platform/controls/questionescape.h"
 #include "platform/runtime/sysutils.h"
 
 // Filters ------------------------------------------------------------------------------
@@ -111,11 +112,11 @@ bool TOpenDialog::Acceptable(const std::string& path) const {
   }
   if (!exists && !IsSaveDialog() && (Options & ofCreatePrompt))
     return Dialogs().MessageBox(ExtractFileName(path) + "\n文件不存在。\n要创建该文件吗？", caption,
-                                MB_YESNO | MB_ICONQUESTION) == IDYES;
+                                MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO) == IDYES;
   // Replacing a file is only done when the user says so; No is the default.
   if (exists && IsSaveDialog() && (Options & ofOverwritePrompt))
     return Dialogs().MessageBox(ExtractFileName(path) + " 已存在。\n要替换它吗？", caption,
-                                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+                                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_ESCAPEASNO) == IDYES;
   return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/questionescape.h"
 
 namespace {
 
@@ -119,7 +120,9 @@ TEST(DialogTitleBarTest, MessageAndInputBoxesHaveOnlyAClose) {
     for (QAbstractButton* button : box->buttons())
       if (button->text() == "否(&N)") QTest::mouseClick(button, Qt::LeftButton);
   });
-  EXPECT_EQ(Dialogs().MessageBox("要新建模板吗？否则打开旧模板。", "是否新建", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(Dialogs().MessageBox("要新建模板吗？否则打开旧模板。", "是否新建",
+                                 MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO),
+            IDNO);
   EXPECT_EQ(flags & kButtons, Qt::WindowCloseButtonHint);
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
   // A short text under a long caption: the box widens for the caption.
@@ -146,7 +149,8 @@ TEST(DialogTitleBarTest, MessageAndInputBoxesHaveOnlyAClose) {
 }
 
 // Escape on the platform's message box, typed as the user types it, and
-// its close box: 取消 where there is one, else 否, else the only button.
+// its close box: 取消 where there is one, 否 on a question marked so
+// (its 否 leaves everything as it was), the only button of a note.
 TEST(DialogTitleBarTest, EscapeAndTheCloseBoxDeclineTheQuestion) {
   struct Case {
     const char* text;
@@ -155,8 +159,8 @@ TEST(DialogTitleBarTest, EscapeAndTheCloseBoxDeclineTheQuestion) {
     int answer;
   } cases[] = {
       {"要保存修改结果吗？", "保存结果", MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL},
-      {"真的退出吗？", "退出", MB_YESNO | MB_ICONQUESTION, IDNO},
-      {"要新建模板吗？否则打开旧模板。", "是否新建", MB_YESNO | MB_ICONQUESTION, IDNO},
+      {"真的退出吗？", "退出", MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO, IDNO},
+      {"要新建模板吗？否则打开旧模板。", "是否新建", MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO, IDNO},
       {"删除该记录吗？", "确认", MB_OKCANCEL, IDCANCEL},
       {"页码超出范围！", "Cardwright", MB_OK, IDOK},
   };
@@ -167,6 +171,41 @@ TEST(DialogTitleBarTest, EscapeAndTheCloseBoxDeclineTheQuestion) {
     EXPECT_EQ(Dialogs().MessageBox(k.text, k.caption, k.flags), k.answer);
     WhenModalShows([](QWidget* shown) { shown->close(); });
     EXPECT_EQ(Dialogs().MessageBox(k.text, k.caption, k.flags), k.answer);
+  }
+}
+
+// A question of 是 and 否 whose 否 acts has no close box, and neither
+// Escape nor a close request answers it: it stays until a button is
+// chosen, by a click or by its letter.
+TEST(DialogTitleBarTest, AQuestionWhoseNoActsIgnoresEscapeAndTheCloseBox) {
+  struct Case {
+    unsigned flags;
+    const char* button;  // clicked, or nullptr: its letter typed
+    int key;
+    int answer;
+  } cases[] = {
+      {MB_YESNO | MB_ICONQUESTION, "否(&N)", 0, IDNO},
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "是(&Y)", 0, IDYES},
+      {MB_YESNO | MB_ICONWARNING, nullptr, Qt::Key_N, IDNO},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(EscapeAnswer(k.flags), 0);
+    bool stayed = false;
+    Qt::WindowFlags flags;
+    WhenModalShows([&](QWidget* shown) {
+      flags = shown->windowFlags();
+      QTest::keyClick(shown, Qt::Key_Escape);
+      QCoreApplication::processEvents();
+      shown->close();
+      QCoreApplication::processEvents();
+      stayed = shown->isVisible();
+      if (!k.button) return QTest::keyClick(shown, Qt::Key(k.key));
+      for (QAbstractButton* button : qobject_cast<QMessageBox*>(shown)->buttons())
+        if (button->text() == QString::fromUtf8(k.button)) QTest::mouseClick(button, Qt::LeftButton);
+    });
+    EXPECT_EQ(Dialogs().MessageBox("要先清空旧的数据库吗？", "决定前想清楚是否需要清空旧数据", k.flags), k.answer);
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
   }
 }
 

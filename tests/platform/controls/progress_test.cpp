@@ -11,6 +11,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/controls/progress.h"
 #include "platform/controls/stdctrls.h"
+#include "support/control_input.h"
 
 namespace {
 
@@ -105,6 +106,31 @@ TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
   }
   EXPECT_EQ(edit.GetText(), "");
   edit.SetParent(nullptr);
+}
+
+// While the job runs, the progress window alone takes input: real clicks
+// on another window's button are not delivered, while 取消 still stops the
+// job; before and after the job the button takes its clicks.
+TEST(ProgressWindow, OnlyTheProgressWindowTakesClicksWhileTheJobRuns) {
+  TScriptedDialogs dialogs;
+  TForm other(nullptr);
+  other.SetBounds(400, 300, 200, 100);
+  TButton button(&other);
+  button.SetParent(&other);
+  button.SetBounds(8, 8, 90, 26);
+  other.Show();
+  cwtest::Settle();
+  EXPECT_TRUE(cwtest::ClickGetsThrough(&button));
+  int through = 0;
+  const int done = RunJob(10, [&](TProgressWindow& w) {
+    EXPECT_TRUE(w.Widget()->isModal());
+    if (cwtest::ClickGetsThrough(&button)) ++through;
+    if (w.Done() == 3) WindowClick(w.CancelButton, {45, 13});
+  });
+  EXPECT_EQ(through, 0);
+  EXPECT_EQ(done, 3);
+  EXPECT_TRUE(cwtest::ClickGetsThrough(&button));
+  button.SetParent(nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "platform/controls/dialogs.h"
 #include "platform/runtime/sysutils.h"
+#include "support/realquestion.h"
 #include "support/testenv.h"
 
 namespace {
@@ -215,6 +216,19 @@ TEST(FileDialog, OverwriteQuestionAndMissingFilesKeepTheDialogOpen) {
   dialogs.Answer(IDYES);
   EXPECT_TRUE(save.ChooseFiles({"taken"}));
   EXPECT_EQ(save.FileName, dir.file("taken.pmt"));
+
+  // 否 replaces nothing, so Escape on the real question box answers it so.
+  {
+    bool closed = false;
+    cwtest::TRealQuestion real(dialogs, "taken.pmt 已存在。", [&](QMessageBox* box) {
+      closed = !cwtest::SurvivesEscapeAndClose(box);
+    });
+    save.FileName = "kept";
+    EXPECT_FALSE(save.ChooseFiles({"taken"}));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(real.Answer, IDNO);
+    EXPECT_EQ(save.FileName, "kept");
+  }
 
   TOpenDialog open(nullptr);
   open.InitialDir = dir.path().string();
