@@ -416,8 +416,9 @@ TEST_F(DatabaseWindow, ABatchCountsItsRecordsAndStopsOnEscapeOrCancel) {
       sums.push_back(dbfreadblobs::Sum(stored[i].pic));
     }
     EXPECT_EQ(dbfreadblobs::Sums(folder + "data.DBF", "PIC"), sums);
-    if (!c.stored)
+    if (!c.stored) {
       EXPECT_EQ(dbtest::ReadFile(folder + "data.DBF") + dbtest::ReadFile(folder + "data.DBT"), before);
+    }
     EXPECT_EQ(form_->Table1->State(), dsBrowse);
     EXPECT_EQ(window_->ProgressBar1->GetPosition(), 0);
   }
