@@ -735,10 +735,10 @@ TEST_F(DatabaseWindow, PageKeysAndTheScrollBarReachTheLastOfTenThousandRecordsIn
     shows(1);
     const int page = grid->GetRowCount() - 1;
     ASSERT_GT(page, 1);
-    key(Qt::Key_PageDown);
-    shows(1 + page);
     key(Qt::Key_PageDown, Qt::ControlModifier);  // the last record shown
-    shows(1 + page + page - 1);
+    shows(page);
+    key(Qt::Key_PageDown);
+    shows(2 * page);
     key(Qt::Key_End, Qt::ControlModifier);
     shows(kRecords);
     key(Qt::Key_Home, Qt::ControlModifier);
