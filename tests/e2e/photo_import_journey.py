@@ -58,11 +58,26 @@ def write_photos(folder, count):
         Image.new("RGB", PHOTO_SIZE, colour(i)).save(folder / (student(i) + ".png"))
 
 
+def whole_memo_values():
+    """dbfread cuts a binary memo value at its first 0x1F byte (a text end
+    mark of other memo files): read each as long as its block header says."""
+    import dbfread.memo
+
+    class Whole(dbfread.memo.DB4MemoFile):
+        def __getitem__(self, index):
+            if index <= 0:
+                return None
+            self._seek(index * 512)
+            return self.file.read(dbfread.memo.DB4MemoHeader.read(self.file).length - 8)
+    dbfread.memo.DB4MemoFile = Whole
+
+
 def stored_photos(dbf):
     """Per record: None without a photo, else the colour in its middle."""
     import io
     import dbfread
     from PIL import Image
+    whole_memo_values()
     found = []
     for record in dbfread.DBF(str(dbf), encoding="gbk", char_decode_errors="strict"):
         data = record.get("PIC")
