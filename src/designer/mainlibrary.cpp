@@ -13,6 +13,7 @@
 #include "designer/unew.h"
 #include "designer/filelist.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/questionescape.h"
 #include "platform/runtime/sysutils.h"
 
 namespace {
@@ -205,7 +206,7 @@ void TMainForm::ExitcmdClick(TObject*) {
   std::string files = IntToStr(n) + ".pmt、" + IntToStr(n) + ".JPG";
   if (!seal.empty()) files += "和印章" + ExtractFileName(seal);
   if (Application->MessageBox("要删除自定义模板" + IntToStr(n) + "吗？\n它的文件" + files + "将被删除。", "删除自定义模板",
-                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_ESCAPEASNO) != IDYES)
     return;
   if (!RemoveFile(base + ".pmt") || !RemoveFile(base + ".JPG")) return;
   const bool cardsSeal = !SealPath.empty() && SameFile(MapTemplatePath(SealPath, DataDir), seal);

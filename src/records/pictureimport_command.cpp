@@ -1,13 +1,17 @@
 // The picture import command: one file into the current record, or a
 // folder's pictures into the records, matched by name or in folder order.
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "imaging/view/pix.h"
 #include "platform/runtime/classes.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/progress.h"
 #include "platform/runtime/sysutils.h"
+#include "records/barcodenotes.h"
 #include "records/dbpicsu.h"
 #include "records/pictureimport.h"
 #include "records/tableguard.h"
@@ -16,7 +20,6 @@
 namespace {
 
 const char* const kNoName = "无名";
-const char* const kImportDone = "图片导入结束       ";
 
 bool Ask(const char* question, const char* caption) {
   return Application->MessageBox(question, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -37,44 +40,126 @@ int CountRecords(TTable* table) {
   return table->RecordCount();
 }
 
-// The names of the files a batch passed over, for one message; a long list
-// is cut after its first names.
-std::string NamesOf(const std::vector<std::string>& files) {
-  constexpr size_t kShown = 20;
-  std::string names;
-  for (size_t i = 0; i < files.size() && i < kShown; ++i) names += (i ? "、" : "") + ExtractFileName(files[i]);
-  if (files.size() > kShown) names += " 等" + std::to_string(files.size()) + "个文件";
-  return names;
+// Why a file of a batch was not stored.
+enum class TFileFault { Unsupported, NotPicture, Empty, Missing, DamagedDeclined };
+
+const char* FaultText(TFileFault fault) {
+  switch (fault) {
+    case TFileFault::Unsupported: return "不支持的文件，请从文件夹中清除";
+    case TFileFault::NotPicture: return "不是能读出的图片";
+    case TFileFault::Empty: return "是空文件";
+    case TFileFault::Missing: return "找不到这个文件";
+    case TFileFault::DamagedDeclined: return "已损坏或不完整，按选择没有存入";
+  }
+  return "";
 }
 
-// What a batch could not use, then its closing message.
-struct TBatchReport {
-  std::vector<std::string> Unsupported, Unreadable;
+// Why a file did not decode: gone, empty, or bytes that are no picture.
+TFileFault UnreadFault(const std::string& file) {
+  if (!FileExists(file)) return TFileFault::Missing;
+  return FileSizeOf(file) == 0 ? TFileFault::Empty : TFileFault::NotPicture;
+}
 
-  void Show(TProgressBar* progress) const {
-    progress->SetPosition(progress->GetMax());
-    if (!Unsupported.empty()) ShowMessage("请清除不支持的文件：" + NamesOf(Unsupported));
-    if (!Unreadable.empty()) ShowMessage("无法装入图像文件：" + NamesOf(Unreadable));
-    ShowMessage(kImportDone);
-    progress->SetPosition(0);
+// A picture that decoded only in part is stored only when the user says
+// so; a batch asks once for all of them, before it stores any picture.
+bool KeepDamaged(const std::vector<std::string>& files) {
+  std::string text;
+  if (files.size() == 1) {
+    text = "图像文件“" + ExtractFileName(files[0]) +
+           "”已损坏或不完整，只能读出一部分，其余部分会是灰色的。\n"
+           "点击“是”仍然存入这张不完整的图片，点击“否”不存入。";
+  } else {
+    std::vector<std::string> names;
+    for (const std::string& file : files) names.push_back(ExtractFileName(file));
+    text = "以下 " + std::to_string(files.size()) + " 个图像文件已损坏或不完整，只能读出一部分，其余部分会是灰色的：" +
+           ListedLines(names) + "\n点击“是”仍然存入这些不完整的图片，点击“否”都不存入。";
   }
+  return Application->MessageBox(text, "图片不完整", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+// The files of one batch: what the check before the batch found in each
+// (decoded at an eighth of the size: a cut-off JPEG still runs out of
+// bytes), whether the damaged ones are kept, and the files not stored.
+class TBatchFiles {
+ public:
+  TBatchFiles() : checker_(nullptr) { checker_.GetIOParams()->JPEG_Scale = ioJPEG_EIGHTH; }
+
+  // Checks `file` once; false when it reads as nothing at all.
+  bool Check(const std::string& file) {
+    auto known = checked_.find(file);
+    if (known == checked_.end()) {
+      const TPictureLoad load = LoadPictureFileChecked(&checker_, file);
+      known = checked_.emplace(file, load).first;
+      if (load == plDamaged) damaged_.push_back(file);
+    }
+    return known->second != plUnread;
+  }
+  bool Whole(const std::string& file) const {
+    auto known = checked_.find(file);
+    return known != checked_.end() && known->second == plWhole;
+  }
+  // Asks about the damaged files found, once.
+  void AskAboutDamaged() { keepDamaged_ = !damaged_.empty() && KeepDamaged(damaged_); }
+
+  // Loads a file for storing: false, and the file named with its reason,
+  // when it cannot be stored. A file damaged only now (not checked, or
+  // changed since) is not one the user agreed to.
+  bool Load(TPix* loader, const std::string& file) {
+    auto known = checked_.find(file);
+    const bool checked = known != checked_.end();
+    if (checked && known->second == plUnread) return Skip(file, UnreadFault(file));
+    if (checked && known->second == plDamaged && !keepDamaged_) return Skip(file, TFileFault::DamagedDeclined);
+    const TPictureLoad load = LoadPictureFileChecked(loader, file);
+    if (load == plUnread) return Skip(file, UnreadFault(file));
+    if (load == plDamaged && !(checked && known->second == plDamaged)) return Skip(file, TFileFault::DamagedDeclined);
+    return true;
+  }
+  // Names a file not stored, once.
+  bool Skip(const std::string& file, TFileFault fault) {
+    if (skippedNames_.insert(file).second) skipped_.emplace_back(file, fault);
+    return false;
+  }
+
+  // The closing message: how many records got a picture, and each file not
+  // stored with its reason.
+  std::string Message(bool stopped, int done, int records, int stored) const {
+    std::string text = stopped ? "已停止：已为 " + std::to_string(stored) + " 条记录存入图片（处理了 " +
+                                     std::to_string(done) + " / " + std::to_string(records) +
+                                     " 条记录），其余记录没有改动。"
+                               : "图片导入结束：已为 " + std::to_string(stored) + " 条记录存入图片（共 " +
+                                     std::to_string(records) + " 条记录）。";
+    if (skipped_.empty()) return text;
+    std::vector<std::string> lines;
+    for (const auto& skipped : skipped_) lines.push_back(ExtractFileName(skipped.first) + "：" + FaultText(skipped.second));
+    return text + "\n以下 " + std::to_string(skipped_.size()) + " 个文件没有存入：" + ListedLines(lines);
+  }
+
+ private:
+  TPix checker_;
+  std::map<std::string, TPictureLoad> checked_;
+  std::vector<std::string> damaged_;
+  bool keepDamaged_ = false;
+  std::vector<std::pair<std::string, TFileFault>> skipped_;
+  std::set<std::string> skippedNames_;
 };
 
-// A picture that decoded only in part is stored only when the user says so.
-bool KeepDamaged(const std::string& file) {
-  return Application->MessageBox("图像文件“" + ExtractFileName(file) +
-                                     "”已损坏或不完整，只能读出一部分，其余部分会是灰色的。\n"
-                                     "点击“是”仍然存入这张不完整的图片，点击“否”不存入。",
-                                 "图片不完整", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-}
-
-// Loads a file of a batch: false, and the file counted as one that cannot
-// be read, when it does not decode or decodes in part and is not kept.
-bool LoadForBatch(TPix* loader, const std::string& file, std::vector<std::string>& unreadable) {
-  const TPictureLoad load = LoadPictureFileChecked(loader, file);
-  if (load == plWhole || (load == plDamaged && KeepDamaged(file))) return true;
-  unreadable.push_back(file);
-  return false;
+// The check before a batch in a progress window of its own: `check(i)`
+// checks the i-th of `total` steps. False when the user stopped it; then
+// nothing has been stored and the window says so.
+bool CheckBeforeBatch(int total, const std::function<void(int)>& check) {
+  if (total == 0) return true;
+  TProgressWindow progress("检查图片", total);
+  for (int i = 0; i < total; ++i) {
+    if (!progress.Step(i)) {
+      progress.Finish("已停止：检查了 " + std::to_string(i) + " / " + std::to_string(total) +
+                      " 个图片，还没有存入任何图片。");
+      return false;
+    }
+    check(i);
+  }
+  progress.Step(total);
+  progress.Finish("");
+  return true;
 }
 
 // Stores the picture now in `loader` into the current record's field.
@@ -110,6 +195,19 @@ struct TBatchChoice {
   }
 };
 
+// The store pass of a batch in its progress window: `storeNext` handles
+// the next record (counting the pictures stored) and answers false at the
+// end; the window's closing message tells how far it came.
+void StoreBatch(const TPictureImportPlace& place, const TBatchChoice& choice, TBatchFiles& files,
+                const TTableBatch& batch, const std::function<bool(int& stored)>& storeNext) {
+  TProgressWindow progress("导入图片", choice.Records);
+  int done = 0, stored = 0;
+  while (batch.Ok() && progress.Step(done) && storeNext(stored)) place.Progress->SetPosition(++done);
+  if (!batch.Ok()) return;  // the guard stopped it and has said why
+  place.Progress->SetPosition(0);
+  progress.Finish(files.Message(progress.Stopped(), done, choice.Records, stored));
+}
+
 void ImportByName(const TPictureImportPlace& place) {
   TBatchChoice choice;
   if (!choice.Ask(place, "数据库的记录还是空的，未能读入图片，请先添加记录或做批量数据入库。", true)) return;
@@ -119,7 +217,6 @@ void ImportByName(const TPictureImportPlace& place) {
   // The folder is read once; each name keeps its matches in folder order,
   // the last of which a record receives (an earlier one when it cannot be
   // read).
-  TBatchReport report;
   std::map<std::string, std::vector<std::string>> matches;
   for (const std::string& file : PictureFolderListing(choice.Folder)) {
     if (PictureTypeOfFile(file) == ieftUnknown) continue;
@@ -129,25 +226,46 @@ void ImportByName(const TPictureImportPlace& place) {
   }
   TTable* table = CardTable();
   const auto paused = PauseTableViews(table);
+  // An empty key is matched as 无名 (and becomes it when the record is stored).
+  auto keyOf = [&](TField* key) {
+    const std::string folded = PictureNameKey(key->GetAsString());
+    return folded.empty() ? PictureNameKey(kNoName) : folded;
+  };
+  std::vector<const std::vector<std::string>*> wanted;
+  std::set<std::string> keys;
+  for (table->First(); !table->Eof(); table->Next()) {
+    const auto found = matches.find(keyOf(table->FieldByName(choice.KeyField)));
+    if (found != matches.end() && keys.insert(found->first).second) wanted.push_back(&found->second);
+  }
+  // Each name's files from the last, up to the first that reads whole.
+  TBatchFiles files;
+  if (!CheckBeforeBatch(int(wanted.size()), [&](int i) {
+        for (auto file = wanted[size_t(i)]->rbegin(); file != wanted[size_t(i)]->rend(); ++file)
+          if (files.Check(*file) && files.Whole(*file)) break;
+      }))
+    return;
+  files.AskAboutDamaged();
+
   TMemoryStream stream;
-  int done = 0;
-  for (table->First(); !table->Eof() && batch.Ok(); table->Next()) {
+  table->First();
+  StoreBatch(place, choice, files, batch, [&](int& stored) {
+    if (table->Eof()) return false;
     TField* key = table->FieldByName(choice.KeyField);
     if (PictureNameKey(key->GetAsString()).empty()) {
       table->Edit();
       key->SetAsString(kNoName);
     }
-    const auto found = matches.find(PictureNameKey(key->GetAsString()));
+    const auto found = matches.find(keyOf(key));
     if (found != matches.end())
-      for (auto file = found->second.rbegin(); file != found->second.rend(); ++file) {
-        if (LoadForBatch(place.Loader, *file, report.Unreadable)) {
+      for (auto file = found->second.rbegin(); file != found->second.rend(); ++file)
+        if (files.Load(place.Loader, *file)) {
           StoreLoaded(table, place.Loader, *file, choice.Target, &stream);
+          ++stored;
           break;
         }
-      }
-    place.Progress->SetPosition(done++);
-  }
-  report.Show(place.Progress);
+    table->Next();
+    return true;
+  });
 }
 
 void ImportInOrder(const TPictureImportPlace& place) {
@@ -157,25 +275,42 @@ void ImportInOrder(const TPictureImportPlace& place) {
   if (!batch.Ok()) return;
 
   // Files it cannot use take no record: the n-th usable picture goes into
-  // record n.
-  TBatchReport report;
+  // record n. The check goes as far as whole pictures for every record.
+  const std::vector<std::string> listing = PictureFolderListing(choice.Folder);
+  std::vector<std::string> pictures;
+  for (const std::string& file : listing)
+    if (PictureTypeOfFile(file) != ieftUnknown) pictures.push_back(file);
+  TBatchFiles files;
+  int whole = 0;
+  if (!CheckBeforeBatch(int(pictures.size()), [&](int i) {
+        if (whole >= choice.Records) return;
+        const std::string& file = pictures[size_t(i)];
+        if (files.Check(file) && files.Whole(file)) ++whole;
+      }))
+    return;
+  files.AskAboutDamaged();
+
   TTable* table = CardTable();
   const auto paused = PauseTableViews(table);
   TMemoryStream stream;
-  int done = 0;
   table->First();
-  for (const std::string& file : PictureFolderListing(choice.Folder)) {
-    if (table->Eof() || !batch.Ok()) break;
-    if (PictureTypeOfFile(file) == ieftUnknown) {
-      report.Unsupported.push_back(file);
-      continue;
+  size_t next = 0;
+  StoreBatch(place, choice, files, batch, [&](int& stored) {
+    for (; next < listing.size() && !table->Eof(); ++next) {
+      const std::string& file = listing[next];
+      if (PictureTypeOfFile(file) == ieftUnknown) {
+        files.Skip(file, TFileFault::Unsupported);
+        continue;
+      }
+      if (!files.Load(place.Loader, file)) continue;
+      StoreLoaded(table, place.Loader, file, choice.Target, &stream);
+      ++stored;
+      ++next;
+      table->Next();
+      return true;
     }
-    if (!LoadForBatch(place.Loader, file, report.Unreadable)) continue;
-    StoreLoaded(table, place.Loader, file, choice.Target, &stream);
-    table->Next();
-    place.Progress->SetPosition(++done);
-  }
-  report.Show(place.Progress);
+    return false;
+  });
 }
 
 void ImportOne(const TPictureImportPlace& place) {
@@ -192,7 +327,7 @@ void ImportOne(const TPictureImportPlace& place) {
     Application->MessageBox("无法装入图像文件", "装入错误", MB_OK | MB_ICONERROR);
     return;
   }
-  if (load == plDamaged && !KeepDamaged(file)) return;
+  if (load == plDamaged && !KeepDamaged({file})) return;
   // The record stays in edit state; its post passes the table's guard.
   TMemoryStream stream;
   StoreLoaded(table, place.SingleLoader, file, target, &stream);

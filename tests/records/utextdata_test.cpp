@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
 
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/db/dbfio.h"
 #include "platform/controls/filectrl.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/progress.h"
 #include "platform/controls/qt_input.h"
 #include "records/catchpic.h"
 #include "records/memolines.h"
@@ -41,7 +43,16 @@ namespace {
 
 using namespace picturefiles;
 
-const char kDone[] = "图片导入结束       ";
+// The closing message of a picture import that ran to its end, with the
+// files it did not store.
+std::string Done(int stored, int records, const std::vector<std::string>& skipped = {}) {
+  std::string text = "图片导入结束：已为 " + std::to_string(stored) + " 条记录存入图片（共 " +
+                     std::to_string(records) + " 条记录）。";
+  if (skipped.empty()) return text;
+  text += "\n以下 " + std::to_string(skipped.size()) + " 个文件没有存入：";
+  for (const std::string& line : skipped) text += "\n" + line;
+  return text;
+}
 
 void ClickCenter(TControl* control) {
   WindowClick(control, {control->GetWidth() / 2, control->GetHeight() / 2});
@@ -146,8 +157,8 @@ TEST_F(DatabaseWindow, ByNameMatchesFoldedKeysToFileNamesAndTheLastMatchStays) {
   EXPECT_EQ(program_.dialogs.Pending(), 0u);
   EXPECT_EQ(Notes(), (std::vector<std::string>{"点击是批量导入图片？点击否逐个设置图片！ ",
                                                 "是否按对应图片名读入？否则按时间顺序读入！ ",
-                                                "是否当作图片一读入？否则当作图片二读入！ ", "无法装入图像文件：王五.jpg",
-                                                kDone}));
+                                                "是否当作图片一读入？否则当作图片二读入！ ",
+                                                Done(4, 6, {"王五.jpg：不是能读出的图片"})}));
   // Five records posted, yet the table and its memo file went to the disk
   // once each, at the batch's end.
   EXPECT_EQ(dbfio::SyncCount() - syncs, 2u);
@@ -191,10 +202,8 @@ TEST_F(DatabaseWindow, InFolderOrderTheNthUsablePictureGoesIntoRecordN) {
 
   EXPECT_EQ(program_.dialogs.Pending(), 0u);
   const std::vector<std::string> notes = Notes();
-  ASSERT_EQ(notes.size(), 6u);
-  EXPECT_EQ(notes[3], "请清除不支持的文件：b.txt");
-  EXPECT_EQ(notes[4], "无法装入图像文件：broken.png");
-  EXPECT_EQ(notes[5], kDone);
+  ASSERT_EQ(notes.size(), 4u);
+  EXPECT_EQ(notes[3], Done(3, 3, {"b.txt：不支持的文件，请从文件夹中清除", "broken.png：不是能读出的图片"}));
   const std::vector<StoredRecord> stored = ReadStored(folder);
   ASSERT_EQ(stored.size(), 3u);
   const QColor colours[] = {Qt::red, Qt::green, Qt::red};
@@ -336,10 +345,7 @@ TEST_F(DatabaseWindow, ACutOffJpegIsReportedAndStoredOnlyWhenTheUserSaysSo) {
   ClickCenter(window_->SpeedButton1);
   EXPECT_EQ(program_.dialogs.Pending(), 0u);
   EXPECT_EQ(asked(), 1);
-  const std::vector<std::string> notes = Notes();
-  ASSERT_GE(notes.size(), 2u);
-  EXPECT_EQ(notes[notes.size() - 2], "无法装入图像文件：cut.jpg");
-  EXPECT_EQ(notes.back(), kDone);
+  EXPECT_EQ(Notes().back(), Done(2, 3, {"cut.jpg：已损坏或不完整，按选择没有存入"}));
   const std::vector<StoredRecord> stored = ReadStored(table);
   ASSERT_EQ(stored.size(), 3u);
   EXPECT_TRUE(Near(MiddleColour(stored[0].pic), Qt::green));
@@ -401,6 +407,154 @@ TEST_F(DatabaseWindow, EscapeAnswersOnlyTheQuestionsWhoseNoChangesNothing) {
     EXPECT_TRUE(tablecopy::TableFileBytes(folder) == before);
   }
   EXPECT_EQ(ReadStored(folder).size(), 2u);
+}
+
+// A batch checks its files in one progress window and stores them in
+// another, counting the records; Escape or 取消 there stops it after the
+// record being done, and the records after keep their photos; stopped in
+// the check nothing is stored. The table reads whole in python's dbfread.
+TEST_F(DatabaseWindow, ABatchCountsItsRecordsAndStopsOnEscapeOrCancel) {
+  const std::string photo = QtBytes(Qt::blue, "bmp");
+  const std::vector<std::string> names = {"甲", "乙", "丙", "丁", "戊", "己"};
+  const struct {
+    const char* name;
+    bool byName;
+    const char* job;   // the window stopped
+    bool escape;       // else 取消
+    int stored;
+  } cases[] = {
+      {"by name, Escape", true, "导入图片", true, 2},
+      {"in order, 取消", false, "导入图片", false, 2},
+      {"in the check, Escape", true, "检查图片", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = MakeTable(program_.DataFolder() / c.name, names, photo);
+    UseFolder(folder);
+    const fs::path pictures = program_.DataFolder() / (std::string(c.name) + " pictures");
+    for (size_t i = 0; i < names.size(); ++i) WriteFile(pictures, names[i] + ".png", PictureBytes("png", Qt::green), int(i));
+    const std::string before = dbtest::ReadFile(folder + "data.DBF") + dbtest::ReadFile(folder + "data.DBT");
+    std::vector<std::string> counts;
+    SetProgressObserver([&](TProgressWindow& w) {
+      counts.push_back(w.Job + " " + w.Text->GetCaption());
+      if (w.Job != c.job || w.Done() != 2 || w.Stopped()) return;
+      if (c.escape)
+        QTest::keyClick(w.Widget(), Qt::Key_Escape);
+      else
+        ClickCenter(w.CancelButton);
+    });
+    program_.dialogs.Records.clear();
+    program_.dialogs.Answer(IDYES);  // batch
+    program_.dialogs.Answer(c.byName ? IDYES : IDNO);
+    if (c.byName) ChooseField(0);
+    PickFile(pictures / "甲.png");
+    program_.dialogs.Answer(IDYES);  // picture one
+    ClickCenter(window_->SpeedButton1);
+    SetProgressObserver({});
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+
+    const std::string job = c.job;
+    ASSERT_GE(counts.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(counts.end() - 3, counts.end()),
+              (std::vector<std::string>{job + " 已完成 0 / 6", job + " 已完成 1 / 6", job + " 已完成 2 / 6"}));
+    EXPECT_EQ(Notes().back(), c.stored ? "已停止：已为 2 条记录存入图片（处理了 2 / 6 条记录），其余记录没有改动。"
+                                       : "已停止：检查了 2 / 6 个图片，还没有存入任何图片。");
+    const std::vector<StoredRecord> stored = ReadStored(folder);
+    ASSERT_EQ(stored.size(), names.size());
+    std::vector<std::string> sums;
+    for (size_t i = 0; i < stored.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(stored[i].name, names[i]);
+      if (int(i) < c.stored)
+        EXPECT_TRUE(Near(MiddleColour(stored[i].pic), Qt::green));
+      else
+        EXPECT_EQ(stored[i].pic, photo);
+      sums.push_back(dbfreadblobs::Sum(stored[i].pic));
+    }
+    EXPECT_EQ(dbfreadblobs::Sums(folder + "data.DBF", "PIC"), sums);
+    if (!c.stored) {
+      EXPECT_EQ(dbtest::ReadFile(folder + "data.DBF") + dbtest::ReadFile(folder + "data.DBT"), before);
+    }
+    EXPECT_EQ(form_->Table1->State(), dsBrowse);
+    EXPECT_EQ(window_->ProgressBar1->GetPosition(), 0);
+  }
+}
+
+// A folder with several damaged pictures: the batch asks once, naming
+// them, before it stores any picture; 否 leaves them out, 是 stores them.
+// The closing message names every file not stored with its reason: cut
+// off and declined, empty, no picture, gone before it was stored.
+TEST_F(DatabaseWindow, ABatchAsksOnceAboutAllDamagedFilesBeforeStoringAny) {
+  const std::string photo = QtBytes(Qt::blue, "bmp");
+  const std::vector<std::string> names = {"张三", "李四", "王五", "赵六", "钱七", "孙八"};
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "是" : "否");
+    const std::string tag = answer == IDYES ? "yes" : "no";
+    const std::string folder = MakeTable(program_.DataFolder() / tag, names, photo);
+    UseFolder(folder);
+    const fs::path pictures = program_.DataFolder() / (tag + " pictures");
+    WriteFile(pictures, "张三.jpg", PictureBytes("jpg", Qt::green), 1);
+    WriteFile(pictures, "李四.jpg", CutOffJpeg(), 2);
+    WriteFile(pictures, "王五.JPG", CutOffJpeg(), 3);
+    WriteFile(pictures, "赵六.jpg", "", 4);
+    WriteFile(pictures, "钱七.png", "no picture", 5);
+    const fs::path gone = WriteFile(pictures, "孙八.bmp", PictureBytes("bmp", Qt::green), 6);
+    const std::string before = dbtest::ReadFile(folder + "data.DBF") + dbtest::ReadFile(folder + "data.DBT");
+    const std::string question =
+        "以下 2 个图像文件已损坏或不完整，只能读出一部分，其余部分会是灰色的：\n李四.jpg\n王五.JPG\n"
+        "点击“是”仍然存入这些不完整的图片，点击“否”都不存入。";
+    auto asked = [&] {
+      int count = 0;
+      for (const TDialogRecord& r : program_.dialogs.Records)
+        count += r.Text == question && r.Caption == "图片不完整" && (r.Flags & MB_TYPEMASK) == MB_YESNO;
+      return count;
+    };
+    // When the store begins the question has been asked and nothing stored;
+    // then one file goes away.
+    int storeStarts = 0;
+    SetProgressObserver([&](TProgressWindow& w) {
+      if (w.Job != "导入图片" || w.Done() != 0) return;
+      ++storeStarts;
+      EXPECT_EQ(asked(), 1);
+      EXPECT_EQ(dbtest::ReadFile(folder + "data.DBF") + dbtest::ReadFile(folder + "data.DBT"), before);
+      fs::remove(gone);
+    });
+    program_.dialogs.Records.clear();
+    program_.dialogs.Answer(IDYES);  // batch
+    program_.dialogs.Answer(IDYES);  // by name
+    ChooseField(0);
+    PickFile(pictures / "张三.jpg");
+    program_.dialogs.Answer(IDYES);  // picture one
+    program_.dialogs.Answer(answer);
+    ClickCenter(window_->SpeedButton1);
+    SetProgressObserver({});
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    EXPECT_EQ(storeStarts, 1);
+    EXPECT_EQ(asked(), 1);
+    std::vector<std::string> skipped;
+    if (answer == IDNO)
+      skipped = {"李四.jpg：已损坏或不完整，按选择没有存入", "王五.JPG：已损坏或不完整，按选择没有存入"};
+    skipped.insert(skipped.end(), {"赵六.jpg：是空文件", "钱七.png：不是能读出的图片", "孙八.bmp：找不到这个文件"});
+    EXPECT_EQ(Notes().back(), Done(answer == IDYES ? 3 : 1, 6, skipped));
+    const std::vector<StoredRecord> stored = ReadStored(folder);
+    ASSERT_EQ(stored.size(), 6u);
+    EXPECT_TRUE(Near(MiddleColour(stored[0].pic), Qt::green));
+    for (size_t i : {1, 2}) {
+      SCOPED_TRACE(i);
+      if (answer == IDNO) {
+        EXPECT_EQ(stored[i].pic, photo);
+      } else {
+        const QImage cut = Decode(stored[i].pic);
+        ASSERT_FALSE(cut.isNull());
+        EXPECT_EQ(cut.size(), QSize(160, 120));
+        EXPECT_GT(qRed(cut.pixel(80, 5)), 150);
+      }
+    }
+    for (size_t i = 3; i < 6; ++i) EXPECT_EQ(stored[i].pic, photo) << i;
+    std::vector<std::string> sums;
+    for (const StoredRecord& r : stored) sums.push_back(dbfreadblobs::Sum(r.pic));
+    EXPECT_EQ(dbfreadblobs::Sums(folder + "data.DBF", "PIC"), sums);
+  }
 }
 
 // Neither batch opens a dialog on an empty table, while one file begins a
@@ -603,6 +757,65 @@ TEST_F(DatabaseWindow, ReturnInEitherGridPostsTheRow) {
     ASSERT_EQ(texts.records.size(), 2u);
     EXPECT_EQ(texts.records[0][0], "张三");
     EXPECT_EQ(texts.records[1][0], g.typed);
+  }
+  main_->Hide();
+}
+
+// Ten thousand records: in the main window's grid and in this window's,
+// PgDn moves a page at a time to the last record, Ctrl+End and Ctrl+Home
+// go to the last and first, and the scroll bar's thumb dragged to its ends
+// does the same; each time the grid shows the record it is on.
+TEST_F(DatabaseWindow, PageKeysAndTheScrollBarReachTheLastOfTenThousandRecordsInEitherGrid) {
+  main_->OnShow = nullptr;
+  main_->OnActivate = nullptr;
+  main_->Show();
+  const fs::path folder = program_.DataFolder() / "many";
+  fs::create_directories(folder);
+  constexpr int kRecords = 10000;
+  dbtest::CreateLargeCardTable(folder.string(), kRecords);
+  UseFolder(folder.string() + "/");
+  TTable* table = form_->Table1;
+  ASSERT_EQ(table->RecordCount(), kRecords);
+  for (TDBGrid* grid : {main_->DBGrid1, window_->DBGrid1}) {
+    SCOPED_TRACE(grid == main_->DBGrid1 ? "main window" : "database window");
+    QWidget* widget = grid->Widget();
+    auto key = [widget](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(widget, k, mods); };
+    // The grid shows the current record in its current row.
+    auto shows = [&](int recNo) {
+      EXPECT_EQ(table->GetRecNo(), recNo);
+      EXPECT_EQ(grid->GetCell(1, grid->GetRow()), "R" + std::to_string(recNo));
+    };
+    const TRect cell = grid->CellRect(1, 1), frame = grid->FrameInsets();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(cell.Left + frame.Left + 3, cell.Top + frame.Top + 3));
+    ASSERT_TRUE(grid->Focused());
+    shows(1);
+    const int page = grid->GetRowCount() - 1;
+    ASSERT_GT(page, 1);
+    key(Qt::Key_PageDown, Qt::ControlModifier);  // the last record shown
+    shows(page);
+    key(Qt::Key_PageDown);
+    shows(2 * page);
+    key(Qt::Key_End, Qt::ControlModifier);
+    shows(kRecords);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    shows(1);
+    int presses = 0;
+    while (table->GetRecNo() < kRecords && presses < kRecords) {
+      key(Qt::Key_PageDown);
+      ++presses;
+    }
+    shows(kRecords);
+    EXPECT_EQ(presses, (kRecords - 1 + page - 1) / page);
+    key(Qt::Key_Home, Qt::ControlModifier);
+
+    QScrollBar* bar = ShownScrollBar(grid, Qt::Vertical);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->maximum(), kRecords - 1);
+    DragScrollThumb(bar, 1.0);
+    shows(kRecords);
+    DragScrollThumb(bar, 0.0);
+    shows(1);
+    EXPECT_EQ(table->RecordCount(), kRecords);
   }
   main_->Hide();
 }

@@ -123,10 +123,7 @@ void TStringGrid::ScrollCurrentRowIntoView() {
 }
 
 void TStringGrid::UpdateVertScrollBar() {
-  if (!ScrollsRows) {
-    ShowScrollBarNow(SB_VERT, false);
-    return;
-  }
+  if (!ScrollsRows) return;  // the grid's own data sets its bar
   const int scrollable = rowCount_ - fixedRows_;
   const bool needed = scrollable > 0 && (TopRow > 0 || RowsThatFit() < scrollable);
   SCROLLINFO info;

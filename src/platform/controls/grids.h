@@ -80,7 +80,7 @@ class TStringGrid : public TCustomControl {
   // first one of the next row after the last, round to the first row.
   void TabTarget(bool forward, int& col, int& row) const;
   // False for grids that show a window of their data in the rows they have
-  // and scroll that data themselves.
+  // and scroll that data themselves (with a vertical bar of their own).
   bool ScrollsRows = true;
 
  private:

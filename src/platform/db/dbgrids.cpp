@@ -216,6 +216,7 @@ void TDBGrid::ShowRows() {
   if (pendingCol_ && *pendingCol_ < GetColCount() && currentRow < GetRowCount())
     SetCell(*pendingCol_, currentRow, pendingText_);
   PlaceCurrentCell(GetCol(), currentRow);
+  UpdateRecordScrollBar();
 }
 
 void TDBGrid::StorePendingEdit() {
@@ -269,6 +270,76 @@ void TDBGrid::TabToCell(bool forward) {
   if (forward && col <= GetCol()) NextRow();
   if (!forward && col >= GetCol()) PriorRow();
   SetCol(col);
+}
+
+void TDBGrid::GoToRecord(int recNo) {
+  TDataSet* data = link_->DataSet();
+  data->CheckBrowseMode();
+  const int count = data->RecordCount();
+  if (count == 0) return;
+  data->MoveBy(std::clamp(recNo, 1, count) - data->GetRecNo());
+}
+
+bool TDBGrid::MoveByKey(int key, TShiftState shift) {
+  TDataSet* data = link_->DataSet();
+  const bool ctrl = shift & ssCtrl;
+  const int current = data->GetRecNo();
+  switch (key) {
+    case VK_HOME:
+    case VK_END:
+      if (!ctrl) return false;  // the first and last column
+      if (key == VK_HOME)
+        data->First();
+      else
+        data->Last();
+      return true;
+    case VK_NEXT:
+      // Ctrl: the last record shown.
+      GoToRecord(ctrl ? top_ + std::max(GetRowCount() - 1, 1) - 1 : current + VisibleRows());
+      return true;
+    case VK_PRIOR: GoToRecord(ctrl ? top_ : current - VisibleRows()); return true;
+    default: return false;
+  }
+}
+
+// The bar's positions are records: position p is record p + 1.
+void TDBGrid::ScrollRecords(const TWMScroll& scroll) {
+  if (!link_->Active()) return;
+  TDataSet* data = link_->DataSet();
+  const int current = data->GetRecNo();
+  switch (scroll.ScrollCode) {
+    case SB_LINEUP: GoToRecord(current - 1); break;
+    case SB_LINEDOWN: GoToRecord(current + 1); break;
+    case SB_PAGEUP: GoToRecord(current - VisibleRows()); break;
+    case SB_PAGEDOWN: GoToRecord(current + VisibleRows()); break;
+    case SB_TOP: data->First(); break;
+    case SB_BOTTOM: data->Last(); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      // The message carries 16 bits; the bar keeps the whole position.
+      SCROLLINFO info;
+      info.fMask = SIF_TRACKPOS;
+      GetScrollInfo(this, SB_VERT, info);
+      GoToRecord(info.nTrackPos + 1);
+      break;
+    }
+    default: break;
+  }
+  UpdateRecordScrollBar();
+}
+
+// Shown while the records do not all fit in the rows (a bar without range
+// hides).
+void TDBGrid::UpdateRecordScrollBar() {
+  TDataSet* data = link_->Active() ? link_->DataSet() : nullptr;
+  const int total = data ? data->RecordCount() + (data->State() == dsInsert ? 1 : 0) : 0;
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = total > VisibleRows() ? total - 1 : 0;
+  info.nPage = 1;
+  info.nPos = data ? std::max(data->GetRecNo() - 1, 0) : 0;
+  SetScrollInfo(this, SB_VERT, info, true);
 }
 
 void TDBGrid::DeleteAfterConfirming() {
@@ -329,7 +400,7 @@ void TDBGrid::Dispatch(TMessage& m) {
       else if (key == VK_DELETE && (shift & ssCtrl))
         DeleteAfterConfirming();
       else
-        handled = false;
+        handled = MoveByKey(key, shift);
       if (handled) {
         TCustomControl::Dispatch(m);
         return;
@@ -348,6 +419,9 @@ void TDBGrid::Dispatch(TMessage& m) {
     case CM_EXIT:
       PostOnExit();
       break;
+    case WM_VSCROLL:
+      ScrollRecords(TWMScroll(m));
+      return;
     case WM_LBUTTONUP: {
       TStringGrid::Dispatch(m);
       TWMMouse mouse(m);

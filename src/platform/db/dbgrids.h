@@ -8,6 +8,11 @@
 // focus; Escape cancels the change. Insert adds a record, Down on the last
 // one appends one (left again untouched, a new record is dropped), and
 // Ctrl+Delete deletes the current record once the user confirms.
+// PgDn and PgUp move a page of records, Ctrl+PgDn and Ctrl+PgUp to the last
+// and first record shown, Ctrl+End and Ctrl+Home to the last and first
+// record (End and Home alone to the last and first column). The vertical
+// scroll bar stands for the records: its thumb is the current record, and
+// dragging it, its arrows and its track move through them.
 #pragma once
 
 #include <functional>
@@ -118,6 +123,13 @@ class TDBGrid : public TStringGrid {
   void NextRow();
   void PriorRow();
   void TabToCell(bool forward);
+  // The keys that move through the records; false for any other key.
+  bool MoveByKey(int key, TShiftState shift);
+  // Leaves a new record not typed into (dropped), then moves to `recNo`
+  // (kept within the records).
+  void GoToRecord(int recNo);
+  void ScrollRecords(const TWMScroll& scroll);
+  void UpdateRecordScrollBar();
   void DeleteAfterConfirming();
   // Writes the current record, as leaving the grid does.
   void PostOnExit();

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -68,4 +71,39 @@ inline void SendWheel(TControl* c, TPoint at, int delta) {
   QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(w, &event);
+}
+
+// The shown scroll bar of `orientation` that a windowed control's widget
+// carries, or nullptr.
+inline QScrollBar* ShownScrollBar(TWinControl* c, Qt::Orientation orientation) {
+  for (QScrollBar* bar : c->Widget()->findChildren<QScrollBar*>())
+    if (bar->orientation() == orientation && bar->isVisible()) return bar;
+  return nullptr;
+}
+
+// Drags a scroll bar's thumb with the left button, from its middle to
+// `fraction` (0 the start, 1 the end) of the bar's length, in steps.
+inline void DragScrollThumb(QScrollBar* bar, double fraction) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.subControls = QStyle::SC_All;
+  option.orientation = bar->orientation();
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+  const bool vertical = bar->orientation() == Qt::Vertical;
+  const QPointF from = thumb.center();
+  const double length = vertical ? bar->height() : bar->width();
+  const QPointF to = vertical ? QPointF(from.x(), fraction * length) : QPointF(fraction * length, from.y());
+  auto send = [bar](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, bar->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * (i / 4.0), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }

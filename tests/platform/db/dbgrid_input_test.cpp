@@ -12,6 +12,7 @@
 #include "dbcontrol_support.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/qt_input.h"
 #include "platform/runtime/gbk.h"
 
 namespace {
@@ -178,6 +179,72 @@ TEST_F(GridInput, InsertAndDownAtTheEndAppendRecords) {
   Key(Qt::Key_Down);
   EXPECT_EQ(RecordsInFile(), 1);
   EXPECT_EQ(RawInFile(1, 0), Utf8ToGbk("首"));
+}
+
+// The page keys move a page of records (three rows here), with Ctrl to
+// the first and last record shown; Ctrl+Home and Ctrl+End go to the first
+// and last record, Home and End alone to the first and last column. None
+// runs past an end or appends a record.
+TEST_F(GridInput, PageAndCtrlKeysMoveThroughTheRecords) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 20; ++i) names.push_back("r" + std::to_string(i));
+  Start(names);
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int recNo, col;
+  } steps[] = {
+      {Qt::Key_PageDown, Qt::NoModifier, 4, 1},      {Qt::Key_PageDown, Qt::NoModifier, 7, 1},
+      {Qt::Key_PageUp, Qt::ControlModifier, 5, 1},   {Qt::Key_PageDown, Qt::ControlModifier, 7, 1},
+      {Qt::Key_PageUp, Qt::NoModifier, 4, 1},        {Qt::Key_PageDown, Qt::ControlModifier, 6, 1},
+      {Qt::Key_End, Qt::NoModifier, 6, 2},           {Qt::Key_End, Qt::ControlModifier, 20, 2},
+      {Qt::Key_PageDown, Qt::NoModifier, 20, 2},     {Qt::Key_PageDown, Qt::ControlModifier, 20, 2},
+      {Qt::Key_Home, Qt::NoModifier, 20, 1},         {Qt::Key_Home, Qt::ControlModifier, 1, 1},
+      {Qt::Key_PageUp, Qt::NoModifier, 1, 1},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    Key(steps[i].key, steps[i].mods);
+    EXPECT_EQ(table.GetRecNo(), steps[i].recNo);
+    EXPECT_EQ(grid.GetCol(), steps[i].col);
+    EXPECT_EQ(grid.GetCell(1, grid.GetRow()), "r" + std::to_string(steps[i].recNo));
+    EXPECT_EQ(table.State(), dsBrowse);
+  }
+  EXPECT_EQ(table.RecordCount(), 20);
+  EXPECT_TRUE(grid.Focused());
+}
+
+// The vertical bar stands for the records: its thumb is the current
+// record, and dragging it moves there, writing a change first. A table
+// whose records all fit shows none.
+TEST_F(GridInput, DraggingTheScrollBarMovesThroughTheRecords) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 20; ++i) names.push_back("r" + std::to_string(i));
+  Start(names);
+  QScrollBar* bar = ShownScrollBar(&grid, Qt::Vertical);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->maximum(), 19);
+  EXPECT_EQ(bar->value(), 0);
+  Type("甲");
+  DragScrollThumb(bar, 1.0);
+  EXPECT_EQ(table.GetRecNo(), 20);
+  EXPECT_EQ(grid.GetCell(1, grid.GetRow()), "r20");
+  EXPECT_EQ(bar->value(), 19);
+  EXPECT_EQ(RawInFile(1, 0), Utf8ToGbk("甲"));
+  DragScrollThumb(bar, 0.5);
+  EXPECT_GT(table.GetRecNo(), 5);
+  EXPECT_LT(table.GetRecNo(), 16);
+  EXPECT_EQ(bar->value(), table.GetRecNo() - 1);
+  DragScrollThumb(bar, 0.0);
+  EXPECT_EQ(table.GetRecNo(), 1);
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(bar->value(), 19);  // the keys move the thumb too
+  EXPECT_EQ(RecordsInFile(), 20);
+
+  table.Close();
+  TDbfTable::Create(table.FileName(), dbfLevel4, dbtest::CardColumns(20));
+  Fill({"a", "b", "c"});
+  EXPECT_EQ(ShownScrollBar(&grid, Qt::Vertical), nullptr);
 }
 
 // Ctrl+Delete asks first; OK deletes the current record, Cancel keeps it.

@@ -48,6 +48,27 @@ inline uint32_t Le32(const std::string& b, size_t at) {
 }
 inline uint16_t Le16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
 
+// A card-holder table data.DBF in `folder` with `count` records written
+// straight into the file (a post each would take long): AAAA of record i
+// is "R" followed by i, every other column blank.
+inline void CreateLargeCardTable(const std::string& folder, int count, int textWidth = 20) {
+  const std::string path = (std::filesystem::path(folder) / "data.DBF").string();
+  TDbfTable::Create(path, dbfLevel4, CardColumns(textWidth));
+  std::string b = ReadFile(path);
+  const size_t headerLength = Le16(b, 8), recordLength = Le16(b, 10);
+  b.resize(headerLength);
+  b.reserve(headerLength + size_t(count) * recordLength + 1);
+  for (int i = 1; i <= count; ++i) {
+    std::string record(recordLength, ' ');
+    const std::string name = "R" + std::to_string(i);
+    record.replace(1, name.size(), name);
+    b += record;
+  }
+  b += '\x1A';
+  for (int k = 0; k < 4; ++k) b[4 + size_t(k)] = char((uint32_t(count) >> (8 * k)) & 0xFF);
+  WriteFile(path, b);
+}
+
 // A plain reading of a level III/IV/5/7 table and its IV-style memo file,
 // written from the published layout: header, 32- or 48-byte column
 // descriptors, records after the header, 10-digit block numbers, memo
