@@ -106,13 +106,9 @@ class TBytesStream : public TCustomMemoryStream {
   int64_t Write(const void*, int64_t) override { return 0; }
 };
 
-// The bytes a field holds (as many as could be read).
-std::string FieldBytes(TBlobField* blob) {
-  std::unique_ptr<TStream> stream(blob->DataSet()->CreateBlobStream(blob, bmRead));
-  std::string bytes(size_t(std::max<int64_t>(stream->GetSize(), 0)), '\0');
-  bytes.resize(size_t(std::max<int64_t>(stream->Read(bytes.data(), int64_t(bytes.size())), 0)));
-  return bytes;
-}
+// The bytes a field holds, as a read stream over it would give them, with
+// no stream's copy between.
+std::string FieldBytes(TBlobField* blob) { return blob->TBlobField::GetAsString(); }
 
 // Decodes a field's bytes into `bitmap` as `format`, or as the format its
 // bytes show when `sniff`; false when the decoder gave up half way (a
