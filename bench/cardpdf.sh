@@ -13,3 +13,11 @@ for records in 1000 10000; do
       grep -E "$bench|peak memory"
   done
 done
+# Photos stored as BMP and PNG, which the report draws rather than embeds,
+# beside the JPEG ones: 1,000 cards each.
+for bench in BM_CardsToPdf BM_BmpCardsToPdf BM_PngCardsToPdf; do
+  echo "== 1000 cards: $bench"
+  /usr/bin/time -f "peak memory: %M KiB, wall: %e s" \
+    "$build/bench/bench_cardpdf_bench" --benchmark_filter="$bench/1000/" 2>&1 |
+    grep -E "$bench|peak memory"
+done

@@ -139,6 +139,22 @@ std::string PhotoOfRecord(const std::string& photo, int record) {
   return photo.substr(0, 2) + comment + text + photo.substr(2);
 }
 
+// The form the cases below store their photos in: empty for JPEG, else
+// "BMP" or "PNG" (a picture the report draws rather than embeds).
+std::string PhotoFormat;
+
+// The photo of record `record` in PhotoFormat: the JPEG's pixels with the
+// record's number in the first pixel, so that no two are the same.
+std::string PhotoInFormat(const std::string& jpeg, int record) {
+  QImage photo = QImage::fromData(QByteArray::fromStdString(jpeg), "JPG").convertToFormat(QImage::Format_RGB32);
+  photo.setPixel(0, 0, qRgb(record & 0xFF, (record >> 8) & 0xFF, (record >> 16) & 0xFF));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  photo.save(&buffer, PhotoFormat.c_str());
+  return bytes.toStdString();
+}
+
 // A Code 39 barcode picture of `text`, as the bytes of a 1-bit BMP (the
 // form the barcode batch stores).
 std::string BarcodeBmp(TBarcode& barcode, const std::string& text, const std::string& file) {
@@ -251,7 +267,7 @@ struct CardProgram {
       table->Append();
       const std::vector<std::string> texts = RecordTexts(i);
       for (size_t c = 0; c < texts.size(); ++c) table->FieldByName(std::string(4, char('A' + c)))->SetAsString(texts[c]);
-      table->FieldByName("PIC")->SetAsString(PhotoOfRecord(photo, i));
+      table->FieldByName("PIC")->SetAsString(PhotoFormat.empty() ? PhotoOfRecord(photo, i) : PhotoInFormat(photo, i));
       table->FieldByName("BARCODE")->SetAsString(BarcodeBmp(barcode, std::to_string(100000 + i), barFile));
       table->Post();
     }
@@ -302,6 +318,19 @@ void BM_CardsToPdf(benchmark::State& state) {
     report->QRPrinter->GetPage(1)->ToImage(TQRPrinter::RecordDpi).save(QString::fromStdString(std::string(keep) + ".png"));
   }
 }
+// The same cards with their photos stored as BMP or PNG files: the report
+// draws each photo's pixels onto the page rather than embedding its bytes.
+void BM_BmpCardsToPdf(benchmark::State& state) {
+  PhotoFormat = "BMP";
+  BM_CardsToPdf(state);
+  PhotoFormat.clear();
+}
+void BM_PngCardsToPdf(benchmark::State& state) {
+  PhotoFormat = "PNG";
+  BM_CardsToPdf(state);
+  PhotoFormat.clear();
+}
+
 // The reference: the same cards drawn straight into Qt's PDF writer on one
 // thread, as a program without a report would draw them: the layout
 // picture, logo and seal (the same QImage each card, which the writer keeps
@@ -408,6 +437,14 @@ void CardCounts(benchmark::internal::Benchmark* b) {
   if (!SmokeRun()) b->Arg(1000)->Arg(10000);
 }
 BENCHMARK(BM_CardsToPdf)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Photos of other forms at the smaller sizes (a PNG photo takes a few
+// milliseconds to make, in the set-up).
+void OtherPhotoCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(20);
+  if (!SmokeRun()) b->Arg(1000);
+}
+BENCHMARK(BM_BmpCardsToPdf)->Apply(OtherPhotoCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PngCardsToPdf)->Apply(OtherPhotoCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_QtPdfReference)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -68,6 +68,10 @@ png_structp IEPngCreateRead(TIEPngIO& io) {
   png_set_user_limits(png, kMostPngSide, kMostPngSide);
   png_set_chunk_malloc_max(png, kMostPngChunkBytes);
   png_set_chunk_cache_max(png, kMostPngAncillaryChunks);
+  // Nothing reads a PNG's text: its chunks are skipped, never inflated or
+  // kept (many compressed ones before the pixels took gigabytes).
+  static const png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
   return png;
 }
 

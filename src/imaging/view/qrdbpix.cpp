@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
 #include "imaging/io/ieformats.h"
 #include "imaging/io/pixio.h"
@@ -77,23 +78,6 @@ void TQRDBPix::LoadPictureEx(TPixIO* IO, TPixVect* Vect) {
   }
 }
 
-bool TQRDBPix::PrintFieldJpeg(double OfsX, double OfsY) {
-  TBlobField* blob = PrintObjects ? nullptr : BlobWithContent();
-  if (!blob || LoadedFieldImageFormat() != ifJpeg) return false;
-  std::unique_ptr<TStream> stream(blob->DataSet()->CreateBlobStream(blob, bmRead));
-  int32_t length = 0;
-  const bool headed = IEReadStreamHeader(stream.get(), IEJpegStreamMagic, length);
-  // A header of length 0 marks a write that never finished.
-  if (headed && length == 0) return false;
-  int64_t size = stream->GetSize() - stream->GetPosition();
-  if (headed) size = std::min<int64_t>(size, length);
-  if (size <= 0) return false;
-  std::string bytes(size_t(size), '\0');
-  if (stream->Read(bytes.data(), size) != size) return false;
-  TJpegFrame frame;
-  return ReadJpegFrame(bytes, frame) && PrintWholeJpeg(std::move(bytes), frame.Width, frame.Height, OfsX, OfsY);
-}
-
 namespace {
 
 // What a field picture print found, handed back from the thread that drew
@@ -113,22 +97,25 @@ int PrinterDpi() {
   return TQRPrinter::RecordDpi;
 }
 
-// The bytes a field holds (as many as could be read).
-std::string FieldBytes(TBlobField* blob) {
-  std::unique_ptr<TStream> stream(blob->DataSet()->CreateBlobStream(blob, bmRead));
-  std::string bytes(size_t(std::max<int64_t>(stream->GetSize(), 0)), '\0');
-  bytes.resize(size_t(std::max<int64_t>(stream->Read(bytes.data(), int64_t(bytes.size())), 0)));
-  return bytes;
-}
+// The bytes of a string read as a stream, not copied.
+class TBytesStream : public TCustomMemoryStream {
+ public:
+  explicit TBytesStream(const std::string& bytes) {
+    SetPointer(const_cast<char*>(bytes.data()), int64_t(bytes.size()));
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+};
+
+// The bytes a field holds, as a read stream over it would give them, with
+// no stream's copy between.
+std::string FieldBytes(TBlobField* blob) { return blob->TBlobField::GetAsString(); }
 
 // Decodes a field's bytes into `bitmap` as `format`, or as the format its
 // bytes show when `sniff`; false when the decoder gave up half way (a
 // picture of which only a part was read prints nothing).
 bool DecodeFieldBytes(const std::string& bytes, bool sniff, TDataFieldImageFormat format, bool streamHeaders,
                       TBitmap& bitmap) {
-  TMemoryStream stream;
-  stream.Write(bytes.data(), int64_t(bytes.size()));
-  stream.SetPosition(0);
+  TBytesStream stream(bytes);
   if (sniff) {
     format = IEFieldImageFormat(FindStreamFormat(&stream), false);
     stream.SetPosition(0);
@@ -140,32 +127,91 @@ bool DecodeFieldBytes(const std::string& bytes, bool sniff, TDataFieldImageForma
   return !io.Aborting;
 }
 
-// Decodes the bytes of a field picture and draws it on `canvas`: all a
-// print does after reading the field, apart from the report's state, so
-// that it can run on another thread.
-void DrawFieldPicture(TCanvas* canvas, const std::string& bytes, bool sniff, bool streamHeaders,
-                      const TQRPictureSettings& settings, TFieldPictureResult& result) {
+// True once a 24-bit picture shows a third colour (a photo does at once).
+bool HasThreeColours(const TBitmap& bitmap) {
+  uint32_t colours[2] = {0, 0};
+  int found = 0;
+  for (int y = 0; y < bitmap.GetHeight(); ++y) {
+    const uint8_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.GetWidth(); ++x, row += 3) {
+      const uint32_t c = uint32_t(row[0]) | uint32_t(row[1]) << 8 | uint32_t(row[2]) << 16;
+      if ((found > 0 && c == colours[0]) || (found > 1 && c == colours[1])) continue;
+      if (found == 2) return true;
+      colours[found++] = c;
+    }
+  }
+  return false;
+}
+
+// A whole 24-bit photo printed unchanged goes onto the page by the pixels
+// just decoded, shared rather than copied through the canvas (the copy the
+// canvas would keep of it holds the same pixels in the same form). False,
+// with nothing added, for any other picture: fewer colours become a 1-bit
+// picture, gamma or a cut make new pixels.
+bool KeepWholePhoto(TBitmap& bitmap, const TQRPictureSettings& settings, TQRPrinter& printer,
+                    const TQRPrinter::TAddDrawing& add, TQRPicturePlacement& placement) {
+  const int bw = bitmap.GetWidth(), bh = bitmap.GetHeight();
+  if (bitmap.GetPixelFormat() != pf24bit || settings.GammaCorrection != 1.0) return false;
+  const TQRPicturePlacement r = IEReportPicturePlacement(settings, bw, bh);
+  if (r.L <= 0 || r.M <= 0 || r.SrcWidth != bw || r.SrcHeight != bh || !HasThreeColours(bitmap)) return false;
+  TQRDrawing d;
+  d.Kind = TQRDrawing::dkPicture;
+  d.Box = {r.Xi, r.Yi, r.Xi + r.L, r.Yi + r.M};
+  d.Picture = printer.SharePicture(bitmap.Image());
+  add(std::move(d));
+  placement = r;
+  return true;
+}
+
+// Decodes the bytes of a field picture and draws it on `canvas` (a photo
+// through `add`): all a print does after reading the field, apart from the
+// report's state and its picture store (which locks), so that it can run
+// on another thread.
+void DrawFieldPicture(TCanvas* canvas, const TQRPrinter::TAddDrawing& add, TQRPrinter& printer,
+                      const std::string& bytes, bool sniff, bool streamHeaders, const TQRPictureSettings& settings,
+                      TFieldPictureResult& result) {
   TBitmap bitmap;
   if (!DecodeFieldBytes(bytes, sniff, ifUnknown, streamHeaders, bitmap)) return;
   if (bitmap.GetWidth() < 1 || bitmap.GetHeight() < 1) return;
-  result.placement = IEDrawReportPicture(canvas, &bitmap, settings);
+  if (!KeepWholePhoto(bitmap, settings, printer, add, result.placement))
+    result.placement = IEDrawReportPicture(canvas, &bitmap, settings);
   result.drawn = true;
 }
 
 }  // namespace
 
+bool TQRDBPix::PrintFieldJpeg(const std::string& bytes, double OfsX, double OfsY) {
+  // As LoadedFieldImageFormat tells it, from the bytes already read.
+  TBytesStream stream(bytes);
+  if (!autoDisplay_ || IEFieldImageFormat(FindStreamFormat(&stream), false) != ifJpeg) return false;
+  stream.SetPosition(0);
+  int32_t length = 0;
+  const bool headed = IEReadStreamHeader(&stream, IEJpegStreamMagic, length);
+  // A header of length 0 marks a write that never finished.
+  if (headed && length == 0) return false;
+  const int64_t start = stream.GetPosition();
+  int64_t size = int64_t(bytes.size()) - start;
+  if (headed) size = std::min<int64_t>(size, length);
+  if (size <= 0) return false;
+  const std::string_view jpeg(bytes.data() + start, size_t(size));
+  TJpegFrame frame;
+  return ReadJpegFrame(jpeg, frame) && PrintWholeJpeg(std::string(jpeg), frame.Width, frame.Height, OfsX, OfsY);
+}
+
 void TQRDBPix::PrintFieldPicture(double OfsX, double OfsY) {
   TBlobField* blob = BlobWithContent();
   if (!blob) return;
   std::string bytes = FieldBytes(blob);
+  if (PrintFieldJpeg(bytes, OfsX, OfsY)) return;
   // Decoding and drawing need nothing of the record once its bytes are
   // read: they may run on another thread while the report reads the next.
   auto result = std::make_shared<TFieldPictureResult>();
   const int print = prints_;
-  ParentReport->QRPrinter->DrawDeferred(
-      [result, bytes = std::move(bytes), sniff = autoDisplay_, headers = StreamHeaders,
-       settings = PictureSettings(OfsX, OfsY)](TCanvas* canvas) {
-        DrawFieldPicture(canvas, bytes, sniff, headers, settings, *result);
+  TQRPrinter* printer = ParentReport->QRPrinter;
+  printer->DrawDeferredWithDrawings(
+      [result, printer, bytes = std::move(bytes), sniff = autoDisplay_, headers = StreamHeaders,
+       settings = PictureSettings(OfsX, OfsY)](TCanvas* canvas, const TQRPrinter::TAddDrawing& add) {
+        DrawFieldPicture(canvas, add, *printer, bytes, sniff, headers, settings, *result);
       },
       [this, result, print] {
         if (result->drawn && print == prints_) KeepPlacement(result->placement);
@@ -275,7 +321,7 @@ void TQRDBPix::Print(double OfsX, double OfsY) {
   if (ParentReport && ParentReport->DetailNumber() <= 1) tooSmall_.clear();
   if (Barcodes && DataReady() && ParentReport && !PrintObjects && PrintBarcode(OfsX, OfsY)) {
     // Printed at whole printer dots per module, or as any picture.
-  } else if (DataReady() && ParentReport && !PrintFieldJpeg(OfsX, OfsY) && !PrintObjects) {
+  } else if (DataReady() && ParentReport && !PrintObjects) {
     PrintFieldPicture(OfsX, OfsY);
   } else if (DataReady() && ParentReport && PrintObjects) {
     // The view and its I/O component live for this print only.

@@ -73,9 +73,9 @@ class TQRDBPix : public TQRPicturePrintable {
 
  private:
   bool DataReady() const;
-  // A JPEG field printed whole and unchanged goes onto the page in its
-  // bytes, never decoded; false when the field's picture is not one.
-  bool PrintFieldJpeg(double OfsX, double OfsY);
+  // A JPEG field (its `bytes`) printed whole and unchanged goes onto the
+  // page in its bytes, never decoded; false when the picture is not one.
+  bool PrintFieldJpeg(const std::string& bytes, double OfsX, double OfsY);
   // A barcode picture at whole printer dots per module (Barcodes), or, one
   // without bars or too long for the box at one dot per module, as any
   // picture: decoded and measured through the report printer's deferred
@@ -85,8 +85,9 @@ class TQRDBPix : public TQRPicturePrintable {
   // A JPEG field decoded and measured here, so that one that does not
   // print as a barcode can still go onto the page in its bytes.
   bool PrintJpegBarcode(double OfsX, double OfsY);
-  // Any other field picture without objects: decoded and drawn through
-  // the report printer's deferred drawing.
+  // A field picture without objects: its bytes read once, a JPEG as
+  // above, any other decoded and drawn through the report printer's
+  // deferred drawing.
   void PrintFieldPicture(double OfsX, double OfsY);
   TBlobField* BlobWithContent() const;
 

@@ -208,6 +208,11 @@ QImage BlankImage(int w, int h, TPixelFormat format, const QList<QRgb>& table) {
     } else {
       image.fill(white);
     }
+  } else if (image.format() == QImage::Format_BGR888 || image.format() == QImage::Format_RGB32 ||
+             image.format() == QImage::Format_ARGB32) {
+    // White is every byte 0xFF; QImage::fill paints a 24-bit picture
+    // through a 32-bit copy of each row, which a decoded photo pays for.
+    std::memset(image.bits(), 0xFF, size_t(image.sizeInBytes()));
   } else {
     image.fill(QColor(255, 255, 255));
   }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "platform/report/cjkradicals.h"
@@ -19,23 +20,31 @@ namespace {
 constexpr qint64 kMostFontObject = 4096;
 // A character map of every glyph of a large font stays far below this.
 constexpr qint64 kMostCMapObject = 64 << 20;
+// The mended maps of a file together: far more than the painter's maps of
+// every font of a document need.
+constexpr qsizetype kMostUpdateBytes = 16 << 20;
 
 char16_t MendedUnit(char16_t c) {
   if (c >= 0x01 && c < 0x20) return u' ';  // tab, line ends: the space glyph
   return IdeographOfRadical(c);
 }
 
-// One token of a character map section: a hex string "<...>" (its digits),
-// "[" or "]".
+// A character map names each two-byte code once at most: a map naming
+// more is not one the PDF painter wrote, and mending it could multiply it
+// (a running range over radicals becomes a list of every code).
+constexpr qint64 kMostCMapCodes = 65536;
+
+// One token of a character map section: a hex string "<...>" (its digits,
+// a view into the map), "[" or "]".
 struct TToken {
   char kind;  // '<', '[' or ']'
-  QByteArray hex;
+  std::string_view hex;
 };
 
-// The tokens of `text`; nothing when it holds anything else.
-std::optional<std::vector<TToken>> Tokens(const QByteArray& text) {
-  std::vector<TToken> tokens;
-  for (qsizetype i = 0; i < text.size();) {
+// The tokens of `text` into `tokens`; false when it holds anything else.
+bool Tokens(std::string_view text, std::vector<TToken>& tokens) {
+  tokens.clear();
+  for (size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
       ++i;
@@ -43,95 +52,175 @@ std::optional<std::vector<TToken>> Tokens(const QByteArray& text) {
       tokens.push_back({c, {}});
       ++i;
     } else if (c == '<') {
-      const qsizetype end = text.indexOf('>', i);
-      if (end < 0) return std::nullopt;
-      const QByteArray hex = text.mid(i + 1, end - i - 1);
-      if (hex.isEmpty() || !std::all_of(hex.begin(), hex.end(), [](char h) { return std::isxdigit(uint8_t(h)); }))
-        return std::nullopt;
+      const size_t end = text.find('>', i);
+      if (end == std::string_view::npos) return false;
+      const std::string_view hex = text.substr(i + 1, end - i - 1);
+      if (hex.empty() || !std::all_of(hex.begin(), hex.end(), [](char h) { return std::isxdigit(uint8_t(h)); }))
+        return false;
       tokens.push_back({'<', hex});
       i = end + 1;
     } else {
-      return std::nullopt;
+      return false;
     }
   }
-  return tokens;
+  return true;
 }
 
 // The value of a hex string of one UTF-16 unit; nothing for other lengths.
-std::optional<char16_t> Unit(const QByteArray& hex) {
+std::optional<char16_t> Unit(std::string_view hex) {
   if (hex.size() != 4) return std::nullopt;
   unsigned value = 0;
-  std::from_chars(hex.constData(), hex.constData() + 4, value, 16);
+  std::from_chars(hex.data(), hex.data() + 4, value, 16);
   return char16_t(value);
 }
 
-QByteArray Hex(unsigned value) { return QByteArray::number(value, 16).toUpper().rightJustified(4, '0'); }
+// The mended sections are written straight into the one output buffer.
+class TCMapWriter {
+ public:
+  explicit TCMapWriter(QByteArray& out) : out_(out) {}
+  void Put(std::string_view text) { out_.append(text.data(), qsizetype(text.size())); }
+  void Put(char c) { out_.append(c); }
+  // "<XXXX>" of a unit, upper-case hex.
+  void PutUnit(char16_t unit) {
+    static const char digits[] = "0123456789ABCDEF";
+    const char hex[6] = {'<', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15], digits[(unit >> 4) & 15],
+                         digits[unit & 15], '>'};
+    out_.append(hex, 6);
+  }
+  void PutHex(std::string_view hex) {
+    Put('<');
+    Put(hex);
+    Put('>');
+  }
+  // A destination mended; true when it changed.
+  bool PutDestination(std::string_view hex) {
+    const std::optional<char16_t> unit = Unit(hex);
+    const char16_t mended = unit && *unit != 0 ? MendedUnit(*unit) : char16_t(0);
+    if (!unit || *unit == 0 || mended == *unit) {
+      PutHex(hex);
+      return false;
+    }
+    PutUnit(mended);
+    return true;
+  }
 
-// A destination mended; the same string when it needs nothing.
-QByteArray MendedDestination(const QByteArray& hex) {
-  const std::optional<char16_t> unit = Unit(hex);
-  if (!unit || *unit == 0) return hex;
-  const char16_t mended = MendedUnit(*unit);
-  return mended == *unit ? hex : Hex(mended);
-}
+ private:
+  QByteArray& out_;
+};
 
-// The entries of a bfchar section mended; nothing when none changes or the
-// section is not pairs of hex strings.
-std::optional<QByteArray> MendedChars(const std::vector<TToken>& tokens) {
-  if (tokens.size() % 2 != 0) return std::nullopt;
-  QByteArray out = "\n";
+// What a section's mending found.
+enum class TSection { Unchanged, Changed, Odd };
+
+// The entries of a bfchar section, mended; Odd when the section is not
+// pairs of hex strings.
+TSection MendChars(const std::vector<TToken>& tokens, TCMapWriter& out, qint64& codes) {
+  if (tokens.size() % 2 != 0) return TSection::Odd;
+  codes += qint64(tokens.size() / 2);
+  if (codes > kMostCMapCodes) return TSection::Odd;
+  out.Put('\n');
   bool changed = false;
   for (size_t i = 0; i < tokens.size(); i += 2) {
-    if (tokens[i].kind != '<' || tokens[i + 1].kind != '<') return std::nullopt;
-    const QByteArray to = MendedDestination(tokens[i + 1].hex);
-    changed |= to != tokens[i + 1].hex;
-    out += "<" + tokens[i].hex + "> <" + to + ">\n";
+    if (tokens[i].kind != '<' || tokens[i + 1].kind != '<') return TSection::Odd;
+    out.PutHex(tokens[i].hex);
+    out.Put(' ');
+    changed |= out.PutDestination(tokens[i + 1].hex);
+    out.Put('\n');
   }
-  return changed ? std::optional(out) : std::nullopt;
+  return changed ? TSection::Changed : TSection::Unchanged;
 }
 
-// The entries of a bfrange section mended: a range whose running
+// The entries of a bfrange section, mended: a range whose running
 // destinations hold a radical becomes a list.
-std::optional<QByteArray> MendedRanges(const std::vector<TToken>& tokens) {
-  QByteArray out = "\n";
+TSection MendRanges(const std::vector<TToken>& tokens, TCMapWriter& out, qint64& codes) {
+  out.Put('\n');
   bool changed = false;
   for (size_t i = 0; i < tokens.size();) {
-    if (i + 2 >= tokens.size() || tokens[i].kind != '<' || tokens[i + 1].kind != '<') return std::nullopt;
+    if (i + 2 >= tokens.size() || tokens[i].kind != '<' || tokens[i + 1].kind != '<') return TSection::Odd;
     const std::optional<char16_t> lo = Unit(tokens[i].hex), hi = Unit(tokens[i + 1].hex);
     // A range runs over the last byte of its codes only.
-    if (!lo || !hi || *hi < *lo || (*lo >> 8) != (*hi >> 8)) return std::nullopt;
-    out += "<" + tokens[i].hex + "> <" + tokens[i + 1].hex + "> ";
+    if (!lo || !hi || *hi < *lo || (*lo >> 8) != (*hi >> 8)) return TSection::Odd;
+    const unsigned count = unsigned(*hi - *lo) + 1;
+    codes += count;
+    if (codes > kMostCMapCodes) return TSection::Odd;
+    out.PutHex(tokens[i].hex);
+    out.Put(' ');
+    out.PutHex(tokens[i + 1].hex);
+    out.Put(' ');
     if (tokens[i + 2].kind == '<') {
-      const QByteArray& first = tokens[i + 2].hex;
+      const std::string_view first = tokens[i + 2].hex;
       const std::optional<char16_t> start = Unit(first);
-      const unsigned count = unsigned(*hi - *lo) + 1;
       bool mend = false;
       if (start && *start != 0 && *start + count - 1 <= 0xFFFF)
-        for (unsigned k = 0; k < count; ++k) mend |= MendedUnit(char16_t(*start + k)) != char16_t(*start + k);
+        for (unsigned k = 0; k < count && !mend; ++k) mend = MendedUnit(char16_t(*start + k)) != char16_t(*start + k);
       if (mend) {
-        out += "[";
-        for (unsigned k = 0; k < count; ++k) out += "<" + Hex(MendedUnit(char16_t(*start + k))) + "> ";
-        out += "]\n";
+        out.Put('[');
+        for (unsigned k = 0; k < count; ++k) {
+          out.PutUnit(MendedUnit(char16_t(*start + k)));
+          out.Put(' ');
+        }
+        out.Put("]\n");
         changed = true;
       } else {
-        out += "<" + first + ">\n";
+        out.PutHex(first);
+        out.Put('\n');
       }
       i += 3;
       continue;
     }
-    if (tokens[i + 2].kind != '[') return std::nullopt;
-    out += "[";
+    if (tokens[i + 2].kind != '[') return TSection::Odd;
+    out.Put('[');
     size_t j = i + 3;
     for (; j < tokens.size() && tokens[j].kind == '<'; ++j) {
-      const QByteArray to = MendedDestination(tokens[j].hex);
-      changed |= to != tokens[j].hex;
-      out += "<" + to + "> ";
+      changed |= out.PutDestination(tokens[j].hex);
+      out.Put(' ');
     }
-    if (j >= tokens.size() || tokens[j].kind != ']') return std::nullopt;
-    out += "]\n";
+    if (j >= tokens.size() || tokens[j].kind != ']') return TSection::Odd;
+    out.Put("]\n");
     i = j + 1;
   }
-  return changed ? std::optional(out) : std::nullopt;
+  return changed ? TSection::Changed : TSection::Unchanged;
+}
+
+// `cmap` mended into `out`; false, with `out` left as it was, when nothing
+// needs a change or the map is not laid out as expected.
+bool MendCMapInto(const QByteArray& cmap, QByteArray& out) {
+  const std::string_view map(cmap.constData(), size_t(cmap.size()));
+  const qsizetype kept = out.size();
+  TCMapWriter writer(out);
+  std::vector<TToken> tokens;
+  qint64 codes = 0;
+  bool changed = false;
+  size_t copied = 0;
+  for (size_t at = 0;;) {
+    const size_t chars = map.find("beginbfchar", at), ranges = map.find("beginbfrange", at);
+    if (chars == std::string_view::npos && ranges == std::string_view::npos) break;
+    const bool isRange = ranges < chars;
+    const size_t begin = isRange ? ranges + 12 : chars + 11;
+    const size_t end = map.find(isRange ? "endbfrange" : "endbfchar", begin);
+    const size_t mark = size_t(out.size());
+    TSection section = TSection::Odd;
+    if (end != std::string_view::npos && Tokens(map.substr(begin, end - begin), tokens)) {
+      writer.Put(map.substr(copied, begin - copied));
+      section = isRange ? MendRanges(tokens, writer, codes) : MendChars(tokens, writer, codes);
+    }
+    if (section == TSection::Odd) {
+      out.truncate(kept);
+      return false;
+    }
+    if (section == TSection::Changed) {
+      changed = true;
+    } else {  // the section as it was
+      out.truncate(qsizetype(mark));
+      writer.Put(map.substr(copied, end - copied));
+    }
+    copied = at = end;
+  }
+  if (!changed) {
+    out.truncate(kept);
+    return false;
+  }
+  writer.Put(map.substr(copied));
+  return true;
 }
 
 // Writes `bytes` at the end of `file`, which is `length` bytes long; a
@@ -147,27 +236,7 @@ bool Append(const std::string& file, const QByteArray& bytes, qint64 length) {
 
 QByteArray MendToUnicodeCMap(const QByteArray& cmap) {
   QByteArray out;
-  bool changed = false;
-  qsizetype copied = 0;
-  for (qsizetype at = 0;;) {
-    const qsizetype chars = cmap.indexOf("beginbfchar", at), ranges = cmap.indexOf("beginbfrange", at);
-    if (chars < 0 && ranges < 0) break;
-    const bool isRange = chars < 0 || (ranges >= 0 && ranges < chars);
-    const qsizetype begin = (isRange ? ranges : chars) + (isRange ? 12 : 11);
-    const qsizetype end = cmap.indexOf(isRange ? "endbfrange" : "endbfchar", begin);
-    if (end < 0) return cmap;
-    const std::optional<std::vector<TToken>> tokens = Tokens(cmap.mid(begin, end - begin));
-    if (!tokens) return cmap;
-    const std::optional<QByteArray> mended = isRange ? MendedRanges(*tokens) : MendedChars(*tokens);
-    if (mended) {
-      out += cmap.mid(copied, begin - copied) + *mended;
-      copied = end;
-      changed = true;
-    }
-    at = end;
-  }
-  if (!changed) return cmap;
-  return out + cmap.mid(copied);
+  return MendCMapInto(cmap, out) ? out : cmap;
 }
 
 bool MendPdfToUnicode(const std::string& file) {
@@ -184,7 +253,7 @@ bool MendPdfToUnicode(const std::string& file) {
     const QByteArray object = in.read(place.second - place.first);
     if (const std::optional<int> map = PdfReference(object, "/ToUnicode")) maps.insert(*map);
   }
-  QByteArray update;
+  QByteArray update, mended;
   const qint64 length = in.size();
   std::vector<std::pair<int, qint64>> written;  // object -> offset
   for (int number : maps) {
@@ -194,11 +263,13 @@ bool MendPdfToUnicode(const std::string& file) {
     const QByteArray object = in.read(place->second.second - place->second.first);
     const std::optional<QByteArray> cmap = PdfStreamData(object);
     if (!cmap || !cmap->contains("begincmap")) continue;
-    const QByteArray mended = MendToUnicodeCMap(*cmap);
-    if (mended == *cmap) continue;
+    mended.truncate(0);
+    if (!MendCMapInto(*cmap, mended)) continue;
+    // Maps this large are not the painter's: the file is left alone.
+    if (update.size() + mended.size() > kMostUpdateBytes) return true;
     written.push_back({number, length + update.size()});
-    update += QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(mended.size()) +
-              " >>\nstream\n" + mended + "\nendstream\nendobj\n";
+    update.append(QByteArray::number(number)).append(" 0 obj\n<< /Length ").append(QByteArray::number(mended.size()));
+    update.append(" >>\nstream\n").append(mended).append("\nendstream\nendobj\n");
   }
   if (written.empty()) return true;
   // An update section: the new objects, a table of them alone, and the

@@ -55,34 +55,46 @@ QImage CopySurface(const TPixelSurface& source, const TRect& r) {
   return image;
 }
 
-// A picture of two colours or fewer as a 1-bit picture: a barcode stays
-// exact (never compressed with loss) and takes an eighth of the memory.
-QImage TwoColourPicture(QImage image) {
-  if (image.depth() == 1) return image;
-  const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-  QRgb colours[2] = {0, 0};
-  int found = 0;
+// Calls `pixel(x, y, rgb)` for each pixel of a 24-bit or 32-bit picture, row
+// by row, until it answers false; other formats are converted first.
+template <typename Pixel>
+void ForEachRgb(const QImage& image, Pixel pixel) {
+  const bool bgr = image.format() == QImage::Format_BGR888;
+  const QImage rgb = bgr || image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
   for (int y = 0; y < rgb.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    const uchar* row = rgb.constScanLine(y);
     for (int x = 0; x < rgb.width(); ++x) {
-      const QRgb c = row[x];
-      if (found > 0 && c == colours[0]) continue;
-      if (found > 1 && c == colours[1]) continue;
-      if (found == 2) return image;
-      colours[found++] = c;
+      const QRgb c = bgr ? qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x])
+                         : reinterpret_cast<const QRgb*>(row)[x];
+      if (!pixel(x, y, c)) return;
     }
   }
-  if (found == 0) return image;
+}
+
+// A picture of two colours or fewer as a 1-bit picture: a barcode stays
+// exact (never compressed with loss) and takes an eighth of the memory. A
+// photo is told from its first pixels, without a copy.
+QImage TwoColourPicture(QImage image) {
+  if (image.depth() == 1) return image;
+  QRgb colours[2] = {0, 0};
+  int found = 0;
+  bool more = false;
+  ForEachRgb(image, [&](int, int, QRgb c) {
+    if (found > 0 && c == colours[0]) return true;
+    if (found > 1 && c == colours[1]) return true;
+    if (found == 2) return !(more = true);
+    colours[found++] = c;
+    return true;
+  });
+  if (more || found == 0) return image;
   QImage mono(image.size(), QImage::Format_Mono);
   if (mono.isNull()) return image;
   mono.setColorTable({colours[0], found > 1 ? colours[1] : colours[0]});
   mono.fill(0);  // the bits past each row's end too: they are hashed
-  for (int y = 0; y < rgb.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    uchar* bits = mono.scanLine(y);
-    for (int x = 0; x < rgb.width(); ++x)
-      if (row[x] != colours[0]) bits[x >> 3] |= uchar(0x80 >> (x & 7));
-  }
+  ForEachRgb(image, [&](int x, int y, QRgb c) {
+    if (c != colours[0]) mono.scanLine(y)[x >> 3] |= uchar(0x80 >> (x & 7));
+    return true;
+  });
   return mono;
 }
 

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
+#include <unistd.h>
+#include <zlib.h>
 #include <stdexcept>
 #include <vector>
 
@@ -280,6 +283,66 @@ TEST(PngRead, AHeaderAnnouncingMoreThanTheDataCouldHoldAllocatesNothing) {
   r.Read(png);
   EXPECT_TRUE(r.fixture.aborting);
   EXPECT_EQ(r.bitmap.Width, 0);
+}
+
+// A chunk of `type` holding `data`, with its length and checksum.
+Bytes Chunk(const char* type, const Bytes& data) {
+  Bytes chunk = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8),
+                 uint8_t(data.size())};
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, chunk.data() + 4, uInt(chunk.size() - 4));
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(crc >> shift));
+  return chunk;
+}
+
+// Resident memory of the process, in bytes.
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  int64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST(PngRead, TextChunksAreSkippedNeverInflatedOrKept) {
+  // 200 compressed text chunks of a megabyte each before the pixels (and
+  // plain ones on both sides): a few hundred KB that once held 200 MB
+  // while the rows were read.
+  const TRgbaPicture ref = LoadReference8("png-rgba8-97x61.png");
+  const Bytes plain = EncodeWithLibpng(ref, false);
+  Bytes text(size_t(compressBound(1 << 20)));
+  uLongf packed = uLongf(text.size());
+  ASSERT_EQ(compress2(text.data(), &packed, std::vector<uint8_t>(1 << 20, 'a').data(), 1 << 20, 9), Z_OK);
+  text.resize(packed);
+  const std::string zHead("Comment\0\0", 9), iHead("Comment\0\1\0\0\0", 12), tText("Title\0words", 11);
+  Bytes zData(zHead.begin(), zHead.end()), iData(iHead.begin(), iHead.end());
+  zData.insert(zData.end(), text.begin(), text.end());
+  iData.insert(iData.end(), text.begin(), text.end());
+  const size_t ihdrEnd = 8 + 25, iendStart = plain.size() - 12;
+  Bytes png(plain.begin(), plain.begin() + std::ptrdiff_t(ihdrEnd));
+  for (int i = 0; i < 200; ++i) {
+    const Bytes chunk = Chunk(i % 2 ? "iTXt" : "zTXt", i % 2 ? iData : zData);
+    png.insert(png.end(), chunk.begin(), chunk.end());
+  }
+  const Bytes title = Chunk("tEXt", Bytes(tText.begin(), tText.end()));
+  png.insert(png.end(), title.begin(), title.end());
+  png.insert(png.end(), plain.begin() + std::ptrdiff_t(ihdrEnd), plain.begin() + std::ptrdiff_t(iendStart));
+  const Bytes after = Chunk("zTXt", zData);
+  png.insert(png.end(), after.begin(), after.end());
+  png.insert(png.end(), plain.begin() + std::ptrdiff_t(iendStart), plain.end());
+  ASSERT_LT(png.size(), size_t(1) << 20);
+
+  TPngRead r;
+  const int64_t before = ResidentBytes();
+  int64_t most = before;
+  r.fixture.progress.OnProgress = [&](TObject*, int) { most = std::max(most, ResidentBytes()); };
+  r.Read(png);
+  EXPECT_FALSE(r.fixture.aborting);
+  ASSERT_EQ(r.bitmap.Width, 97);
+  ASSERT_EQ(r.bitmap.Height, 61);
+  const uint8_t* pixel = ref.At(40, 30);
+  EXPECT_EQ(r.bitmap.GetPixels(40, 30), (TRGB{pixel[2], pixel[1], pixel[0]}));
+  EXPECT_LT(most - before, int64_t(64) << 20);
 }
 
 // Raises after a byte budget.

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+#include "imaging/view/qrpix.h"
 #include "picfield_fixture.h"
+#include "platform/report/pdftest_support.h"
 #include "platform/report/qreportpage.h"
 
 namespace {
@@ -249,6 +255,98 @@ TEST_F(QRDBPixTest, AWholeUnchangedJpegIsKeptInItsOwnBytes) {
     const QRect expected = c.fit ? QRect(kX0 + 149, kY0, 300, 599) : QRect(kX0 + 274, kY0 + 249, 50, 100);
     EXPECT_EQ(QRect(picture->Box.Left, picture->Box.Top, picture->Box.Width(), picture->Box.Height()), expected);
     EXPECT_TRUE(IsRed(page.pixel(expected.center())));
+  }
+}
+
+// The largest difference of any channel between the pixels of `source`
+// whose neighbours share their colour and where their centres land on
+// `page` (at 100 dpi) when the picture fills `box` (page pixels at 600).
+int LargestDifference(const QImage& source, const QImage& page, const TRect& box) {
+  const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
+  int most = 0;
+  for (int y = 1; y + 1 < rgb.height(); ++y)
+    for (int x = 1; x + 1 < rgb.width(); ++x) {
+      const QRgb p = rgb.pixel(x, y);
+      if (rgb.depth() == 32 && source.depth() == 1 &&
+          (rgb.pixel(x - 1, y) != p || rgb.pixel(x + 1, y) != p || rgb.pixel(x, y - 1) != p || rgb.pixel(x, y + 1) != p))
+        continue;
+      const QRgb q = page.pixel(int((box.Left + (x + 0.5) * box.Width() / rgb.width()) / 6),
+                                int((box.Top + (y + 0.5) * box.Height() / rgb.height()) / 6));
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q))});
+    }
+  return most;
+}
+
+// A photo stored as BMP or PNG goes onto the page as its own pixels,
+// whole (a picture of two colours as one bit a pixel), and into the PDF as
+// the page shows it.
+TEST_F(QRDBPixTest, PhotosStoredAsBmpOrPngGoOntoThePageAndIntoThePdfAsTheirPixels) {
+  TBitmap photo, twoColours;
+  picfield::Paint24(photo, 60, 80, [](int x, int y) { return TColor(RGB(x * 4, y * 3, x + y)); });
+  picfield::Paint24(twoColours, 60, 80, [](int x, int) { return x % 8 < 4 ? clBlack : clWhite; });
+  struct Case {
+    const char* name;
+    TBitmap* bitmap;
+    TIEFileType type;
+    QImage::Format kept;
+  } cases[] = {{"BMP photo", &photo, ieftBMP, QImage::Format_BGR888},
+               {"PNG photo", &photo, ieftPNG, QImage::Format_BGR888},
+               {"two-colour BMP", &twoColours, ieftBMP, QImage::Format_Mono}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cards.OnlyPicture(picfield::Encode(*c.bitmap, c.type));
+    report.Prepare();
+    ASSERT_EQ(PictureDrawings(), 1);
+    const TQRDrawing* picture = nullptr;
+    for (const TQRDrawing& d : report.QRPrinter->GetPage(1)->Drawings())
+      if (d.Kind == TQRDrawing::dkPicture) picture = &d;
+    ASSERT_NE(picture, nullptr);
+    const QImage kept = picture->Picture->Pixels();
+    EXPECT_EQ(kept.format(), c.kept);
+    EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32), c.bitmap->Image().convertToFormat(QImage::Format_RGB32));
+    // Fitted into the box, centred, where the picture printable says.
+    const TQRPicturePlacement& r = pix->LastPlacement();
+    EXPECT_EQ(QRect(picture->Box.Left, picture->Box.Top, picture->Box.Width(), picture->Box.Height()),
+              QRect(r.Xi, r.Yi, r.L, r.M));
+    // As the same pixels drawn on the report's canvas leave them (a picture
+    // printable of the decoded bitmap in the same box, without shadows).
+    {
+      TQuickRep drawn;
+      auto* band = new TQRBand;
+      band->SetParent(&drawn);
+      band->SetHeight(96);
+      auto* same = new TQRPix;
+      same->SetParent(band);
+      same->SetBounds(96, 0, 96, 96);
+      same->ShadowSize = 0;
+      TBitmap decoded;
+      decoded.Assign(c.bitmap);
+      same->SetAttachedBitmap(&decoded);
+      drawn.Prepare();
+      const TQRDrawing* canvasPicture = nullptr;
+      for (const TQRDrawing& d : drawn.QRPrinter->GetPage(1)->Drawings())
+        if (d.Kind == TQRDrawing::dkPicture) canvasPicture = &d;
+      ASSERT_NE(canvasPicture, nullptr);
+      EXPECT_EQ(std::tie(canvasPicture->Box.Left, canvasPicture->Box.Top, canvasPicture->Box.Right, canvasPicture->Box.Bottom),
+                std::tie(picture->Box.Left, picture->Box.Top, picture->Box.Right, picture->Box.Bottom));
+      EXPECT_TRUE(canvasPicture->Picture->Pixels() == kept);
+      same->SetAttachedBitmap(nullptr);
+    }
+
+    const std::string pdf = cards.dir.file("photo.pdf");
+    ASSERT_EQ(report.QRPrinter->ExportToPdf(pdf, 1, 1), 1);
+    const std::vector<QImage> pages = pdftest::RenderPdf(pdf, 100);
+    ASSERT_EQ(pages.size(), 1u);
+    // The picture's pixels where they land, as the page shows them and as
+    // the PDF does: the writer may compress a photo with a little loss,
+    // never a picture of two colours.
+    const int most = c.kept == QImage::Format_Mono ? 1 : 12;
+    EXPECT_LE(LargestDifference(kept, report.QRPrinter->GetPage(1)->ToImage(100), picture->Box), most);
+    EXPECT_LE(LargestDifference(kept, pages[0], picture->Box), most);
+    std::filesystem::remove(pdf);
+    for (const auto& entry : std::filesystem::directory_iterator(cards.dir.path()))
+      if (entry.path().extension() == ".png") std::filesystem::remove(entry.path());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <string>
 
 #include "platform/report/cjkradicals.h"
 #include "platform/report/pdftounicode.h"
@@ -54,6 +55,94 @@ TEST(PdfToUnicode, MapsNameRadicalsByTheirIdeographAndControlsBySpace) {
   for (const Case& c : cases) {
     const QByteArray cmap = CMap(c.entries);
     EXPECT_EQ(MendToUnicodeCMap(cmap), c.expected.isEmpty() ? cmap : CMap(c.expected)) << c.what;
+  }
+}
+
+// A section of `count` running ranges of 256 codes each, the
+// destinations of each starting at `first`.
+QByteArray Ranges(int count, const QByteArray& first) {
+  QByteArray entries = QByteArray::number(count) + " beginbfrange\n";
+  for (int i = 0; i < count; ++i) {
+    const QByteArray high = QByteArray::number(0x100 + i % 256, 16).right(2).toUpper();
+    entries += "<" + high + "00> <" + high + "FF> <" + first + ">\n";
+  }
+  return entries + "endbfrange\n";
+}
+QByteArray RadicalRanges(int count) { return CMap(Ranges(count, "2F00")); }
+
+TEST(PdfToUnicode, AMapNamingMoreCodesThanAFontHasIsLeftAsItIs) {
+  // A font has at most 65,536 glyphs: 256 ranges of 256 codes are mended
+  // (each becomes a list of 256 destinations), one range more is not.
+  const QByteArray full = RadicalRanges(256);
+  const QByteArray mended = MendToUnicodeCMap(full);
+  EXPECT_EQ(mended.count("[<4E00> "), 256);  // the first radical's ideograph, once a range
+  EXPECT_LT(mended.size(), full.size() + 65536 * 7);
+  EXPECT_EQ(MendToUnicodeCMap(mended), mended);
+  const QByteArray over = RadicalRanges(257);
+  EXPECT_EQ(MendToUnicodeCMap(over), over);
+  // The codes of every section count: one mended character beside ranges
+  // that need nothing.
+  const QByteArray radical = "1 beginbfchar\n<0001> <2F00>\nendbfchar\n";
+  const QByteArray within = CMap(radical + Ranges(255, "0041")), past = CMap(radical + Ranges(256, "0041"));
+  EXPECT_EQ(MendToUnicodeCMap(within), CMap("1 beginbfchar\n<0001> <4E00>\nendbfchar\n" + Ranges(255, "0041")));
+  EXPECT_EQ(MendToUnicodeCMap(past), past);
+}
+
+// A PDF file laid out as the PDF painter writes one: a font naming a
+// Flate-compressed character map.
+QByteArray PdfWithMap(const QByteArray& cmap) {
+  const QByteArray data = qCompress(cmap, 9).mid(4);  // the zlib stream alone
+  const QByteArray objects[] = {"<< /Type /Font /ToUnicode 2 0 R >>",
+                                "<< /Length " + QByteArray::number(data.size()) + " /Filter /FlateDecode >>\nstream\n" +
+                                    data + "\nendstream"};
+  QByteArray pdf = "%PDF-1.4\n";
+  std::vector<qsizetype> offsets;
+  for (int n = 0; n < 2; ++n) {
+    offsets.push_back(pdf.size());
+    pdf += QByteArray::number(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+  }
+  const qsizetype start = pdf.size();
+  pdf += "xref\n0 3\n0000000000 65535 f \n";
+  for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  return pdf + "trailer\n<< /Size 3 >>\nstartxref\n" + QByteArray::number(start) + "\n%%EOF\n";
+}
+
+TEST(PdfToUnicode, AFilesMapsAreMendedInAnUpdateOfBoundedSize) {
+  cwtest::TempDir dir;
+  struct Case {
+    const char* what;
+    QByteArray cmap;
+    bool mended;
+  };
+  const Case cases[] = {
+      {"a map with a radical", CMap("1 beginbfrange\n<0001> <0003> [<2F00> <0041> <0042> ]\nendbfrange\n"), true},
+      {"a map of every code over the radicals", RadicalRanges(256), true},
+      // Once 18 MB and seconds from a file of a thousand bytes.
+      {"a map naming codes ten thousand times over", RadicalRanges(10000), false},
+  };
+  for (const Case& c : cases) {
+    const QByteArray pdf = PdfWithMap(c.cmap);
+    const std::string file = dir.file("map.pdf");
+    QFile out(QString::fromStdString(file));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(pdf);
+    out.close();
+    EXPECT_TRUE(MendPdfToUnicode(file)) << c.what;
+    QFile in(QString::fromStdString(file));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray after = in.readAll();
+    ASSERT_TRUE(after.startsWith(pdf)) << c.what;
+    const QByteArray update = after.mid(pdf.size());
+    if (!c.mended) {
+      EXPECT_TRUE(update.isEmpty()) << c.what;
+      continue;
+    }
+    // The map again, mended, in plain bytes, and a table naming it.
+    EXPECT_TRUE(update.startsWith("2 0 obj\n")) << c.what;
+    EXPECT_TRUE(update.contains(MendToUnicodeCMap(c.cmap))) << c.what;
+    EXPECT_TRUE(update.contains("xref\n2 1\n" + QByteArray::number(pdf.size()).rightJustified(10, '0'))) << c.what;
+    EXPECT_TRUE(update.contains("/Prev ")) << c.what;
+    EXPECT_LT(update.size(), c.cmap.size() + 65536 * 7 + 1024) << c.what;
   }
 }
 
