@@ -396,7 +396,9 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
             auto* note = q->findChild<QLabel*>("printerNote");
             ASSERT_NE(printers, nullptr);
             ASSERT_NE(note, nullptr);
-            if (!shows.empty()) EXPECT_EQ(printers->currentText().toStdString(), shows);
+            if (!shows.empty()) {
+              EXPECT_EQ(printers->currentText().toStdString(), shows);
+            }
             EXPECT_EQ(note->isVisibleTo(q), noted) << note->text().toStdString();
             printers->setFocus();
             for (int i = 0; !pick.empty() && i < printers->count() &&
@@ -436,8 +438,11 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
     for (const TDialogRecord& r : dialogs.Records)
       if (r.Kind == TDialogRecord::Message) told += r.Text;
     c.after();
-    if (*c.says) EXPECT_NE(told.find(c.says), std::string::npos) << told;
-    if (!*c.says) EXPECT_EQ(told, "");
+    if (*c.says) {
+      EXPECT_NE(told.find(c.says), std::string::npos) << told;
+    } else {
+      EXPECT_EQ(told, "");
+    }
     if (*c.queue) {
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_EQ(sent[0].Queue, c.queue);
@@ -469,6 +474,9 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
   global->SetPrinterIndex(-1);
   global->OnJobSent = nullptr;
   global->OnFileWritten = nullptr;
+  Admin("lpadmin -x cwa5");
+  Admin("lpadmin -x '财务部打印机'");
+  global->RefreshPrinters();
 }
 
 // A printer that cannot print near the paper's edges: what it prints on is
