@@ -219,7 +219,17 @@ void TPrinter::TargetPaper(double& widthMm, double& lengthMm) {
   widthMm = 210;
   lengthMm = 297;
   const std::string queue = TargetQueue();
-  if (!queue.empty()) QueuePaper(queue, widthMm, lengthMm);
+  double width = 0, length = 0;
+  if (queue.empty() || !QueuePaper(queue, width, length)) return;
+  widthMm = width;
+  lengthMm = length;
+  // A queue's description may give a known paper a few tenths off (A5 in
+  // whole points): the paper it means is taken at its own size.
+  int w = 0, l = 0;
+  if (PaperSizeOfCode(PaperCodeOfSize(int(std::lround(width * 100)), int(std::lround(length * 100))), w, l)) {
+    widthMm = w / 100.0;
+    lengthMm = l / 100.0;
+  }
 }
 
 std::string TPrinter::TargetQueue() {
