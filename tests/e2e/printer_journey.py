@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
@@ -163,7 +164,8 @@ def take_proposed_range(journey, pj):
 def completed(cups):
     text = subprocess.run(["lpstat", "-W", "completed", "-o"], env=cups.env(), capture_output=True,
                           text=True).stdout
-    return sorted(line.split()[0] for line in text.splitlines() if line.split())
+    # A queue's name comes as its address writes it (UTF-8 in % escapes).
+    return sorted(urllib.parse.unquote(line.split()[0]) for line in text.splitlines() if line.split())
 
 
 def pending(cups):
