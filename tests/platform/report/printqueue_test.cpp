@@ -419,6 +419,7 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
           [this](TCommonDialog* d) { return static_cast<TSaveDialog*>(d)->ChooseFiles({dir.file("down.pdf")}); });
     const size_t outputs = Shell("ls " + (folder() / "out").string()).size();
     std::string told;
+    int proposed = 0;
     {
       TQuickRep report;
       report.Page.SetPaperSize(TQRPaperSize::Default);
@@ -430,6 +431,8 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
       label->SetCaption(std::string("卡片 ") + c.name);
       try {
         report.Prepare();
+        // The page setup proposes the paper the report is laid out on.
+        proposed = PageSetupOfPage(report.Page).PaperSize;
         report.QRPrinter->Print(used, 1, report.PageCount());
       } catch (const EPrinter& e) {
         told = e.Message;
@@ -454,6 +457,7 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
         EXPECT_EQ(JobAttribute(sent[0].Job, "copies"), "1");
       }
       if (*c.paper) {
+        EXPECT_EQ(proposed, std::string(c.paper) == "A5" ? int(TQRPaperSize::A5) : int(TQRPaperSize::A4));
         const std::string out = Output(sent[0].Job);
         EXPECT_NE(Shell("pdfinfo '" + out + "' 2>/dev/null").find(std::string("(") + c.paper + ")"), std::string::npos)
             << out;
