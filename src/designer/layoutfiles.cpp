@@ -266,7 +266,8 @@ void TMainForm::FileSaveAsClick(TObject*) {
 }
 
 // The shown picture at its size on the screen: scaled by the printer's
-// resolution over the screen's.
+// resolution over the screen's, from the corner of what the printer prints
+// on (its hardware margins would cut it at the paper's).
 void TMainForm::FilePrintClick(TObject*) {
   EraseRangeMark();
   TBitmap picture;
@@ -276,8 +277,9 @@ void TMainForm::FilePrintClick(TObject*) {
   printer->BeginDoc();
   const int screenDpi = std::max(1, ScreenPixelsPerInch());
   const int printerDpi = std::max(1, printer->Resolution());
-  const TRect box = Rect(0, 0, int(int64_t(picture.GetWidth()) * printerDpi / screenDpi),
-                         int(int64_t(picture.GetHeight()) * printerDpi / screenDpi));
+  const TRect area = printer->PrintableArea();
+  const TRect box = Rect(area.Left, area.Top, area.Left + int(int64_t(picture.GetWidth()) * printerDpi / screenDpi),
+                         area.Top + int(int64_t(picture.GetHeight()) * printerDpi / screenDpi));
   // The page takes the picture at its own pixels and the printer scales
   // it: no page image at the printer's resolution is made for it.
   if (picture.GetPixelFormat() != pf1bit && picture.GetPixelFormat() != pf24bit) picture.SetPixelFormat(pf24bit);

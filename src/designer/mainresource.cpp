@@ -188,6 +188,8 @@ void BuildSurface(TMainForm* f) {
 void BuildReport(TMainForm* f) {
   f->QuickRep1 = Make<TQuickRep>(f, f, "QuickRep1");
   f->QuickRep1->SetBounds(0, 0, 794, 1123);
+  // Templates fix no paper: the cards are laid out on the printer's.
+  f->QuickRep1->Page.SetPaperSize(TQRPaperSize::Default);
   f->DetailBand1 = Make<TQRBand>(f, f->QuickRep1, "DetailBand1");
   f->DetailBand1->BandType = rbDetail;
   f->DetailBand1->SetBounds(0, 0, 794, 223);

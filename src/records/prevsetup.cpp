@@ -25,7 +25,7 @@ bool RunPageSetup(TPrevForm* form, TQRPageSetup& result) {
   // goes to (the one chosen in 打印机设置, else the default).
   if (request.hDevNames) GlobalFree(request.hDevNames);
   TPrinter* printer = Printer();
-  request.hDevNames = DeviceNames(printer->Printers()->Get(printer->TargetIndex()));
+  request.hDevNames = DeviceNames(printer->TargetName());
   auto* mode = static_cast<DEVMODEA*>(GlobalLock(request.hDevMode));
   const bool ownSize = form->SetupPaperSize == kPageSetupOwnSize;
   mode->dmPaperSize = int16_t(ownSize ? DMPAPER_USER : form->SetupPaperSize);
@@ -59,6 +59,9 @@ void TPrevForm::BSetPaperClick(TObject*) {
   TQuickRep* report = Report();
   if (!report) return;
   TQRPageSetup result;
+  // A page the template fixes no paper for opens on the printer's paper.
+  report->TakePrinterPaper();
+  TakePageSetup(report->Page);
   if (RunPageSetup(this, result)) {
     ApplyPageSetup(report->Page, result);
     // The members follow the page as the report keeps it.

@@ -102,6 +102,9 @@ void TFormPrintPic::BuildView() {
   PixView1->SetCenter(true);
   PixView1->SetScrollBars(ssBoth);
   PixView1->SetMouseInteract(miZoom | miSelect);
+  // The picture's print dialog speaks the program's language, whatever the
+  // system's is.
+  PixView1->GetPixIO()->MsgLanguage = msChinese;
 }
 
 void TFormPrintPic::BuildDialogs() {

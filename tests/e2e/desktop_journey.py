@@ -20,6 +20,8 @@ pj = None
 WIZARD_CAPTION = "^新建模板:"
 HELP_NOTE = "最新的帮助请到Cardwright的主页下载。"
 HELP_CAPTION = "^Cardwright 帮助$"
+# The print's note that no print system answers, before the file is asked for.
+NO_PRINT_SYSTEM_CAPTION = "^打印$"
 PRINT_FILE_CAPTION = "^打印到文件$"
 # What Qt says on stderr when the desktop has no program to open a page.
 NO_LAUNCHER = "Unable to detect a launcher"
@@ -83,12 +85,18 @@ def help_window(journey):
 
 
 def print_to_chosen_file(journey, target, names):
-    """文件 打印 of page 1: the file dialog asks where, proposing the
-    template's name; the path typed there receives the cards."""
+    """文件 打印 of page 1 with no print system running: a message says so,
+    then the file dialog asks where, proposing the template's name; the
+    path typed there receives the cards."""
     journey.xdo("windowactivate", "--sync", journey.main, check=False)
     journey.popup_opens(lambda: journey.key("alt+f"), "Alt+F")
     journey.key("p", "p", "Return")  # the second entry marked P: 打印(&Print)
     pj.answer_range(journey, 1, 1)
+    note = journey.wait_window(NO_PRINT_SYSTEM_CAPTION)
+    pj.shot_window(journey, note, "print-system-not-running.png")
+    journey.xdo("windowactivate", "--sync", note, check=False)
+    journey.key("Return")
+    journey.wait_gone(NO_PRINT_SYSTEM_CAPTION)
     dialog = journey.wait_window(PRINT_FILE_CAPTION)
     time.sleep(1.0)  # the folder's listing fills in
     pj.shot_window(journey, dialog, "print-to-file-dialog.png")

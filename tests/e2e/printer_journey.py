@@ -1,11 +1,13 @@
 """Printing to the office's printers, on the real program and a print
-scheduler of the test's own (tests/support/privatecups.py, two PDF-writing
-queues, the second one the default): 打印机设置 shows the default and
+scheduler of the test's own (tests/support/privatecups.py, three PDF-writing
+queues, the second one the default, the third named 财务部打印机 and known by
+its description 财务部 三楼): 打印机设置 shows the default and
 confirmed as it stands prints there; the cards of a 20-record table printed
 through 文件→打印 reach the queue whole (names read back with pdftotext,
 pages and paper checked); a print to a PDF file followed by a print to the
 queue leaves that file byte-identical; a queue that rejects jobs gives a
-message and no job. Skipped, saying why, where no private scheduler can
+message and no job; the queue chosen in 打印机设置 by the description shown
+beside its name takes the cards. Skipped, saying why, where no private scheduler can
 run (it needs root for the PDF queue's backend)."""
 
 import os
@@ -15,12 +17,15 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
 import privatecups  # noqa: E402
 
 SETUP_CAPTION = "^打印设置$"
+OFFICE_QUEUE = "财务部打印机"
+OFFICE_DESCRIPTION = "财务部 三楼"
 PRINT_FILE_CAPTION = "^打印到文件$"
 RECORDS = 20
 
@@ -66,6 +71,7 @@ def printer_journey(display, env, program, data, work, shots):
     journey = None
     try:
         cups.lpadmin("-d", "cwsecond")  # the default is not the first queue
+        cups.add_queue(OFFICE_QUEUE, OFFICE_DESCRIPTION)
         penv = dict(env, CUPS_SERVER=cups.socket)
         penv.pop("CW_PRINTER_PDF", None)
         penv.pop("LPDEST", None)
@@ -116,6 +122,18 @@ def printer_journey(display, env, program, data, work, shots):
         cups.accept("cwsecond")
         if completed(cups) != jobs or pending(cups):
             raise pj.JourneyError("a job reached the queue that rejects jobs")
+
+        # The office's printer, known by its description: listed first
+        # (the scheduler puts the Chinese name before the Latin ones),
+        # shown with the description beside its name.
+        dialog = journey.menu_entry("alt+f", ("Up", "Up", "Return"), SETUP_CAPTION)
+        journey.xdo("windowactivate", "--sync", dialog, check=False)
+        journey.key("Home")
+        pj.shot_window(journey, dialog, "printer-setup-by-description.png")
+        journey.key("Return")
+        journey.wait_gone(SETUP_CAPTION)
+        office = print_all(journey, pj, cups, OFFICE_QUEUE)
+        check_cards(office, names, pj)
         journey.exit(save=False)
         errors = pj.stderr_errors(journey.program.stderr.read())
         if errors:
@@ -146,7 +164,8 @@ def take_proposed_range(journey, pj):
 def completed(cups):
     text = subprocess.run(["lpstat", "-W", "completed", "-o"], env=cups.env(), capture_output=True,
                           text=True).stdout
-    return sorted(line.split()[0] for line in text.splitlines() if line.split())
+    # A queue's name comes as its address writes it (UTF-8 in % escapes).
+    return sorted(urllib.parse.unquote(line.split()[0]) for line in text.splitlines() if line.split())
 
 
 def pending(cups):

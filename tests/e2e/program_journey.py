@@ -858,12 +858,22 @@ def single_card_print(journey, work):
     journey.xdo("windowactivate", "--sync", picture, check=False)
     journey.popup_opens(lambda: journey.key("alt+f"), "Alt+F")
     journey.key("r")  # 打印P&rint
-    dialog = journey.wait_window(PRINT_DIALOG_CAPTION)
+    # The print dialog shares its caption with the picture window.
+    end = time.time() + TIMEOUT
+    while not [w for w in journey.windows(PRINT_DIALOG_CAPTION) if w != picture]:
+        if time.time() > end:
+            raise JourneyError("the print dialog did not open")
+        time.sleep(0.1)
+    dialog = [w for w in journey.windows(PRINT_DIALOG_CAPTION) if w != picture][0]
     journey.xdo("windowactivate", "--sync", dialog, check=False)
     time.sleep(0.5)
     journey.screenshot("print-dialog.png")
     journey.key("Return")  # OK prints
-    journey.wait_gone(PRINT_DIALOG_CAPTION)
+    end = time.time() + TIMEOUT
+    while dialog in journey.windows(PRINT_DIALOG_CAPTION):
+        if time.time() > end:
+            raise JourneyError("the print dialog did not close")
+        time.sleep(0.1)
     printed = wait_file(journey, work / "printed.pdf")
     printed.unlink()
     journey.close_window(PICTURE_WINDOW_CAPTION)
@@ -1638,7 +1648,7 @@ EDIT_PICTURE_BUTTON = (52, 16)
 COLOUR_BUTTON = (681, 43)
 PRINT_CARD_BUTTON = (452, 16)  # 单张打印卡图
 PICTURE_WINDOW_CAPTION = "^打印$"
-PRINT_DIALOG_CAPTION = "^Print$"
+PRINT_DIALOG_CAPTION = "^打印$"  # the picture's print dialog, in the program's language
 EFFECT_BUTTON = (609, 43)
 PREVIEW_CAPTION = "^Preview$"
 # 设置图片数据 on the database editing window, the field chooser's 确 定, and

@@ -250,6 +250,10 @@ TEST_F(PrintPicWindow, PrintShowsThePrintDialogAndPrintsTheAdjustedCard) {
     auto* dialog = dynamic_cast<Tfieprnform2*>(form);
     ASSERT_NE(dialog, nullptr);
     shown = true;
+    // In the program's language, whatever the system's is.
+    EXPECT_EQ(dialog->GroupBox1->GetCaption(), " 页边距 (英寸) ");
+    EXPECT_EQ(dialog->ComboBox1->GetItems()->Get(1), "适合页面");
+    EXPECT_EQ(dialog->Button4->GetCaption(), "打印设置...");
     Settle();
     WindowClick(dialog->Button1, {10, 10});
     Settle();

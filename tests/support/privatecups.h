@@ -54,6 +54,17 @@ class PrivateCups {
     while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
     return name;
   }
+  // Adds a PDF queue with a description (none when empty) and lpadmin's
+  // options ("-o PageSize=A5"); false when it was not added.
+  bool AddQueue(const std::string& name, const std::string& description, const std::string& options = "") {
+    std::string said = Run("add", " '" + name + "' '" + description + "' " + options);
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    return said == name;
+  }
+  // Stops the scheduler and starts it again on the queues it had, as a
+  // restart of the print system does.
+  void Halt() { Run("halt"); }
+  bool Resume() { return Run("resume").find("cups.sock") != std::string::npos; }
   const std::string& Folder() const { return folder_; }
   std::string Socket() const { return (std::filesystem::path(folder_) / "cups.sock").string(); }
   // The client library reads CUPS_SERVER once; it is told again here.
@@ -90,8 +101,8 @@ class PrivateCups {
     setenv("CUPS_SERVER", server.c_str(), 1);
     cupsSetServer(nullptr);
   }
-  std::string Run(const std::string& command) {
-    return Shell("/usr/bin/python3 " + Helper().string() + " " + command + " " + folder_ + " 2>&1");
+  std::string Run(const std::string& command, const std::string& arguments = "") {
+    return Shell("/usr/bin/python3 " + Helper().string() + " " + command + " " + folder_ + arguments + " 2>&1");
   }
 
   std::string folder_;

@@ -16,7 +16,11 @@ why not otherwise, and the tests that need it skip.
 
 As a program: `privatecups.py start FOLDER` starts it and prints the
 socket; `privatecups.py fine FOLDER` adds the 1,200 dpi queue to it and
-prints the queue's name; `privatecups.py stop FOLDER` stops it.
+prints the queue's name; `privatecups.py add FOLDER NAME [DESCRIPTION
+[lpadmin option...]]` adds a PDF queue (`-o PageSize=A5` an A5 one);
+`privatecups.py halt FOLDER` stops it and `privatecups.py resume FOLDER`
+starts it again on the queues it had, as a restart of the print system
+does; `privatecups.py stop FOLDER` stops it.
 """
 import glob
 import os
@@ -119,6 +123,14 @@ class PrivateCups:
             raise RuntimeError(why)
         os.makedirs(self.folder, exist_ok=True)
         self._configure()
+        self._run(timeout)
+        for queue in QUEUES:
+            self.lpadmin("-p", queue, "-E", "-v", "cups-pdf:/", "-P", PPD, "-o", "pdftops-renderer-default=pdftocairo")
+        self.lpadmin("-d", QUEUES[0])
+        return self
+
+    def _run(self, timeout):
+        """Runs the scheduler on the folder's configuration, once it answers."""
         self.proc = subprocess.Popen(
             [CUPSD, "-f", "-c", os.path.join(self.folder, "etc/cupsd.conf"),
              "-s", os.path.join(self.folder, "etc/cups-files.conf")],
@@ -132,22 +144,31 @@ class PrivateCups:
             if self.proc.poll() is not None or time.time() > deadline:
                 raise RuntimeError("the private scheduler did not start: " + self.log())
             time.sleep(0.1)
-        for queue in QUEUES:
-            self.lpadmin("-p", queue, "-E", "-v", "cups-pdf:/", "-P", PPD, "-o", "pdftops-renderer-default=pdftocairo")
-        self.lpadmin("-d", QUEUES[0])
+
+    def resume(self, timeout=60):
+        """Starts the scheduler stopped by `stop` again, with the queues,
+        jobs and default it had."""
+        self._run(timeout)
         return self
+
+    def add_queue(self, name, description=None, *options):
+        """Adds a PDF queue; `options` are lpadmin's (-o PageSize=A5)."""
+        args = ["-p", name, "-E", "-v", "cups-pdf:/", "-P", PPD, "-o", "pdftops-renderer-default=pdftocairo"]
+        if description:
+            args += ["-D", description]
+        self.lpadmin(*args, *options)
+        return name
 
     def add_fine_queue(self):
         """Adds FINE_QUEUE: the PDF queue with 1200dpi as its default resolution."""
-        self.lpadmin("-p", FINE_QUEUE, "-E", "-v", "cups-pdf:/", "-P", PPD,
-                     "-o", "pdftops-renderer-default=pdftocairo", "-o", "Resolution=1200dpi")
-        return FINE_QUEUE
+        return self.add_queue(FINE_QUEUE, None, "-o", "Resolution=1200dpi")
 
     def lpadmin(self, *args):
         subprocess.run(["lpadmin", *args], env=self.env(), check=True, capture_output=True)
 
-    def reject(self, queue):
-        subprocess.run(["cupsreject", queue], env=self.env(), check=True, capture_output=True)
+    def reject(self, queue, reason=None):
+        subprocess.run(["cupsreject", *(["-r", reason] if reason else []), queue], env=self.env(), check=True,
+                       capture_output=True)
 
     def accept(self, queue):
         subprocess.run(["cupsaccept", queue], env=self.env(), check=True, capture_output=True)
@@ -227,15 +248,25 @@ class PrivateCups:
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop", "check", "fine"):
-        sys.exit("usage: privatecups.py start|stop|check|fine FOLDER")
+    commands = ("start", "stop", "check", "fine", "add", "halt", "resume")
+    if len(sys.argv) < 3 or sys.argv[1] not in commands or (len(sys.argv) > 3) != (sys.argv[1] == "add"):
+        sys.exit("usage: privatecups.py start|stop|check|fine|halt|resume FOLDER, "
+                 "privatecups.py add FOLDER NAME [DESCRIPTION [OPTION...]]")
     cups = PrivateCups(sys.argv[2])
     if sys.argv[1] == "check":
         why = available()
         print(why or "ok")
         sys.exit(0 if why is None else 1)
-    if sys.argv[1] == "stop":
+    if sys.argv[1] in ("stop", "halt"):
         cups.stop()
+        return
+    if sys.argv[1] == "add":
+        print(cups.add_queue(*sys.argv[3:]))
+        return
+    if sys.argv[1] == "resume":
+        cups.resume()
+        cups.proc = None
+        print(cups.socket)
         return
     if sys.argv[1] == "fine":
         print(cups.add_fine_queue())

@@ -33,6 +33,28 @@ bool TPrintDialog::Choose(int printerIndex, int copies, bool landscape, TPrintRa
   return true;
 }
 
+int FillPrinterList(QComboBox* printers, QLabel* note, int index) {
+  TPrinter* printer = Printer();
+  TStrings* names = printer->Printers();
+  for (int i = 0; i < names->Count(); ++i) printers->addItem(QString::fromStdString(printer->PrinterLabel(i)));
+  std::string said;
+  if (!printer->SystemRunning() && names->Count() > 1) said = "打印系统现在没有应答，列出的是上次读到的打印机。";
+  int shown = index >= 0 && index < names->Count() ? index : printer->TargetIndex();
+  if (shown < 0) {
+    // The printer the next print goes to is shown even when it is gone:
+    // confirming the dialog as it stands never sends the print elsewhere.
+    printers->addItem(QString::fromStdString(printer->TargetGoneLabel()));
+    shown = printers->count() - 1;
+    if (printer->SystemRunning())
+      said = "打印机“" + printer->TargetQueue() + "”已不存在；请另选一台打印机，否则打印时会提示找不到它。";
+  }
+  printers->setCurrentIndex(shown);
+  note->setText(QString::fromStdString(said));
+  note->setWordWrap(true);
+  note->setVisible(!said.empty());
+  return shown;
+}
+
 namespace {
 
 QSpinBox* PageBox(QWidget* parent, const char* name, int low, int high, int value) {
@@ -55,13 +77,12 @@ bool TPrintDialog::RunPlatformDialog() {
   auto* printerForm = new QFormLayout(printerGroup);
   auto* printers = new QComboBox(printerGroup);
   printers->setObjectName("printer");
-  TStrings* names = Printer()->Printers();
-  for (int i = 0; i < names->Count(); ++i) printers->addItem(QString::fromStdString(names->Get(i)));
+  auto* printerNote = new QLabel(printerGroup);
+  printerNote->setObjectName("printerNote");
   // The default printer shows as the printer it is.
-  const int shownPrinter =
-      PrinterIndex >= 0 && PrinterIndex < names->Count() ? PrinterIndex : Printer()->TargetIndex();
-  printers->setCurrentIndex(shownPrinter);
+  const int shownPrinter = FillPrinterList(printers, printerNote, PrinterIndex);
   printerForm->addRow("名称:", printers);
+  printerForm->addRow(printerNote);
   auto* copies = PageBox(printerGroup, "copies", 1, kMaxCopies, Copies);
   printerForm->addRow("份数:", copies);
   layout->addWidget(printerGroup);

@@ -8,7 +8,18 @@
 
 #include "platform/dialogs/commdlg.h"
 
+class QComboBox;
+class QLabel;
+
 enum TPrintRange { prAllPages, prPageNums };
+
+// Fills a printer dialog's list with the printer object's printers, each
+// queue with its description, and selects entry `index` of Printers() when
+// it names one, else the printer the next print goes to: a queue that is
+// not listed (gone, or the print system not answering) then shows as an
+// entry of its own after the PDF file, and `note` says so. Answers the
+// entry selected.
+int FillPrinterList(QComboBox* printers, QLabel* note, int index);
 
 class TPrintDialog : public TCommonDialog {
  public:

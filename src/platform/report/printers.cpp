@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -147,18 +149,28 @@ TStrings* TPrinter::Printers() {
 }
 
 void TPrinter::RefreshPrinters() {
-  auto names = std::make_unique<TStringList>();
-  default_.clear();
-  dpi_.clear();
   // Under the test hook no installed printer is ever asked for.
-  if (!FileHook()) {
-    TPrintQueues queues = ReadPrintQueues();
-    systemRunning_ = queues.SystemRunning;
-    for (const std::string& name : queues.Names) names->Add(name);
-    default_ = queues.Default;
-  }
+  TPrintQueues queues;
+  if (!FileHook()) queues = ReadPrintQueues();
+  systemRunning_ = queues.SystemRunning;
+  dpi_.clear();
+  // A print system away for a moment (restarting) leaves the printers the
+  // user saw: what a dialog shows then is still where the print goes.
+  if (!queues.SystemRunning && !FileHook() && names_) return;
+  auto names = std::make_unique<TStringList>();
+  for (const std::string& name : queues.Names) names->Add(name);
   names->Add(kFilePrinterName);
   names_ = std::move(names);
+  descriptions_ = queues.Descriptions;
+  default_ = queues.Default;
+}
+
+std::string TPrinter::PrinterLabel(int index) {
+  TStrings* names = Printers();
+  if (index < 0 || index >= names->Count()) return std::string();
+  const std::string name = names->Get(index);
+  const std::string description = size_t(index) < descriptions_.size() ? descriptions_[size_t(index)] : std::string();
+  return description.empty() || description == name ? name : name + "  (" + description + ")";
 }
 
 int TPrinter::GetPrinterIndex() {
@@ -186,9 +198,38 @@ void TPrinter::ChoosePrinter(const std::string& name) {
 int TPrinter::TargetIndex() {
   TStrings* names = Printers();
   const std::string queue = TargetQueue();
-  for (int i = 0; i < names->Count() - 1 && !queue.empty(); ++i)
+  if (queue.empty()) return names->Count() - 1;
+  for (int i = 0; i < names->Count() - 1; ++i)
     if (names->Get(i) == queue) return i;
-  return names->Count() - 1;
+  return -1;
+}
+
+std::string TPrinter::TargetGoneLabel() {
+  const std::string queue = TargetQueue();
+  if (queue.empty()) return std::string();
+  return queue + (SystemRunning() ? "  (已不存在)" : "  (打印系统没有运行)");
+}
+
+std::string TPrinter::TargetName() {
+  const std::string queue = TargetQueue();
+  return queue.empty() ? kFilePrinterName : queue;
+}
+
+void TPrinter::TargetPaper(double& widthMm, double& lengthMm) {
+  widthMm = 210;
+  lengthMm = 297;
+  const std::string queue = TargetQueue();
+  double width = 0, length = 0;
+  if (queue.empty() || !QueuePaper(queue, width, length)) return;
+  widthMm = width;
+  lengthMm = length;
+  // A queue's description may give a known paper a few tenths off (A5 in
+  // whole points): the paper it means is taken at its own size.
+  int w = 0, l = 0;
+  if (PaperSizeOfCode(PaperCodeOfSize(int(std::lround(width * 100)), int(std::lround(length * 100))), w, l)) {
+    widthMm = w / 100.0;
+    lengthMm = l / 100.0;
+  }
 }
 
 std::string TPrinter::TargetQueue() {
@@ -242,6 +283,18 @@ int TPrinter::PageHeight() {
   return printer_->pageLayout().fullRectPixels(printer_->resolution()).height();
 }
 
+TRect TPrinter::PrintableArea() {
+  const int width = PageWidth(), height = PageHeight(), dpi = Resolution();
+  TQueueMargins margins;
+  const std::string queue = Printing() ? queue_ : TargetQueue();
+  if (queue.empty() || !QueueMargins(queue, margins)) return Rect(0, 0, width, height);
+  // Landscape turns the paper a quarter: its top and left sides change places.
+  if (Orientation == poLandscape) margins = {margins.Top, margins.Left, margins.Bottom, margins.Right};
+  auto pixels = [dpi](double mm) { return int(std::lround(mm * dpi / 25.4)); };
+  const int left = std::min(pixels(margins.Left), width / 2), top = std::min(pixels(margins.Top), height / 2);
+  return Rect(left, top, std::max(left, width - pixels(margins.Right)), std::max(top, height - pixels(margins.Bottom)));
+}
+
 void TPrinter::StartPageImage() {
   ink_->SetResolution(printer_->resolution(), printer_->resolution());
   ink_->Reset(PageWidth(), PageHeight());
@@ -263,14 +316,22 @@ std::string TPrinter::AskFileName() {
   return dialog.FileName;
 }
 
-void TPrinter::SayDefaultGone() {
-  // Only when the default the user saw before is gone: with no queue at
-  // all, the PDF file is simply the printer.
+void TPrinter::SayNoQueue() {
+  // Said when the print system does not answer, or when the default the
+  // user saw before is gone; a running system with no queue at all simply
+  // prints into the PDF file.
   const std::string before = default_;
   RefreshPrinters();
-  if (before.empty() || !default_.empty()) return;
-  const std::string why = systemRunning_ ? "默认打印机“" + before + "”已不存在。"
-                                  : "打印系统没有运行，无法打印到默认打印机“" + before + "”。";
+  std::string why;
+  if (!systemRunning_) {
+    why = before.empty() ? "打印系统没有运行，无法打印到打印机。"
+                         : "打印系统没有运行，无法打印到默认打印机“" + before + "”。";
+    // Until it answers again, the print goes into the file.
+    default_.clear();
+  } else if (!before.empty() && default_.empty()) {
+    why = "默认打印机“" + before + "”已不存在。";
+  }
+  if (why.empty()) return;
   Application->MessageBox(why + "\n这次打印将写入 PDF 文件；要打印到打印机，请在“打印机设置”中选择一台。",
                           "打印", MB_OK | MB_ICONWARNING);
 }
@@ -279,11 +340,11 @@ void TPrinter::ChooseOutput() {
   if (Printing()) throw EPrinter("正在打印");
   askedFile_.clear();
   // The default printer is looked up again: it may have changed since.
-  if (!FileHook() && !chosenFile_ && chosen_.empty()) SayDefaultGone();
+  if (!FileHook() && !chosenFile_ && chosen_.empty()) SayNoQueue();
   queue_ = TargetQueue();
   if (!queue_.empty()) {
-    const TQueueState state = QueueState(queue_);
-    if (state != TQueueState::Ready) throw EPrinter(QueueStateMessage(queue_, state));
+    const TQueueStatus status = QueueStatus(queue_);
+    if (!status.TakesJobs()) throw EPrinter(QueueStateMessage(queue_, status));
     pdfFile_ = JobFileName();
   } else {
     if (FileName.empty() && !FileHook()) askedFile_ = AskFileName();
@@ -309,8 +370,12 @@ void TPrinter::HandOver(const std::string& file) {
   job.PaperWidthMm = paperWidth_;
   job.PaperLengthMm = paperLength_;
   lastJobBytes_ = FileSizeOf(file);
-  const int id = SendPdfJob(job);
+  TQueueStatus status;
+  const int id = SendPdfJob(job, &status);
   if (OnJobSent) OnJobSent(queue_, id);
+  // A stopped queue holds the job: the user learns why nothing comes out.
+  if (status.State == TQueueState::Stopped)
+    Application->MessageBox(StoppedQueueMessage(queue_, id, status.Reason), "打印", MB_OK | MB_ICONWARNING);
 }
 
 void TPrinter::BeginDoc() {

@@ -41,8 +41,14 @@ class TPrinter : public TObject {
   // The system's queues, then the PDF file, as read last (at first use).
   TStrings* Printers();
   // Reads the queues again (a printer dialog opening); the chosen printer
-  // stays chosen by its name.
+  // stays chosen by its name. When the print system does not answer, the
+  // queues and the default read last stay listed.
   void RefreshPrinters();
+  // Whether the print system answered when the queues were read last.
+  bool SystemRunning() { Printers(); return systemRunning_; }
+  // Entry `index` of Printers as a printer dialog lists it: the queue's
+  // name with its description beside it.
+  std::string PrinterLabel(int index);
   // -1 is the default printer (any index outside Printers chooses it); a
   // chosen queue no longer listed also answers -1, and printing to it says
   // that it is gone.
@@ -52,8 +58,17 @@ class TPrinter : public TObject {
   // not listed (any more) stays chosen, and printing to it says so.
   void ChoosePrinter(const std::string& name);
   // The entry of Printers the next print goes to: the chosen one, else the
-  // default queue, else the PDF file.
+  // default queue, else the PDF file; -1 when it goes to a queue that is
+  // not listed (gone), which the printer dialogs show as an entry of its
+  // own (TargetGoneLabel).
   int TargetIndex();
+  // How the printer dialogs show a chosen queue that is not listed.
+  std::string TargetGoneLabel();
+  // The name of the printer the next print goes to ("PDF" the file).
+  std::string TargetName();
+  // The paper of the printer the next print goes to, short side then long
+  // side: the queue's default paper, else A4.
+  void TargetPaper(double& widthMm, double& lengthMm);
   // True when output goes into a PDF file.
   bool PrintsToFile();
   // The queue the next print goes to; empty when it goes into a file.
@@ -101,6 +116,10 @@ class TPrinter : public TObject {
   int PageWidth();
   int PageHeight();
   int Resolution();
+  // The part of the page (printer pixels, as the page lies) that the
+  // printer prints on: the page less the margins its queue cannot print
+  // on; the whole page for a file.
+  TRect PrintableArea();
 
   // For the platform layer: the painter of the page in progress.
   QPainter* Painter() { return painter_.get(); }
@@ -124,7 +143,7 @@ class TPrinter : public TObject {
   void Configure();
   void ChooseOutput();
   std::string AskFileName();
-  void SayDefaultGone();
+  void SayNoQueue();
   int QueueDpi(const std::string& queue);
   void HandOver(const std::string& file);
   void PrintPagesInRuns(int count, const TPageDrawer& draw, int runs);
@@ -137,6 +156,7 @@ class TPrinter : public TObject {
   TInkTarget* ink_;  // owned by canvas_
   std::unique_ptr<TCanvas> canvas_;
   std::unique_ptr<TStringList> names_;
+  std::vector<std::string> descriptions_;  // beside the queues of names_
   std::string default_;   // the default queue as read last
   bool systemRunning_ = false;  // whether the print system answered then
   std::string chosen_;    // the chosen queue; empty: the default

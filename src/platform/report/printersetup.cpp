@@ -4,21 +4,25 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "platform/dialogs/commdlg.h"
 #include "platform/controls/dialogframe.h"
+#include "platform/report/printdialog.h"
 #include "platform/report/printers.h"
 
 bool TPrinterSetupDialog::Execute() {
   TPrinter* printer = Printer();
   // The queues as they are now; the printer shown is the one printing.
   printer->RefreshPrinters();
-  PrinterIndex = printer->GetPrinterIndex();
+  const int before = PrinterIndex = printer->GetPrinterIndex();
   Landscape = printer->Orientation == poLandscape;
   if (!RunThroughService()) return false;
-  printer->SetPrinterIndex(PrinterIndex);
+  // Confirmed as it stands, the printer stays the one shown, even a chosen
+  // queue that is gone now.
+  if (PrinterIndex != before) printer->SetPrinterIndex(PrinterIndex);
   printer->Orientation = Landscape ? poLandscape : poPortrait;
   return true;
 }
@@ -30,12 +34,12 @@ bool TPrinterSetupDialog::RunPlatformDialog() {
   auto* layout = new QVBoxLayout(&dialog);
   auto* printers = new QComboBox(&dialog);
   printers->setObjectName("printer");
-  TStrings* names = Printer()->Printers();
-  for (int i = 0; i < names->Count(); ++i) printers->addItem(QString::fromStdString(names->Get(i)));
+  auto* note = new QLabel(&dialog);
+  note->setObjectName("printerNote");
   // The default printer shows as the printer it is.
-  const int shown = PrinterIndex >= 0 && PrinterIndex < names->Count() ? PrinterIndex : Printer()->TargetIndex();
-  printers->setCurrentIndex(shown);
+  const int shown = FillPrinterList(printers, note, PrinterIndex);
   layout->addWidget(printers);
+  layout->addWidget(note);
   auto* portrait = new QRadioButton("纵向", &dialog);
   auto* landscape = new QRadioButton("横向", &dialog);
   (Landscape ? landscape : portrait)->setChecked(true);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/report/printers.h"
 
@@ -65,6 +66,40 @@ int PpdResolution(http_t* http, const std::string& queue) {
   return dpi > 0 && dpi <= 9600 ? dpi : 0;
 }
 
+// What the scheduler says about a queue's state: its message, else its
+// reasons but the ones that only repeat the state.
+std::string StateReason(ipp_t* attributes) {
+  if (ipp_attribute_t* message = ippFindAttribute(attributes, "printer-state-message", IPP_TAG_TEXT)) {
+    std::string text = ippGetString(message, 0, nullptr);
+    if (!text.empty()) return text;
+  }
+  std::string reasons;
+  if (ipp_attribute_t* a = ippFindAttribute(attributes, "printer-state-reasons", IPP_TAG_KEYWORD))
+    for (int i = 0; i < ippGetCount(a); ++i) {
+      const std::string reason = ippGetString(a, i, nullptr);
+      if (reason == "none" || reason == "paused") continue;
+      reasons += (reasons.empty() ? "" : "、") + reason;
+    }
+  return reasons;
+}
+
+// The options the user saved for `queue` (lpoptions), as every client of
+// the print system reads them; none that only describe the printer.
+std::vector<std::pair<std::string, std::string>> SavedOptions(http_t* http, const std::string& queue) {
+  std::vector<std::pair<std::string, std::string>> saved;
+  cups_dest_t* dest = cupsGetNamedDest(http, queue.c_str(), nullptr);
+  if (!dest) return saved;
+  for (int i = 0; i < dest->num_options; ++i) {
+    const std::string name = dest->options[i].name;
+    if (name.rfind("printer-", 0) == 0 || name.rfind("marker-", 0) == 0 || name == "device-uri" ||
+        name == "auth-info-required")
+      continue;
+    saved.emplace_back(name, dest->options[i].value);
+  }
+  cupsFreeDests(1, dest);
+  return saved;
+}
+
 }  // namespace
 
 TPrintQueues ReadPrintQueues() {
@@ -72,29 +107,65 @@ TPrintQueues ReadPrintQueues() {
   THttp http = Connect();
   if (!http) return queues;
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  const char* wanted[] = {"printer-name", "printer-info"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
   TIpp response(cupsDoRequest(http.get(), request, "/"));
-  queues.SystemRunning = response != nullptr;
+  // A scheduler with no queue answers "not found", which is an answer.
+  queues.SystemRunning = response != nullptr || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
   if (!response) return queues;
-  for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME); a;
-       a = ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME))
-    queues.Names.push_back(ippGetString(a, 0, nullptr));
-  // The user's own default (lpoptions) first, then the scheduler's; only a
-  // queue that exists counts.
-  if (const char* name = cupsGetDefault2(http.get()))
-    for (const std::string& queue : queues.Names)
-      if (queue == name) queues.Default = queue;
+  // One group of attributes a queue.
+  std::string name, description;
+  auto take = [&] {
+    if (!name.empty()) {
+      queues.Names.push_back(name);
+      queues.Descriptions.push_back(description);
+    }
+    name.clear();
+    description.clear();
+  };
+  for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
+    const char* attribute = ippGetName(a);
+    if (!attribute) {
+      take();
+    } else if (std::strcmp(attribute, "printer-name") == 0 && ippGetValueTag(a) == IPP_TAG_NAME) {
+      name = ippGetString(a, 0, nullptr);
+    } else if (std::strcmp(attribute, "printer-info") == 0 && ippGetValueTag(a) == IPP_TAG_TEXT) {
+      description = ippGetString(a, 0, nullptr);
+    }
+  }
+  take();
+  // The default as every client of the print system takes it: the user's
+  // (LPDEST, PRINTER, lpoptions), else the scheduler's; only a queue that
+  // exists counts.
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(http.get(), &dests);
+  if (const cups_dest_t* chosen = cupsGetDest(nullptr, nullptr, count, dests))
+    if (std::find(queues.Names.begin(), queues.Names.end(), chosen->name) != queues.Names.end())
+      queues.Default = chosen->name;
+  cupsFreeDests(count, dests);
   return queues;
 }
 
-TQueueState QueueState(const std::string& queue) {
+TQueueStatus QueueStatus(const std::string& queue) {
+  TQueueStatus status;
   THttp http = Connect();
-  if (!http) return TQueueState::NoSystem;
-  TIpp attributes = QueueAttributes(http.get(), queue, {"printer-is-accepting-jobs", "printer-state"});
-  if (!attributes) return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? TQueueState::Missing : TQueueState::NoSystem;
+  if (!http) return status;
+  TIpp attributes = QueueAttributes(
+      http.get(), queue, {"printer-is-accepting-jobs", "printer-state", "printer-state-message", "printer-state-reasons"});
+  if (!attributes) {
+    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) status.State = TQueueState::Missing;
+    return status;
+  }
+  status.Reason = StateReason(attributes.get());
   ipp_attribute_t* accepting = ippFindAttribute(attributes.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-  if (accepting && !ippGetBoolean(accepting, 0)) return TQueueState::Rejecting;
-  return TQueueState::Ready;
+  ipp_attribute_t* state = ippFindAttribute(attributes.get(), "printer-state", IPP_TAG_ENUM);
+  if (accepting && !ippGetBoolean(accepting, 0))
+    status.State = TQueueState::Rejecting;
+  else if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+    status.State = TQueueState::Stopped;
+  else
+    status.State = TQueueState::Ready;
+  return status;
 }
 
 int QueueResolution(const std::string& queue) {
@@ -112,28 +183,68 @@ int QueueResolution(const std::string& queue) {
   return PpdResolution(http.get(), queue);
 }
 
-std::string QueueStateMessage(const std::string& queue, TQueueState state) {
-  switch (state) {
+bool QueuePaper(const std::string& queue, double& widthMm, double& lengthMm) {
+  THttp http = Connect();
+  if (!http) return false;
+  TIpp attributes = QueueAttributes(http.get(), queue, {"media-default"});
+  ipp_attribute_t* media = attributes ? ippFindAttribute(attributes.get(), "media-default", IPP_TAG_ZERO) : nullptr;
+  const char* name = media ? ippGetString(media, 0, nullptr) : nullptr;
+  pwg_media_t* paper = name ? pwgMediaForPWG(name) : nullptr;
+  if (!paper) paper = name ? pwgMediaForPPD(name) : nullptr;
+  if (!paper || paper->width <= 0 || paper->length <= 0) return false;
+  widthMm = std::min(paper->width, paper->length) / 100.0;
+  lengthMm = std::max(paper->width, paper->length) / 100.0;
+  return true;
+}
+
+bool QueueMargins(const std::string& queue, TQueueMargins& margins) {
+  THttp http = Connect();
+  if (!http) return false;
+  TIpp attributes = QueueAttributes(http.get(), queue, {"media-col-default"});
+  ipp_attribute_t* media =
+      attributes ? ippFindAttribute(attributes.get(), "media-col-default", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+  ipp_t* col = media ? ippGetCollection(media, 0) : nullptr;
+  if (!col) return false;
+  // Hundredths of a millimetre; a side the printer says nothing of is 0.
+  auto side = [col](const char* name) {
+    ipp_attribute_t* a = ippFindAttribute(col, name, IPP_TAG_INTEGER);
+    return a ? std::clamp(ippGetInteger(a, 0), 0, 10000) / 100.0 : 0.0;
+  };
+  margins = {side("media-left-margin"), side("media-top-margin"), side("media-right-margin"),
+             side("media-bottom-margin")};
+  return true;
+}
+
+std::string QueueStateMessage(const std::string& queue, const TQueueStatus& status) {
+  const std::string why = status.Reason.empty() ? std::string() : "（" + status.Reason + "）";
+  switch (status.State) {
     case TQueueState::Missing:
       return "找不到打印机“" + queue +
              "”，它可能已被删除。\n请在“打印机设置”中选择另一台打印机，或选择 PDF 打印到文件。";
     case TQueueState::Rejecting:
-      return "打印机“" + queue +
-             "”现在不接受打印作业。\n请在打印系统中让它接受作业，或在“打印机设置”中选择另一台打印机，然后再打印。";
+      return "打印机“" + queue + "”现在不接受打印作业" + why +
+             "。\n请在打印系统中让它接受作业，或在“打印机设置”中选择另一台打印机，然后再打印。";
     case TQueueState::NoSystem:
       return "打印系统没有运行，无法打印到“" + queue +
              "”。\n请启动打印服务(CUPS)后再打印，或在“打印机设置”中选择 PDF 打印到文件。";
     case TQueueState::Ready:
+    case TQueueState::Stopped:
       break;
   }
   return std::string();
 }
 
-int SendPdfJob(const TPdfJob& job) {
-  const TQueueState state = QueueState(job.Queue);
-  if (state != TQueueState::Ready) throw EPrinter(QueueStateMessage(job.Queue, state));
+std::string StoppedQueueMessage(const std::string& queue, int job, const std::string& reason) {
+  return "打印机“" + queue + "”已停止" + (reason.empty() ? std::string() : "（" + reason + "）") + "。\n作业 " +
+         std::to_string(job) + " 已送到打印机，等打印机重新启动后才会打印。";
+}
+
+int SendPdfJob(const TPdfJob& job, TQueueStatus* status) {
+  const TQueueStatus now = QueueStatus(job.Queue);
+  if (!now.TakesJobs()) throw EPrinter(QueueStateMessage(job.Queue, now));
+  if (status) *status = now;
   THttp http = Connect();
-  if (!http) throw EPrinter(QueueStateMessage(job.Queue, TQueueState::NoSystem));
+  if (!http) throw EPrinter(QueueStateMessage(job.Queue, TQueueStatus()));
   auto refused = [&job](const std::string& why) {
     return EPrinter("打印作业没有送到打印机“" + job.Queue + "”：" + why + "\n请检查打印机后再打印。");
   };
@@ -149,6 +260,10 @@ int SendPdfJob(const TPdfJob& job) {
   count = cupsAddOption("multiple-document-handling", "separate-documents-collated-copies", count, &options);
   if (pwg_media_t* media = pwgMediaForSize(int(job.PaperWidthMm * 100 + 0.5), int(job.PaperLengthMm * 100 + 0.5)))
     count = cupsAddOption("media", media->pwg, count, &options);
+  // What the user saved for the queue goes along where the print sets
+  // nothing of its own.
+  for (const auto& [name, value] : SavedOptions(http.get(), job.Queue))
+    if (!cupsGetOption(name.c_str(), count, options)) count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
   const std::string title = job.Title.empty() ? "Cardwright" : job.Title;
   const int id = cupsCreateJob(http.get(), job.Queue.c_str(), title.c_str(), count, options);
   cupsFreeOptions(count, options);

@@ -1,8 +1,10 @@
 // The system's print queues, reached through the print system's client
-// library (CUPS): which queues there are, which is the default, whether a
-// queue takes jobs, its resolution, and handing it a PDF document as a job.
-// The scheduler is the one every client of the print system reaches
-// (CUPS_SERVER chooses another, as the tests do).
+// library (CUPS): which queues there are with their descriptions, which is
+// the user's default, whether a queue takes jobs and prints them, its
+// resolution and paper, and handing it a PDF document as a job. The
+// scheduler is the one every client of the print system reaches
+// (CUPS_SERVER chooses another, as the tests do); the user's default and
+// saved options are the ones every client takes (lpoptions).
 #pragma once
 
 #include <string>
@@ -11,20 +13,44 @@
 struct TPrintQueues {
   bool SystemRunning = false;  // false: no scheduler answered
   std::vector<std::string> Names;
-  std::string Default;  // empty when there is none
+  std::vector<std::string> Descriptions;  // beside Names; empty when a queue has none
+  // The user's default queue (lpoptions, LPDEST/PRINTER), else the
+  // scheduler's; empty when there is none.
+  std::string Default;
 };
 
 // Asks the scheduler afresh every time.
 TPrintQueues ReadPrintQueues();
 
-enum class TQueueState { Ready, Missing, Rejecting, NoSystem };
+// Stopped: the queue takes jobs but holds them until it is started again.
+enum class TQueueState { Ready, Stopped, Missing, Rejecting, NoSystem };
 
-// Whether `queue` would take a job now.
-TQueueState QueueState(const std::string& queue);
+struct TQueueStatus {
+  TQueueState State = TQueueState::NoSystem;
+  // What the scheduler says about the queue (printer-state-message, else
+  // its state reasons); empty when it says nothing.
+  std::string Reason;
+  // Whether a job handed to the queue now is taken.
+  bool TakesJobs() const { return State == TQueueState::Ready || State == TQueueState::Stopped; }
+};
+
+// Whether `queue` would take a job now, and print it.
+TQueueStatus QueueStatus(const std::string& queue);
 
 // The queue's own resolution in dots an inch, from its attributes or its
 // PPD; 0 when it says none.
 int QueueResolution(const std::string& queue);
+
+// The queue's default paper in millimetres, short side then long side;
+// false when it names none the program knows.
+bool QueuePaper(const std::string& queue, double& widthMm, double& lengthMm);
+
+// The margins the queue's printer cannot print on by default, in
+// millimetres; false when it says none.
+struct TQueueMargins {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+bool QueueMargins(const std::string& queue, TQueueMargins& margins);
 
 struct TPdfJob {
   std::string Queue, File, Title;
@@ -32,10 +58,14 @@ struct TPdfJob {
   double PaperWidthMm = 210, PaperLengthMm = 297;  // the paper upright
 };
 
-// Hands `job.File` to the queue as one job of type application/pdf;
-// answers the job's number. Throws EPrinter with the reason (in the user's
-// language) when the job did not reach the queue.
-int SendPdfJob(const TPdfJob& job);
+// Hands `job.File` to the queue as one job of type application/pdf, with
+// the options the user saved for the queue under the ones the job sets;
+// answers the job's number and, in `status`, the queue's state as the job
+// went. Throws EPrinter with the reason (in the user's language) when the
+// job did not reach the queue.
+int SendPdfJob(const TPdfJob& job, TQueueStatus* status = nullptr);
 
 // The user's message for a queue that cannot take a job now.
-std::string QueueStateMessage(const std::string& queue, TQueueState state);
+std::string QueueStateMessage(const std::string& queue, const TQueueStatus& status);
+// The user's message for a job that a stopped queue holds.
+std::string StoppedQueueMessage(const std::string& queue, int job, const std::string& reason);

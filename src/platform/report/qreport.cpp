@@ -7,6 +7,7 @@
 
 #include "platform/graphics/fonts.h"
 #include "platform/report/printdialog.h"
+#include "platform/report/printers.h"
 
 // Page ------------------------------------------------------------------------------
 
@@ -24,6 +25,18 @@ constexpr TPaperDims kPapers[] = {
     {98.4, 225.4},   {104.8, 241.3}, {114.3, 263.5}, {120.65, 279.4}, {127, 292.1},  {431.8, 558.8},
     {558.8, 863.6},  {863.6, 1117.6}};
 static_assert(std::size(kPapers) == 26);
+
+// The code of a paper of the table within a millimetre of the size (either
+// way round); 0 when none is.
+int PaperCodeOfDims(double width, double length) {
+  const double shortSide = std::min(width, length), longSide = std::max(width, length);
+  for (int code = 1; code <= int(std::size(kPapers)); ++code) {
+    const TPaperDims& p = kPapers[code - 1];
+    if (std::abs(std::min(p.width, p.length) - shortSide) < 1 && std::abs(std::max(p.width, p.length) - longSide) < 1)
+      return code;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -81,7 +94,8 @@ double Millimetres(int hundredths) { return std::max(hundredths, 0) / 100.0; }
 TQRPageSetup PageSetupOfPage(const TQRPage& page) {
   TQRPageSetup setup;
   const TQRPaperSize paper = page.GetPaperSize();
-  setup.PaperSize = paper == TQRPaperSize::Default ? int(TQRPaperSize::A4)
+  const int ofSize = PaperCodeOfDims(page.Width, page.Length);
+  setup.PaperSize = paper == TQRPaperSize::Default ? (ofSize > 0 ? ofSize : kPageSetupOwnSize)
                     : paper == TQRPaperSize::Custom ? kPageSetupOwnSize
                                                     : int(paper);
   setup.PaperWidth = ToHundredths(page.Width);
@@ -344,13 +358,20 @@ std::string TQuickRep::PrintState() {
   return state.str();
 }
 
+void TQuickRep::TakePrinterPaper() {
+  if (Page.GetPaperSize() != TQRPaperSize::Default) return;
+  Printer()->TargetPaper(Page.Width, Page.Length);
+}
+
 bool TQuickRep::PreparedIsCurrent() {
+  TakePrinterPaper();
   // The printer's pages may have been dropped since (Cleanup).
   return !preparedState_.empty() && QRPrinter->PageCount() == pageCount_ && preparedState_ == PrintState();
 }
 
 void TQuickRep::Prepare() {
   preparedState_.clear();
+  TakePrinterPaper();
   TLayout layout;
   double pageWidth = Page.PageWidth(), pageLength = Page.PageLength();
   layout.columns = std::max(Page.Columns, 1);

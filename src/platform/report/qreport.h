@@ -47,9 +47,10 @@ class TQRPage {
   enum { pvBottomMargin, pvLength, pvTopMargin, pvWidth, pvLeftMargin, pvRightMargin, pvColumnSpace };
 
   TQRPaperSize GetPaperSize() const { return paperSize_; }
-  // A known paper gives its width and length; Default is A4; Custom keeps
-  // the width and length set by hand. A code outside 0..27 counts as
-  // Default.
+  // A known paper gives its width and length; Default is A4 here, and a
+  // report lays a Default page out on the paper of the printer its next
+  // print goes to; Custom keeps the width and length set by hand. A code
+  // outside 0..27 counts as Default.
   void SetPaperSize(TQRPaperSize size);
   void SetPaperSize(int code);
   TPrinterOrientation Orientation = poPortrait;
@@ -82,8 +83,8 @@ struct TQRPageSetup {
 // The code of a paper of its own size in a page setup.
 constexpr int kPageSetupOwnSize = 256;
 
-// The page's values for a page setup: paper code (Default as A4, Custom as
-// a paper of its own size), its size, orientation + 1, and the margins
+// The page's values for a page setup: paper code (Default as the code of
+// its present size, Custom as a paper of its own size), its size, orientation + 1, and the margins
 // times 100, truncated.
 TQRPageSetup PageSetupOfPage(const TQRPage& page);
 // Sets the page from a page setup's result: orientation (2 is landscape,
@@ -215,6 +216,9 @@ class TQuickRep : public TCustomControl {
   // the report as it is: no change to the data set's records since, the
   // same page, bands and printables.
   bool PreparedIsCurrent();
+  // A Default page takes the paper of the printer the next print goes to
+  // (preparing and PreparedIsCurrent do this first).
+  void TakePrinterPaper();
   // Prints PrinterSettings' range through Printer(), preparing first
   // unless the pages are current; a first page after the last prints
   // nothing. Returns the pages printed.

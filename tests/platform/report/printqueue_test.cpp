@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +92,34 @@ class PrintQueueTest : public cwtest::WithPrivateCups<::testing::Test> {
   std::vector<std::string> written;
   cwtest::TempDir dir;
 };
+
+// One attribute of job `job` as the scheduler keeps it ("" when it has none).
+std::string JobAttribute(int job, const char* name) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const std::string uri = "ipp://localhost/jobs/" + std::to_string(job);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name);
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  std::string value;
+  if (ipp_attribute_t* a = response ? ippFindAttribute(response, name, IPP_TAG_ZERO) : nullptr) {
+    char text[1024];
+    ippAttributeString(a, text, sizeof text);
+    value = text;
+  }
+  ippDelete(response);
+  return value;
+}
+
+// The user's own print settings (lpoptions) in the test's home folder.
+void WriteLpoptions(const std::string& text) {
+  const fs::path folder = fs::path(std::getenv("HOME")) / ".cups";
+  if (text.empty()) {
+    fs::remove(folder / "lpoptions");
+    return;
+  }
+  fs::create_directories(folder);
+  std::ofstream(folder / "lpoptions") << text;
+}
 
 TEST_F(PrintQueueTest, TheDefaultQueueIsTheOneShownAndTheOnePrintedTo) {
   TStrings* names = printer->Printers();
@@ -284,6 +314,207 @@ TEST_F(PrintQueueTest, AReportsCopiesAreTheQueuesToMake) {
   for (size_t at = text.find("副本卡片"); at != std::string::npos; at = text.find("副本卡片", at + 1)) ++copies;
   EXPECT_EQ(copies, 3u);
   global->OnJobSent = nullptr;
+}
+
+// What a user of the print system expects of the program's printing, each
+// case a print of a report whose page takes the printer's paper: where the
+// job goes (or that none goes anywhere), what the user is told, what the
+// printer dialog shows when opened just before and confirmed as it stands,
+// and what the job carries.
+TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
+  ASSERT_TRUE(cups_->AddQueue("cwa5", "", "-o PageSize=A5"));
+  ASSERT_TRUE(cups_->AddQueue("cwgone", ""));
+  ASSERT_TRUE(cups_->AddQueue("财务部打印机", "财务部 三楼"));
+  TPrinter* global = Printer();
+  struct Case {
+    const char* name;
+    // Run before 打印机设置 opens, before the print, and at the end.
+    std::function<void()> before, beforePrint, after;
+    const char* choose;  // the queue chosen first; empty: the default
+    const char* pick;    // the entry picked in 打印机设置 by words it shows
+    const char* shows;   // what 打印机设置 shows, confirmed as it stands
+    bool noted;          // and whether it says that printer is out of reach
+    const char* queue;   // where the job goes; empty: nowhere
+    const char* says;    // what the user is told (a message or the error)
+    const char* jobHas;  // an attribute of the job and its value
+    const char* paper;   // the paper of the job's pages
+    bool freshPrinter;   // printed by a printer object new to a print system that is down
+  };
+  auto none = [] {};
+  const Case cases[] = {
+      {"the user's default and saved options",
+       [] { WriteLpoptions("Default cwa5\nDest cwsecond sides=two-sided-long-edge copies=4\n"); }, none,
+       [] { WriteLpoptions(""); }, "", "", "cwa5", false, "cwa5", "", "", "A5", false},
+      {"a saved option under the print's own",
+       [] { WriteLpoptions("Dest cwsecond sides=two-sided-long-edge copies=4\n"); }, none, [] { WriteLpoptions(""); },
+       "cwsecond", "", "", false, "cwsecond", "", "sides=two-sided-long-edge", "A4", false},
+      {"a queue picked by its description", none, none, none, "", "财务部 三楼", "", false, "财务部打印机", "", "", "A4",
+       false},
+      {"a chosen queue removed", [] { Admin("lpadmin -x cwgone"); }, none, none, "cwgone", "", "cwgone  (已不存在)",
+       true, "", "找不到打印机“cwgone”", "", "", false},
+      {"the scheduler restarting while the dialog opens", [] { cups_->Halt(); },
+       [] {
+         EXPECT_TRUE(cups_->Resume());
+         UseServer();
+       },
+       none, "cwsecond", "", "cwsecond", true, "cwsecond", "", "", "A4", false},
+      {"a stopped queue", [] { Admin("cupsdisable -r 'paper jam' cwsecond"); }, none,
+       [] {
+         Admin("cancel -a cwsecond");
+         Admin("cupsenable cwsecond");
+       },
+       "cwsecond", "", "", false, "cwsecond", "打印机“cwsecond”已停止（paper jam）", "", "", false},
+      {"a rejecting queue's reason", [] { Admin("cupsreject -r 'out of toner' cwsecond"); }, none,
+       [] { Admin("cupsaccept cwsecond"); }, "cwsecond", "", "", false, "", "现在不接受打印作业（out of toner）", "", "",
+       false},
+      {"the print system down at start", [] { UseSystemless(); }, none, [] { UseServer(); }, "", "", "", false, "",
+       "打印系统没有运行", "", "", true},
+      {"an A5 queue's paper", none, none, none, "cwa5", "", "", false, "cwa5", "", "media=iso_a5_148x210mm", "A5",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    global->RefreshPrinters();
+    global->SetPrinterIndex(-1);
+    if (*c.choose) global->ChoosePrinter(c.choose);
+    c.before();
+    std::unique_ptr<TPrinter> fresh;
+    if (c.freshPrinter) fresh = std::make_unique<TPrinter>();
+    TPrinter* used = fresh ? fresh.get() : global;
+    sent.clear();
+    written.clear();
+    used->OnJobSent = [this](const std::string& queue, int job) { sent.push_back({queue, job}); };
+    used->OnFileWritten = [this](const std::string& file) { written.push_back(file); };
+    TScriptedDialogs dialogs;
+    if (*c.shows || *c.pick) {
+      const std::string shows = c.shows, pick = c.pick;
+      const bool noted = c.noted;
+      dialogs.AnswerDialog([shows, pick, noted](TCommonDialog* d) {
+        QTimer::singleShot(0, [shows, pick, noted] {
+          WhenDialogShows("打印设置", [shows, pick, noted](QDialog* q) {
+            auto* printers = q->findChild<QComboBox*>("printer");
+            auto* note = q->findChild<QLabel*>("printerNote");
+            ASSERT_NE(printers, nullptr);
+            ASSERT_NE(note, nullptr);
+            if (!shows.empty()) {
+              EXPECT_EQ(printers->currentText().toStdString(), shows);
+            }
+            EXPECT_EQ(note->isVisibleTo(q), noted) << note->text().toStdString();
+            printers->setFocus();
+            for (int i = 0; !pick.empty() && i < printers->count() &&
+                            printers->currentText().toStdString().find(pick) == std::string::npos;
+                 ++i)
+              QTest::keyClick(printers, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+            QTest::mouseClick(q->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+          });
+        });
+        return d->RunPlatformDialog();
+      });
+      TPrinterSetupDialog setup(nullptr);
+      EXPECT_TRUE(setup.Execute());
+    }
+    c.beforePrint();
+    if (c.freshPrinter)
+      dialogs.AnswerDialog(
+          [this](TCommonDialog* d) { return static_cast<TSaveDialog*>(d)->ChooseFiles({dir.file("down.pdf")}); });
+    const size_t outputs = Shell("ls " + (folder() / "out").string()).size();
+    std::string told;
+    int proposed = 0;
+    {
+      TQuickRep report;
+      report.Page.SetPaperSize(TQRPaperSize::Default);
+      auto* band = new TQRBand;
+      band->SetParent(&report);
+      band->SetHeight(200);
+      auto* label = new TQRLabel;
+      label->SetParent(band);
+      label->SetCaption(std::string("卡片 ") + c.name);
+      try {
+        report.Prepare();
+        // The page setup proposes the paper the report is laid out on.
+        proposed = PageSetupOfPage(report.Page).PaperSize;
+        report.QRPrinter->Print(used, 1, report.PageCount());
+      } catch (const EPrinter& e) {
+        told = e.Message;
+      }
+    }
+    for (const TDialogRecord& r : dialogs.Records)
+      if (r.Kind == TDialogRecord::Message) told += r.Text;
+    c.after();
+    if (*c.says) {
+      EXPECT_NE(told.find(c.says), std::string::npos) << told;
+    } else {
+      EXPECT_EQ(told, "");
+    }
+    if (*c.queue) {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].Queue, c.queue);
+      if (*c.jobHas) {
+        const std::string has = c.jobHas;
+        const std::string name = has.substr(0, has.find('='));
+        EXPECT_EQ(name + "=" + JobAttribute(sent[0].Job, name.c_str()), has);
+        // The print's own copies win over the saved ones.
+        EXPECT_EQ(JobAttribute(sent[0].Job, "copies"), "1");
+      }
+      if (*c.paper) {
+        EXPECT_EQ(proposed, std::string(c.paper) == "A5" ? int(TQRPaperSize::A5) : int(TQRPaperSize::A4));
+        const std::string out = Output(sent[0].Job);
+        EXPECT_NE(Shell("pdfinfo '" + out + "' 2>/dev/null").find(std::string("(") + c.paper + ")"), std::string::npos)
+            << out;
+        EXPECT_NE(Shell("pdftotext '" + out + "' - 2>/dev/null").find(std::string("卡片 ") + c.name), std::string::npos);
+      }
+    } else {
+      EXPECT_TRUE(sent.empty());
+      EXPECT_EQ(Shell("ls " + (folder() / "out").string()).size(), outputs);
+    }
+    if (c.freshPrinter) {
+      // Told before the file is asked for, and printed into it.
+      ASSERT_EQ(dialogs.Records.size(), 2u);
+      EXPECT_EQ(dialogs.Records[0].Kind, TDialogRecord::Message);
+      EXPECT_EQ(dialogs.Records[1].Kind, TDialogRecord::Common);
+      EXPECT_EQ(written, std::vector<std::string>{dir.file("down.pdf")});
+    }
+  }
+  global->SetPrinterIndex(-1);
+  global->OnJobSent = nullptr;
+  global->OnFileWritten = nullptr;
+  Admin("lpadmin -x cwa5");
+  Admin("lpadmin -x '财务部打印机'");
+  global->RefreshPrinters();
+}
+
+// A printer that cannot print near the paper's edges: what it prints on is
+// the page less those margins, which a picture placed at its corner keeps
+// clear of; a PDF file prints on the whole page.
+TEST_F(PrintQueueTest, ThePrintableAreaLeavesOutTheQueuesHardwareMargins) {
+  // The PDF queue's own description, with a quarter inch (18 points) its
+  // printer cannot print on around A4.
+  std::string ppd = cwtest::FileContents("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"*HWMargins: 0 0 0 0", "*HWMargins: 18 18 18 18"},
+           {"*ImageableArea A4/A4: \"0 0 595 842\"", "*ImageableArea A4/A4: \"18 18 577 824\""}}) {
+    const size_t at = ppd.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    ppd.replace(at, from.size(), to);
+  }
+  const std::string file = (folder() / "margins.ppd").string();
+  std::ofstream(file) << ppd;
+  Admin("lpadmin -p cwmargins -E -v cups-pdf:/ -P " + file);
+  printer->RefreshPrinters();
+  printer->ChoosePrinter("cwmargins");
+  ASSERT_EQ(printer->Resolution(), 300);
+  const TRect area = printer->PrintableArea();
+  // A quarter inch at 300 dpi on each side of the page.
+  EXPECT_EQ(area.Left, 75);
+  EXPECT_EQ(area.Top, 75);
+  EXPECT_EQ(area.Right, printer->PageWidth() - 75);
+  EXPECT_EQ(area.Bottom, printer->PageHeight() - 75);
+  printer->ChoosePrinter("PDF");
+  const TRect whole = printer->PrintableArea();
+  EXPECT_EQ(whole.Left, 0);
+  EXPECT_EQ(whole.Top, 0);
+  EXPECT_EQ(whole.Right, printer->PageWidth());
+  Admin("lpadmin -x cwmargins");
 }
 
 }  // namespace
