@@ -39,6 +39,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
+#include <stdexcept>
 #include <tuple>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -64,6 +66,7 @@
 #include "platform/controls/menus.h"
 #include "platform/report/qreport.h"
 #include "platform/report/qreportctrls.h"
+#include "platform/runtime/gbk.h"
 #include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 
@@ -170,6 +173,91 @@ std::vector<std::string> RecordTexts(int i) {
           "备注：第" + std::to_string(i) + "张卡"};
 }
 
+// Cards posted one by one before the rest are written in bulk.
+constexpr int kPostedCards = 1000;
+
+// A barcode picture of its own for card `i`: the posted card's barcode it
+// repeats, with the card's number in the bits of its bottom row (a row the
+// module grid is not read from), so no two cards share a picture.
+std::string BarcodeOfCard(const std::vector<std::string>& barcodes, int i) {
+  std::string bmp = barcodes[size_t(i - 1) % barcodes.size()];
+  uint32_t bits = 0;
+  std::memcpy(&bits, bmp.data() + 10, 4);  // where the pixel rows start
+  for (int b = 0; b < 24 && bits + 3 < bmp.size(); ++b)
+    if ((i >> b) & 1) bmp[bits + size_t(b / 8)] = char(bmp[bits + size_t(b / 8)] ^ (0x80 >> (b % 8)));
+  return bmp;
+}
+
+// Cards first..last appended to the dBASE IV table `dbf` and its memo file
+// directly: each field picture is a content of the memo file (a length
+// header, then the bytes, in whole blocks), each record names its blocks.
+void AppendInBulk(const fs::path& dbf, int first, int last, const std::string& photo,
+                  const std::vector<std::string>& barcodes) {
+  std::vector<uint8_t> blank;
+  std::vector<TDbfField> fields;
+  int64_t count = 0;
+  {
+    std::unique_ptr<TDbfTable> table = TDbfTable::Open(dbf.string(), true);
+    blank = table->BlankRecord();
+    fields = table->Fields();
+    count = table->PhysicalCount();
+  }
+  auto field = [&](const std::string& name) -> const TDbfField& {
+    for (const TDbfField& f : fields)
+      if (f.Name == name) return f;
+    throw std::runtime_error("no field " + name);
+  };
+  fs::path dbt = dbf;
+  dbt.replace_extension(".DBT");
+  std::fstream memo(dbt, std::ios::in | std::ios::out | std::ios::binary);
+  std::fstream table(dbf, std::ios::in | std::ios::out | std::ios::binary);
+  uint8_t head[32] = {};
+  memo.read(reinterpret_cast<char*>(head), 32);
+  uint32_t nextFree = 0;
+  uint16_t blockSize = 0;
+  std::memcpy(&nextFree, head, 4);
+  std::memcpy(&blockSize, head + 20, 2);
+  table.read(reinterpret_cast<char*>(head), 32);
+  uint16_t headerLength = 0;
+  std::memcpy(&headerLength, head + 8, 2);
+  std::string memoBytes, records;
+  auto putBlob = [&](std::vector<uint8_t>& record, const TDbfField& f, const std::string& data) {
+    const uint32_t block = nextFree + uint32_t(memoBytes.size() / blockSize);
+    const uint32_t length = uint32_t(data.size() + 8);
+    memoBytes.append("\xFF\xFF\x08\x00", 4);
+    memoBytes.append(reinterpret_cast<const char*>(&length), 4);
+    memoBytes.append(data);
+    memoBytes.resize((memoBytes.size() + blockSize - 1) / blockSize * blockSize, '\0');
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%10u", block);
+    std::memcpy(record.data() + f.Offset, digits, size_t(f.Length));
+  };
+  for (int i = first; i <= last; ++i) {
+    std::vector<uint8_t> record = blank;
+    const std::vector<std::string> texts = RecordTexts(i);
+    for (size_t c = 0; c < texts.size(); ++c) {
+      const TDbfField& f = field(std::string(4, char('A' + c)));
+      const std::string gbk(GbkTruncate(Utf8ToGbk(texts[c]), size_t(f.Length)));
+      std::memcpy(record.data() + f.Offset, gbk.data(), gbk.size());
+    }
+    putBlob(record, field("PIC"), PhotoOfRecord(photo, i));
+    putBlob(record, field("BARCODE"), BarcodeOfCard(barcodes, i));
+    records.append(reinterpret_cast<const char*>(record.data()), record.size());
+  }
+  memo.seekp(std::streamoff(nextFree) * blockSize);
+  memo.write(memoBytes.data(), std::streamsize(memoBytes.size()));
+  nextFree += uint32_t(memoBytes.size() / blockSize);
+  memo.seekp(0);
+  memo.write(reinterpret_cast<const char*>(&nextFree), 4);
+  table.seekp(std::streamoff(headerLength) + std::streamoff(count) * std::streamoff(blank.size()));
+  records.push_back('\x1A');
+  table.write(records.data(), std::streamsize(records.size()));
+  const uint32_t total = uint32_t(count + (last - first + 1));
+  table.seekp(4);
+  table.write(reinterpret_cast<const char*>(&total), 4);
+  if (!memo || !table) throw std::runtime_error("the card table could not be written");
+}
+
 // A program folder with the stock data, a private desktop, the window and
 // the bundled template opened, the table of `records` card holders bound.
 struct CardProgram {
@@ -230,6 +318,9 @@ struct CardProgram {
     }
   }
 
+  // The first cards (up to kPostedCards) are posted as a user adds them;
+  // the rest are written straight into the table's files (AppendInBulk),
+  // so that a table of 200,000 cards is made in seconds.
   void MakeTable(int records) {
     const fs::path folder = base / "cards";
     fs::create_directories(folder);
@@ -247,13 +338,21 @@ struct CardProgram {
     table->SetTableName("data.DBF");
     table->Open();
     table->DisableControls();
-    for (int i = 1; i <= records; ++i) {
+    std::vector<std::string> barcodes;
+    for (int i = 1; i <= std::min(records, kPostedCards); ++i) {
       table->Append();
       const std::vector<std::string> texts = RecordTexts(i);
       for (size_t c = 0; c < texts.size(); ++c) table->FieldByName(std::string(4, char('A' + c)))->SetAsString(texts[c]);
       table->FieldByName("PIC")->SetAsString(PhotoOfRecord(photo, i));
-      table->FieldByName("BARCODE")->SetAsString(BarcodeBmp(barcode, std::to_string(100000 + i), barFile));
+      barcodes.push_back(BarcodeBmp(barcode, std::to_string(100000 + i), barFile));
+      table->FieldByName("BARCODE")->SetAsString(barcodes.back());
       table->Post();
+    }
+    if (records > kPostedCards) {
+      table->Close();
+      AppendInBulk(folder / "data.DBF", kPostedCards + 1, records, photo, barcodes);
+      table->Open();
+      table->DisableControls();
     }
     table->EnableControls();
     table->First();
@@ -407,7 +506,14 @@ void CardCounts(benchmark::internal::Benchmark* b) {
   b->Arg(20);
   if (!SmokeRun()) b->Arg(1000)->Arg(10000);
 }
-BENCHMARK(BM_CardsToPdf)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// The report's memory must not grow with the cards: it runs to 200,000.
+// The reference keeps every card's pictures in memory, so it stops at
+// 10,000.
+void LongCardCounts(benchmark::internal::Benchmark* b) {
+  CardCounts(b);
+  if (!SmokeRun()) b->Arg(50000)->Arg(200000);
+}
+BENCHMARK(BM_CardsToPdf)->Apply(LongCardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_QtPdfReference)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
