@@ -211,7 +211,8 @@ TQRPictureRef TQRPictureStore::ReadPicture(uint32_t id, size_t hash) const {
     place = filed_[id];
   }
   std::shared_ptr<TQRPicture> picture;
-  TQRSpillReader in(file->Read(place.Offset, std::min<uint32_t>(place.Length, kJpegHead)));
+  const std::string head = file->Read(place.Offset, std::min<uint32_t>(place.Length, kJpegHead));
+  TQRSpillReader in(head);
   if (in.Get<uint8_t>() == kFiledJpeg) {
     const int w = in.Get<int32_t>(), h = in.Get<int32_t>(), c = in.Get<int32_t>();
     // The bytes stay in the file until they are drawn.

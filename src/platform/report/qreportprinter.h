@@ -115,7 +115,7 @@ class TQRPrinter : public TComponent {
   // Prepared pages past this many bytes in memory (with their pictures) go
   // into a temporary file, oldest first, as the document is prepared: a
   // report of any number of cards prepares and prints in bounded memory.
-  size_t SpillBound = size_t(48) << 20;
+  size_t SpillBound = size_t(16) << 20;
   // The folder of that file; the system's temporary folder when empty.
   void SetSpillFolder(const std::string& folder) { pictures_.SetSpillFolder(folder); }
   // Pages in the temporary file, and the bytes it holds.

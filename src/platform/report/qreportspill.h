@@ -66,6 +66,7 @@ class TQRSpillWriter {
 class TQRSpillReader {
  public:
   explicit TQRSpillReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit TQRSpillReader(std::string&&) = delete;  // the bytes must outlive it
   template <typename T>
   T Get() {
     T value{};

@@ -118,10 +118,11 @@ class ReportSpill : public ::testing::Test {
         if (d.Picture->IsJpeg()) {
           out << " jpeg " << std::hash<std::string>()(d.Picture->Jpeg()) << ' ' << d.Picture->Components();
         } else {
+          // The colours of the pixels (not the padding after each row).
           const QImage pixels = d.Picture->Pixels();
+          const QImage argb = pixels.convertToFormat(QImage::Format_ARGB32);
           out << " format " << int(pixels.format()) << " pixels "
-              << qHashBits(pixels.constBits(), size_t(pixels.sizeInBytes()));
-          for (QRgb c : pixels.colorTable()) out << ' ' << c;
+              << qHashBits(argb.constBits(), size_t(argb.sizeInBytes()));
         }
       }
       out << '\n';
@@ -159,6 +160,7 @@ TEST_F(ReportSpill, SpilledPagesReadBackAsThePagesKeptInMemory) {
   ASSERT_GE(pages, 3);
   EXPECT_EQ(report->QRPrinter->SpilledPages(), 0);
   EXPECT_EQ(report->QRPrinter->SpilledBytes(), 0);
+  const size_t keptPictures = report->QRPrinter->Pictures().Count();
   std::vector<std::string> kept;
   std::vector<QImage> keptImages;
   for (int p = 1; p <= pages; ++p) {
@@ -174,7 +176,7 @@ TEST_F(ReportSpill, SpilledPagesReadBackAsThePagesKeptInMemory) {
   // held with them.
   EXPECT_EQ(report->QRPrinter->SpilledPages(), pages - 1);
   EXPECT_GT(report->QRPrinter->SpilledBytes(), 25 * 300);
-  EXPECT_LT(report->QRPrinter->Pictures().Count(), 10u);
+  EXPECT_LT(report->QRPrinter->Pictures().Count(), keptPictures / 2);
   // Read back in any order, and again after others pushed them out.
   for (int p : {2, 1, pages, 3, 1, 2}) {
     SCOPED_TRACE(testing::Message() << "page " << p);
