@@ -232,6 +232,21 @@ void AppendInBulk(const fs::path& dbf, int first, int last, const std::string& p
     std::snprintf(digits, sizeof digits, "%10u", block);
     std::memcpy(record.data() + f.Offset, digits, size_t(f.Length));
   };
+  // Written a thousand cards at a time: the set-up must not hold the
+  // table's bytes (gigabytes at 200,000 cards) in memory.
+  int64_t memoAt = int64_t(nextFree) * blockSize;
+  int64_t recordAt = int64_t(headerLength) + count * int64_t(blank.size());
+  auto flush = [&] {
+    memo.seekp(std::streamoff(memoAt));
+    memo.write(memoBytes.data(), std::streamsize(memoBytes.size()));
+    memoAt += int64_t(memoBytes.size());
+    nextFree += uint32_t(memoBytes.size() / blockSize);
+    memoBytes.clear();
+    table.seekp(std::streamoff(recordAt));
+    table.write(records.data(), std::streamsize(records.size()));
+    recordAt += int64_t(records.size());
+    records.clear();
+  };
   for (int i = first; i <= last; ++i) {
     std::vector<uint8_t> record = blank;
     const std::vector<std::string> texts = RecordTexts(i);
@@ -243,15 +258,12 @@ void AppendInBulk(const fs::path& dbf, int first, int last, const std::string& p
     putBlob(record, field("PIC"), PhotoOfRecord(photo, i));
     putBlob(record, field("BARCODE"), BarcodeOfCard(barcodes, i));
     records.append(reinterpret_cast<const char*>(record.data()), record.size());
+    if ((i - first) % 1000 == 999) flush();
   }
-  memo.seekp(std::streamoff(nextFree) * blockSize);
-  memo.write(memoBytes.data(), std::streamsize(memoBytes.size()));
-  nextFree += uint32_t(memoBytes.size() / blockSize);
+  records.push_back('\x1A');
+  flush();
   memo.seekp(0);
   memo.write(reinterpret_cast<const char*>(&nextFree), 4);
-  table.seekp(std::streamoff(headerLength) + std::streamoff(count) * std::streamoff(blank.size()));
-  records.push_back('\x1A');
-  table.write(records.data(), std::streamsize(records.size()));
   const uint32_t total = uint32_t(count + (last - first + 1));
   table.seekp(4);
   table.write(reinterpret_cast<const char*>(&total), 4);
@@ -352,7 +364,6 @@ struct CardProgram {
       table->Close();
       AppendInBulk(folder / "data.DBF", kPostedCards + 1, records, photo, barcodes);
       table->Open();
-      table->DisableControls();
     }
     table->EnableControls();
     table->First();
