@@ -511,6 +511,42 @@ void BM_QtPdfReference(benchmark::State& state) {
     fs::copy_file(pdf, std::string(keep) + ".reference.pdf", fs::copy_options::overwrite_existing);
 }
 
+// Two cards on a large layout picture (argument: its side in pixels; 0
+// keeps the template's own picture, the reference in the same run):
+// preparing and writing the PDF, and the picture store's memory after.
+void BM_LargeLayoutPicture(benchmark::State& state) {
+  const int side = int(state.range(0));
+  CardProgram program(2);
+  if (side > 0) {
+    // A 24-bit picture as a large JPEG loads, shaded so that it does not
+    // compress to nothing.
+    LayoutPrintBitmap->SetPixelFormat(pf24bit);
+    LayoutPrintBitmap->SetSize(side, side);
+    for (int y = 0; y < side; ++y) {
+      uint8_t* row = LayoutPrintBitmap->ScanLine(y);
+      for (int x = 0; x < side; ++x) {
+        row[3 * x] = uint8_t(x * 255 / side);
+        row[3 * x + 1] = uint8_t(y * 255 / side);
+        row[3 * x + 2] = uint8_t((x ^ y) & 0xFF);
+      }
+    }
+    program.main->QRDrawor->SetAttachedBitmap(LayoutPrintBitmap);
+  }
+  TQuickRep* report = program.main->QuickRep1;
+  const std::string pdf = (program.base / "cards.pdf").string();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    report->Prepare();
+    report->QRPrinter->ExportToPdf(pdf, 1, report->PageCount());
+    seconds += Seconds(start);
+  }
+  state.counters["s"] = seconds / state.iterations();
+  state.counters["pictures_MB"] = double(report->QRPrinter->Pictures().Bytes()) / 1e6;
+  state.counters["pdf_MB"] = double(fs::file_size(pdf)) / 1e6;
+}
+BENCHMARK(BM_LargeLayoutPicture)->Arg(0)->Arg(8000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // One iteration: the first is the cold run the figures are about.
 // The 20-card case is for looking at the file, not for timing.
 void CardCounts(benchmark::internal::Benchmark* b) {
