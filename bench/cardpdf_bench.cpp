@@ -75,6 +75,15 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// The process's peak resident memory so far, in megabytes (VmHWM).
+double PeakResidentMB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+  return 0;
+}
+
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // CPU seconds of the whole process (every thread) so far: on a shared
@@ -375,6 +384,7 @@ void BM_CardsToPdf(benchmark::State& state) {
   const auto setupStart = Clock::now();
   CardProgram program(records);
   const double setup = Seconds(setupStart);
+  const double setupPeak = PeakResidentMB();
   TQuickRep* report = program.main->QuickRep1;
   if (const char* threads = std::getenv("CW_CARDPDF_THREADS")) report->QRPrinter->Threads = std::atoi(threads);
   const std::string pdf = (program.base / "cards.pdf").string();
@@ -387,6 +397,7 @@ void BM_CardsToPdf(benchmark::State& state) {
     report->Prepare();
     prepareSeconds += Seconds(start);
     prepareThreadCpu += ThreadCpuSeconds() - threadCpu;
+    state.counters["peak_prepared_MB"] = PeakResidentMB();
     const auto written = Clock::now();
     report->QRPrinter->ExportToPdf(pdf, 1, report->PageCount());
     pdfSeconds += Seconds(written);
@@ -401,6 +412,8 @@ void BM_CardsToPdf(benchmark::State& state) {
   state.counters["pdf_s"] = pdfSeconds / state.iterations();
   state.counters["pictures_MB"] = double(report->QRPrinter->Pictures().Bytes()) / 1e6;
   state.counters["setup_s"] = setup;
+  state.counters["peak_setup_MB"] = setupPeak;
+  state.counters["peak_MB"] = PeakResidentMB();
   state.counters["threads"] = report->QRPrinter->Threads;
   state.counters["pages"] = report->PageCount();
   state.counters["pdf_MB"] = double(fs::file_size(pdf)) / 1e6;
