@@ -18,3 +18,11 @@ for records in $sizes; do
       grep -E "$bench|peak memory"
   done
 done
+# Two cards on an 8,000 x 8,000-pixel layout picture, beside the template's
+# own picture (the reference), each in a fresh process.
+for side in 0 8000; do
+  echo "== 2 cards, layout picture side $side (0: the template's)"
+  /usr/bin/time -f "peak memory: %M KiB, wall: %e s" \
+    "$build/bench/bench_cardpdf_bench" --benchmark_filter="BM_LargeLayoutPicture/$side/" 2>&1 |
+    grep -E "BM_LargeLayoutPicture|peak memory"
+done

@@ -9,6 +9,8 @@
 //
 //   bench_cardpdf_bench --benchmark_filter=BM_CardsToPdf/1000
 //   CW_CARDPDF_KEEP=/tmp/cards.pdf bench_cardpdf_bench --benchmark_filter=BM_CardsToPdf/20/
+//   CW_CARDPDF_SPILL_MB=100000 bench_cardpdf_bench ...   (every prepared page
+//   kept in memory: the reference for the report's bounded memory)
 //   CW_CARDPDF_THREADS=0 bench_cardpdf_bench ...   (field pictures drawn and
 //   the PDF written on the report's own thread; by default pictures on one
 //   thread less than the processors, the PDF in runs on as many as them)
@@ -387,6 +389,9 @@ void BM_CardsToPdf(benchmark::State& state) {
   const double setupPeak = PeakResidentMB();
   TQuickRep* report = program.main->QuickRep1;
   if (const char* threads = std::getenv("CW_CARDPDF_THREADS")) report->QRPrinter->Threads = std::atoi(threads);
+  // The prepared pages' memory bound in MiB (CW_CARDPDF_SPILL_MB=100000
+  // keeps every page in memory, as the report did before it had one).
+  if (const char* bound = std::getenv("CW_CARDPDF_SPILL_MB")) report->QRPrinter->SpillBound = size_t(std::atof(bound) * 1048576);
   const std::string pdf = (program.base / "cards.pdf").string();
   double prepareSeconds = 0, pdfSeconds = 0, prepareThreadCpu = 0;
   const double cpuStart = CpuSeconds();
