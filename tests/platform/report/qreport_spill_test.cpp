@@ -73,9 +73,7 @@ class ReportSpill : public ::testing::Test {
     card = new CardPrintable;
     card->SetParent(detail);
     card->SetBounds(kInch, 0, kInch, kInch);
-    card->picture.SetSize(20, 10);
-    card->picture.GetCanvas()->Brush->Color = clBlue;
-    card->picture.GetCanvas()->FillRect({0, 0, 20, 10});
+    cwtest::FillPicture(card->picture, 20, 10, clBlue);
     for (int i = 0; i < 25; ++i) {
       QImage photo(60, 80, QImage::Format_RGB32);
       photo.fill(QColor(10 * i, 200 - 5 * i, 90));
