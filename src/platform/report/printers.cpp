@@ -61,21 +61,20 @@ class TPrinter::TJpegTable {
       TJpeg& j = jpegs_.emplace_back();
       j.width = picture->size().width();
       j.height = picture->size().height();
-      j.components = picture->Components();
+      j.components = uint8_t(picture->Components());
       if (picture->JpegFile()) {
         j.file = picture->JpegFile().get();
         j.offset = picture->JpegFileOffset();
         j.length = picture->JpegFileLength();
         if (files_.empty() || files_.back() != picture->JpegFile()) files_.push_back(picture->JpegFile());
       } else {
-        j.picture = picture;
         // One stand-in image per JPEG in memory: the PDF keeps one image
         // object for it however often it is drawn.
-        j.standIn = JpegStandIn(*number);
+        inMemory_.emplace(*number, TInMemory{picture, JpegStandIn(*number)});
       }
     }
-    const TJpeg& j = jpegs_[*number];
-    return j.standIn.isNull() ? JpegStandIn(*number) : j.standIn;
+    const auto live = inMemory_.find(*number);
+    return live != inMemory_.end() ? live->second.standIn : JpegStandIn(*number);
   }
   size_t Count() const {
     std::lock_guard lock(mutex_);
@@ -85,22 +84,27 @@ class TPrinter::TJpegTable {
   TPdfJpeg Get(size_t number, std::string& bytes) const {
     std::lock_guard lock(mutex_);
     const TJpeg& j = jpegs_[number];
-    bytes = j.file ? j.file->Read(j.offset, j.length) : j.picture->Jpeg();
+    bytes = j.file ? j.file->Read(j.offset, j.length) : inMemory_.at(uint32_t(number)).picture->Jpeg();
     return {&bytes, j.width, j.height, j.components};
   }
 
  private:
   static constexpr uint32_t kNone = ~0u;
+  // 32 bytes a JPEG: a long document has one a card.
   struct TJpeg {
-    std::shared_ptr<const TQRPicture> picture;  // in memory
-    QImage standIn;
-    const TQRSpillFile* file = nullptr;  // or its bytes in a file
+    const TQRSpillFile* file = nullptr;  // its bytes in a file, or in memory
     int64_t offset = 0;
     uint32_t length = 0;
-    int width = 0, height = 0, components = 3;
+    int width = 0, height = 0;
+    uint8_t components = 3;
+  };
+  struct TInMemory {
+    std::shared_ptr<const TQRPicture> picture;
+    QImage standIn;
   };
   mutable std::mutex mutex_;
   std::deque<TJpeg> jpegs_;
+  std::map<uint32_t, TInMemory> inMemory_;  // by number
   std::vector<uint32_t> byId_;  // by the picture store's numbers
   std::map<const TQRPicture*, uint32_t> byPointer_;
   std::vector<std::shared_ptr<const TQRSpillFile>> files_;
