@@ -2,11 +2,16 @@
 # The card batch into a PDF, each size in a fresh process, with its
 # reference (the same cards drawn straight into Qt's PDF writer) in another
 # fresh process: prints the benchmark's counters (cards/s, set-up seconds
-# apart) and each process's peak memory.
-#   bench/cardpdf.sh [build-bench]
+# apart) and each process's peak memory. The report runs to 200,000 cards
+# (its peak must not grow with them; the run takes minutes); the reference,
+# which keeps every card's pictures, to 10,000.
+#   bench/cardpdf.sh [build-bench] [sizes...]
 build=${1:-build-bench}
-for records in 1000 10000; do
+[ $# -gt 0 ] && shift
+sizes=${*:-1000 10000 50000 200000}
+for records in $sizes; do
   for bench in BM_CardsToPdf BM_QtPdfReference; do
+    [ "$bench" = BM_QtPdfReference ] && [ "$records" -gt 10000 ] && continue
     echo "== $records cards: $bench"
     /usr/bin/time -f "peak memory: %M KiB, wall: %e s" \
       "$build/bench/bench_cardpdf_bench" --benchmark_filter="$bench/$records/" 2>&1 |
@@ -20,4 +25,12 @@ for bench in BM_CardsToPdf BM_BmpCardsToPdf BM_PngCardsToPdf; do
   /usr/bin/time -f "peak memory: %M KiB, wall: %e s" \
     "$build/bench/bench_cardpdf_bench" --benchmark_filter="$bench/1000/" 2>&1 |
     grep -E "$bench|peak memory"
+done
+# Two cards on an 8,000 x 8,000-pixel layout picture, beside the template's
+# own picture (the reference), each in a fresh process.
+for side in 0 8000; do
+  echo "== 2 cards, layout picture side $side (0: the template's)"
+  /usr/bin/time -f "peak memory: %M KiB, wall: %e s" \
+    "$build/bench/bench_cardpdf_bench" --benchmark_filter="BM_LargeLayoutPicture/$side/" 2>&1 |
+    grep -E "BM_LargeLayoutPicture|peak memory"
 done

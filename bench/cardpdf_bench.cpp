@@ -9,6 +9,8 @@
 //
 //   bench_cardpdf_bench --benchmark_filter=BM_CardsToPdf/1000
 //   CW_CARDPDF_KEEP=/tmp/cards.pdf bench_cardpdf_bench --benchmark_filter=BM_CardsToPdf/20/
+//   CW_CARDPDF_SPILL_MB=100000 bench_cardpdf_bench ...   (every prepared page
+//   kept in memory: the reference for the report's bounded memory)
 //   CW_CARDPDF_THREADS=0 bench_cardpdf_bench ...   (field pictures drawn and
 //   the PDF written on the report's own thread; by default pictures on one
 //   thread less than the processors, the PDF in runs on as many as them)
@@ -39,6 +41,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
+#include <stdexcept>
 #include <tuple>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -64,6 +68,7 @@
 #include "platform/controls/menus.h"
 #include "platform/report/qreport.h"
 #include "platform/report/qreportctrls.h"
+#include "platform/runtime/gbk.h"
 #include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 
@@ -71,6 +76,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// The process's peak resident memory so far, in megabytes (VmHWM).
+double PeakResidentMB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+  return 0;
+}
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -186,6 +200,103 @@ std::vector<std::string> RecordTexts(int i) {
           "备注：第" + std::to_string(i) + "张卡"};
 }
 
+// Cards posted one by one before the rest are written in bulk.
+constexpr int kPostedCards = 1000;
+
+// A barcode picture of its own for card `i`: the posted card's barcode it
+// repeats, with the card's number in the bits of its bottom row (a row the
+// module grid is not read from), so no two cards share a picture.
+std::string BarcodeOfCard(const std::vector<std::string>& barcodes, int i) {
+  std::string bmp = barcodes[size_t(i - 1) % barcodes.size()];
+  uint32_t bits = 0;
+  std::memcpy(&bits, bmp.data() + 10, 4);  // where the pixel rows start
+  for (int b = 0; b < 24 && bits + 3 < bmp.size(); ++b)
+    if ((i >> b) & 1) bmp[bits + size_t(b / 8)] = char(bmp[bits + size_t(b / 8)] ^ (0x80 >> (b % 8)));
+  return bmp;
+}
+
+// Cards first..last appended to the dBASE IV table `dbf` and its memo file
+// directly: each field picture is a content of the memo file (a length
+// header, then the bytes, in whole blocks), each record names its blocks.
+void AppendInBulk(const fs::path& dbf, int first, int last, const std::string& photo,
+                  const std::vector<std::string>& barcodes) {
+  std::vector<uint8_t> blank;
+  std::vector<TDbfField> fields;
+  int64_t count = 0;
+  {
+    std::unique_ptr<TDbfTable> table = TDbfTable::Open(dbf.string(), true);
+    blank = table->BlankRecord();
+    fields = table->Fields();
+    count = table->PhysicalCount();
+  }
+  auto field = [&](const std::string& name) -> const TDbfField& {
+    for (const TDbfField& f : fields)
+      if (f.Name == name) return f;
+    throw std::runtime_error("no field " + name);
+  };
+  fs::path dbt = dbf;
+  dbt.replace_extension(".DBT");
+  std::fstream memo(dbt, std::ios::in | std::ios::out | std::ios::binary);
+  std::fstream table(dbf, std::ios::in | std::ios::out | std::ios::binary);
+  uint8_t head[32] = {};
+  memo.read(reinterpret_cast<char*>(head), 32);
+  uint32_t nextFree = 0;
+  uint16_t blockSize = 0;
+  std::memcpy(&nextFree, head, 4);
+  std::memcpy(&blockSize, head + 20, 2);
+  table.read(reinterpret_cast<char*>(head), 32);
+  uint16_t headerLength = 0;
+  std::memcpy(&headerLength, head + 8, 2);
+  std::string memoBytes, records;
+  auto putBlob = [&](std::vector<uint8_t>& record, const TDbfField& f, const std::string& data) {
+    const uint32_t block = nextFree + uint32_t(memoBytes.size() / blockSize);
+    const uint32_t length = uint32_t(data.size() + 8);
+    memoBytes.append("\xFF\xFF\x08\x00", 4);
+    memoBytes.append(reinterpret_cast<const char*>(&length), 4);
+    memoBytes.append(data);
+    memoBytes.resize((memoBytes.size() + blockSize - 1) / blockSize * blockSize, '\0');
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%10u", block);
+    std::memcpy(record.data() + f.Offset, digits, size_t(f.Length));
+  };
+  // Written a thousand cards at a time: the set-up must not hold the
+  // table's bytes (gigabytes at 200,000 cards) in memory.
+  int64_t memoAt = int64_t(nextFree) * blockSize;
+  int64_t recordAt = int64_t(headerLength) + count * int64_t(blank.size());
+  auto flush = [&] {
+    memo.seekp(std::streamoff(memoAt));
+    memo.write(memoBytes.data(), std::streamsize(memoBytes.size()));
+    memoAt += int64_t(memoBytes.size());
+    nextFree += uint32_t(memoBytes.size() / blockSize);
+    memoBytes.clear();
+    table.seekp(std::streamoff(recordAt));
+    table.write(records.data(), std::streamsize(records.size()));
+    recordAt += int64_t(records.size());
+    records.clear();
+  };
+  for (int i = first; i <= last; ++i) {
+    std::vector<uint8_t> record = blank;
+    const std::vector<std::string> texts = RecordTexts(i);
+    for (size_t c = 0; c < texts.size(); ++c) {
+      const TDbfField& f = field(std::string(4, char('A' + c)));
+      const std::string gbk(GbkTruncate(Utf8ToGbk(texts[c]), size_t(f.Length)));
+      std::memcpy(record.data() + f.Offset, gbk.data(), gbk.size());
+    }
+    putBlob(record, field("PIC"), PhotoOfRecord(photo, i));
+    putBlob(record, field("BARCODE"), BarcodeOfCard(barcodes, i));
+    records.append(reinterpret_cast<const char*>(record.data()), record.size());
+    if ((i - first) % 1000 == 999) flush();
+  }
+  records.push_back('\x1A');
+  flush();
+  memo.seekp(0);
+  memo.write(reinterpret_cast<const char*>(&nextFree), 4);
+  const uint32_t total = uint32_t(count + (last - first + 1));
+  table.seekp(4);
+  table.write(reinterpret_cast<const char*>(&total), 4);
+  if (!memo || !table) throw std::runtime_error("the card table could not be written");
+}
+
 // A program folder with the stock data, a private desktop, the window and
 // the bundled template opened, the table of `records` card holders bound.
 struct CardProgram {
@@ -246,6 +357,9 @@ struct CardProgram {
     }
   }
 
+  // The first cards (up to kPostedCards) are posted as a user adds them;
+  // the rest are written straight into the table's files (AppendInBulk),
+  // so that a table of 200,000 cards is made in seconds.
   void MakeTable(int records) {
     const fs::path folder = base / "cards";
     fs::create_directories(folder);
@@ -263,13 +377,20 @@ struct CardProgram {
     table->SetTableName("data.DBF");
     table->Open();
     table->DisableControls();
-    for (int i = 1; i <= records; ++i) {
+    std::vector<std::string> barcodes;
+    for (int i = 1; i <= std::min(records, kPostedCards); ++i) {
       table->Append();
       const std::vector<std::string> texts = RecordTexts(i);
       for (size_t c = 0; c < texts.size(); ++c) table->FieldByName(std::string(4, char('A' + c)))->SetAsString(texts[c]);
       table->FieldByName("PIC")->SetAsString(PhotoFormat.empty() ? PhotoOfRecord(photo, i) : PhotoInFormat(photo, i));
-      table->FieldByName("BARCODE")->SetAsString(BarcodeBmp(barcode, std::to_string(100000 + i), barFile));
+      barcodes.push_back(BarcodeBmp(barcode, std::to_string(100000 + i), barFile));
+      table->FieldByName("BARCODE")->SetAsString(barcodes.back());
       table->Post();
+    }
+    if (records > kPostedCards) {
+      table->Close();
+      AppendInBulk(folder / "data.DBF", kPostedCards + 1, records, photo, barcodes);
+      table->Open();
     }
     table->EnableControls();
     table->First();
@@ -281,8 +402,12 @@ void BM_CardsToPdf(benchmark::State& state) {
   const auto setupStart = Clock::now();
   CardProgram program(records);
   const double setup = Seconds(setupStart);
+  const double setupPeak = PeakResidentMB();
   TQuickRep* report = program.main->QuickRep1;
   if (const char* threads = std::getenv("CW_CARDPDF_THREADS")) report->QRPrinter->Threads = std::atoi(threads);
+  // The prepared pages' memory bound in MiB (CW_CARDPDF_SPILL_MB=100000
+  // keeps every page in memory, as the report did before it had one).
+  if (const char* bound = std::getenv("CW_CARDPDF_SPILL_MB")) report->QRPrinter->SpillBound = size_t(std::atof(bound) * 1048576);
   const std::string pdf = (program.base / "cards.pdf").string();
   double prepareSeconds = 0, pdfSeconds = 0, prepareThreadCpu = 0;
   const double cpuStart = CpuSeconds();
@@ -293,6 +418,7 @@ void BM_CardsToPdf(benchmark::State& state) {
     report->Prepare();
     prepareSeconds += Seconds(start);
     prepareThreadCpu += ThreadCpuSeconds() - threadCpu;
+    state.counters["peak_prepared_MB"] = PeakResidentMB();
     const auto written = Clock::now();
     report->QRPrinter->ExportToPdf(pdf, 1, report->PageCount());
     pdfSeconds += Seconds(written);
@@ -307,6 +433,8 @@ void BM_CardsToPdf(benchmark::State& state) {
   state.counters["pdf_s"] = pdfSeconds / state.iterations();
   state.counters["pictures_MB"] = double(report->QRPrinter->Pictures().Bytes()) / 1e6;
   state.counters["setup_s"] = setup;
+  state.counters["peak_setup_MB"] = setupPeak;
+  state.counters["peak_MB"] = PeakResidentMB();
   state.counters["threads"] = report->QRPrinter->Threads;
   state.counters["pages"] = report->PageCount();
   state.counters["pdf_MB"] = double(fs::file_size(pdf)) / 1e6;
@@ -430,13 +558,56 @@ void BM_QtPdfReference(benchmark::State& state) {
     fs::copy_file(pdf, std::string(keep) + ".reference.pdf", fs::copy_options::overwrite_existing);
 }
 
+// Two cards on a large layout picture (argument: its side in pixels; 0
+// keeps the template's own picture, the reference in the same run):
+// preparing and writing the PDF, and the picture store's memory after.
+void BM_LargeLayoutPicture(benchmark::State& state) {
+  const int side = int(state.range(0));
+  CardProgram program(2);
+  if (side > 0) {
+    // A 24-bit picture as a large JPEG loads, shaded so that it does not
+    // compress to nothing.
+    LayoutPrintBitmap->SetPixelFormat(pf24bit);
+    LayoutPrintBitmap->SetSize(side, side);
+    for (int y = 0; y < side; ++y) {
+      uint8_t* row = LayoutPrintBitmap->ScanLine(y);
+      for (int x = 0; x < side; ++x) {
+        row[3 * x] = uint8_t(x * 255 / side);
+        row[3 * x + 1] = uint8_t(y * 255 / side);
+        row[3 * x + 2] = uint8_t((x ^ y) & 0xFF);
+      }
+    }
+    program.main->QRDrawor->SetAttachedBitmap(LayoutPrintBitmap);
+  }
+  TQuickRep* report = program.main->QuickRep1;
+  const std::string pdf = (program.base / "cards.pdf").string();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    report->Prepare();
+    report->QRPrinter->ExportToPdf(pdf, 1, report->PageCount());
+    seconds += Seconds(start);
+  }
+  state.counters["s"] = seconds / state.iterations();
+  state.counters["pictures_MB"] = double(report->QRPrinter->Pictures().Bytes()) / 1e6;
+  state.counters["pdf_MB"] = double(fs::file_size(pdf)) / 1e6;
+}
+BENCHMARK(BM_LargeLayoutPicture)->Arg(0)->Arg(8000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // One iteration: the first is the cold run the figures are about.
 // The 20-card case is for looking at the file, not for timing.
 void CardCounts(benchmark::internal::Benchmark* b) {
   b->Arg(20);
   if (!SmokeRun()) b->Arg(1000)->Arg(10000);
 }
-BENCHMARK(BM_CardsToPdf)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// The report's memory must not grow with the cards: it runs to 200,000.
+// The reference keeps every card's pictures in memory, so it stops at
+// 10,000.
+void LongCardCounts(benchmark::internal::Benchmark* b) {
+  CardCounts(b);
+  if (!SmokeRun()) b->Arg(50000)->Arg(200000);
+}
+BENCHMARK(BM_CardsToPdf)->Apply(LongCardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 // Photos of other forms at the smaller sizes (a PNG photo takes a few
 // milliseconds to make, in the set-up).
 void OtherPhotoCounts(benchmark::internal::Benchmark* b) {

@@ -3,7 +3,8 @@
 # starts itself; root only) beside the same print into a PDF file, each in
 # a fresh process: the print's seconds, the bytes of the file or handed to
 # the queue, and each process's peak memory.
-#   bench/cardprinter.sh [build-bench] [cards]
+#   bench/cardprinter.sh [build-bench] [cards]   (500, or 5000 to see the
+#   memory stay as it is)
 build=${1:-build-bench}
 cards=${2:-500}
 for bench in BM_CardsToFile BM_CardsToQueue; do

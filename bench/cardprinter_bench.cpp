@@ -296,9 +296,10 @@ void BM_CardPictureToQueue(benchmark::State& state) {
   state.counters["MB"] = double(printer->LastJobBytes()) / 1e6;
 }
 
+// 5,000 cards show that a print's memory does not grow with its cards.
 void CardCounts(benchmark::internal::Benchmark* b) {
   b->Arg(20);
-  if (!SmokeRun()) b->Arg(500);
+  if (!SmokeRun()) b->Arg(500)->Arg(5000);
 }
 BENCHMARK(BM_CardsToFile)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

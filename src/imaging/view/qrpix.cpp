@@ -151,6 +151,26 @@ void TQRPix::SetPens(TCanvas* canvas) const {
 void TQRPix::Print(double OfsX, double OfsY) {
   ForgetPlacement();
   if (!attachedBitmap_ || !ParentReport) return;
+  if (attachedBitmap_->GetWidth() < 1 || attachedBitmap_->GetHeight() < 1) {
+    PrintFrameUnlessDecorated(OfsX, OfsY);
+    return;
+  }
+  // Every card of a batch prints the same picture and shadows: drawn once,
+  // repeated on the cards after. What is drawn follows from the attached
+  // picture and the settings alone, so the key is made from them and a
+  // repeated print copies nothing (a large picture costs once a document).
+  TQRPrinter* printer = ParentReport->QRPrinter;
+  const TQRPicturePlacement placed = IEReportPicturePlacement(
+      *this, OfsX, OfsY, attachedBitmap_->GetWidth(), attachedBitmap_->GetHeight(), Fit, Center);
+  const std::string key = RepeatKey(*attachedBitmap_, placed);
+  TCanvas* canvas = printer->Canvas;
+  if (printer->Repeat(key, {placed.Xi, placed.Yi})) {
+    // The canvas is left as drawing would leave it.
+    SetPens(canvas);
+    if (ShadowSize > 0 && ImageBorder) canvas->MoveTo(placed.Xi, placed.Yi);
+    KeepPlacement(placed);
+    return;
+  }
   // The gamma step and a change of pixel format work on a copy; the
   // attached picture stays as it is. Without them (as on every card of a
   // batch) the picture prints as it is.
@@ -161,24 +181,6 @@ void TQRPix::Print(double OfsX, double OfsY) {
     copy.reset(new TBitmap());
     IECopyBitmap(attachedBitmap_, copy.get());
     printed = copy.get();
-  }
-  if (printed->GetWidth() < 1 || printed->GetHeight() < 1) {
-    PrintFrameUnlessDecorated(OfsX, OfsY);
-    return;
-  }
-  // Every card of a batch prints the same picture and shadows: drawn once,
-  // repeated on the cards after.
-  TQRPrinter* printer = ParentReport->QRPrinter;
-  const TQRPicturePlacement placed =
-      IEReportPicturePlacement(*this, OfsX, OfsY, printed->GetWidth(), printed->GetHeight(), Fit, Center);
-  const std::string key = RepeatKey(*printed, placed);
-  TCanvas* canvas = printer->Canvas;
-  if (printer->Repeat(key, {placed.Xi, placed.Yi})) {
-    // The canvas is left as drawing would leave it.
-    SetPens(canvas);
-    if (ShadowSize > 0 && ImageBorder) canvas->MoveTo(placed.Xi, placed.Yi);
-    KeepPlacement(placed);
-    return;
   }
   printer->BeginRepeatable(key, {placed.Xi, placed.Yi});
   const TQRPicturePlacement r = PrintPicture(printed, OfsX, OfsY);

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "imaging/core/iedrawdib.h"
+#include "imaging/proc/ieresample.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics.h"
 #include "platform/report/qreport.h"
@@ -85,6 +86,11 @@ TQRPicturePlacement IEReportPicturePlacement(const TQRPictureSettings& settings,
   return r;
 }
 
+bool IEReportPictureShrinks(int bw, int bh, const TQRPicturePlacement& r) {
+  return r.SrcWidth == bw && r.SrcHeight == bh && r.L > 0 && r.M > 0 &&
+         int64_t(bw) * bh > kMostPixelsPerBoxPixel * int64_t(r.L) * r.M;
+}
+
 TQRPicturePlacement IEDrawReportPicture(TCanvas* canvas, TBitmap* bitmap, const TQRPictureSettings& settings) {
   // The header describes 1-bit and 24-bit rows only.
   if (bitmap->GetPixelFormat() != pf1bit && bitmap->GetPixelFormat() != pf24bit) bitmap->SetPixelFormat(pf24bit);
@@ -106,9 +112,25 @@ TQRPicturePlacement IEDrawReportPicture(TCanvas* canvas, TBitmap* bitmap, const 
   // A box too small for a pixel, or a zoom of 0, draws nothing rather than
   // a mirrored or empty stretch.
   if (r.L > 0 && r.M > 0 && r.SrcWidth > 0 && r.SrcHeight > 0) {
+    // A colour picture with far more pixels than its box on the page (a
+    // large layout picture on a card) is drawn from a copy of the box's own
+    // pixels: the page keeps that, not the picture's full pixels.
+    TBitmap shrunk;
+    TBitmap* drawn = bitmap;
+    int sw = r.SrcWidth, sh = r.SrcHeight;
+    if (!mono && IEReportPictureShrinks(bw, bh, r)) {
+      shrunk.SetPixelFormat(pf24bit);
+      shrunk.SetSize(r.L, r.M);
+      _ResampleLinear(bitmap, &shrunk);
+      drawn = &shrunk;
+      sw = r.L;
+      sh = r.M;
+      header.Header.biWidth = sw;
+      header.Header.biHeight = -sh;
+    }
     HDRAWDIB drawDib = IEDrawDibOpen();
-    IEDrawDibDraw(drawDib, canvas->GetHandle(), r.Xi, r.Yi, r.L, r.M, &header.Header, bitmap->ScanLine(0), 0, 0,
-                  r.SrcWidth, r.SrcHeight, 0);
+    IEDrawDibDraw(drawDib, canvas->GetHandle(), r.Xi, r.Yi, r.L, r.M, &header.Header, drawn->ScanLine(0), 0, 0, sw,
+                  sh, 0);
     IEDrawDibClose(drawDib);
   }
   return r;

@@ -49,6 +49,11 @@ struct TQRPictureSettings {
   double OfsX = 0, OfsY = 0;
 };
 TQRPicturePlacement IEReportPicturePlacement(const TQRPictureSettings& settings, int bw, int bh);
+// A whole colour picture with more than this many of its pixels to one
+// pixel of its box on the page is drawn from a copy at the box's pixels.
+inline constexpr int kMostPixelsPerBoxPixel = 4;
+// Whether a bw x bh picture placed at `r` is drawn from such a copy.
+bool IEReportPictureShrinks(int bw, int bh, const TQRPicturePlacement& r);
 // Gamma, placement and drawing on `canvas` of a pf1bit or pf24bit bitmap
 // (other formats are turned into 24 bits first); the bitmap is changed.
 TQRPicturePlacement IEDrawReportPicture(TCanvas* canvas, TBitmap* bitmap, const TQRPictureSettings& settings);

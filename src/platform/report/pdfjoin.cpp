@@ -97,7 +97,7 @@ QByteArray ShiftedHead(const QByteArray& b, int shift, qsizetype& dataAt) {
 struct TPart {
   QFile in;
   TPdfXref xref;
-  std::map<int, std::pair<qint64, qint64>> places;  // object -> offset, end
+  TPdfObjectPlaces places;  // object -> offset, end
   int shift = 0;
   int root = 0, pages = 0;
   std::optional<int> info;

@@ -68,6 +68,11 @@ QImage JpegStandIn(uint32_t number) {
 }
 
 bool PutJpegsIntoPdf(const std::string& file, const std::vector<TPdfJpeg>& jpegs, const std::string& into) {
+  return PutJpegsIntoPdf(
+      file, jpegs.size(), [&jpegs](size_t number, std::string&) { return jpegs[number]; }, into);
+}
+
+bool PutJpegsIntoPdf(const std::string& file, size_t count, const TPdfJpegSource& jpegOf, const std::string& into) {
   QFile in(QString::fromStdString(file));
   if (!in.open(QIODevice::ReadOnly)) return false;
   TPdfXref xref;
@@ -79,7 +84,8 @@ bool PutJpegsIntoPdf(const std::string& file, const std::vector<TPdfJpeg>& jpegs
   // What comes before the first object (the header) stays as it is.
   in.seek(0);
   out.write(in.read(xref.objects.begin()->first));
-  std::vector<bool> replaced(jpegs.size(), false);
+  std::vector<bool> replaced(count, false);
+  std::string bytes;
   for (auto it = xref.objects.begin(); it != xref.objects.end(); ++it) {
     const auto next = std::next(it);
     const qint64 end = next == xref.objects.end() ? xref.start : next->first;
@@ -89,8 +95,11 @@ bool PutJpegsIntoPdf(const std::string& file, const std::vector<TPdfJpeg>& jpegs
       const QByteArray object = in.read(end - it->first);
       const int64_t number = StandInOfObject(object);
       if (number >= 0) {
-        if (size_t(number) >= jpegs.size()) return false;
-        out.write(JpegObject(it->second, jpegs[size_t(number)]));
+        if (size_t(number) >= count) return false;
+        bytes.clear();
+        TPdfJpeg jpeg = jpegOf(size_t(number), bytes);
+        if (jpeg.Bytes == nullptr) jpeg.Bytes = &bytes;
+        out.write(JpegObject(it->second, jpeg));
         replaced[size_t(number)] = true;
       } else {
         out.write(object);

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,11 @@ struct TPdfJpeg {
 // given, as that file. False, with the files left as they were, when the
 // file is not laid out as expected or a stand-in has no JPEG.
 bool PutJpegsIntoPdf(const std::string& file, const std::vector<TPdfJpeg>& jpegs, const std::string& into = {});
+
+// The same for `count` JPEGs fetched one at a time as their stand-ins come
+// up: `jpegOf(number, bytes)` puts JPEG `number`'s bytes into `bytes` and
+// answers the rest of it. A long document's JPEGs need not all be in
+// memory at once.
+using TPdfJpegSource = std::function<TPdfJpeg(size_t number, std::string& bytes)>;
+bool PutJpegsIntoPdf(const std::string& file, size_t count, const TPdfJpegSource& jpegOf,
+                     const std::string& into = {});

@@ -244,7 +244,7 @@ bool MendPdfToUnicode(const std::string& file) {
   if (!in.open(QIODevice::ReadOnly)) return true;
   TPdfXref xref;
   if (!ReadPdfXref(in, xref)) return true;
-  const std::map<int, std::pair<qint64, qint64>> places = PdfObjectPlaces(xref);
+  const TPdfObjectPlaces places = PdfObjectPlaces(xref);
   // The character maps the fonts name.
   std::set<int> maps;
   for (const auto& [number, place] : places) {

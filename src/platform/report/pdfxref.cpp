@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 #include <cstring>
 
 #include <zlib.h>
@@ -63,8 +64,20 @@ bool ReadPdfXref(QFile& in, TPdfXref& xref) {
     if (entry[17] != 'n') continue;
     const qint64 offset = entry.left(10).toLongLong(&ok);
     if (!ok || offset <= 0 || offset >= xref.start) return false;
-    xref.objects[offset] = n;
+    xref.objects.emplace_back(offset, n);
   }
+  // By offset; of two objects at one offset the later number holds it.
+  auto& objects = xref.objects;
+  std::stable_sort(objects.begin(), objects.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  size_t kept = 0;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (kept > 0 && objects[kept - 1].first == objects[i].first) {
+      objects[kept - 1] = objects[i];
+    } else {
+      objects[kept++] = objects[i];
+    }
+  }
+  objects.resize(kept);
   in.seek(entries + qint64(xref.size) * 20);
   xref.trailer = in.read(length - in.pos());
   const qsizetype end = xref.trailer.indexOf("startxref");
@@ -103,13 +116,28 @@ std::optional<int> PdfReference(const QByteArray& object, const QByteArray& key)
   return number;
 }
 
-std::map<int, std::pair<qint64, qint64>> PdfObjectPlaces(const TPdfXref& xref) {
-  std::map<int, std::pair<qint64, qint64>> places;
+TPdfObjectPlaces PdfObjectPlaces(const TPdfXref& xref) {
+  std::vector<TPdfObjectPlaces::TEntry> places;
+  places.reserve(xref.objects.size());
   for (auto it = xref.objects.begin(); it != xref.objects.end(); ++it) {
     const auto next = std::next(it);
-    places[it->second] = {it->first, next == xref.objects.end() ? xref.start : next->first};
+    places.push_back({it->second, {it->first, next == xref.objects.end() ? xref.start : next->first}});
   }
-  return places;
+  // Each number once (the table lists a number once).
+  std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return TPdfObjectPlaces(std::move(places));
+}
+
+TPdfObjectPlaces::const_iterator TPdfObjectPlaces::find(int number) const {
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), number,
+                                   [](const TEntry& e, int n) { return e.first < n; });
+  return it != entries_.end() && it->first == number ? it : entries_.end();
+}
+
+const std::pair<qint64, qint64>& TPdfObjectPlaces::at(int number) const {
+  const auto it = find(number);
+  if (it == entries_.end()) throw std::out_of_range("no such object");
+  return it->second;
 }
 
 int64_t PdfDictNumber(const QByteArray& object, const char* key) {

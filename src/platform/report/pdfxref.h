@@ -13,7 +13,9 @@
 
 struct TPdfXref {
   qint64 start = 0;                // where "xref" begins
-  std::map<qint64, int> objects;   // offset -> object number
+  // (offset, object number) in the order of their offsets, one an offset:
+  // a long document has a million objects, kept in 16 bytes each.
+  std::vector<std::pair<qint64, int>> objects;
   int size = 0;                    // entries, the free one included
   QByteArray trailer;              // "trailer" up to "startxref"
 };
@@ -37,8 +39,24 @@ std::optional<QByteArray> PdfStreamData(const QByteArray& object);
 std::optional<int> PdfReference(const QByteArray& object, const QByteArray& key);
 
 // Where each object of the table lies: object number -> its first byte and
-// the byte after it (the next object's start, or the table's).
-std::map<int, std::pair<qint64, qint64>> PdfObjectPlaces(const TPdfXref& xref);
+// the byte after it (the next object's start, or the table's), in the
+// order of their numbers.
+class TPdfObjectPlaces {
+ public:
+  using TEntry = std::pair<int, std::pair<qint64, qint64>>;
+  using const_iterator = std::vector<TEntry>::const_iterator;
+  TPdfObjectPlaces() = default;
+  explicit TPdfObjectPlaces(std::vector<TEntry> entries) : entries_(std::move(entries)) {}
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  const_iterator find(int number) const;
+  // Throws std::out_of_range for a number the table does not hold.
+  const std::pair<qint64, qint64>& at(int number) const;
+
+ private:
+  std::vector<TEntry> entries_;
+};
+TPdfObjectPlaces PdfObjectPlaces(const TPdfXref& xref);
 
 // The integer after `key` in `object` ("/Count 12" gives 12); -1 if none.
 int64_t PdfDictNumber(const QByteArray& object, const char* key);

@@ -28,6 +28,7 @@
 #include "platform/report/pdfruns.h"
 #include "platform/report/pdftounicode.h"
 #include "platform/report/qreportpage.h"
+#include "platform/report/qreportspill.h"
 
 namespace {
 
@@ -42,33 +43,73 @@ const char* FileHook() {
 
 }  // namespace
 
-// The JPEG pictures of one PDF file, each with its stand-in; the threads
-// drawing runs of its pages share it.
+// The JPEG pictures of one PDF file, each with its number; the threads
+// drawing runs of its pages share it. A JPEG whose bytes lie in the
+// report's temporary file is kept as where they lie, not as its bytes: a
+// long document's JPEGs are never all in memory.
 class TPrinter::TJpegTable {
  public:
   QImage StandIn(const std::shared_ptr<const TQRPicture>& picture) {
     std::lock_guard lock(mutex_);
-    auto [it, added] = numbers_.emplace(picture.get(), uint32_t(jpegs_.size()));
-    // One stand-in image per JPEG: the PDF keeps one image object for it.
-    if (added) jpegs_.push_back({picture, JpegStandIn(it->second)});
-    return jpegs_[it->second].standIn;
+    uint32_t* number = nullptr;
+    if (const uint32_t id = picture->Id()) {
+      if (byId_.size() <= id) byId_.resize(size_t(id) + 1, kNone);
+      number = &byId_[id];
+    } else {
+      number = &byPointer_.emplace(picture.get(), kNone).first->second;
+    }
+    if (*number == kNone) {
+      *number = uint32_t(jpegs_.size());
+      TJpeg& j = jpegs_.emplace_back();
+      j.width = picture->size().width();
+      j.height = picture->size().height();
+      j.components = uint8_t(picture->Components());
+      if (picture->JpegFile()) {
+        j.file = picture->JpegFile().get();
+        j.offset = picture->JpegFileOffset();
+        j.length = picture->JpegFileLength();
+        if (files_.empty() || files_.back() != picture->JpegFile()) files_.push_back(picture->JpegFile());
+      } else {
+        // One stand-in image per JPEG in memory: the PDF keeps one image
+        // object for it however often it is drawn.
+        inMemory_.emplace(*number, TInMemory{picture, JpegStandIn(*number)});
+      }
+    }
+    const auto live = inMemory_.find(*number);
+    return live != inMemory_.end() ? live->second.standIn : JpegStandIn(*number);
   }
-  std::vector<TPdfJpeg> List() const {
+  size_t Count() const {
     std::lock_guard lock(mutex_);
-    std::vector<TPdfJpeg> list;
-    for (const TJpeg& j : jpegs_)
-      list.push_back({&j.picture->Jpeg(), j.picture->size().width(), j.picture->size().height(), j.picture->Components()});
-    return list;
+    return jpegs_.size();
+  }
+  // JPEG `number` with its bytes in `bytes` (PutJpegsIntoPdf's source).
+  TPdfJpeg Get(size_t number, std::string& bytes) const {
+    std::lock_guard lock(mutex_);
+    const TJpeg& j = jpegs_[number];
+    bytes = j.file ? j.file->Read(j.offset, j.length) : inMemory_.at(uint32_t(number)).picture->Jpeg();
+    return {&bytes, j.width, j.height, j.components};
   }
 
  private:
+  static constexpr uint32_t kNone = ~0u;
+  // 32 bytes a JPEG: a long document has one a card.
   struct TJpeg {
+    const TQRSpillFile* file = nullptr;  // its bytes in a file, or in memory
+    int64_t offset = 0;
+    uint32_t length = 0;
+    int width = 0, height = 0;
+    uint8_t components = 3;
+  };
+  struct TInMemory {
     std::shared_ptr<const TQRPicture> picture;
     QImage standIn;
   };
   mutable std::mutex mutex_;
   std::deque<TJpeg> jpegs_;
-  std::map<const TQRPicture*, uint32_t> numbers_;
+  std::map<uint32_t, TInMemory> inMemory_;  // by number
+  std::vector<uint32_t> byId_;  // by the picture store's numbers
+  std::map<const TQRPicture*, uint32_t> byPointer_;
+  std::vector<std::shared_ptr<const TQRSpillFile>> files_;
 };
 
 namespace {
@@ -105,14 +146,17 @@ QImage PictureImage(const TPixelSurface& picture) {
   return image;
 }
 
+}  // namespace
+
 // Puts the JPEGs into PDF `from`, writing it as `to` (pdfjpeg.h), and
 // mends its character maps; false when that failed.
-bool FinishPdf(const std::string& from, const std::string& to, const std::vector<TPdfJpeg>& jpegs) {
-  if ((!jpegs.empty() || from != to) && !PutJpegsIntoPdf(from, jpegs, to)) return false;
+bool TPrinter::FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs) {
+  const size_t count = jpegs.Count();
+  if ((count > 0 || from != to) &&
+      !PutJpegsIntoPdf(from, count, [&jpegs](size_t number, std::string& bytes) { return jpegs.Get(number, bytes); }, to))
+    return false;
   return MendPdfToUnicode(to);
 }
-
-}  // namespace
 
 TPrinter::TPrinter()
     : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
@@ -425,7 +469,7 @@ void TPrinter::EndDoc() {
   if (!Printing()) throw EPrinter("Printer is not currently printing");
   LayInk();
   bool ended = painter_->end();
-  if (ended) ended = FinishPdf(pdfFile_, pdfFile_, jpegs_->List());
+  if (ended) ended = FinishPdf(pdfFile_, pdfFile_, *jpegs_);
   const std::string written = pdfFile_;
   EndPainting();
   if (!queue_.empty()) {
@@ -475,7 +519,7 @@ void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
             if (picture) DrawLossless(painter, target, jpegs.StandIn(picture));
           });
         },
-        [&](const std::string& joined) { return FinishPdf(joined, file, jpegs.List()); });
+        [&](const std::string& joined) { return FinishPdf(joined, file, jpegs); });
   } catch (...) {
     if (!queue_.empty()) std::remove(file.c_str());
     aborted_ = true;

@@ -170,6 +170,7 @@ class TPrinter : public TObject {
   // JPEG pictures of the PDF being written, by their number in it.
   class TJpegTable;
   std::unique_ptr<TJpegTable> jpegs_;
+  static bool FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs);
   std::string pdfFile_;  // empty unless writing a PDF file
   std::string askedFile_;   // the file the user named for this document
   std::string askedFolder_;  // where the user saved the last one

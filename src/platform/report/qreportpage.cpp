@@ -9,6 +9,8 @@
 #include <unordered_set>
 
 #include "platform/graphics/fonts.h"
+#include "platform/report/printers.h"
+#include "platform/report/qreportspill.h"
 
 // Texts ---------------------------------------------------------------------------
 
@@ -35,10 +37,16 @@ const std::string& TQRFontName::Kept(const std::string& name) {
 
 // Pictures --------------------------------------------------------------------------
 
+std::string TQRPicture::Jpeg() const {
+  if (file_) return file_->Read(fileOffset_, fileLength_);
+  return jpeg_;
+}
+
 QImage TQRPicture::Pixels() const {
-  if (jpeg_.empty()) return image_;
+  if (!IsJpeg()) return image_;
+  const std::string bytes = Jpeg();
   QImage decoded;
-  decoded.loadFromData(reinterpret_cast<const uchar*>(jpeg_.data()), int(jpeg_.size()), "JPG");
+  decoded.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "JPG");
   return decoded;
 }
 
@@ -53,6 +61,13 @@ size_t HashPixels(const QImage& image) {
   return hash;
 }
 
+// A picture in the temporary file: its kind, then a JPEG's size, channels
+// and bytes, or an image's size, format, row length, colour table and
+// bits.
+enum : uint8_t { kFiledImage = 0, kFiledJpeg = 1 };
+// Bytes before a JPEG's own in its record.
+constexpr uint32_t kJpegHead = 1 + 3 * 4 + 4;
+
 }  // namespace
 
 TQRPictureRef TQRPictureStore::Find(size_t hash, const std::function<bool(const TQRPicture&)>& same) const {
@@ -62,30 +77,201 @@ TQRPictureRef TQRPictureStore::Find(size_t hash, const std::function<bool(const 
   return nullptr;
 }
 
+TQRPictureRef TQRPictureStore::Keep(std::shared_ptr<TQRPicture> picture, size_t hash) {
+  picture->id_ = ++lastId_;
+  picture->hash_ = hash;
+  bytes_ += picture->Bytes();
+  pictures_.emplace(hash, picture);
+  return picture;
+}
+
 TQRPictureRef TQRPictureStore::Share(QImage image) {
   const size_t hash = HashPixels(image);
   std::lock_guard lock(mutex_);
-  if (TQRPictureRef known = Find(hash, [&](const TQRPicture& p) { return !p.IsJpeg() && p.Pixels() == image; }))
+  if (TQRPictureRef known = Find(hash, [&](const TQRPicture& p) { return !p.IsJpeg() && p.image_ == image; }))
     return known;
-  auto picture = std::make_shared<const TQRPicture>(std::move(image));
-  pictures_.emplace(hash, picture);
-  return picture;
+  return Keep(std::make_shared<TQRPicture>(std::move(image)), hash);
 }
 
 TQRPictureRef TQRPictureStore::ShareJpeg(std::string jpeg, int width, int height, int components) {
   const size_t hash = qHashBits(jpeg.data(), jpeg.size(), 0x4A50);
   std::lock_guard lock(mutex_);
-  if (TQRPictureRef known = Find(hash, [&](const TQRPicture& p) { return p.Jpeg() == jpeg; })) return known;
-  auto picture = std::make_shared<const TQRPicture>(std::move(jpeg), width, height, components);
-  pictures_.emplace(hash, picture);
+  if (TQRPictureRef known = Find(hash, [&](const TQRPicture& p) { return p.jpeg_ == jpeg; })) return known;
+  return Keep(std::make_shared<TQRPicture>(std::move(jpeg), width, height, components), hash);
+}
+
+void TQRPictureStore::Clear() {
+  std::lock_guard lock(mutex_);
+  pictures_.clear();
+  bytes_ = 0;
+  file_.reset();
+  filed_.clear();
+  filed_.shrink_to_fit();
+}
+
+int64_t TQRPictureStore::SpilledBytes() const {
+  std::lock_guard lock(mutex_);
+  return file_ ? file_->Size() : 0;
+}
+
+void TQRPictureStore::Forget(const TQRPicture& picture) {
+  auto [first, last] = pictures_.equal_range(picture.hash_);
+  for (auto it = first; it != last; ++it) {
+    if (it->second.get() != &picture) continue;
+    bytes_ -= picture.Bytes();
+    pictures_.erase(it);
+    return;
+  }
+}
+
+void TQRPictureStore::SpillPicture(const TQRPicture& picture) {
+  TQRSpillWriter out;
+  if (picture.IsJpeg()) {
+    out.Put(kFiledJpeg);
+    for (int v : {picture.jpegSize_.width(), picture.jpegSize_.height(), picture.components_}) out.Put(int32_t(v));
+    out.PutBytes(picture.Jpeg());
+  } else {
+    const QImage& image = picture.image_;
+    out.Put(kFiledImage);
+    for (int v : {image.width(), image.height(), int(image.format())}) out.Put(int32_t(v));
+    out.Put(int64_t(image.bytesPerLine()));
+    const QList<QRgb> colours = image.colorTable();
+    out.Put(uint32_t(colours.size()));
+    for (QRgb c : colours) out.Put(c);
+    out.PutBytes(std::string_view(reinterpret_cast<const char*>(image.constBits()), size_t(image.sizeInBytes())));
+  }
+  if (filed_.size() <= picture.id_) filed_.resize(size_t(picture.id_) + 1);
+  filed_[picture.id_] = {file_->Append(out.Bytes()), uint32_t(out.Bytes().size())};
+}
+
+TQRFilePlace TQRPictureStore::SpillPage(const TQRPagePicture& page) {
+  std::lock_guard lock(mutex_);
+  if (!file_) file_ = std::make_shared<TQRSpillFile>(folder_);
+  // How often the page draws each picture: a picture no one else holds
+  // (the store's own hold apart) goes into the file with it.
+  std::unordered_map<const TQRPicture*, long> onPage;
+  for (const TQRDrawing& d : page.Drawings())
+    if (d.Picture) ++onPage[d.Picture.get()];
+  TQRSpillWriter out;
+  for (int v : {page.PageWidth(), page.PageHeight(), page.Resolution()}) out.Put(int32_t(v));
+  out.Put(uint32_t(page.Drawings().size()));
+  for (const TQRDrawing& d : page.Drawings()) {
+    for (int v : {d.Box.Left, d.Box.Top, d.Box.Right, d.Box.Bottom, int(d.Color), d.PenWidth, d.X, d.Y, d.FontHeight})
+      out.Put(int32_t(v));
+    out.Put(uint8_t(d.Kind));
+    out.Put(uint8_t(d.PenStyle));
+    out.Put(uint16_t(d.FontStyle));
+    out.PutBytes(d.FontName.Name());
+    out.PutBytes(d.Text.View());
+    const TQRPicture* picture = d.Picture.get();
+    if (picture && picture->id_ == 0) {  // a picture from outside the store
+      const size_t hash = picture->IsJpeg() ? 0 : HashPixels(picture->image_);
+      const_cast<TQRPicture*>(picture)->id_ = ++lastId_;
+      const_cast<TQRPicture*>(picture)->hash_ = hash;
+      SpillPicture(*picture);
+    }
+    out.Put(uint32_t(picture ? picture->id_ : 0));
+    out.Put(uint64_t(picture ? picture->hash_ : 0));
+    if (!picture) continue;
+    const bool filed = picture->id_ < filed_.size() && filed_[picture->id_].Offset >= 0;
+    auto counted = onPage.find(picture);
+    if (filed || counted == onPage.end()) continue;
+    if (d.Picture.use_count() <= counted->second + 1) {
+      SpillPicture(*picture);
+      Forget(*picture);
+    }
+    onPage.erase(counted);  // decided once
+  }
+  return {file_->Append(out.Bytes()), uint32_t(out.Bytes().size())};
+}
+
+void TQRPictureStore::SpillUnheld() {
+  std::lock_guard lock(mutex_);
+  if (!file_) file_ = std::make_shared<TQRSpillFile>(folder_);
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    const TQRPicture& picture = *it->second;
+    if (it->second.use_count() > 1) {
+      ++it;
+      continue;
+    }
+    SpillPicture(picture);
+    bytes_ -= picture.Bytes();
+    it = pictures_.erase(it);
+  }
+}
+
+TQRPictureRef TQRPictureStore::ReadPicture(uint32_t id, size_t hash) const {
+  std::shared_ptr<const TQRSpillFile> file;
+  TQRFilePlace place;
+  {
+    std::lock_guard lock(mutex_);
+    if (TQRPictureRef known = Find(hash, [id](const TQRPicture& p) { return p.id_ == id; })) return known;
+    if (id >= filed_.size() || filed_[id].Offset < 0 || !file_) throw EPrinter("临时文件中的打印页面已损坏，打印已停止。");
+    file = file_;
+    place = filed_[id];
+  }
+  std::shared_ptr<TQRPicture> picture;
+  const std::string head = file->Read(place.Offset, std::min<uint32_t>(place.Length, kJpegHead));
+  TQRSpillReader in(head);
+  if (in.Get<uint8_t>() == kFiledJpeg) {
+    const int w = in.Get<int32_t>(), h = in.Get<int32_t>(), c = in.Get<int32_t>();
+    // The bytes stay in the file until they are drawn.
+    picture = std::make_shared<TQRPicture>(file, place.Offset + kJpegHead, in.Get<uint32_t>(), w, h, c);
+  } else {
+    const std::string bytes = file->Read(place.Offset, place.Length);
+    TQRSpillReader all(bytes);
+    all.Get<uint8_t>();
+    const int w = all.Get<int32_t>(), h = all.Get<int32_t>(), format = all.Get<int32_t>();
+    const int64_t rowBytes = all.Get<int64_t>();
+    QList<QRgb> colours(all.Get<uint32_t>());
+    for (QRgb& c : colours) c = all.Get<QRgb>();
+    const std::string_view bits = all.GetBytes();
+    QImage image(w, h, QImage::Format(format));
+    if (image.isNull() || image.bytesPerLine() != rowBytes || size_t(image.sizeInBytes()) != bits.size())
+      throw EPrinter("临时文件中的打印页面已损坏，打印已停止。");
+    std::memcpy(image.bits(), bits.data(), bits.size());
+    if (!colours.isEmpty()) image.setColorTable(colours);
+    picture = std::make_shared<TQRPicture>(std::move(image));
+  }
+  picture->id_ = id;
+  picture->hash_ = hash;
   return picture;
 }
 
-size_t TQRPictureStore::Bytes() const {
-  std::lock_guard lock(mutex_);
-  size_t total = 0;
-  for (const auto& entry : pictures_) total += entry.second->Bytes();
-  return total;
+std::unique_ptr<TQRPagePicture> TQRPictureStore::ReadPage(const TQRFilePlace& place) const {
+  std::shared_ptr<const TQRSpillFile> file;
+  {
+    std::lock_guard lock(mutex_);
+    file = file_;
+  }
+  if (!file) throw EPrinter("临时文件中的打印页面已损坏，打印已停止。");
+  const std::string bytes = file->Read(place.Offset, place.Length);
+  TQRSpillReader in(bytes);
+  const int width = in.Get<int32_t>(), height = in.Get<int32_t>(), dpi = in.Get<int32_t>();
+  auto page = std::make_unique<TQRPagePicture>(width, height, dpi);
+  const uint32_t count = in.Get<uint32_t>();
+  std::vector<TQRDrawing> drawings(count);
+  for (TQRDrawing& d : drawings) {
+    int32_t v[9];
+    for (int32_t& x : v) x = in.Get<int32_t>();
+    d.Box = {v[0], v[1], v[2], v[3]};
+    d.Color = TColor(v[4]);
+    d.PenWidth = v[5];
+    d.X = v[6];
+    d.Y = v[7];
+    d.FontHeight = v[8];
+    d.Kind = TQRDrawing::TKind(in.Get<uint8_t>());
+    d.PenStyle = TPenStyle(in.Get<uint8_t>());
+    d.FontStyle = TFontStyles(in.Get<uint16_t>());
+    const std::string_view font = in.GetBytes();
+    if (!font.empty()) d.FontName = std::string(font);
+    d.Text = in.GetBytes();
+    const uint32_t id = in.Get<uint32_t>();
+    const uint64_t hash = in.Get<uint64_t>();
+    if (id != 0) d.Picture = ReadPicture(id, size_t(hash));
+  }
+  page->Insert(0, std::move(drawings));
+  return page;
 }
 
 namespace {
@@ -162,6 +348,13 @@ void RenderLine(QPainter& painter, const TQRDrawing& d, double s) {
 }
 
 }  // namespace
+
+size_t TQRPagePicture::Bytes() const {
+  size_t bytes = sizeof *this + drawings_.capacity() * sizeof(TQRDrawing);
+  for (const TQRDrawing& d : drawings_)
+    if (!d.Text.empty()) bytes += d.Text.size() + 16;  // its block and the allocator's share
+  return bytes;
+}
 
 int TQRPagePicture::GetWidth() const { return int(int64_t(width_) * ScreenPixelsPerInch() / dpi_); }
 int TQRPagePicture::GetHeight() const { return int(int64_t(height_) * ScreenPixelsPerInch() / dpi_); }

@@ -29,18 +29,33 @@
 
 class QPainter;
 
-// A picture on report pages: pixels, or the bytes of a JPEG file.
+class TQRSpillFile;
+class TQRPagePicture;
+
+// A picture on report pages: pixels, or the bytes of a JPEG file (kept in
+// memory, or in the report's temporary file once its page went there).
 class TQRPicture {
  public:
   explicit TQRPicture(QImage image) : image_(std::move(image)) {}
   // A width x height JPEG picture of `components` colour channels (1 or 3).
   TQRPicture(std::string jpeg, int width, int height, int components)
       : jpeg_(std::move(jpeg)), jpegSize_(width, height), components_(components) {}
+  // The same, its bytes `length` at `offset` of a temporary file.
+  TQRPicture(std::shared_ptr<const TQRSpillFile> file, int64_t offset, uint32_t length, int width, int height,
+             int components)
+      : jpegSize_(width, height), components_(components), file_(std::move(file)), fileOffset_(offset),
+        fileLength_(length) {}
 
-  QSize size() const { return jpeg_.empty() ? image_.size() : jpegSize_; }
-  bool IsJpeg() const { return !jpeg_.empty(); }
-  const std::string& Jpeg() const { return jpeg_; }
+  QSize size() const { return IsJpeg() ? jpegSize_ : image_.size(); }
+  bool IsJpeg() const { return !jpeg_.empty() || file_; }
+  // The JPEG file's bytes (read from the temporary file when they are there).
+  std::string Jpeg() const;
   int Components() const { return components_; }
+  // Where the JPEG's bytes lie when they are in a temporary file (nullptr
+  // when they are in memory).
+  const std::shared_ptr<const TQRSpillFile>& JpegFile() const { return file_; }
+  int64_t JpegFileOffset() const { return fileOffset_; }
+  uint32_t JpegFileLength() const { return fileLength_; }
   // Two colours or fewer (a barcode), or with transparent parts (ink):
   // drawn losslessly wherever it goes, never compressed with loss.
   bool Lossless() const { return !IsJpeg() && (image_.depth() == 1 || image_.hasAlphaChannel()); }
@@ -48,39 +63,84 @@ class TQRPicture {
   // be).
   QImage Pixels() const;
   // Memory the picture holds.
-  size_t Bytes() const { return jpeg_.empty() ? size_t(image_.sizeInBytes()) : jpeg_.size(); }
+  size_t Bytes() const { return IsJpeg() ? jpeg_.size() : size_t(image_.sizeInBytes()); }
+  // The number the picture store gave it: the same picture read back from
+  // the temporary file keeps it (0: none).
+  uint32_t Id() const { return id_; }
 
  private:
+  friend class TQRPictureStore;
   QImage image_;
   std::string jpeg_;
   QSize jpegSize_;
   int components_ = 3;
+  std::shared_ptr<const TQRSpillFile> file_;
+  int64_t fileOffset_ = 0;
+  uint32_t fileLength_ = 0;
+  // Set by the store as it takes the picture in.
+  uint32_t id_ = 0;
+  size_t hash_ = 0;
 };
 
 using TQRPictureRef = std::shared_ptr<const TQRPicture>;
 
+// Where a page or a picture lies in the temporary file.
+struct TQRFilePlace {
+  int64_t Offset = -1;
+  uint32_t Length = 0;
+};
+
 // One copy of each picture: the same pixels (or the same JPEG bytes) give
-// the same shared picture.
+// the same shared picture. Pages going to the temporary file take the
+// pictures no page in memory holds with them; a picture there that comes
+// again is kept anew.
 class TQRPictureStore {
  public:
   TQRPictureRef Share(QImage image);
   TQRPictureRef ShareJpeg(std::string jpeg, int width, int height, int components);
-  void Clear() {
-    std::lock_guard lock(mutex_);
-    pictures_.clear();
-  }
-  // Pictures kept and the memory they hold.
+  // Forgets every picture and lets go of the temporary file.
+  void Clear();
+  // Pictures kept in memory and the memory they hold.
   size_t Count() const {
     std::lock_guard lock(mutex_);
     return pictures_.size();
   }
-  size_t Bytes() const;
+  size_t Bytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+  }
+
+  // The folder of the temporary file (the system's temporary folder when
+  // empty), made when the first page goes there.
+  void SetSpillFolder(const std::string& folder) { folder_ = folder; }
+  // Bytes in the temporary file (0 while there is none).
+  int64_t SpilledBytes() const;
+  // Writes `page` into the temporary file, with the pictures no one but
+  // the page holds (the store forgets those). Raises EPrinter when the file
+  // cannot be written.
+  TQRFilePlace SpillPage(const TQRPagePicture& page);
+  // Writes the pictures that only the store holds (their pages went to the
+  // file before they were let go of) into the file and forgets them.
+  void SpillUnheld();
+  // A page written by SpillPage, read back with its pictures (any thread).
+  std::unique_ptr<TQRPagePicture> ReadPage(const TQRFilePlace& place) const;
 
  private:
   TQRPictureRef Find(size_t hash, const std::function<bool(const TQRPicture&)>& same) const;
+  TQRPictureRef Keep(std::shared_ptr<TQRPicture> picture, size_t hash);
+  void SpillPicture(const TQRPicture& picture);
+  void Forget(const TQRPicture& picture);
+  TQRPictureRef ReadPicture(uint32_t id, size_t hash) const;
   // Threads preparing cards share the store.
   mutable std::mutex mutex_;
   std::unordered_multimap<size_t, TQRPictureRef> pictures_;
+  size_t bytes_ = 0;
+  uint32_t lastId_ = 0;
+  std::string folder_;
+  std::shared_ptr<TQRSpillFile> file_;
+  // Per picture number: where it lies in the file (Offset -1 while in
+  // memory).
+  std::vector<TQRFilePlace> filed_;
 };
 
 // A drawing's text: its bytes in one block of their own, none while
@@ -174,6 +234,8 @@ class TQRPagePicture : public TObject {
   }
   // Gives back the room kept for drawings to come (a finished page).
   void Compact() { drawings_.shrink_to_fit(); }
+  // Memory the page's drawings hold (their pictures apart).
+  size_t Bytes() const;
   // Hands the drawings over, leaving none.
   std::vector<TQRDrawing> TakeDrawings() { return std::move(drawings_); }
   const std::vector<TQRDrawing>& Drawings() const { return drawings_; }

@@ -45,6 +45,9 @@ void TQRPrinter::NewPage() {
   // A page's parts drawn elsewhere are placed soon after it ends, so that
   // waiting parts stay few.
   PlaceDeferred(std::max(size_t(Threads), size_t(1)) * 8);
+  FinishedPage();
+  Spill();
+  filed_.emplace_back();
   pages_.push_back(std::make_unique<TQRPagePicture>(XPos(paperWidth_), XPos(paperLength_), RecordDpi));
 }
 
@@ -54,7 +57,39 @@ void TQRPrinter::EndDoc() {
   workers_.reset();  // threads live while a document is prepared, no longer
   // A page's list grew by doubling: up to half of it is room no drawing
   // will take, kept for as long as the pages are.
-  for (const auto& page : pages_) page->Compact();
+  for (const auto& page : pages_)
+    if (page) page->Compact();
+  FinishedPage();
+  Spill();
+}
+
+void TQRPrinter::FinishedPage() {
+  if (pages_.empty() || pageBytes_.size() >= pages_.size()) return;
+  pageBytes_.push_back(pages_.back()->Bytes());
+  pagesBytes_ += pageBytes_.back();
+}
+
+void TQRPrinter::Spill() {
+  // A page that parts drawn elsewhere still go onto stays; so does the
+  // last page (the one being prepared).
+  size_t end = pages_.empty() ? 0 : pages_.size() - 1;
+  if (!deferred_.empty()) end = std::min(end, deferred_.front()->page);
+  end = std::min(end, pageBytes_.size());
+  while (inMemory_ < end && pictures_.Bytes() + pagesBytes_ > SpillBound) {
+    filed_[inMemory_] = pictures_.SpillPage(*pages_[inMemory_]);
+    pages_[inMemory_].reset();
+    pagesBytes_ -= pageBytes_[inMemory_];
+    ++inMemory_;
+    ++spilledPages_;
+  }
+  // Pictures held past their pages' going (by a print kept for repeating
+  // that has since changed) follow them.
+  if (spilledPages_ > 0 && pictures_.Bytes() + pagesBytes_ > SpillBound) pictures_.SpillUnheld();
+}
+
+std::shared_ptr<const TQRPagePicture> TQRPrinter::PageToDraw(size_t index) const {
+  if (pages_[index]) return std::shared_ptr<const TQRPagePicture>(std::shared_ptr<void>(), pages_[index].get());
+  return pictures_.ReadPage(filed_[index]);
 }
 
 void TQRPrinter::AddDrawing(TQRDrawing drawing) {
@@ -200,15 +235,25 @@ TQRPagePicture* TQRPrinter::GetPage(int page) const {
   if (page < 1 || page > PageCount()) return nullptr;
   // A page is read whole: parts still being drawn elsewhere go on it first.
   if (!deferred_.empty()) const_cast<TQRPrinter*>(this)->FinishDeferred();
-  return pages_[size_t(page - 1)].get();
+  if (TQRPagePicture* kept = pages_[size_t(page - 1)].get()) return kept;
+  for (const auto& read : readBack_)
+    if (read.first == page) return read.second.get();
+  if (readBack_.size() >= kReadBackPages) readBack_.pop_front();
+  readBack_.emplace_back(page, pictures_.ReadPage(filed_[size_t(page - 1)]));
+  return readBack_.back().second.get();
 }
 
 void TQRPrinter::Cleanup() {
   if (capturing_) EndCapture();
   DropDeferred();
   repeatables_.clear();
+  readBack_.clear();
   pages_.clear();
-  pictures_.Clear();
+  filed_.clear();
+  pageBytes_.clear();
+  inMemory_ = pagesBytes_ = 0;
+  spilledPages_ = 0;
+  pictures_.Clear();  // lets go of the temporary file
 }
 
 int TQRPrinter::Print(TPrinter* printer, int first, int last, int copies) {
@@ -244,7 +289,7 @@ int TQRPrinter::Print(TPrinter* printer, int first, int last, int copies) {
   printer->PrintPages(
       queue ? pages : pages * copies,
       [this, first, pages](int index, QPainter& painter, int dpi, const TPrinter::TJpegDrawer& drawJpeg) {
-        pages_[size_t(first - 1 + index % pages)]->Render(painter, dpi, drawJpeg);
+        PageToDraw(size_t(first - 1 + index % pages))->Render(painter, dpi, drawJpeg);
       },
       Threads + 1);
   return (last - first + 1) * copies;

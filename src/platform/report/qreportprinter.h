@@ -112,9 +112,22 @@ class TQRPrinter : public TComponent {
   // EndDoc do it too). Raises what a part raised.
   void FinishDeferred();
 
-  // Prepared pages, 1-based; nullptr outside 1..PageCount.
+  // Prepared pages past this many bytes in memory (with their pictures) go
+  // into a temporary file, oldest first, as the document is prepared: a
+  // report of any number of cards prepares and prints in bounded memory.
+  size_t SpillBound = size_t(16) << 20;
+  // The folder of that file; the system's temporary folder when empty.
+  void SetSpillFolder(const std::string& folder) { pictures_.SetSpillFolder(folder); }
+  // Pages in the temporary file, and the bytes it holds.
+  int SpilledPages() const { return spilledPages_; }
+  int64_t SpilledBytes() const { return pictures_.SpilledBytes(); }
+
+  // Prepared pages, 1-based; nullptr outside 1..PageCount. A page in the
+  // temporary file is read back: the pointer stays good until a few more
+  // such pages were read (kReadBackPages) or the pages are dropped.
   int PageCount() const { return int(pages_.size()); }
   TQRPagePicture* GetPage(int page) const;
+  static constexpr size_t kReadBackPages = 4;
   // Drops the prepared pages.
   void Cleanup();
 
@@ -139,6 +152,13 @@ class TQRPrinter : public TComponent {
   void PlaceDeferred(size_t keep);
   void DropDeferred();
   std::string CaptureKey(const std::string& key, TPoint corner) const;
+  // Counts the last page's bytes once it is done.
+  void FinishedPage();
+  // Sends finished pages but the last, oldest first, into the temporary
+  // file while those in memory pass SpillBound.
+  void Spill();
+  // Page `index` (from 0), read back when it is in the file; any thread.
+  std::shared_ptr<const TQRPagePicture> PageToDraw(size_t index) const;
 
   // Drawings of a print kept for repeating, and where its corner was.
   struct TRepeatable {
@@ -157,7 +177,14 @@ class TQRPrinter : public TComponent {
     std::shared_future<void> finished = ready.get_future().share();
   };
 
+  // A page in memory, or where it lies in the temporary file.
   std::vector<std::unique_ptr<TQRPagePicture>> pages_;
+  std::vector<TQRFilePlace> filed_;
+  std::vector<size_t> pageBytes_;  // per page in memory: its bytes when done
+  size_t inMemory_ = 0;            // pages before it are all in the file
+  size_t pagesBytes_ = 0;          // the finished pages in memory
+  int spilledPages_ = 0;
+  mutable std::deque<std::pair<int, std::unique_ptr<TQRPagePicture>>> readBack_;
   TQRPictureStore pictures_;
   TRect area_;
   bool capturing_ = false;

@@ -199,6 +199,58 @@ TEST_F(QRPixTest, LaterCardsRepeatTheFirstUnlessThePictureOrItsSettingsChange) {
   report.QRPrinter->OnProgress = nullptr;
 }
 
+// A picture with far more pixels than its box (a large layout picture) is
+// drawn from a copy at the box's page pixels, once a document: the page and
+// the picture store keep that small picture, every card repeats it, and no
+// card after the first reads the full picture again (no copy per card).
+TEST_F(QRPixTest, ALargePictureIsShrunkToItsBoxOnceADocument) {
+  picfield::CardTable cards;
+  constexpr int kCards = 5;
+  for (int i = 0; i < kCards; ++i) cards.Add("");
+  report.DataSet = &cards.table;
+  pix->ShadowSize = 0;
+  struct Case {
+    const char* name;
+    TPixelFormat format;
+    double gamma;
+  } cases[] = {{"24-bit, printed as it is", pf24bit, 1.0},
+               {"32-bit, copied to 24 bits", pf32bit, 1.0},
+               {"gamma, on a copy", pf24bit, 1.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap picture;
+    // Red on the left half, blue on the right; 3000 x 2000 fitted into
+    // the 599-pixel box: drawn 599 x 399, 10 times its pixels.
+    picfield::Paint24(picture, 3000, 2000, [](int x, int) { return x < 1500 ? clRed : clBlue; });
+    picture.SetPixelFormat(c.format);
+    pix->GammaCorrection = c.gamma;
+    pix->SetAttachedBitmap(&picture);
+    uint64_t keyAfterFirstCard = 0;
+    report.QRPrinter->OnProgress = [&](int) {
+      if (report.DetailNumber() == 1) keyAfterFirstCard = picture.ContentKey();
+    };
+    const QImage page = FirstPage();
+    report.QRPrinter->OnProgress = nullptr;
+    EXPECT_EQ(picture.ContentKey(), keyAfterFirstCard) << "the picture was read again after the first card";
+    std::vector<const TQRPicture*> drawn;
+    for (const TQRDrawing& d : report.QRPrinter->GetPage(1)->Drawings()) {
+      if (!d.Picture) continue;
+      EXPECT_LE(d.Picture->size().width(), kBox);
+      EXPECT_LE(d.Picture->size().height(), kBox);
+      drawn.push_back(d.Picture.get());
+    }
+    ASSERT_EQ(drawn.size(), size_t(kCards));
+    for (const TQRPicture* p : drawn) EXPECT_EQ(p, drawn[0]);
+    EXPECT_LT(report.QRPrinter->Pictures().Bytes(), size_t(kBox) * kBox * 4 + 4096);
+    // Each card shows the picture's two halves where they belong.
+    for (int card = 0; card < kCards; ++card) {
+      const int y = kY0 + 100 + 200 + card * TQRPrinter::RecordDpi;
+      EXPECT_TRUE(IsRed(page.pixel(kX0 + 100, y)));
+      EXPECT_TRUE(picfield::IsBlue(page.pixel(kX0 + kBox - 100, y)));
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -7,6 +7,13 @@
 
 namespace cwtest {
 
+// Makes `picture` a width x height picture of one colour.
+inline void FillPicture(TBitmap& picture, int width, int height, TColor colour) {
+  picture.SetSize(width, height);
+  picture.GetCanvas()->Brush->Color = colour;
+  picture.GetCanvas()->FillRect({0, 0, width, height});
+}
+
 inline void DrawDibStretch(TCanvas* canvas, TBitmap& picture, int x, int y, int width, int height) {
   BITMAPINFOHEADER header{};
   header.biSize = 40;

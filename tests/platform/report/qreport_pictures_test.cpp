@@ -94,9 +94,7 @@ class ReportPictures : public ::testing::Test {
     card = new CardPrintable;
     card->SetParent(detail);
     card->SetBounds(kInch, 0, kInch, kInch);
-    card->picture.SetSize(20, 10);
-    card->picture.GetCanvas()->Brush->Color = clBlue;
-    card->picture.GetCanvas()->FillRect({0, 0, 20, 10});
+    cwtest::FillPicture(card->picture, 20, 10, clBlue);
     auto* name = new TQRDBText;
     name->SetParent(detail);
     name->SetBounds(0, 0, 90, 16);

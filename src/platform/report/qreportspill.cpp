@@ -1,0 +1,78 @@
+#include "platform/report/qreportspill.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/report/printers.h"
+#include "platform/runtime/kernel.h"
+
+namespace {
+
+std::atomic<int64_t> gFailPast{-1};
+
+std::string FullMessage(const std::string& folder) {
+  return "临时文件夹“" + folder + "”已满或无法写入，打印已停止。\n请腾出磁盘空间后再打印。";
+}
+
+}  // namespace
+
+void TQRSpillFile::FailWritesPast(int64_t bytes) { gFailPast = bytes; }
+
+TQRSpillFile::TQRSpillFile(const std::string& folder) : folder_(folder.empty() ? GetTempPath() : folder) {
+  if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+  std::string pattern = folder_ + "cardwright-pages-XXXXXX";
+  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) throw EPrinter(FullMessage(folder_));
+  // Off the folder at once: the system frees it with the last holder.
+  ::unlink(pattern.c_str());
+}
+
+TQRSpillFile::~TQRSpillFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t TQRSpillFile::Append(std::string_view bytes) {
+  const int64_t at = size_;
+  const int64_t failPast = gFailPast;
+  if (failPast >= 0 && at + int64_t(bytes.size()) > failPast) throw EPrinter(FullMessage(folder_));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(at + int64_t(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // What was written in part is never pointed at; the file stays as it was.
+      if (::ftruncate(fd_, off_t(at)) != 0) {
+      }
+      throw EPrinter(FullMessage(folder_));
+    }
+    done += size_t(n);
+  }
+  size_ = at + int64_t(bytes.size());
+  return at;
+}
+
+std::string TQRSpillFile::Read(int64_t offset, size_t length) const {
+  std::string bytes(length, '\0');
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::pread(fd_, bytes.data() + done, length - done, off_t(offset + int64_t(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw EPrinter("无法读回临时文件夹“" + folder_ + "”中的打印页面，打印已停止。");
+    done += size_t(n);
+  }
+  return bytes;
+}
+
+void TQRSpillReader::Need(size_t length) const {
+  if (length > bytes_.size() - at_) throw EPrinter("临时文件中的打印页面已损坏，打印已停止。");
+}
+
+void TQRSpillReader::Take(void* to, size_t length) {
+  Need(length);
+  std::memcpy(to, bytes_.data() + at_, length);
+  at_ += length;
+}
