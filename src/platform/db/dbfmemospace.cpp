@@ -47,6 +47,22 @@ void TMemoSpace::AddRuns(uint64_t from, uint64_t to) {
   }
 }
 
+void TMemoSpace::Join(uint64_t from, uint64_t to) {
+  // From the range before the one at `from`, which may end where it starts.
+  auto it = cover_.lower_bound(from);
+  if (it != cover_.begin()) --it;
+  while (it != cover_.end() && it->first <= to) {
+    const auto next = std::next(it);
+    if (next == cover_.end()) break;
+    if (next->first == it->second.End && next->second.Claims == it->second.Claims) {
+      it->second.End = next->second.End;
+      cover_.erase(next);
+    } else {
+      it = next;
+    }
+  }
+}
+
 TMemoSpace::TChange TMemoSpace::Begin(const TMemoExtent& extent) {
   TChange c;
   c.First = c.From = extent.First;
@@ -77,6 +93,7 @@ void TMemoSpace::Claim(const TMemoExtent& extent) {
     ++it;
   }
   AddRuns(c.From, c.To);
+  Join(first, end);
 }
 
 void TMemoSpace::Release(const TMemoExtent& extent) {
@@ -86,6 +103,7 @@ void TMemoSpace::Release(const TMemoExtent& extent) {
     else ++it;
   }
   AddRuns(c.From, c.To);
+  Join(c.First, c.End);
 }
 
 uint64_t TMemoSpace::Find(uint64_t blocks) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <map>
 #include <set>
 #include <utility>
@@ -29,6 +30,8 @@ class TMemoSpace {
   uint64_t Find(uint64_t blocks) const;
   // The block after the last claim (the base when nothing is claimed).
   uint64_t End() const;
+  // Covered ranges kept: neighbours with as many claims make one.
+  std::size_t Ranges() const { return cover_.size(); }
 
  private:
   struct TCover {
@@ -46,6 +49,10 @@ class TMemoSpace {
   // Drops the free runs that overlap or touch [from, to]; widens the range
   // to cover them.
   void DropRuns(uint64_t& from, uint64_t& to);
+  // Makes one of neighbouring covered ranges in [from, to] (and the ones
+  // touching it) that have as many claims: a table written in order keeps
+  // one range, not one a value.
+  void Join(uint64_t from, uint64_t to);
   // Records the free runs between covered blocks in [from, to).
   void AddRuns(uint64_t from, uint64_t to);
 

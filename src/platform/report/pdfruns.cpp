@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPdfWriter>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -82,6 +83,9 @@ void WritePdfInRuns(int pages, int runs, const TPdfRunsSetup& setup,
     work(0);  // this thread draws the first run
   }
   if (error) std::rethrow_exception(error);
+  // What the runs' writers kept goes back to the system before the join
+  // and the finish build their tables of the whole document.
+  ::malloc_trim(0);
   const std::string joined = folder.path + "joined.pdf";
   if (std::find(written.begin(), written.end(), 0) != written.end() || !JoinPdfFiles(files, joined) ||
       !finish(joined))

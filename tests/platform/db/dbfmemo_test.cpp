@@ -118,6 +118,34 @@ TEST(MemoSpace, FindsTheShortestRunAndFreesOnlyWhatNoClaimCovers) {
   }
 }
 
+// A table written in order claims value after value: the space keeps one
+// range for them, not one a value, whatever is released and claimed again.
+TEST(MemoSpace, NeighbouringClaimsKeepOneRange) {
+  TMemoSpace space(1);
+  for (uint64_t first = 1; first < 2001; first += 2) space.Claim({first, first + 2});
+  EXPECT_EQ(space.Ranges(), 1u);
+  EXPECT_EQ(space.End(), 2001u);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    size_t ranges;
+    uint64_t blocks, expected;
+  };
+  const Step steps[] = {
+      {"a value released in the middle", [&] { space.Release({101, 103}); }, 2, 2, 101},
+      {"claimed again", [&] { space.Claim({101, 103}); }, 1, 2, 2001},
+      {"claimed twice over part", [&] { space.Claim({200, 300}); }, 3, 1, 2001},
+      {"the second claim gone", [&] { space.Release({200, 300}); }, 1, 1, 2001},
+      {"the last value gone", [&] { space.Release({1999, 2001}); }, 1, 1, 1999},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(space.Ranges(), step.ranges);
+    EXPECT_EQ(space.Find(step.blocks), step.expected);
+  }
+}
+
 // Level III texts end at their first end mark, wherever it lies: in the
 // text's own block, blocks later, or nowhere (the text runs to the end of
 // the file). A new text goes after the furthest of them, and an unended
