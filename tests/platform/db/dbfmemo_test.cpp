@@ -122,7 +122,7 @@ TEST(MemoSpace, FindsTheShortestRunAndFreesOnlyWhatNoClaimCovers) {
 // range for them, not one a value, whatever is released and claimed again.
 TEST(MemoSpace, NeighbouringClaimsKeepOneRange) {
   TMemoSpace space(1);
-  for (uint64_t first = 1; first < 2001; first += 2) space.Claim({first, first + 2});
+  for (uint32_t first = 1; first < 2001; first += 2) space.Claim({first, first + 2});
   EXPECT_EQ(space.Ranges(), 1u);
   EXPECT_EQ(space.End(), 2001u);
   struct Step {
