@@ -94,21 +94,38 @@ QByteArray ShiftedHead(const QByteArray& b, int shift, qsizetype& dataAt) {
   return out;
 }
 
+// A part's table is read when it is opened and again when its objects are
+// copied, and let go in between: a long document's runs never have all
+// their tables in memory at once.
 struct TPart {
   QFile in;
   TPdfXref xref;
   TPdfObjectPlaces places;  // object -> offset, end
+  int size = 0;             // the table's entries
+  qint64 headerEnd = 0;     // where the first object begins
   int shift = 0;
   int root = 0, pages = 0;
   std::optional<int> info;
   int64_t count = 0;
+
+  bool LoadTable() {
+    if (!ReadPdfXref(in, xref) || (size != 0 && xref.size != size)) return false;
+    size = xref.size;
+    headerEnd = xref.objects.front().first;
+    places = TPdfObjectPlaces(xref);
+    return true;
+  }
+  void DropTable() {
+    places = TPdfObjectPlaces();
+    xref = TPdfXref();
+  }
 };
 
 // The bytes of object `number` of `part`; nothing when it has none.
 std::optional<QByteArray> ReadObject(TPart& part, int number) {
-  const auto place = part.places.find(number);
-  if (place == part.places.end() || !part.in.seek(place->second.first)) return std::nullopt;
-  const qint64 length = place->second.second - place->second.first;
+  const auto place = part.places.Find(number);
+  if (!place || !part.in.seek(place->first)) return std::nullopt;
+  const qint64 length = place->second - place->first;
   const QByteArray bytes = part.in.read(length);
   if (bytes.size() != length || !HasHeader(bytes, number)) return std::nullopt;
   return bytes;
@@ -116,8 +133,7 @@ std::optional<QByteArray> ReadObject(TPart& part, int number) {
 
 bool OpenPart(const std::string& file, TPart& part) {
   part.in.setFileName(QString::fromStdString(file));
-  if (!part.in.open(QIODevice::ReadOnly) || !ReadPdfXref(part.in, part.xref)) return false;
-  part.places = PdfObjectPlaces(part.xref);
+  if (!part.in.open(QIODevice::ReadOnly) || !part.LoadTable()) return false;
   const std::optional<int> root = PdfReference(part.xref.trailer, "/Root");
   part.info = PdfReference(part.xref.trailer, "/Info");
   if (!root) return false;
@@ -128,6 +144,7 @@ bool OpenPart(const std::string& file, TPart& part) {
   part.pages = *pages;
   const std::optional<QByteArray> tree = ReadObject(part, part.pages);
   part.count = tree ? PdfDictNumber(*tree, "/Count") : -1;
+  part.DropTable();
   return part.count >= 0;
 }
 
@@ -135,8 +152,9 @@ bool OpenPart(const std::string& file, TPart& part) {
 // its dictionary first. False when it is not the object the table says.
 template <typename Change>
 bool CopyObject(TPart& part, int number, QSaveFile& out, Change change) {
-  const auto [offset, end] = part.places.at(number);
-  const qint64 length = end - offset;
+  const auto place = part.places.Find(number);
+  if (!place) return false;
+  const qint64 offset = place->first, length = place->second - offset;
   if (!part.in.seek(offset)) return false;
   QByteArray head = part.in.read(std::min(length, kHeadBytes));
   if (!HasHeader(head, number)) return false;
@@ -171,7 +189,7 @@ bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file
     auto part = std::make_unique<TPart>();
     if (!OpenPart(name, *part)) return false;
     part->shift = total;
-    total += part->xref.size - 1;
+    total += part->size - 1;
     count += part->count;
     runs.push_back(std::move(part));
   }
@@ -182,10 +200,14 @@ bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file
   QSaveFile out(QString::fromStdString(file));
   if (!out.open(QIODevice::WriteOnly)) return false;
   first.in.seek(0);
-  out.write(first.in.read(first.xref.objects.begin()->first));
+  out.write(first.in.read(first.headerEnd));
   std::vector<qint64> offsets(size_t(size), 0);
   for (size_t p = 0; p < runs.size(); ++p) {
     TPart& part = *runs[p];
+    if (!part.LoadTable()) {
+      out.cancelWriting();
+      return false;
+    }
     for (const auto& entry : part.xref.objects) {
       // A plain name: the change below captures it, and clang 14 cannot
       // capture a structured binding.
@@ -212,6 +234,7 @@ bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file
         return false;
       }
     }
+    part.DropTable();
   }
   offsets[size_t(tree)] = out.pos();
   QByteArray kids;
@@ -220,7 +243,10 @@ bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file
             QByteArray::number(count) + "\n>>\nendobj\n");
 
   const qint64 start = out.pos();
-  out.write(PdfXrefTable(offsets));
+  if (!WritePdfXrefTable(out, offsets)) {
+    out.cancelWriting();
+    return false;
+  }
   QByteArray trailer = "trailer\n<<\n/Size " + QByteArray::number(size) + "\n";
   if (first.info) trailer += "/Info " + QByteArray::number(*first.info) + " 0 R\n";
   trailer += "/Root " + QByteArray::number(first.root) + " 0 R\n>>\n";

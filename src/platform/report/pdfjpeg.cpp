@@ -109,7 +109,7 @@ bool PutJpegsIntoPdf(const std::string& file, size_t count, const TPdfJpegSource
     if (!CopyPdfBytes(in, out, end - it->first)) return false;
   }
   const qint64 start = out.pos();
-  out.write(PdfXrefTable(offsets));
+  if (!WritePdfXrefTable(out, offsets)) return false;
   out.write(xref.trailer);
   out.write("startxref\n" + QByteArray::number(start) + "\n%%EOF\n");
   // Every JPEG has its stand-in in the file, or the file is not what was

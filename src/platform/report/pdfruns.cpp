@@ -55,10 +55,12 @@ bool WriteRun(const std::string& file, int first, int last, const TPdfRunsSetup&
 
 int PdfRunCount(int pages, int threads) { return std::max(1, std::min(threads, pages / kLeastPagesPerPdfRun)); }
 
-void WritePdfInRuns(int pages, int runs, const TPdfRunsSetup& setup,
+void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
                     const std::function<void(int page, QPainter& painter)>& draw,
                     const std::function<bool(const std::string& joined)>& finish) {
-  runs = std::clamp(runs, 1, std::max(pages, 1));
+  threads = std::clamp(threads, 1, std::max(pages, 1));
+  const int most = std::max(setup.MostPagesARun, 1);
+  const int runs = std::max(threads, int((int64_t(pages) + most - 1) / most));
   TRunFolder folder;
   if (folder.path.empty()) throw EPrinter("无法写出打印输出");
   std::vector<std::string> files;
@@ -67,19 +69,22 @@ void WritePdfInRuns(int pages, int runs, const TPdfRunsSetup& setup,
   std::exception_ptr error;
   std::mutex errorMutex;
   std::atomic<bool> stop{false};
+  std::atomic<int> next{threads};  // thread t draws run t first, then the next one not taken
   auto work = [&](int r) {
-    const int first = int(int64_t(pages) * r / runs), last = int(int64_t(pages) * (r + 1) / runs);
-    try {
-      written[size_t(r)] = WriteRun(files[size_t(r)], first, last, setup, draw, stop);
-    } catch (...) {
-      std::lock_guard lock(errorMutex);
-      if (!error) error = std::current_exception();
+    for (; r < runs && !stop; r = next++) {
+      const int first = int(int64_t(pages) * r / runs), last = int(int64_t(pages) * (r + 1) / runs);
+      try {
+        written[size_t(r)] = WriteRun(files[size_t(r)], first, last, setup, draw, stop);
+      } catch (...) {
+        std::lock_guard lock(errorMutex);
+        if (!error) error = std::current_exception();
+      }
+      if (!written[size_t(r)]) stop = true;
     }
-    if (!written[size_t(r)]) stop = true;
   };
   {
-    std::vector<std::jthread> threads;
-    for (int r = 1; r < runs; ++r) threads.emplace_back(work, r);
+    std::vector<std::jthread> workers;
+    for (int t = 1; t < threads; ++t) workers.emplace_back(work, t);
     work(0);  // this thread draws the first run
   }
   if (error) std::rethrow_exception(error);

@@ -1,6 +1,6 @@
 // A long document written into a PDF file on several threads. Its pages
-// are split into runs of neighbouring pages; each run is drawn by a thread
-// of its own into a file of its own in the program's temporary folder, and
+// are split into runs of neighbouring pages; each run is drawn by one of
+// the threads into a file of its own in the program's temporary folder, and
 // the runs are then joined in page order (pdfjoin.h).
 #pragma once
 
@@ -12,25 +12,32 @@
 
 class QPainter;
 
+// Runs of neighbouring pages are at least this long: each run keeps its own
+// copy of the fonts and pictures it uses.
+constexpr int kLeastPagesPerPdfRun = 8;
+// And at most this long: the PDF writer keeps an entry for every object and
+// picture of its file until the file ends, so a long document's runs are
+// cut short and each thread takes the next run when it is done.
+constexpr int kMostPagesPerPdfRun = 1000;
+
 struct TPdfRunsSetup {
   QPageLayout Layout;  // paper and orientation, no margins
   int Dpi = 300;       // painter pixels an inch
   QString Title;
+  int MostPagesARun = kMostPagesPerPdfRun;
 };
 
-// Runs of neighbouring pages are at least this long: each run keeps its own
-// copy of the fonts and pictures it uses.
-constexpr int kLeastPagesPerPdfRun = 8;
-
-// How many runs `pages` pages make on `threads` threads (at least one).
+// How many threads draw `pages` pages when `threads` may (at least one).
 int PdfRunCount(int pages, int threads);
 
-// Draws `pages` pages in `runs` runs, page k by draw(k, painter) on a PDF
-// painter of `setup`, joins them into one file in the temporary folder and
+// Draws `pages` pages on `threads` threads in runs of at most
+// setup.MostPagesARun pages (at least one run a thread; the calling thread
+// draws the first), page k by draw(k, painter) on a PDF painter of
+// `setup`, joins them into one file in the temporary folder and
 // hands its name to `finish`, which makes of it what the caller needs.
 // Rethrows the first exception a drawing threw once every run has stopped;
 // throws EPrinter when a run's file cannot be written or joined, or
 // `finish` answers false. Every file it made is gone afterwards.
-void WritePdfInRuns(int pages, int runs, const TPdfRunsSetup& setup,
+void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
                     const std::function<void(int page, QPainter& painter)>& draw,
                     const std::function<bool(const std::string& joined)>& finish);

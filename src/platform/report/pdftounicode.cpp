@@ -244,10 +244,10 @@ bool MendPdfToUnicode(const std::string& file) {
   if (!in.open(QIODevice::ReadOnly)) return true;
   TPdfXref xref;
   if (!ReadPdfXref(in, xref)) return true;
-  const TPdfObjectPlaces places = PdfObjectPlaces(xref);
   // The character maps the fonts name.
   std::set<int> maps;
-  for (const auto& [number, place] : places) {
+  for (size_t i = 0; i < xref.objects.size(); ++i) {
+    const auto place = PdfObjectPlace(xref, i);
     if (place.second - place.first > kMostFontObject) continue;
     in.seek(place.first);
     const QByteArray object = in.read(place.second - place.first);
@@ -256,11 +256,12 @@ bool MendPdfToUnicode(const std::string& file) {
   QByteArray update, mended;
   const qint64 length = in.size();
   std::vector<std::pair<int, qint64>> written;  // object -> offset
+  const TPdfObjectPlaces places(xref);
   for (int number : maps) {
-    const auto place = places.find(number);
-    if (place == places.end() || place->second.second - place->second.first > kMostCMapObject) continue;
-    in.seek(place->second.first);
-    const QByteArray object = in.read(place->second.second - place->second.first);
+    const auto place = places.Find(number);
+    if (!place || place->second - place->first > kMostCMapObject) continue;
+    in.seek(place->first);
+    const QByteArray object = in.read(place->second - place->first);
     const std::optional<QByteArray> cmap = PdfStreamData(object);
     if (!cmap || !cmap->contains("begincmap")) continue;
     mended.truncate(0);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <stdexcept>
+#include <cstdio>
 #include <cstring>
 
 #include <zlib.h>
@@ -56,19 +56,28 @@ bool ReadPdfXref(QFile& in, TPdfXref& xref) {
   const qint64 entries = xref.start + lines[0].size() + 1 + lines[1].size() + 1;
   // The table is read whole: its declared entries must be in the file.
   if (qint64(xref.size) * 20 > length - entries) return false;
+  // Read a piece at a time: a long document's table is tens of megabytes.
+  constexpr int kPieceEntries = 1 << 14;
+  auto& objects = xref.objects;
+  objects.clear();
+  objects.reserve(size_t(xref.size - 1));
   in.seek(entries);
-  const QByteArray table = in.read(qint64(xref.size) * 20);
-  if (table.size() != qsizetype(xref.size) * 20) return false;
-  for (int n = 1; n < xref.size; ++n) {
-    const QByteArray entry = table.mid(qsizetype(n) * 20, 20);
-    if (entry[17] != 'n') continue;
-    const qint64 offset = entry.left(10).toLongLong(&ok);
-    if (!ok || offset <= 0 || offset >= xref.start) return false;
-    xref.objects.emplace_back(offset, n);
+  for (int first = 0; first < xref.size; first += kPieceEntries) {
+    const int count = std::min(kPieceEntries, xref.size - first);
+    const QByteArray piece = in.read(qint64(count) * 20);
+    if (piece.size() != qsizetype(count) * 20) return false;
+    for (int k = first == 0 ? 1 : 0; k < count; ++k) {
+      const char* entry = piece.constData() + qsizetype(k) * 20;
+      if (entry[17] != 'n') continue;
+      qint64 offset = 0;
+      const auto [end, error] = std::from_chars(entry, entry + 10, offset);
+      if (error != std::errc() || end != entry + 10 || offset <= 0 || offset >= xref.start) return false;
+      objects.emplace_back(offset, first + k);
+    }
   }
   // By offset; of two objects at one offset the later number holds it.
-  auto& objects = xref.objects;
-  std::stable_sort(objects.begin(), objects.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  // Sorted in place (the writer's order is nearly that already).
+  if (!std::is_sorted(objects.begin(), objects.end())) std::sort(objects.begin(), objects.end());
   size_t kept = 0;
   for (size_t i = 0; i < objects.size(); ++i) {
     if (kept > 0 && objects[kept - 1].first == objects[i].first) {
@@ -116,28 +125,21 @@ std::optional<int> PdfReference(const QByteArray& object, const QByteArray& key)
   return number;
 }
 
-TPdfObjectPlaces PdfObjectPlaces(const TPdfXref& xref) {
-  std::vector<TPdfObjectPlaces::TEntry> places;
-  places.reserve(xref.objects.size());
-  for (auto it = xref.objects.begin(); it != xref.objects.end(); ++it) {
-    const auto next = std::next(it);
-    places.push_back({it->second, {it->first, next == xref.objects.end() ? xref.start : next->first}});
+TPdfObjectPlaces::TPlace PdfObjectPlace(const TPdfXref& xref, size_t index) {
+  const qint64 end = index + 1 < xref.objects.size() ? xref.objects[index + 1].first : xref.start;
+  return {xref.objects[index].first, end};
+}
+
+TPdfObjectPlaces::TPdfObjectPlaces(const TPdfXref& xref) : xref_(&xref), at_(size_t(std::max(xref.size, 0)), 0) {
+  for (size_t i = 0; i < xref.objects.size(); ++i) {
+    const int number = xref.objects[i].second;
+    if (number > 0 && number < xref.size) at_[size_t(number)] = uint32_t(i + 1);
   }
-  // Each number once (the table lists a number once).
-  std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  return TPdfObjectPlaces(std::move(places));
 }
 
-TPdfObjectPlaces::const_iterator TPdfObjectPlaces::find(int number) const {
-  const auto it = std::lower_bound(entries_.begin(), entries_.end(), number,
-                                   [](const TEntry& e, int n) { return e.first < n; });
-  return it != entries_.end() && it->first == number ? it : entries_.end();
-}
-
-const std::pair<qint64, qint64>& TPdfObjectPlaces::at(int number) const {
-  const auto it = find(number);
-  if (it == entries_.end()) throw std::out_of_range("no such object");
-  return it->second;
+std::optional<TPdfObjectPlaces::TPlace> TPdfObjectPlaces::Find(int number) const {
+  if (!xref_ || number <= 0 || size_t(number) >= at_.size() || at_[size_t(number)] == 0) return std::nullopt;
+  return PdfObjectPlace(*xref_, at_[size_t(number)] - 1);
 }
 
 int64_t PdfDictNumber(const QByteArray& object, const char* key) {
@@ -150,12 +152,18 @@ int64_t PdfDictNumber(const QByteArray& object, const char* key) {
   return value;
 }
 
-QByteArray PdfXrefTable(const std::vector<qint64>& offsets) {
-  QByteArray table = "xref\n0 " + QByteArray::number(qsizetype(offsets.size())) + "\n0000000000 65535 f \n";
-  for (size_t n = 1; n < offsets.size(); ++n)
-    table += offsets[n] > 0 ? QByteArray::number(offsets[n]).rightJustified(10, '0') + " 00000 n \n"
-                            : QByteArray("0000000000 65535 f \n");
-  return table;
+bool WritePdfXrefTable(QIODevice& out, const std::vector<qint64>& offsets) {
+  QByteArray piece = "xref\n0 " + QByteArray::number(qsizetype(offsets.size())) + "\n0000000000 65535 f \n";
+  char entry[21];
+  for (size_t n = 1; n < offsets.size(); ++n) {
+    if (offsets[n] >= 10000000000LL) return false;  // past what ten digits hold
+    if (offsets[n] > 0) std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offsets[n]));
+    else std::memcpy(entry, "0000000000 65535 f \n", sizeof entry);
+    piece.append(entry, 20);
+    if (piece.size() >= (1 << 16) && out.write(piece) != piece.size()) return false;
+    if (piece.size() >= (1 << 16)) piece.truncate(0);
+  }
+  return out.write(piece) == piece.size();
 }
 
 bool CopyPdfBytes(QIODevice& in, QIODevice& out, qint64 length) {

@@ -14,7 +14,8 @@
 struct TPdfXref {
   qint64 start = 0;                // where "xref" begins
   // (offset, object number) in the order of their offsets, one an offset:
-  // a long document has a million objects, kept in 16 bytes each.
+  // a long document has a million objects, kept in 16 bytes each (the
+  // table is read a piece at a time and sorted in place).
   std::vector<std::pair<qint64, int>> objects;
   int size = 0;                    // entries, the free one included
   QByteArray trailer;              // "trailer" up to "startxref"
@@ -38,32 +39,31 @@ std::optional<QByteArray> PdfStreamData(const QByteArray& object);
 // `object`; nothing when `key` is not followed by one.
 std::optional<int> PdfReference(const QByteArray& object, const QByteArray& key);
 
-// Where each object of the table lies: object number -> its first byte and
-// the byte after it (the next object's start, or the table's), in the
-// order of their numbers.
+// Where each object of the table lies, found by its number: its first
+// byte and the byte after it (the next object's start, or the table's). It
+// reads `xref`, which must outlive it, and keeps 4 bytes an entry.
 class TPdfObjectPlaces {
  public:
-  using TEntry = std::pair<int, std::pair<qint64, qint64>>;
-  using const_iterator = std::vector<TEntry>::const_iterator;
+  using TPlace = std::pair<qint64, qint64>;
   TPdfObjectPlaces() = default;
-  explicit TPdfObjectPlaces(std::vector<TEntry> entries) : entries_(std::move(entries)) {}
-  const_iterator begin() const { return entries_.begin(); }
-  const_iterator end() const { return entries_.end(); }
-  const_iterator find(int number) const;
-  // Throws std::out_of_range for a number the table does not hold.
-  const std::pair<qint64, qint64>& at(int number) const;
+  explicit TPdfObjectPlaces(const TPdfXref& xref);
+  std::optional<TPlace> Find(int number) const;
 
  private:
-  std::vector<TEntry> entries_;
+  const TPdfXref* xref_ = nullptr;
+  std::vector<uint32_t> at_;  // by number: 1 + its index in xref.objects, 0 for none
 };
-TPdfObjectPlaces PdfObjectPlaces(const TPdfXref& xref);
+
+// Object `index` of `xref.objects`: where it lies, up to the next object.
+TPdfObjectPlaces::TPlace PdfObjectPlace(const TPdfXref& xref, size_t index);
 
 // The integer after `key` in `object` ("/Count 12" gives 12); -1 if none.
 int64_t PdfDictNumber(const QByteArray& object, const char* key);
 
-// The cross-reference table ("xref" up to the trailer) of objects written
-// at `offsets`, indexed by object number; 0 marks a free entry.
-QByteArray PdfXrefTable(const std::vector<qint64>& offsets);
+// Writes the cross-reference table ("xref" up to the trailer) of objects
+// written at `offsets`, indexed by object number (0 marks a free entry),
+// a piece at a time; false when a write failed.
+bool WritePdfXrefTable(QIODevice& out, const std::vector<qint64>& offsets);
 
 // Copies `length` bytes from `in`'s position to `out`, a piece at a time;
 // false on a short read or write.

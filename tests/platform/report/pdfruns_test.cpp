@@ -140,6 +140,49 @@ TEST_F(PdfRuns, APageThatFailsEndsThePrintAndTheFileStaysAsItWas) {
   EXPECT_EQ(RunFoldersLeft(), 0);
 }
 
+// A document longer than a run may be is cut into more runs than threads;
+// each thread takes the next run when it is done, and the pages still
+// come out in order, as one thread writes them.
+TEST(PdfRunsCut, RunsShorterThanTheDocumentKeepItsPagesInOrder) {
+  cwtest::TempDir dir;
+  const int pages = 20;
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  std::set<int> drawn;
+  auto write = [&](int threadCount, int mostPages, const std::string& file) {
+    TPdfRunsSetup setup;
+    setup.Layout = QPageLayout(QPageSize(QSizeF(105, 148), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF());
+    setup.MostPagesARun = mostPages;
+    WritePdfInRuns(
+        pages, threadCount, setup,
+        [&](int page, QPainter& painter) {
+          {
+            std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+            EXPECT_TRUE(drawn.insert(page).second) << "page " << page << " drawn twice";
+          }
+          painter.setFont(QFont("DejaVu Sans", 12));
+          painter.drawText(QPoint(150, 150), QString("page %1 of the cut").arg(page + 1));
+          painter.fillRect(QRect(150, 300 + page * 40, 150, 75), Qt::black);
+        },
+        [&](const std::string& joined) { return std::filesystem::copy_file(joined, file); });
+  };
+  write(1, pages, dir.file("one.pdf"));
+  threads.clear();
+  drawn.clear();
+  write(2, 3, dir.file("cut.pdf"));  // 7 runs on 2 threads
+  EXPECT_EQ(threads.size(), 2u);
+  EXPECT_EQ(drawn.size(), size_t(pages));
+  const auto one = pdftest::RenderPdf(dir.file("one.pdf"), 30), cut = pdftest::RenderPdf(dir.file("cut.pdf"), 30);
+  ASSERT_EQ(one.size(), size_t(pages));
+  ASSERT_EQ(cut.size(), size_t(pages));
+  for (int p = 0; p < pages; ++p) EXPECT_TRUE(one[size_t(p)] == cut[size_t(p)]) << "page " << p + 1;
+  const QByteArray text = Output("pdftotext", {QString::fromStdString(dir.file("cut.pdf")), "-"});
+  EXPECT_EQ(text, Output("pdftotext", {QString::fromStdString(dir.file("one.pdf")), "-"}));
+  EXPECT_TRUE(text.contains("page 20 of the cut")) << text.toStdString();
+  EXPECT_EQ(RunFoldersLeft(), 0);
+}
+
 // The user names the file once for the whole document.
 TEST_F(PdfRuns, TheFileIsAskedForOnce) {
   TScriptedDialogs dialogs;
