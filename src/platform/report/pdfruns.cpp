@@ -80,6 +80,7 @@ void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
         if (!error) error = std::current_exception();
       }
       if (!written[size_t(r)]) stop = true;
+      ::malloc_trim(0);
     }
   };
   {
