@@ -301,7 +301,7 @@ void TDbfTable::Zap() {
   if (!memo_) return;
   memo_->Reset();
   recordBlocks_.clear();
-  named_.clear();
+  named_.Clear();
   space_.Reset(memo_->FirstBlock());
   claimsKnown_ = true;
 }
@@ -390,13 +390,14 @@ void TDbfTable::ReadClaims(bool check) {
   claimsKnown_ = false;
   ++claimsRead_;
   recordBlocks_.clear();
-  named_.clear();
+  named_.Clear();
   space_.Reset(memo_->FirstBlock());
   const size_t columns = blobColumns_.size();
   const int64_t size = dbfio::FileSize(fd_);
   const int64_t counted = HeaderCount(fd_, path_);
   const int64_t present = std::max<int64_t>(0, (size - headerLength_) / recordLength_);
   constexpr int64_t kChunk = 1024;
+  recordBlocks_.reserve(size_t(std::min(present, counted)) * columns);
   std::vector<uint8_t> records;
   bool ended = false;
   for (int64_t first = 0; first < present && !ended; first += kChunk) {
@@ -432,10 +433,7 @@ void TDbfTable::ReadClaims(bool check) {
   for (size_t i = 0; i < recordBlocks_.size(); ++i) {
     const uint32_t block = recordBlocks_[i];
     if (block == 0) continue;
-    if (named_.count(block)) {
-      Name(block);
-      continue;
-    }
+    if (named_.AddName(block)) continue;
     bool whole = true;
     const TMemoExtent extent = memo_->Extent(block, &whole);
     if (!whole && check && int64_t(i / columns) < counted) memo_->Check(block);  // says which block is damaged
@@ -450,21 +448,15 @@ void TDbfTable::NeedClaims() {
 }
 
 void TDbfTable::Name(uint32_t block, const TMemoExtent* extent) {
-  auto it = named_.find(block);
-  if (it != named_.end()) {
-    ++it->second.Names;
-    return;
-  }
+  if (named_.AddName(block)) return;
   const TMemoExtent claim = extent ? *extent : memo_->Extent(block);
-  named_.emplace(block, TNamed{claim.End, 1});
+  named_.Add(block, claim.End);
   space_.Claim(claim);
 }
 
 void TDbfTable::Unname(uint32_t block) {
-  auto it = named_.find(block);
-  if (it == named_.end() || --it->second.Names > 0) return;
-  space_.Release({block, it->second.End});
-  named_.erase(it);
+  uint64_t end = 0;
+  if (named_.DropName(block, end)) space_.Release({block, end});
 }
 
 void TDbfTable::NameRecord(int64_t index, const uint8_t* record, bool ends) {

@@ -11,11 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/db/dbfio.h"
 #include "platform/db/dbfmemo.h"
+#include "platform/db/dbfmemonames.h"
 #include "platform/runtime/sysutils.h"
 
 // Every failure of the data access layer.
@@ -165,13 +165,9 @@ class TDbfTable final : private dbfio::GroupWriter {
 
   // The memo blocks in use. Each value named: its claim's end and how many
   // names it has (records, and contents of a post before its record).
-  struct TNamed {
-    uint64_t End;
-    uint32_t Names;
-  };
   std::vector<size_t> blobColumns_;  // the BLOB fields' indexes
   std::vector<uint32_t> recordBlocks_;  // per record slot, its BLOB columns' blocks
-  std::unordered_map<uint32_t, TNamed> named_;
+  TMemoNames named_;
   TMemoSpace space_;
   bool claimsKnown_ = false;
   uint64_t claimsRead_ = 0;  // times the claims were read from the records

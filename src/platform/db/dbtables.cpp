@@ -91,8 +91,9 @@ void TTable::InternalClose() {
 
 void TTable::FindLiveRecords() {
   live_.clear();
+  live_.reserve(size_t(file_->PhysicalCount()));
   for (int64_t i = 0; i < file_->PhysicalCount(); ++i)
-    if (file_->ReadRecord(i)[0] != kDeletedFlag) live_.push_back(i);
+    if (file_->ReadRecord(i)[0] != kDeletedFlag) live_.push_back(uint32_t(i));
 }
 
 void TTable::InternalRefresh() {
@@ -139,7 +140,7 @@ int TTable::InternalPost(bool inserting) {
   change.Keep();
   int position = 0;
   if (inserting) {
-    live_.push_back(file_->AppendRecord(record));
+    live_.push_back(uint32_t(file_->AppendRecord(record)));
     position = int(live_.size()) - 1;
   } else {
     file_->WriteRecord(recordIndex_, record);

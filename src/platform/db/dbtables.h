@@ -56,7 +56,7 @@ class TTable : public TDataSet {
   std::string databaseName_, tableName_;
   bool exclusive_ = false;
   std::unique_ptr<TDbfTable> file_;
-  std::vector<int64_t> live_;  // physical index of each record not deleted
+  std::vector<uint32_t> live_;  // physical index of each record not deleted (a header counts 32 bits)
   std::vector<uint8_t> record_;  // the current record's bytes
   int64_t recordIndex_ = -1;      // its physical index, -1 for a new one
   std::map<int, std::string> newBlobs_;  // BLOB contents set since the record was loaded

@@ -4,6 +4,7 @@
 // whole, with its old values or its new ones, through our reader and
 // through dbfread.
 #include "platform/db/dbfmemo.h"
+#include "platform/db/dbfmemonames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <sys/wait.h>
@@ -144,6 +146,89 @@ TEST(MemoSpace, NeighbouringClaimsKeepOneRange) {
     EXPECT_EQ(space.Ranges(), step.ranges);
     EXPECT_EQ(space.Find(step.blocks), step.expected);
   }
+}
+
+// The values a table names: names counted up and down, each value's exact
+// claim end kept (also past what a slot holds), the flat table grown and
+// probed past its last slot, and every value found again after values in
+// the middle of a probe chain were dropped. A plain map is the reference.
+TEST(MemoNames, CountsNamesAndKeepsEveryProbeChainWhole) {
+  TMemoNames names;
+  std::map<uint32_t, TNamedValue> expected;
+  std::vector<uint32_t> dropped;
+  auto add = [&](uint32_t block, uint64_t end) {
+    ASSERT_FALSE(names.AddName(block));
+    names.Add(block, end);
+    expected[block] = TNamedValue{end, 1};
+  };
+  auto name = [&](uint32_t block) {
+    ASSERT_TRUE(names.AddName(block));
+    ++expected[block].Names;
+  };
+  auto drop = [&](uint32_t block) {
+    uint64_t end = 0;
+    const bool last = names.DropName(block, end);
+    auto it = expected.find(block);
+    ASSERT_NE(it, expected.end());
+    ASSERT_EQ(last, it->second.Names == 1);
+    if (!last) {
+      --it->second.Names;
+      return;
+    }
+    EXPECT_EQ(end, it->second.End);
+    expected.erase(it);
+    dropped.push_back(block);
+  };
+  // Blocks whose probe starts at the flat table's last slot.
+  std::vector<uint32_t> atLastSlot;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"a first name", [&] { add(5, 9); }},
+      {"repeated names", [&] { name(5); name(5); }},
+      {"a name less", [&] { drop(5); }},
+      {"the last names", [&] { drop(5); drop(5); }},
+      {"none to drop", [&] { uint64_t end = 7; EXPECT_FALSE(names.DropName(5, end)); EXPECT_EQ(end, 7u); }},
+      {"block 0, and claims longer than a slot holds",
+       [&] { add(0, 1); add(100, 100 + (uint64_t(1) << 24)); add(200, (uint64_t(1) << 32) + 5); }},
+      {"more names than a slot counts", [&] { add(300, 302); for (int i = 0; i < 300; ++i) name(300); }},
+      {"down again to one", [&] { for (int i = 0; i < 299; ++i) drop(300); }},
+      {"many values: the table grows", [&] { for (uint32_t b = 1000; b < 16000; b += 3) add(b, b + 3); }},
+      {"three values probed past the last slot",
+       [&] {
+         const size_t capacity = names.Capacity();
+         for (uint32_t b = 100000; atLastSlot.size() < 3; ++b)
+           if (names.HomeSlot(b) == capacity - 1) atLastSlot.push_back(b);
+         for (const uint32_t b : atLastSlot) add(b, uint64_t(b) + 1);
+         EXPECT_EQ(names.Capacity(), capacity);
+       }},
+      {"dropped in the middle of their chains",
+       [&] { drop(atLastSlot[0]); for (uint32_t b = 1000; b < 16000; b += 9) drop(b); }},
+      {"named again after the wrap", [&] { name(atLastSlot[2]); drop(atLastSlot[1]); }},
+      {"the large ones dropped", [&] { drop(100); drop(300); drop(200); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    ASSERT_EQ(names.Size(), expected.size());
+    for (const auto& value : expected) {
+      const auto found = names.Find(value.first);
+      ASSERT_TRUE(found) << value.first;
+      EXPECT_EQ(found->End, value.second.End) << value.first;
+      EXPECT_EQ(found->Names, value.second.Names) << value.first;
+    }
+    for (const uint32_t block : dropped) EXPECT_FALSE(names.Find(block)) << block;
+    // Power of two, at most four fifths full.
+    EXPECT_EQ(names.Capacity() & (names.Capacity() - 1), 0u);
+    EXPECT_LE(names.Size() * 5, names.Capacity() * 4 + 5 * 3);
+  }
+  EXPECT_GE(names.Capacity(), 8192u);
+  names.Clear();
+  EXPECT_EQ(names.Size(), 0u);
+  EXPECT_EQ(names.Capacity(), 0u);
+  EXPECT_FALSE(names.Find(atLastSlot[2]));
 }
 
 // Level III texts end at their first end mark, wherever it lies: in the
