@@ -56,20 +56,16 @@ class TPrinter::TJpegTable {
       if (byId_.size() <= id) byId_.resize(size_t(id) + 1, kNone);
       number = &byId_[id];
     } else {
-      number = &byPointer_.emplace(picture.get(), kNone).first->second;
+      auto [at, added] = byPointer_.emplace(picture.get(), kNone);
+      // Held while the table lives: another picture at its address would
+      // take its number.
+      if (added) unnumbered_.push_back(picture);
+      number = &at->second;
     }
     if (*number == kNone) {
       *number = uint32_t(jpegs_.size());
       TJpeg& j = jpegs_.emplace_back();
-      j.width = picture->size().width();
-      j.height = picture->size().height();
-      j.components = uint8_t(picture->Components());
-      if (picture->JpegFile()) {
-        j.file = picture->JpegFile().get();
-        j.offset = picture->JpegFileOffset();
-        j.length = picture->JpegFileLength();
-        if (files_.empty() || files_.back() != picture->JpegFile()) files_.push_back(picture->JpegFile());
-      } else {
+      if (!(picture->JpegFile() && Filed(j, *picture))) {
         // One stand-in image per JPEG in memory: the PDF keeps one image
         // object for it however often it is drawn.
         inMemory_.emplace(*number, TInMemory{picture, JpegStandIn(*number)});
@@ -86,20 +82,52 @@ class TPrinter::TJpegTable {
   TPdfJpeg Get(size_t number, std::string& bytes) const {
     std::lock_guard lock(mutex_);
     const TJpeg& j = jpegs_[number];
-    bytes = j.file ? j.file->Read(j.offset, j.length) : inMemory_.at(uint32_t(number)).picture->Jpeg();
+    if (j.file == 0) {
+      const TQRPicture& picture = *inMemory_.at(uint32_t(number)).picture;
+      bytes = picture.Jpeg();
+      return {&bytes, picture.size().width(), picture.size().height(), picture.Components()};
+    }
+    bytes = files_[j.file - 1]->Read(int64_t(j.offsetHigh) << 32 | j.offsetLow, j.length);
     return {&bytes, j.width, j.height, j.components};
   }
 
  private:
   static constexpr uint32_t kNone = ~0u;
-  // 32 bytes a JPEG: a long document has one a card.
+  // 16 bytes a JPEG (a long document has one a card): where its bytes lie
+  // in a temporary file, or file 0 for a JPEG kept in memory (or, rarely,
+  // one whose place does not fit here: it is read through its picture).
   struct TJpeg {
-    const TQRSpillFile* file = nullptr;  // its bytes in a file, or in memory
-    int64_t offset = 0;
-    uint32_t length = 0;
-    int width = 0, height = 0;
+    uint32_t offsetLow = 0;
+    uint16_t offsetHigh = 0;
+    uint8_t file = 0;  // 1 + its index in files_
     uint8_t components = 3;
+    uint32_t length = 0;
+    uint16_t width = 0, height = 0;
   };
+  static_assert(sizeof(TJpeg) == 16);
+
+  // Fills in where the bytes of `picture` lie in its file; false when
+  // that place does not fit in a TJpeg.
+  bool Filed(TJpeg& j, const TQRPicture& picture) {
+    const int64_t offset = picture.JpegFileOffset();
+    const QSize size = picture.size();
+    const auto below = [](int64_t value, int bits) { return value >= 0 && value < int64_t(1) << bits; };
+    if (!below(offset, 48) || !below(size.width(), 16) || !below(size.height(), 16) || !below(picture.Components(), 8))
+      return false;
+    auto file = std::find(files_.begin(), files_.end(), picture.JpegFile());
+    if (file == files_.end()) {
+      if (files_.size() >= 0xFF) return false;
+      file = files_.insert(file, picture.JpegFile());
+    }
+    j.file = uint8_t(file - files_.begin() + 1);
+    j.offsetLow = uint32_t(offset);
+    j.offsetHigh = uint16_t(offset >> 32);
+    j.length = picture.JpegFileLength();
+    j.width = uint16_t(size.width());
+    j.height = uint16_t(size.height());
+    j.components = uint8_t(picture.Components());
+    return true;
+  }
   struct TInMemory {
     std::shared_ptr<const TQRPicture> picture;
     QImage standIn;
@@ -108,7 +136,8 @@ class TPrinter::TJpegTable {
   std::deque<TJpeg> jpegs_;
   std::map<uint32_t, TInMemory> inMemory_;  // by number
   std::vector<uint32_t> byId_;  // by the picture store's numbers
-  std::map<const TQRPicture*, uint32_t> byPointer_;
+  std::map<const TQRPicture*, uint32_t> byPointer_;  // pictures with no number
+  std::vector<std::shared_ptr<const TQRPicture>> unnumbered_;
   std::vector<std::shared_ptr<const TQRSpillFile>> files_;
 };
 

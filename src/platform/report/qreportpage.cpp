@@ -105,8 +105,7 @@ void TQRPictureStore::Clear() {
   pictures_.clear();
   bytes_ = 0;
   file_.reset();
-  filed_.clear();
-  filed_.shrink_to_fit();
+  filed_.Clear();
 }
 
 int64_t TQRPictureStore::SpilledBytes() const {
@@ -140,8 +139,7 @@ void TQRPictureStore::SpillPicture(const TQRPicture& picture) {
     for (QRgb c : colours) out.Put(c);
     out.PutBytes(std::string_view(reinterpret_cast<const char*>(image.constBits()), size_t(image.sizeInBytes())));
   }
-  if (filed_.size() <= picture.id_) filed_.resize(size_t(picture.id_) + 1);
-  filed_[picture.id_] = {file_->Append(out.Bytes()), uint32_t(out.Bytes().size())};
+  filed_.Set(picture.id_, {file_->Append(out.Bytes()), uint32_t(out.Bytes().size())});
 }
 
 TQRFilePlace TQRPictureStore::SpillPage(const TQRPagePicture& page) {
@@ -173,7 +171,7 @@ TQRFilePlace TQRPictureStore::SpillPage(const TQRPagePicture& page) {
     out.Put(uint32_t(picture ? picture->id_ : 0));
     out.Put(uint64_t(picture ? picture->hash_ : 0));
     if (!picture) continue;
-    const bool filed = picture->id_ < filed_.size() && filed_[picture->id_].Offset >= 0;
+    const bool filed = filed_.Filed(picture->id_);
     auto counted = onPage.find(picture);
     if (filed || counted == onPage.end()) continue;
     if (d.Picture.use_count() <= counted->second + 1) {
@@ -206,9 +204,9 @@ TQRPictureRef TQRPictureStore::ReadPicture(uint32_t id, size_t hash) const {
   {
     std::lock_guard lock(mutex_);
     if (TQRPictureRef known = Find(hash, [id](const TQRPicture& p) { return p.id_ == id; })) return known;
-    if (id >= filed_.size() || filed_[id].Offset < 0 || !file_) throw EPrinter("临时文件中的打印页面已损坏，打印已停止。");
+    place = filed_.Get(id);
+    if (place.Offset < 0 || !file_) throw EPrinter("临时文件中的打印页面已损坏，打印已停止。");
     file = file_;
-    place = filed_[id];
   }
   std::shared_ptr<TQRPicture> picture;
   const std::string head = file->Read(place.Offset, std::min<uint32_t>(place.Length, kJpegHead));

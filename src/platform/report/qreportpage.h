@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "platform/graphics/canvas.h"
+#include "platform/report/qreportspill.h"
 
 class QPainter;
 
-class TQRSpillFile;
 class TQRPagePicture;
 
 // A picture on report pages: pixels, or the bytes of a JPEG file (kept in
@@ -84,12 +84,6 @@ class TQRPicture {
 
 using TQRPictureRef = std::shared_ptr<const TQRPicture>;
 
-// Where a page or a picture lies in the temporary file.
-struct TQRFilePlace {
-  int64_t Offset = -1;
-  uint32_t Length = 0;
-};
-
 // One copy of each picture: the same pixels (or the same JPEG bytes) give
 // the same shared picture. Pages going to the temporary file take the
 // pictures no page in memory holds with them; a picture there that comes
@@ -138,9 +132,8 @@ class TQRPictureStore {
   uint32_t lastId_ = 0;
   std::string folder_;
   std::shared_ptr<TQRSpillFile> file_;
-  // Per picture number: where it lies in the file (Offset -1 while in
-  // memory).
-  std::vector<TQRFilePlace> filed_;
+  // Per picture number: where it lies in the file.
+  TQRFilePlaces filed_;
 };
 
 // A drawing's text: its bytes in one block of their own, none while

@@ -67,6 +67,39 @@ std::string TQRSpillFile::Read(int64_t offset, size_t length) const {
   return bytes;
 }
 
+uint64_t TQRFilePlaces::Pack(TQRFilePlace place) {
+  if (place.Offset < 0) return kNotFiled;
+  // A length of 0 would make a place at offset 0 read as not filed.
+  if (place.Length == 0 || place.Length >= kAside || uint64_t(place.Offset) >= uint64_t(1) << 40) return kAside;
+  return uint64_t(place.Offset) << 24 | place.Length;
+}
+
+TQRFilePlace TQRFilePlaces::Get(uint32_t id) const {
+  const size_t block = id / kBlock;
+  if (block >= blocks_.size()) return {};
+  const uint64_t packed = blocks_[block][id % kBlock];
+  if (packed == kNotFiled) return {};
+  if ((packed & kAside) == kAside) return aside_.at(id);
+  return Unpack(packed);
+}
+
+void TQRFilePlaces::Set(uint32_t id, TQRFilePlace place) {
+  const size_t block = id / kBlock;
+  while (blocks_.size() <= block) blocks_.push_back(std::make_unique<uint64_t[]>(kBlock));  // zeroed: not filed
+  const uint64_t packed = Pack(place);
+  if (packed == kAside) {
+    aside_[id] = place;
+  } else {
+    aside_.erase(id);
+  }
+  blocks_[block][id % kBlock] = packed;
+}
+
+void TQRFilePlaces::Clear() {
+  decltype(blocks_)().swap(blocks_);
+  decltype(aside_)().swap(aside_);
+}
+
 void TQRSpillReader::Need(size_t length) const {
   if (length > bytes_.size() - at_) throw EPrinter("临时文件中的打印页面已损坏，打印已停止。");
 }

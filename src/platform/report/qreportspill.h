@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class TQRSpillFile {
  public:
@@ -44,6 +46,41 @@ class TQRSpillFile {
 };
 
 using TQRSpillFileRef = std::shared_ptr<TQRSpillFile>;
+
+// Where a page or a picture lies in the temporary file.
+struct TQRFilePlace {
+  int64_t Offset = -1;  // -1: not in the file
+  uint32_t Length = 0;
+};
+
+// Where each picture number lies in the temporary file. A print numbers
+// about three pictures a card, so a place takes 8 bytes: its offset in the
+// high 40 bits and its length in the low 24. The rare place that does not
+// fit (a picture of 16 MiB or more, or past 1 TiB of file) is kept aside
+// in full. The places are kept in blocks that never move, so the table
+// grows without ever being copied.
+class TQRFilePlaces {
+ public:
+  // The place of picture `id` (Offset -1 when it is not in the file).
+  TQRFilePlace Get(uint32_t id) const;
+  bool Filed(uint32_t id) const { return Get(id).Offset >= 0; }
+  void Set(uint32_t id, TQRFilePlace place);
+  // Forgets every place and gives back their memory.
+  void Clear();
+
+  // A place in 8 bytes: kNotFiled for one not in the file, kAside (24 bits
+  // of length all set) for one kept aside.
+  static constexpr uint64_t kNotFiled = 0;
+  static constexpr uint64_t kAside = 0xFFFFFF;
+  static uint64_t Pack(TQRFilePlace place);
+  // The place packed in `packed` (neither kNotFiled nor marked aside).
+  static TQRFilePlace Unpack(uint64_t packed) { return {int64_t(packed >> 24), uint32_t(packed & kAside)}; }
+
+ private:
+  static constexpr size_t kBlock = 8192;  // places a block (64 KiB)
+  std::vector<std::unique_ptr<uint64_t[]>> blocks_;
+  std::unordered_map<uint32_t, TQRFilePlace> aside_;
+};
 
 // Bytes of the file read and written in order, in the machine's byte order
 // (the file never outlives the process that wrote it).

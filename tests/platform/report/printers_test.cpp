@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "platform/dialogs/commdlg.h"
 #include "platform/controls/dialogs.h"
 #include "platform/graphics/gdi.h"
+#include "platform/report/qreportpage.h"
+#include "platform/report/qreportspill.h"
 #include "support/testenv.h"
 
 namespace {
@@ -52,6 +57,51 @@ TEST_F(PrinterTest, ExistsAndPrintsIntoTheHookFile) {
   EXPECT_NEAR(pdftest::PixelsToMm(r.top(), 100), 50.8, 0.5);
   EXPECT_NEAR(pdftest::PixelsToMm(r.width(), 100), 25.4, 0.5);
   EXPECT_TRUE(pdftest::FirstDarkRect(pages[1]).isEmpty());
+}
+
+TEST_F(PrinterTest, JpegsFromManyTemporaryFilesKeepTheirOwnBytesInThePdf) {
+  // More files than the PDF's JPEG table numbers (the JPEGs past them are
+  // read through their pictures), and pictures with no number of the
+  // picture store's, each let go of before the next comes (at the same
+  // address): each JPEG still shows its own colour.
+  constexpr int kColumns = 20, kRows = 15, kBox = 100;
+  std::vector<QColor> colours;
+  TPrinter printer;
+  printer.FileName = dir.file("files.pdf");
+  printer.SetPaperSize(210, 297);
+  printer.BeginDoc();
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const QColor colour((i * 37) % 256, (i * 101) % 256, 255 - (i * 13) % 256);
+    colours.push_back(colour);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buffer, "JPG").write(image));
+    auto file = std::make_shared<TQRSpillFile>(dir.path().string());
+    file->Append(std::string(size_t(i) + 1, 'x'));  // something before it
+    const int64_t at = file->Append(bytes.toStdString());
+    auto picture = std::make_shared<TQRPicture>(file, at, uint32_t(bytes.size()), 8, 8, 3);
+    const QRectF box((i % kColumns) * kBox, (i / kColumns) * kBox, kBox, kBox);
+    printer.DrawJpeg(box, picture);
+  }
+  printer.EndDoc();
+
+  std::ifstream in(dir.file("files.pdf"), std::ios::binary);
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int jpegs = 0;
+  for (size_t at = pdf.find("/DCTDecode"); at != std::string::npos; at = pdf.find("/DCTDecode", at + 1)) ++jpegs;
+  EXPECT_EQ(jpegs, kColumns * kRows);
+  const std::vector<QImage> pages = pdftest::RenderPdf(dir.file("files.pdf"), 30);
+  ASSERT_EQ(pages.size(), 1u);
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    // The middle of box i: 100 pixels at 300 dpi are 10 at 30.
+    const QColor shown = pages[0].pixelColor((i % kColumns) * 10 + 5, (i / kColumns) * 10 + 5);
+    EXPECT_NEAR(shown.red(), colours[size_t(i)].red(), 12) << "JPEG " << i;
+    EXPECT_NEAR(shown.green(), colours[size_t(i)].green(), 12) << "JPEG " << i;
+    EXPECT_NEAR(shown.blue(), colours[size_t(i)].blue(), 12) << "JPEG " << i;
+  }
 }
 
 TEST_F(PrinterTest, DeviceCapsDescribeThePage) {

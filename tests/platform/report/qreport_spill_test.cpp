@@ -198,6 +198,93 @@ TEST_F(ReportSpill, SpilledPagesReadBackAsThePagesKeptInMemory) {
   EXPECT_EQ(jpegs, 25);
 }
 
+TEST_F(ReportSpill, PicturePlacesPackInEightBytesAndKeepTheRestAside) {
+  constexpr uint64_t kAside = TQRFilePlaces::kAside, kNotFiled = TQRFilePlaces::kNotFiled;
+  constexpr int64_t kTiB = int64_t(1) << 40;
+  struct Case {
+    int64_t offset;
+    uint32_t length;
+    uint64_t packed;
+  } cases[] = {
+      {-1, 0, kNotFiled},
+      {0, 1, 1},
+      {0, 0xFFFFFE, 0xFFFFFE},
+      {0, 0xFFFFFF, kAside},  // the length that marks a place aside
+      {0, 0x1000000, kAside},
+      {7, 0xFFFFFFFF, kAside},
+      {0, 0, kAside},  // would read as not filed
+      {int64_t(1) << 32, 77, uint64_t(1) << 56 | 77},
+      {kTiB - 1, 0xFFFFFE, 0xFFFFFFFFFFFFFFFE},
+      {kTiB, 1, kAside},
+      {int64_t(1) << 62, 5, kAside},
+  };
+  TQRFilePlaces places;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << c.offset << ", " << c.length);
+    EXPECT_EQ(TQRFilePlaces::Pack({c.offset, c.length}), c.packed);
+    if (c.packed != kAside && c.packed != kNotFiled) {
+      const TQRFilePlace back = TQRFilePlaces::Unpack(c.packed);
+      EXPECT_EQ(back.Offset, c.offset);
+      EXPECT_EQ(back.Length, c.length);
+    }
+    places.Set(uint32_t(i * 5000 + 1), {c.offset, c.length});  // across blocks
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << c.offset << ", " << c.length);
+    const TQRFilePlace back = places.Get(uint32_t(i * 5000 + 1));
+    EXPECT_EQ(back.Offset, c.offset);
+    EXPECT_EQ(back.Length, c.length);
+    EXPECT_EQ(places.Filed(uint32_t(i * 5000 + 1)), c.offset >= 0);
+    EXPECT_FALSE(places.Filed(uint32_t(i * 5000 + 2)));
+  }
+  EXPECT_FALSE(places.Filed(0));
+  EXPECT_FALSE(places.Filed(~0u));
+  // A place kept aside and set again in 8 bytes reads as the new one.
+  places.Set(5001, {40, 2});
+  EXPECT_EQ(places.Get(5001).Offset, 40);
+  EXPECT_EQ(places.Get(5001).Length, 2u);
+  places.Clear();
+  EXPECT_FALSE(places.Filed(5));
+}
+
+TEST_F(ReportSpill, PicturesPast16MiBGoIntoTheFileAndComeBackWhole) {
+  // An image and a JPEG's bytes each longer than a packed length holds,
+  // and a picture after them, at an offset past 24 bits.
+  QImage big(2100, 2100, QImage::Format_ARGB32);
+  for (int y = 0; y < big.height(); ++y)
+    for (int x = 0; x < big.width(); ++x) big.setPixel(x, y, qRgba(x % 256, y % 256, (x ^ y) % 256, 255 - x % 7));
+  ASSERT_GT(big.sizeInBytes(), 16 << 20);
+  std::string bigJpeg(17 << 20, '\0');
+  for (size_t i = 0; i < bigJpeg.size(); ++i) bigJpeg[i] = char(i * 2654435761u >> 13);
+  QImage small(5, 3, QImage::Format_RGB32);
+  small.fill(QColor(1, 2, 3));
+
+  TQRPictureStore store;
+  store.SetSpillFolder(spillFolder.string());
+  TQRPagePicture page(800, 600, 300);
+  for (TQRPictureRef picture : {store.Share(big), store.ShareJpeg(bigJpeg, 300, 200, 3), store.Share(small)}) {
+    TQRDrawing d;
+    d.Kind = TQRDrawing::dkPicture;
+    d.Box = {0, 0, 10, 10};
+    d.Picture = std::move(picture);
+    page.Add(std::move(d));
+  }
+  const TQRFilePlace place = store.SpillPage(page);
+  EXPECT_EQ(store.Count(), 0u);  // every picture went with the page
+  EXPECT_GT(store.SpilledBytes(), int64_t(33) << 20);
+  page.TakeDrawings();  // nothing of them left in memory
+
+  const std::unique_ptr<TQRPagePicture> back = store.ReadPage(place);
+  ASSERT_EQ(back->Drawings().size(), 3u);
+  EXPECT_TRUE(back->Drawings()[0].Picture->Pixels() == big);
+  ASSERT_TRUE(back->Drawings()[1].Picture->IsJpeg());
+  EXPECT_EQ(back->Drawings()[1].Picture->size(), QSize(300, 200));
+  EXPECT_TRUE(back->Drawings()[1].Picture->Jpeg() == bigJpeg);
+  EXPECT_TRUE(back->Drawings()[2].Picture->Pixels() == small);
+}
+
 TEST_F(ReportSpill, ThePreviewShowsASpilledPage) {
   auto* preview = new TQRPreview(&form);
   preview->SetParent(&form);
