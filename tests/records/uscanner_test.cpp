@@ -276,7 +276,7 @@ TSaneProgressWindow* ShownProgressWindow() {
 
 // Watches the progress window while a scan runs (the window keeps
 // answering meanwhile) and, when asked, clicks its cancel button (or types
-// Escape into it) once some of the page has arrived.
+// Escape into it) as soon as the window shows.
 class ProgressWatch {
  public:
   explicit ProgressWatch(bool cancel, bool byEscape = false) {
@@ -285,7 +285,9 @@ class ProgressWatch {
       TSaneProgressWindow* w = ShownProgressWindow();
       if (!w) return;
       texts.push_back(w->Text->GetCaption());
-      if (cancel && !cancelled && w->Bar->GetPosition() > 0) {
+      // At the first look: on a busy machine the whole page can arrive
+      // between two looks, and a scan already ended has nothing to cancel.
+      if (cancel && !cancelled) {
         cancelled = true;
         if (byEscape)
           QTest::keyClick(w->Widget(), Qt::Key_Escape);
