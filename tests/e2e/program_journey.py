@@ -1426,12 +1426,19 @@ def wait_file(journey, path):
 
 
 def check_printed(journey, pdf, names):
-    """The printed PDF: one page holding a card holder's name as text."""
-    wait_file(journey, pdf)
-    text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True).stdout
-    pages = text.count("\f")
-    if pages != 1 or not any(name in text for name in names):
-        raise JourneyError("the printed PDF has %d pages and none of the names %r" % (pages, names))
+    """The printed PDF: one page holding a card holder's name as text. Read
+    again until it holds them: on a busy machine a file still being written
+    can rest longer than wait_file looks."""
+    end = time.time() + TIMEOUT
+    while True:
+        wait_file(journey, pdf)
+        text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True).stdout
+        pages = text.count("\f")
+        if pages == 1 and any(name in text for name in names):
+            break
+        if time.time() > end:
+            raise JourneyError("the printed PDF has %d pages and none of the names %r" % (pages, names))
+        time.sleep(0.5)
     pdf.unlink()
 
 
