@@ -1,6 +1,7 @@
 #include "platform/report/printers.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -418,12 +419,18 @@ void TPrinter::ChooseOutput() {
   if (!queue_.empty()) {
     const TQueueStatus status = QueueStatus(queue_);
     if (!status.TakesJobs()) throw EPrinter(QueueStateMessage(queue_, status));
-    pdfFile_ = JobFileName();
+    pdfFile_ = outputFile_ = JobFileName();
   } else {
     if (FileName.empty() && !FileHook()) askedFile_ = AskFileName();
     // A file named by the caller wins; the test hook names the default one.
-    pdfFile_ = FileName.empty() ? askedFile_ : FileName;
-    if (pdfFile_.empty()) pdfFile_ = FileHook() ? FileHook() : QDir::home().filePath("Cardwright.pdf").toStdString();
+    outputFile_ = FileName.empty() ? askedFile_ : FileName;
+    if (outputFile_.empty())
+      outputFile_ = FileHook() ? FileHook() : QDir::home().filePath("Cardwright.pdf").toStdString();
+    // Written only once the document is whole: a folder it cannot go
+    // into is said before anything is drawn.
+    const std::string folder = QFileInfo(QString::fromStdString(outputFile_)).absolutePath().toStdString();
+    if (::access(folder.c_str(), W_OK) != 0) throw EPrinter("无法打开打印输出");
+    pdfFile_ = JobFileName();
   }
   Configure();
   printer_->setOutputFileName(QString::fromStdString(pdfFile_));
@@ -498,8 +505,10 @@ void TPrinter::EndDoc() {
   if (!Printing()) throw EPrinter("Printer is not currently printing");
   LayInk();
   bool ended = painter_->end();
-  if (ended) ended = FinishPdf(pdfFile_, pdfFile_, *jpegs_);
-  const std::string written = pdfFile_;
+  // The named file is written whole from the work file, or not at all.
+  if (ended) ended = FinishPdf(pdfFile_, outputFile_, *jpegs_);
+  const std::string written = outputFile_;
+  DropWorkFile();
   EndPainting();
   if (!queue_.empty()) {
     if (!ended) std::remove(written.c_str());
@@ -535,7 +544,8 @@ void TPrinter::PrintPages(int count, const TPageDrawer& draw, int threads) {
 
 void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
   ChooseOutput();
-  const std::string file = pdfFile_;
+  DropWorkFile();  // the runs have work files of their own
+  const std::string file = outputFile_;
   const int dpi = printer_->resolution();
   const TPdfRunsSetup setup{printer_->pageLayout(), dpi, QString::fromStdString(Title)};
   TJpegTable jpegs;
@@ -562,10 +572,15 @@ void TPrinter::Abort() {
   if (!Printing()) return;
   printer_->abort();
   painter_->end();
-  // A queue's document never goes anywhere half drawn.
-  if (!queue_.empty()) std::remove(pdfFile_.c_str());
+  // A document never goes anywhere half drawn: the named file stays as
+  // it was, the queue gets nothing.
+  std::remove(pdfFile_.c_str());
   EndPainting();
   aborted_ = true;
+}
+
+void TPrinter::DropWorkFile() {
+  if (pdfFile_ != outputFile_) std::remove(pdfFile_.c_str());
 }
 
 TPrinter* Printer() {

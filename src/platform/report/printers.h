@@ -171,7 +171,13 @@ class TPrinter : public TObject {
   class TJpegTable;
   std::unique_ptr<TJpegTable> jpegs_;
   static bool FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs);
-  std::string pdfFile_;  // empty unless writing a PDF file
+  // The PDF the painter writes: a work file of the program's own, so that
+  // a print that fails leaves the file the user named as it was.
+  std::string pdfFile_;
+  // Where the document goes: the file named, or the job file handed to
+  // the queue (then pdfFile_ itself).
+  std::string outputFile_;
+  void DropWorkFile();
   std::string askedFile_;   // the file the user named for this document
   std::string askedFolder_;  // where the user saved the last one
 };

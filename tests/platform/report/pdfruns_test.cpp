@@ -45,11 +45,13 @@ QByteArray Output(const QString& tool, const QStringList& arguments) {
   return process.readAllStandardOutput();
 }
 
-// Work folders the runs left in the program's temporary folder.
+// Work folders and files the print left in the program's temporary folder.
 int RunFoldersLeft() {
   int left = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(PrivateTempFolder()))
-    left += entry.path().filename().string().rfind("pdf-", 0) == 0;
+  for (const auto& entry : std::filesystem::directory_iterator(PrivateTempFolder())) {
+    const std::string name = entry.path().filename().string();
+    left += name.rfind("pdf-", 0) == 0 || name.rfind("job-", 0) == 0;
+  }
   return left;
 }
 
@@ -130,10 +132,14 @@ TEST_F(PdfRuns, APageThatFailsEndsThePrintAndTheFileStaysAsItWas) {
   const std::string file = dir.file("cards.pdf");
   std::ofstream(file) << "kept";
   printer.FileName = file;
-  for (int page : {2, 20}) {  // on this thread, on another
-    failAt = page;
-    EXPECT_THROW(printer.PrintPages(3 * kLeastPagesPerPdfRun, Drawer(), 3), std::runtime_error) << page;
-    EXPECT_EQ(cwtest::FileContents(file), "kept");
+  const struct {
+    int threads, page;
+  } cases[] = {{3, 2}, {3, 20}, {1, 2}, {1, 20}};  // on this thread, on another; one thread alone
+  for (const auto& c : cases) {
+    failAt = c.page;
+    EXPECT_THROW(printer.PrintPages(3 * kLeastPagesPerPdfRun, Drawer(), c.threads), std::runtime_error)
+        << c.page << " on " << c.threads;
+    EXPECT_EQ(cwtest::FileContents(file), "kept") << c.page << " on " << c.threads;
     EXPECT_FALSE(printer.Printing());
   }
   EXPECT_TRUE(written.empty());
