@@ -378,8 +378,14 @@ TEST_F(CardPanel, ADrawingToolsDragNeverSizesTheCard) {
     ASSERT_TRUE(DrawingMode);
     f->Panel2->Repaint();
     const QRgb corner = f->Panel2->ClientImage().pixel(1, 1);
-    DragBand(f, {2, 2}, {150, 180}, [] {}, [] {});
-    QTest::qWait(60);  // the moves and the release a loop would have taken
+    // No loop takes the moves and the release: they come from the timers,
+    // waited for however slow the machine (a release still pending would
+    // land on the next button clicked).
+    bool released = false;
+    DragBand(f, {2, 2}, {150, 180}, [] {}, [&released] { released = true; });
+    for (int waited = 0; waited < 10000 && !released; waited += 10) QTest::qWait(10);
+    ASSERT_TRUE(released);
+    QTest::qWait(10);
     EXPECT_EQ(f->Panel2->GetBoundsRect(), card);
     EXPECT_EQ(f->Panel2->ClientImage().pixel(1, 1), corner) << "no handles";
     EXPECT_EQ(Screen->GetCursor(), crDefault);
