@@ -100,7 +100,6 @@ QByteArray ShiftedHead(const QByteArray& b, int shift, qsizetype& dataAt) {
 struct TPart {
   QFile in;
   TPdfXref xref;
-  TPdfObjectPlaces places;  // object -> offset, end
   int size = 0;             // the table's entries
   qint64 headerEnd = 0;     // where the first object begins
   int shift = 0;
@@ -112,18 +111,15 @@ struct TPart {
     if (!ReadPdfXref(in, xref) || (size != 0 && xref.size != size)) return false;
     size = xref.size;
     headerEnd = xref.objects.front().first;
-    places = TPdfObjectPlaces(xref);
     return true;
   }
-  void DropTable() {
-    places = TPdfObjectPlaces();
-    xref = TPdfXref();
-  }
+  void DropTable() { xref = TPdfXref(); }
 };
 
-// The bytes of object `number` of `part`; nothing when it has none.
-std::optional<QByteArray> ReadObject(TPart& part, int number) {
-  const auto place = part.places.Find(number);
+// The bytes of object `number` of `part`, found through `places`; nothing
+// when it has none.
+std::optional<QByteArray> ReadObject(TPart& part, const TPdfObjectPlaces& places, int number) {
+  const auto place = places.Find(number);
   if (!place || !part.in.seek(place->first)) return std::nullopt;
   const qint64 length = place->second - place->first;
   const QByteArray bytes = part.in.read(length);
@@ -134,27 +130,27 @@ std::optional<QByteArray> ReadObject(TPart& part, int number) {
 bool OpenPart(const std::string& file, TPart& part) {
   part.in.setFileName(QString::fromStdString(file));
   if (!part.in.open(QIODevice::ReadOnly) || !part.LoadTable()) return false;
+  const TPdfObjectPlaces places(part.xref);
   const std::optional<int> root = PdfReference(part.xref.trailer, "/Root");
   part.info = PdfReference(part.xref.trailer, "/Info");
   if (!root) return false;
   part.root = *root;
-  const std::optional<QByteArray> catalog = ReadObject(part, part.root);
+  const std::optional<QByteArray> catalog = ReadObject(part, places, part.root);
   const std::optional<int> pages = catalog ? PdfReference(*catalog, "/Pages") : std::nullopt;
   if (!pages) return false;
   part.pages = *pages;
-  const std::optional<QByteArray> tree = ReadObject(part, part.pages);
+  const std::optional<QByteArray> tree = ReadObject(part, places, part.pages);
   part.count = tree ? PdfDictNumber(*tree, "/Count") : -1;
   part.DropTable();
   return part.count >= 0;
 }
 
-// Copies object `number` of `part` to `out`, shifted; `change` may alter
-// its dictionary first. False when it is not the object the table says.
+// Copies object `number` of `part`, which lies at `place`, to `out`,
+// shifted; `change` may alter its dictionary first. False when it is not
+// the object the table says.
 template <typename Change>
-bool CopyObject(TPart& part, int number, QSaveFile& out, Change change) {
-  const auto place = part.places.Find(number);
-  if (!place) return false;
-  const qint64 offset = place->first, length = place->second - offset;
+bool CopyObject(TPart& part, int number, TPdfObjectPlaces::TPlace place, QSaveFile& out, Change change) {
+  const qint64 offset = place.first, length = place.second - offset;
   if (!part.in.seek(offset)) return false;
   QByteArray head = part.in.read(std::min(length, kHeadBytes));
   if (!HasHeader(head, number)) return false;
@@ -208,15 +204,13 @@ bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file
       out.cancelWriting();
       return false;
     }
-    for (const auto& entry : part.xref.objects) {
-      // A plain name: the change below captures it, and clang 14 cannot
-      // capture a structured binding.
-      const int number = entry.second;
+    for (size_t i = 0; i < part.xref.objects.size(); ++i) {
+      const int number = part.xref.objects[i].second;
       // One catalog and one information dictionary for the whole.
       if (number == part.root && p > 0) continue;
       if (part.info && number == *part.info && p > 0) continue;
       offsets[size_t(number + part.shift)] = out.pos();
-      const bool copied = CopyObject(part, number, out, [&](QByteArray& object) {
+      const bool copied = CopyObject(part, number, PdfObjectPlace(part.xref, i), out, [&](QByteArray& object) {
         if (number == part.root) {
           const QByteArray old = "/Pages " + QByteArray::number(part.pages) + " 0 R";
           const qsizetype at = object.indexOf(old);

@@ -86,27 +86,27 @@ bool PutJpegsIntoPdf(const std::string& file, size_t count, const TPdfJpegSource
   out.write(in.read(xref.objects.begin()->first));
   std::vector<bool> replaced(count, false);
   std::string bytes;
-  for (auto it = xref.objects.begin(); it != xref.objects.end(); ++it) {
-    const auto next = std::next(it);
-    const qint64 end = next == xref.objects.end() ? xref.start : next->first;
-    offsets[size_t(it->second)] = out.pos();
-    in.seek(it->first);
-    if (end - it->first <= kMostStandInObject) {
-      const QByteArray object = in.read(end - it->first);
+  for (size_t i = 0; i < xref.objects.size(); ++i) {
+    const int objectNumber = xref.objects[i].second;
+    const auto [start, end] = PdfObjectPlace(xref, i);
+    offsets[size_t(objectNumber)] = out.pos();
+    in.seek(start);
+    if (end - start <= kMostStandInObject) {
+      const QByteArray object = in.read(end - start);
       const int64_t number = StandInOfObject(object);
       if (number >= 0) {
         if (size_t(number) >= count) return false;
         bytes.clear();
         TPdfJpeg jpeg = jpegOf(size_t(number), bytes);
         if (jpeg.Bytes == nullptr) jpeg.Bytes = &bytes;
-        out.write(JpegObject(it->second, jpeg));
+        out.write(JpegObject(objectNumber, jpeg));
         replaced[size_t(number)] = true;
       } else {
         out.write(object);
       }
       continue;
     }
-    if (!CopyPdfBytes(in, out, end - it->first)) return false;
+    if (!CopyPdfBytes(in, out, end - start)) return false;
   }
   const qint64 start = out.pos();
   if (!WritePdfXrefTable(out, offsets)) return false;

@@ -160,8 +160,10 @@ bool WritePdfXrefTable(QIODevice& out, const std::vector<qint64>& offsets) {
     if (offsets[n] > 0) std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offsets[n]));
     else std::memcpy(entry, "0000000000 65535 f \n", sizeof entry);
     piece.append(entry, 20);
-    if (piece.size() >= (1 << 16) && out.write(piece) != piece.size()) return false;
-    if (piece.size() >= (1 << 16)) piece.truncate(0);
+    if (piece.size() >= (1 << 16)) {
+      if (out.write(piece) != piece.size()) return false;
+      piece.truncate(0);
+    }
   }
   return out.write(piece) == piece.size();
 }

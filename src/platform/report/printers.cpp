@@ -57,11 +57,7 @@ class TPrinter::TJpegTable {
       if (byId_.size() <= id) byId_.resize(size_t(id) + 1, kNone);
       number = &byId_[id];
     } else {
-      auto [at, added] = byPointer_.emplace(picture.get(), kNone);
-      // Held while the table lives: another picture at its address would
-      // take its number.
-      if (added) unnumbered_.push_back(picture);
-      number = &at->second;
+      number = &byPointer_.emplace(picture, kNone).first->second;
     }
     if (*number == kNone) {
       *number = uint32_t(jpegs_.size());
@@ -137,8 +133,9 @@ class TPrinter::TJpegTable {
   std::deque<TJpeg> jpegs_;
   std::map<uint32_t, TInMemory> inMemory_;  // by number
   std::vector<uint32_t> byId_;  // by the picture store's numbers
-  std::map<const TQRPicture*, uint32_t> byPointer_;  // pictures with no number
-  std::vector<std::shared_ptr<const TQRPicture>> unnumbered_;
+  // Pictures with no number, held while the table lives: another picture
+  // made at a freed one's address would take its number.
+  std::map<std::shared_ptr<const TQRPicture>, uint32_t> byPointer_;
   std::vector<std::shared_ptr<const TQRSpillFile>> files_;
 };
 
