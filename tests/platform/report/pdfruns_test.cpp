@@ -45,6 +45,17 @@ QByteArray Output(const QString& tool, const QStringList& arguments) {
   return process.readAllStandardOutput();
 }
 
+// `actual` holds `pages` pages that render as `expected`'s do, and the
+// same text, which `text` gets.
+void ExpectSameDocument(const std::string& expected, const std::string& actual, int pages, QByteArray& text) {
+  const auto want = pdftest::RenderPdf(expected, 30), got = pdftest::RenderPdf(actual, 30);
+  ASSERT_EQ(want.size(), size_t(pages));
+  ASSERT_EQ(got.size(), size_t(pages));
+  for (int p = 0; p < pages; ++p) EXPECT_TRUE(want[size_t(p)] == got[size_t(p)]) << "page " << p + 1;
+  text = Output("pdftotext", {QString::fromStdString(actual), "-"});
+  EXPECT_EQ(text, Output("pdftotext", {QString::fromStdString(expected), "-"}));
+}
+
 // Work folders and files the print left in the program's temporary folder.
 int RunFoldersLeft() {
   int left = 0;
@@ -112,12 +123,8 @@ TEST_F(PdfRuns, ALongDocumentOnSeveralThreadsIsTheDocumentOneThreadWrites) {
   EXPECT_EQ(written, (std::vector<std::string>{dir.file("one.pdf"), dir.file("runs.pdf")}));
   EXPECT_FALSE(printer.Printing());
 
-  const auto one = pdftest::RenderPdf(dir.file("one.pdf"), 30), runs = pdftest::RenderPdf(dir.file("runs.pdf"), 30);
-  ASSERT_EQ(one.size(), size_t(pages));
-  ASSERT_EQ(runs.size(), size_t(pages));
-  for (int p = 0; p < pages; ++p) EXPECT_TRUE(one[size_t(p)] == runs[size_t(p)]) << "page " << p + 1;
-  const QByteArray text = Output("pdftotext", {QString::fromStdString(dir.file("runs.pdf")), "-"});
-  EXPECT_EQ(text, Output("pdftotext", {QString::fromStdString(dir.file("one.pdf")), "-"}));
+  QByteArray text;
+  ASSERT_NO_FATAL_FAILURE(ExpectSameDocument(dir.file("one.pdf"), dir.file("runs.pdf"), pages, text));
   EXPECT_TRUE(text.contains("page 24 张")) << text.toStdString();
   // The photos keep their own bytes: each run holds each photo once.
   const QByteArray list = Output("pdfimages", {"-list", QString::fromStdString(dir.file("runs.pdf"))});
@@ -179,12 +186,8 @@ TEST(PdfRunsCut, RunsShorterThanTheDocumentKeepItsPagesInOrder) {
   write(2, 3, dir.file("cut.pdf"));  // 7 runs on 2 threads
   EXPECT_EQ(threads.size(), 2u);
   EXPECT_EQ(drawn.size(), size_t(pages));
-  const auto one = pdftest::RenderPdf(dir.file("one.pdf"), 30), cut = pdftest::RenderPdf(dir.file("cut.pdf"), 30);
-  ASSERT_EQ(one.size(), size_t(pages));
-  ASSERT_EQ(cut.size(), size_t(pages));
-  for (int p = 0; p < pages; ++p) EXPECT_TRUE(one[size_t(p)] == cut[size_t(p)]) << "page " << p + 1;
-  const QByteArray text = Output("pdftotext", {QString::fromStdString(dir.file("cut.pdf")), "-"});
-  EXPECT_EQ(text, Output("pdftotext", {QString::fromStdString(dir.file("one.pdf")), "-"}));
+  QByteArray text;
+  ASSERT_NO_FATAL_FAILURE(ExpectSameDocument(dir.file("one.pdf"), dir.file("cut.pdf"), pages, text));
   EXPECT_TRUE(text.contains("page 20 of the cut")) << text.toStdString();
   EXPECT_EQ(RunFoldersLeft(), 0);
 }
