@@ -8,6 +8,7 @@
 #include "imaging/view/pixview.h"
 #include "platform/controls/forms.h"
 #include "platform/dialogs/qttranslation.h"
+#include "platform/runtime/privatetemp.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
   // Qt's stock dialogs speak the program's language.
   UseQtTranslation();
   ReadScreenMetrics();
+  // A print killed in an earlier run left its work files behind.
+  RemoveLeftTempFolders();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return WinMain(arguments);
 }

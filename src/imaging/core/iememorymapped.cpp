@@ -8,15 +8,22 @@
 
 #include "imaging/core/iefiles.h"
 #include "platform/runtime/kernel.h"
+#include "platform/runtime/privatetemp.h"
 
 std::string DefTEMPPATH;
 
+std::string IETemporaryFolder() {
+  if (!DefTEMPPATH.empty()) return DefTEMPPATH;
+  const std::string own = PrivateTempFolder();
+  return own.empty() ? GetTempPath() : own;
+}
+
 namespace {
 
-// A new unique empty file in DefTEMPPATH (or the system temporary folder),
-// whose folder and parents are made first; "" when that fails.
+// A new unique empty file in the library's temporary folder, whose folder
+// and parents are made first; "" when that fails.
 std::string NewTemporaryName() {
-  const std::string folder = DefTEMPPATH.empty() ? GetTempPath() : DefTEMPPATH;
+  const std::string folder = IETemporaryFolder();
   IEForceDirectories(folder);  // a folder that cannot be made fails just below
   return GetTempFileName(folder, "pix", 0);
 }

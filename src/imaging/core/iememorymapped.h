@@ -11,6 +11,9 @@
 
 // Folder for the library's temporary files; empty means the system's.
 extern std::string DefTEMPPATH;
+// DefTEMPPATH, or else the program's own temporary folder, which goes with
+// the program even when a file in it is never freed.
+std::string IETemporaryFolder();
 
 class TIEMemoryMapped : public TObject {
  public:

@@ -145,7 +145,7 @@ void J2KWriteStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams,
 namespace {
 
 std::string NewTempStreamName() {
-  std::string folder = DefTEMPPATH.empty() ? GetTempPath() : DefTEMPPATH;
+  const std::string folder = IETemporaryFolder();
   IEForceDirectories(folder);
   return GetTempFileName(folder, "pix");
 }

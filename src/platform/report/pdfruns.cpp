@@ -14,6 +14,7 @@
 
 #include "platform/report/pdfjoin.h"
 #include "platform/report/printers.h"
+#include "platform/report/printtemp.h"
 #include "platform/runtime/privatetemp.h"
 
 namespace {
@@ -62,7 +63,7 @@ void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
   const int most = std::max(setup.MostPagesARun, 1);
   const int runs = std::max(threads, int((int64_t(pages) + most - 1) / most));
   TRunFolder folder;
-  if (folder.path.empty()) throw EPrinter("无法写出打印输出");
+  if (folder.path.empty()) RaiseTempFolderFailure();
   std::vector<std::string> files;
   for (int r = 0; r < runs; ++r) files.push_back(folder.path + "run" + std::to_string(r) + ".pdf");
   std::vector<char> written(size_t(runs), 0);
@@ -93,7 +94,7 @@ void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
   // and the finish build their tables of the whole document.
   ::malloc_trim(0);
   const std::string joined = folder.path + "joined.pdf";
-  if (std::find(written.begin(), written.end(), 0) != written.end() || !JoinPdfFiles(files, joined) ||
-      !finish(joined))
-    throw EPrinter("无法写出打印输出");
+  if (std::find(written.begin(), written.end(), 0) != written.end() || !JoinPdfFiles(files, joined))
+    RaiseTempFolderFailure();
+  if (!finish(joined)) throw EPrinter("无法写出打印输出");
 }

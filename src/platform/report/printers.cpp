@@ -22,6 +22,8 @@
 #include "platform/controls/forms.h"
 #include "platform/dialogs/commdlg.h"
 #include "platform/report/printsystem.h"
+#include "platform/report/printtemp.h"
+#include "platform/runtime/placefile.h"
 #include "platform/runtime/privatetemp.h"
 #include "platform/runtime/sysutils.h"
 #include "platform/graphics/inktarget.h"
@@ -144,10 +146,10 @@ namespace {
 // A file of the program's own for a document on its way to a queue.
 std::string JobFileName() {
   const std::string folder = PrivateTempFolder();
-  if (folder.empty()) throw EPrinter("无法写出打印输出");
+  if (folder.empty()) RaiseTempFolderFailure();
   std::string pattern = folder + "job-XXXXXX.pdf";
   const int fd = ::mkstemps(pattern.data(), 4);
-  if (fd < 0) throw EPrinter("无法写出打印输出");
+  if (fd < 0) RaiseTempFolderFailure({}, errno);
   ::close(fd);
   return pattern;
 }
@@ -175,14 +177,19 @@ QImage PictureImage(const TPixelSurface& picture) {
 
 }  // namespace
 
-// Puts the JPEGs into PDF `from`, writing it as `to` (pdfjpeg.h), and
-// mends its character maps; false when that failed.
-bool TPrinter::FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs) {
+// Puts the JPEGs into work file `from` (pdfjpeg.h) and mends its
+// character maps, then gives it the name `to`: that name is the last step,
+// so a print stopped at any point leaves the file named `to` as it was and
+// nothing beside it. Raises EPrinter naming what could not be written.
+void TPrinter::FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs) {
   const size_t count = jpegs.Count();
-  if ((count > 0 || from != to) &&
-      !PutJpegsIntoPdf(from, count, [&jpegs](size_t number, std::string& bytes) { return jpegs.Get(number, bytes); }, to))
-    return false;
-  return MendPdfToUnicode(to);
+  if (count > 0 &&
+      !PutJpegsIntoPdf(from, count, [&jpegs](size_t number, std::string& bytes) { return jpegs.Get(number, bytes); }))
+    RaiseTempFolderFailure();
+  if (OnFinishStep) OnFinishStep();
+  if (!MendPdfToUnicode(from)) RaiseTempFolderFailure();
+  std::string why;
+  if (from != to && !PutFileInPlace(from, to, why)) throw EPrinter("无法写出“" + to + "”：" + why);
 }
 
 TPrinter::TPrinter()
@@ -501,18 +508,20 @@ void TPrinter::NewPage() {
 void TPrinter::EndDoc() {
   if (!Printing()) throw EPrinter("Printer is not currently printing");
   LayInk();
-  bool ended = painter_->end();
-  // The named file is written whole from the work file, or not at all.
-  if (ended) ended = FinishPdf(pdfFile_, outputFile_, *jpegs_);
   const std::string written = outputFile_;
+  // The named file is written whole from the work file, or not at all.
+  try {
+    if (!painter_->end()) RaiseTempFolderFailure();
+    FinishPdf(pdfFile_, outputFile_, *jpegs_);
+  } catch (...) {
+    DropWorkFile();
+    EndPainting();
+    if (!queue_.empty()) std::remove(written.c_str());
+    throw;
+  }
   DropWorkFile();
   EndPainting();
-  if (!queue_.empty()) {
-    if (!ended) std::remove(written.c_str());
-    if (!ended) throw EPrinter("无法写出打印输出");
-    return HandOver(written);
-  }
-  if (!ended) throw EPrinter("无法写出打印输出");
+  if (!queue_.empty()) return HandOver(written);
   if (OnFileWritten) OnFileWritten(written);
 }
 
@@ -555,7 +564,10 @@ void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
             if (picture) DrawLossless(painter, target, jpegs.StandIn(picture));
           });
         },
-        [&](const std::string& joined) { return FinishPdf(joined, file, jpegs); });
+        [&](const std::string& joined) {
+          FinishPdf(joined, file, jpegs);
+          return true;
+        });
   } catch (...) {
     if (!queue_.empty()) std::remove(file.c_str());
     aborted_ = true;

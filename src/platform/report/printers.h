@@ -86,6 +86,9 @@ class TPrinter : public TObject {
   std::function<std::string()> ProposedFileName;
   // Told the PDF file's name once EndDoc wrote it.
   std::function<void(const std::string& file)> OnFileWritten;
+  // For tests: called in the finish of every PDF between putting its JPEGs
+  // in and mending its character maps, so that a stop there can be tried.
+  static inline std::function<void()> OnFinishStep;
   // Told the queue and the job's number once a print reached a queue.
   std::function<void(const std::string& queue, int job)> OnJobSent;
   // Copies the print system makes of each document handed to a queue.
@@ -170,7 +173,7 @@ class TPrinter : public TObject {
   // JPEG pictures of the PDF being written, by their number in it.
   class TJpegTable;
   std::unique_ptr<TJpegTable> jpegs_;
-  static bool FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs);
+  static void FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs);
   // The PDF the painter writes: a work file of the program's own, so that
   // a print that fails leaves the file the user named as it was.
   std::string pdfFile_;

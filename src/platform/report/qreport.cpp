@@ -405,6 +405,8 @@ void TQuickRep::Prepare() {
       } catch (...) {
       }
     }
+    // The pages so far serve nothing: their temporary file goes at once.
+    QRPrinter->Cleanup();
     throw;
   }
   if (QRPrinter->OnProgress) QRPrinter->OnProgress(100);
@@ -447,7 +449,16 @@ int TQuickRep::Print() {
   if (!PreparedIsCurrent()) Prepare();
   int first = PrinterSettings.FirstPage > 0 ? PrinterSettings.FirstPage : 1;
   int last = PrinterSettings.LastPage > 0 ? PrinterSettings.LastPage : pageCount_;
-  return PrintPages(first, last);
+  try {
+    return PrintPages(first, last);
+  } catch (const EAbort&) {
+    throw;  // the user cancelled: the pages stay for the next print
+  } catch (...) {
+    // A failed print gives its temporary space back at once (a full
+    // temporary folder is the usual cause); the next print prepares anew.
+    QRPrinter->Cleanup();
+    throw;
+  }
 }
 
 int TQuickRep::PrintPages(int first, int last) {

@@ -8,15 +8,13 @@
 #include <cstring>
 
 #include "platform/report/printers.h"
+#include "platform/report/printtemp.h"
 #include "platform/runtime/kernel.h"
 
 namespace {
 
 std::atomic<int64_t> gFailPast{-1};
 
-std::string FullMessage(const std::string& folder) {
-  return "临时文件夹“" + folder + "”已满或无法写入，打印已停止。\n请腾出磁盘空间后再打印。";
-}
 
 }  // namespace
 
@@ -26,7 +24,7 @@ TQRSpillFile::TQRSpillFile(const std::string& folder) : folder_(folder.empty() ?
   if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
   std::string pattern = folder_ + "cardwright-pages-XXXXXX";
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) throw EPrinter(FullMessage(folder_));
+  if (fd_ < 0) throw EPrinter(TempFolderMessage(folder_, errno));
   // Off the folder at once: the system frees it with the last holder.
   ::unlink(pattern.c_str());
 }
@@ -38,16 +36,17 @@ TQRSpillFile::~TQRSpillFile() {
 int64_t TQRSpillFile::Append(std::string_view bytes) {
   const int64_t at = size_;
   const int64_t failPast = gFailPast;
-  if (failPast >= 0 && at + int64_t(bytes.size()) > failPast) throw EPrinter(FullMessage(folder_));
+  if (failPast >= 0 && at + int64_t(bytes.size()) > failPast) throw EPrinter(TempFolderMessage(folder_, ENOSPC));
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(at + int64_t(done)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
       // What was written in part is never pointed at; the file stays as it was.
       if (::ftruncate(fd_, off_t(at)) != 0) {
       }
-      throw EPrinter(FullMessage(folder_));
+      throw EPrinter(TempFolderMessage(folder_, error));
     }
     done += size_t(n);
   }

@@ -2,9 +2,18 @@
 // this user, different for every run and removed when the program ends.
 // Work pictures go here, so the program never touches (or deletes) the
 // temporary files of other programs.
+//
+// While the program runs it holds a lock on a mark in the folder; the
+// system lets go of it when the program ends in any way, so a later start
+// can tell the folder of a program that was killed from one in use.
 #pragma once
 
 #include <string>
 
 // The folder, with a trailing '/'; "" when none can be made.
 std::string PrivateTempFolder();
+
+// Removes the work folders that programs no longer running left in the
+// system's temporary folder (a killed print's files, say). Folders of
+// running programs and of other users stay. Returns how many went.
+int RemoveLeftTempFolders();

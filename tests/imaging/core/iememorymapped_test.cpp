@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/runtime/kernel.h"
+#include "platform/runtime/privatetemp.h"
 #include "support/testenv.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +53,17 @@ TEST(IEMemoryMapped, FileLivesExactlyWhileAllocated) {
     EXPECT_TRUE(fs::exists(given));
   }
   EXPECT_FALSE(fs::exists(given));
+}
+
+// Without a folder of the library's own, the files go into the program's
+// work folder, which goes with the program even when a picture is never
+// freed.
+TEST(IEMemoryMapped, WithoutAFolderOfItsOwnFilesGoIntoTheProgramsWorkFolder) {
+  TempPathScope scope("");
+  TIEMemoryMapped mm;
+  ASSERT_TRUE(mm.AllocateFile("", 1000));
+  EXPECT_EQ(fs::path(mm.FileName()).parent_path().string() + "/", PrivateTempFolder());
+  EXPECT_EQ(IETemporaryFolder(), PrivateTempFolder());
 }
 
 TEST(IEMemoryMapped, MissingTempFolderIsCreatedWithItsParents) {

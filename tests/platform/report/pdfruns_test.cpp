@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,48 @@ TEST_F(PdfRuns, APageThatFailsEndsThePrintAndTheFileStaysAsItWas) {
     EXPECT_FALSE(printer.Printing());
   }
   EXPECT_TRUE(written.empty());
+  EXPECT_EQ(RunFoldersLeft(), 0);
+}
+
+// The finish makes the document whole in the work folder (JPEGs in, the
+// character maps mended) and gives it its name last: a print stopped
+// between those steps leaves the named file as it was, nothing beside it,
+// and one that goes on leaves a mended file alone in its folder.
+TEST_F(PdfRuns, AFinishStoppedHalfWayLeavesTheNamedFileAsItWasAndNothingBesideIt) {
+  const std::string file = dir.file("cards.pdf");
+  const auto besideFile = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  printer.FileName = file;
+  struct Case {
+    const char* what;
+    bool before;  // a file of that name is there before the print
+    int threads;
+  } cases[] = {{"new file, one thread", false, 1}, {"old file, one thread", true, 1}, {"old file, runs", true, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file);
+    if (c.before) std::ofstream(file) << "kept";
+    const auto names = besideFile();
+    TPrinter::OnFinishStep = [] { throw std::runtime_error("stopped after the JPEGs"); };
+    EXPECT_THROW(printer.PrintPages(3 * kLeastPagesPerPdfRun, Drawer(), c.threads), std::runtime_error);
+    TPrinter::OnFinishStep = nullptr;
+    EXPECT_EQ(besideFile(), names);
+    if (c.before) {
+      EXPECT_EQ(cwtest::FileContents(file), "kept");
+    }
+    EXPECT_EQ(RunFoldersLeft(), 0);
+    EXPECT_FALSE(printer.Printing());
+  }
+  EXPECT_TRUE(written.empty());
+  // Unstopped, the file under the name is the mended one.
+  printer.PrintPages(3 * kLeastPagesPerPdfRun, Drawer(), 3);
+  EXPECT_EQ(besideFile(), std::vector<std::string>{"cards.pdf"});
+  const QByteArray text = Output("pdftotext", {QString::fromStdString(file), "-"});
+  EXPECT_TRUE(text.contains("page 24 张")) << text.toStdString();
   EXPECT_EQ(RunFoldersLeft(), 0);
 }
 

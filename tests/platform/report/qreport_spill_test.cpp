@@ -22,6 +22,8 @@
 #include "platform/report/qreportctrls.h"
 #include "platform/report/qreportspill.h"
 #include "platform/report/qrpreview.h"
+#include "platform/runtime/privatetemp.h"
+#include "platform/runtime/sysutils.h"
 #include "support/testenv.h"
 
 namespace {
@@ -347,10 +349,36 @@ TEST_F(ReportSpill, AFullDiskEndsThePrintWithAMessageAndNoFile) {
     EXPECT_TRUE(FolderEntries().empty());
     // The table is back where it was, its views follow it again.
     EXPECT_FALSE(table.ControlsDisabled());
-    report->QRPrinter->Cleanup();
+    // The space is given back at once, not when the program ends.
     EXPECT_EQ(OpenSpillFiles(), 0);
   }
   // With room again the same report prints.
+  report->Print();
+  EXPECT_TRUE(fs::exists(pdf));
+}
+
+TEST_F(ReportSpill, APrintThatCannotWriteItsWorkFilesNamesTheFolderAndGivesItsSpaceBack) {
+  const std::string pdf = dir.file("printer.pdf");
+  const std::string savedTmp = std::getenv("TMPDIR");
+  // The PDF's work files go where TMPDIR points; a folder that is not
+  // there takes none.
+  const fs::path missing = dir.path() / "no-such-folder";
+  Prepare(0);
+  ASSERT_EQ(OpenSpillFiles(), 1);
+  fs::remove_all(PrivateTempFolder());
+  setenv("TMPDIR", missing.c_str(), 1);
+  try {
+    report->Print();
+    ADD_FAILURE() << "the print went on";
+  } catch (const EPrinter& e) {
+    const std::string message = e.Message;
+    EXPECT_NE(message.find(missing.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(SysErrorMessage(ENOENT)), std::string::npos) << message;
+  }
+  setenv("TMPDIR", savedTmp.c_str(), 1);
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_EQ(OpenSpillFiles(), 0);
+  // With the folder back the same report prepares and prints again.
   report->Print();
   EXPECT_TRUE(fs::exists(pdf));
 }

@@ -1,12 +1,20 @@
 #include "platform/runtime/privatetemp.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/runtime/kernel.h"
+#include "support/testenv.h"
 
 namespace fs = std::filesystem;
 
@@ -38,3 +46,113 @@ TEST(PrivateTempFolder, IsMadeAgainWhenRemovedAndLeavesOtherFilesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of this test program that makes its own work folder in `tmp`,
+// told by its input how to end.
+class ChildRun {
+ public:
+  explicit ChildRun(const fs::path& tmp) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("no pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::close(in[1]);
+      ::close(out[0]);
+      ::setenv("CW_TEMP_CHILD_DIR", tmp.c_str(), 1);
+      ::execl("/proc/self/exe", "child", "--gtest_filter=PrivateTempFolderChild.*", nullptr);
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = ::fdopen(out[0], "r");
+    // The child says its folder once it is made.
+    char line[4096];
+    while (std::fgets(line, sizeof line, output_)) {
+      const std::string text = line;
+      if (text.rfind("FOLDER ", 0) == 0) {
+        folder = text.substr(7, text.size() - 8);
+        break;
+      }
+    }
+  }
+  ~ChildRun() {
+    if (pid_ > 0) End("exit");
+  }
+  // Tells the child to end ("kill": killed at once; else normally) and
+  // waits for it.
+  void End(const char* how) {
+    const std::string word = std::string(how) + "\n";
+    if (::write(input_, word.data(), word.size()) < 0) {
+    }
+    ::close(input_);
+    // Read to its end: a child that cannot write its report would die of
+    // it rather than end as told.
+    char line[4096];
+    while (std::fgets(line, sizeof line, output_)) {
+    }
+    std::fclose(output_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+  std::string folder;
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  FILE* output_ = nullptr;
+};
+
+}  // namespace
+
+// Run by ChildRun only: the folder, a file in it, then the end it is told.
+TEST(PrivateTempFolderChild, HoldsItsFolderUntilTold) {
+  const char* tmp = std::getenv("CW_TEMP_CHILD_DIR");
+  if (tmp == nullptr) GTEST_SKIP() << "a child of the left-folder test";
+  ::setenv("TMPDIR", tmp, 1);
+  const std::string folder = PrivateTempFolder();
+  std::ofstream(folder + "run0.pdf") << "half a print";
+  std::printf("FOLDER %s\n", folder.c_str());
+  std::fflush(stdout);
+  char word[16] = {};
+  if (std::fgets(word, sizeof word, stdin) && std::string(word).rfind("kill", 0) == 0) ::raise(SIGKILL);
+}
+
+TEST(PrivateTempFolder, AStartRemovesTheFoldersOfProgramsNoLongerRunning) {
+  cwtest::TempDir tmp;
+  const std::string savedTmp = GetTempPath();
+  ChildRun killed(tmp.path()), running(tmp.path()), ending(tmp.path());
+  for (const ChildRun* child : {&killed, &running, &ending}) ASSERT_TRUE(fs::is_directory(child->folder));
+  killed.End("kill");
+  ending.End("exit");
+  EXPECT_TRUE(fs::is_directory(killed.folder));  // the kill left it
+  EXPECT_FALSE(fs::exists(ending.folder));      // a normal end leaves nothing
+
+  // Folders of the name without the running program's mark: one just
+  // made (its program may be about to mark it) and one long left.
+  const fs::path fresh = tmp.path() / "cardwright-Fresh1", stale = tmp.path() / "cardwright-Stale1";
+  for (const fs::path& folder : {fresh, stale}) fs::create_directories(folder / "pdf-abcdef");
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  // Others' files that only look alike.
+  const fs::path lookAlike = tmp.path() / "cardwright-File12", otherName = tmp.path() / "cardwright-pages-x";
+  std::ofstream(lookAlike) << "x";
+  fs::create_directories(otherName);
+
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  EXPECT_EQ(RemoveLeftTempFolders(), 2);
+  ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  EXPECT_FALSE(fs::exists(killed.folder));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fs::path(running.folder) / "run0.pdf"));
+  EXPECT_TRUE(fs::is_directory(fresh));
+  EXPECT_TRUE(fs::exists(lookAlike));
+  EXPECT_TRUE(fs::is_directory(otherName));
+  running.End("exit");
+  EXPECT_FALSE(fs::exists(running.folder));
+}

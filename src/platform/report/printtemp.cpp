@@ -1,0 +1,40 @@
+#include "platform/report/printtemp.h"
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/report/printers.h"
+#include "platform/runtime/kernel.h"
+#include "platform/runtime/sysutils.h"
+
+namespace {
+
+// Below this much free space a folder counts as full: a print's next
+// write would not fit.
+constexpr unsigned long long kLeastRoom = 1 << 20;
+
+// Why nothing more can be written in `folder`, or "" when it looks
+// writable.
+std::string Cause(const std::string& folder) {
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return SysErrorMessage(errno);
+  struct statvfs room {};
+  if (::statvfs(folder.c_str(), &room) == 0) {
+    if (room.f_favail == 0 && room.f_files > 0) return SysErrorMessage(ENOSPC);
+    if (static_cast<unsigned long long>(room.f_bavail) * room.f_frsize < kLeastRoom) return SysErrorMessage(ENOSPC);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string TempFolderMessage(const std::string& folder, int error) {
+  std::string name = folder.empty() ? GetTempPath() : folder;
+  if (name.back() != '/') name += '/';
+  const std::string cause = error != 0 ? SysErrorMessage(error) : Cause(name);
+  return "临时文件夹“" + name + "”已满或无法写入" + (cause.empty() ? "" : "（" + cause + "）") +
+         "，打印已停止。\n请腾出磁盘空间后再打印。";
+}
+
+void RaiseTempFolderFailure(const std::string& folder, int error) { throw EPrinter(TempFolderMessage(folder, error)); }
