@@ -5,14 +5,19 @@
 // import makes it). The counter "records/s" is the speed; what matters is
 // that it stays the same whatever the table's size.
 //
-// The reference, in the same run: the same barcodes encoded and drawn
-// alone (no picture file, no table).
+// The references, in the same run: the same barcodes encoded and drawn
+// alone (no picture file, no table), and the batch's floor at each size
+// (the same work with its bytes written and synced by a plain loop).
 //
 // The tables are written straight into the files (records, and one photo
 // value each in the memo file), not through 50,000 posts.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,6 +32,28 @@ namespace {
 namespace fs = std::filesystem;
 
 const int kReference = BenchSize(1000, 20);
+
+// A 1-bit picture as a BMP file's bytes: the headers, the two-colour table
+// and the rows bottom up, each padded to four bytes.
+std::string MonoBmp(const TBitmap& bitmap) {
+  const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
+  const uint32_t stride = uint32_t((width + 31) / 32 * 4), headers = 14 + 40 + 8;
+  std::string bytes(headers + size_t(stride) * size_t(height), '\0');
+  auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+  out[0] = 'B';
+  out[1] = 'M';
+  dbfio::Put32(out + 2, uint32_t(bytes.size()));
+  dbfio::Put32(out + 10, headers);
+  dbfio::Put32(out + 14, 40);
+  dbfio::Put32(out + 18, uint32_t(width));
+  dbfio::Put32(out + 22, uint32_t(height));
+  out[26] = 1;
+  out[28] = 1;
+  dbfio::Put32(out + 58, 0x00FFFFFF);  // entry 1 white
+  for (int y = 0; y < height; ++y)
+    std::memcpy(out + headers + size_t(height - 1 - y) * stride, bitmap.ScanLine(y), size_t((width + 7) / 8));
+  return bytes;
+}
 
 std::string FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -119,6 +146,43 @@ void BM_PhotoFill(benchmark::State& state) {
   state.counters["memo_MB"] = program.MemoMB();
 }
 BENCHMARK(BM_PhotoFill)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The batch's floor at each size: the same barcodes encoded and drawn, made
+// 1-bit and put into a BMP, each written at the end of a memo file and its
+// record rewritten in a table file by a plain loop, both files synced every
+// 1,000 records and at the end (as the batch's group commit does).
+void BM_BarcodeBatchFloor(benchmark::State& state) {
+  const int count = int(state.range(0));
+  BenchFolder folder("cw_tablescale_floor");
+  TBarcode barcode(nullptr);
+  barcode.SetBar_CodeType(CODE39);
+  TBitmap bitmap;
+  const size_t recordSize = 13 * 60 + 3 * 10 + 1;
+  const std::string record(recordSize, ' ');
+  for (auto _ : state) {
+    const int memo = ::open((folder.Path() / "floor.dbt").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int table = ::open((folder.Path() / "floor.dbf").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    off_t memoEnd = 512;
+    for (int i = 0; i < count; ++i) {
+      barcode.SetBar_Caption(BarcodeText(i));
+      RenderBarcodeAt(&barcode, bitmap, kBarcodeDpi);
+      bitmap.SetPixelFormat(pf1bit);
+      std::string value = MonoBmp(bitmap);
+      value.resize((value.size() + 511) / 512 * 512, '\0');
+      benchmark::DoNotOptimize(::pwrite(memo, value.data(), value.size(), memoEnd));
+      memoEnd += off_t(value.size());
+      benchmark::DoNotOptimize(::pwrite(table, record.data(), record.size(), off_t(i) * off_t(recordSize)));
+      if ((i + 1) % 1000 == 0 || i + 1 == count) {
+        ::fdatasync(memo);
+        ::fdatasync(table);
+      }
+    }
+    ::close(memo);
+    ::close(table);
+  }
+  state.counters["records/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BarcodeBatchFloor)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_EncodeAndDrawAlone(benchmark::State& state) { EncodeAndDrawAlone(state, kReference); }
 BENCHMARK(BM_EncodeAndDrawAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -206,6 +206,27 @@ void StoreBarcodePicture(TBitmap& bitmap, int dpi, TBlobField* field, TMemoryStr
   stream.Clear();
 }
 
+namespace {
+
+// Gives `to` the settings of `from`, its text too.
+void CopyBarcodeSettings(const TCustomBarcode& from, TCustomBarcode& to) {
+  to.SetBar_CodeType(from.GetBar_CodeType());
+  to.SetBar_ModuleWidth(from.GetBar_ModuleWidth());
+  to.SetBar_Ratio(from.GetBar_Ratio());
+  to.SetBar_HighDensity(from.GetBar_HighDensity());
+  to.SetBar_WidthReduce(from.GetBar_WidthReduce());
+  to.SetBar_HumanReadable(from.GetBar_HumanReadable());
+  to.SetBar_ZoomSize(from.GetBar_ZoomSize());
+  to.SetBar_HeightPercent(from.GetBar_HeightPercent());
+  to.SetBar_Rotation(from.GetBar_Rotation());
+  to.SetBar_Fontname(from.GetBar_Fontname());
+  to.SetBar_Fontscaling(from.GetBar_Fontscaling());
+  to.SetBar_CodeAddon(from.GetBar_CodeAddon());
+  to.SetBar_Caption(from.GetBar_Caption());
+}
+
+}  // namespace
+
 void RenderBarcodeAt(TBarcode* barcode, TBitmap& bitmap, int dpi) {
   // Measured on an empty picture, which costs no drawing; the picture then
   // starts white at the measured size and the barcode is drawn once.
@@ -386,6 +407,12 @@ void TFormBarcode::PrintBtnClick(TObject*) {
   if (!ConfirmRefusedBarcodes(table, source, type, symbology)) return;
   const int dpi = PrintResolution();
   TBoxCheck box(PrintedBarcodeBox(), dpi);
+  // Each record's barcode is drawn by a barcode of the window's settings
+  // that no window shows: the window's own would be painted again for
+  // every record. It shows the last one drawn once the batch is over.
+  TBarcode drawer(nullptr);
+  CopyBarcodeSettings(*Barcode1, drawer);
+  std::string lastDrawn;
   TBitmap bitmap;
   TMemoryStream stream;
   BatchOutcome outcome;
@@ -413,8 +440,9 @@ void TFormBarcode::PrintBtnClick(TObject*) {
         outcome.refused.push_back({record, text, fault});
         target->Clear();
       } else {
-        Barcode1->SetBar_Caption(text);
-        RenderBarcodeAt(Barcode1, bitmap, dpi);
+        drawer.SetBar_Caption(text);
+        lastDrawn = text;
+        RenderBarcodeAt(&drawer, bitmap, dpi);
         if (box.TooLong(bitmap)) {
           outcome.tooLong.push_back({record, text, btfNone});
           outcome.roomMm = box.RoomMm();
@@ -428,6 +456,7 @@ void TFormBarcode::PrintBtnClick(TObject*) {
     if (!outcome.stopped) progress.Step(record);
     outcome.visited = record;
   }
+  if (!lastDrawn.empty()) Barcode1->SetBar_Caption(lastDrawn);
   if (!batch.Ok()) return;
   ReportBatch(outcome, symbology);
 }

@@ -7,6 +7,7 @@
 // nothing else can start or change mid-run.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -41,8 +42,10 @@ class TProgressWindow : public TForm {
  private:
   void Stop();
   void ShowCount(int done);
+  static constexpr std::chrono::milliseconds kShowEvery{100};
   int total_;
   int shownPercent_ = -1;
+  std::chrono::steady_clock::time_point shownAt_;
   int done_ = 0;
   bool stopped_ = false;
 };

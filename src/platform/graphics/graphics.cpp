@@ -141,19 +141,35 @@ int NearestIndex(const QList<QRgb>& table, QRgb color) {
 
 // A true-colour picture to 1 bit: each pixel takes the nearer of black and
 // white (no dithering, as the platform converts device-independent bitmaps).
+// Thresholds a row of `width` pixels of `step` bytes, the first three of
+// each its colour channels in any order, into 1-bit bytes: light (the
+// channels summing past half their range) is 1.
+void ThresholdRow(const uchar* in, int step, int width, uchar* out) {
+  for (int x0 = 0; x0 < width; x0 += 8, in += 8 * step) {
+    const int count = std::min(8, width - x0);
+    uchar bits = 0;
+    const uchar* pixel = in;
+    for (int i = 0; i < count; ++i, pixel += step)
+      if (pixel[0] + pixel[1] + pixel[2] > 382) bits |= uchar(0x80 >> i);
+    out[x0 >> 3] = bits;
+  }
+}
+
 QImage ToMono(const QImage& source) {
-  QImage rgb = source.convertToFormat(QImage::Format_RGB32);
+  // The layouts pictures are drawn in are read as they are; others go
+  // through 32 bits first.
+  int step = 0;
+  if (source.format() == QImage::Format_BGR888 || source.format() == QImage::Format_RGB888) step = 3;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+  if (source.format() == QImage::Format_RGB32) step = 4;  // blue, green, red, unused
+#endif
+  const QImage rgb = step ? source : source.convertToFormat(QImage::Format_RGB32);
+  if (!step) step = 4;
   QImage mono(rgb.size(), QImage::Format_Mono);
+  if (mono.isNull()) OutOfMemoryError();
   mono.setColorTable(BlackWhite());
   mono.fill(0);
-  const int width = rgb.width();
-  for (int y = 0; y < rgb.height(); ++y) {
-    const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    uchar* out = mono.scanLine(y);
-    for (int x = 0; x < width; ++x) {
-      if (qRed(in[x]) + qGreen(in[x]) + qBlue(in[x]) > 382) out[x >> 3] |= 0x80 >> (x & 7);
-    }
-  }
+  for (int y = 0; y < rgb.height(); ++y) ThresholdRow(rgb.constScanLine(y), step, rgb.width(), mono.scanLine(y));
   return mono;
 }
 

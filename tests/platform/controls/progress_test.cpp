@@ -5,6 +5,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <chrono>
 #include <functional>
 
 #include "platform/controls/comctrls.h"
@@ -68,6 +72,27 @@ TEST(ProgressWindow, TheTitleFollowsThePercentageToTheEnd) {
 
 // Each way to stop ends the job at the step it came in, and the message
 // that follows says it stopped.
+// A job of many short steps, with no one watching each: the window ends on
+// its last count, and Escape typed while it runs still stops it.
+TEST(ProgressWindow, AFastJobShowsItsLastCountAndStillHearsEscape) {
+  TScriptedDialogs dialogs;
+  {
+    TProgressWindow window("生成条码", 100000);
+    for (int done = 1; done <= 100000; ++done) ASSERT_TRUE(window.Step(done));
+    EXPECT_EQ(window.Text->GetCaption(), ProgressCount(100000, 100000));
+    EXPECT_EQ(window.GetCaption(), ProgressTitle("生成条码", 100000, 100000));
+    window.Finish("");
+  }
+  TProgressWindow window("生成条码", 1 << 30);
+  QCoreApplication::postEvent(window.Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QCoreApplication::postEvent(window.Widget(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int done = 1;
+  while (window.Step(done) && std::chrono::steady_clock::now() < end) ++done;
+  EXPECT_TRUE(window.Stopped());
+  window.Finish("");
+}
+
 TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
   struct Way {
     const char* name;

@@ -101,6 +101,31 @@ TEST(Bitmap, RowsStayPutWhenTheBitmapIsCopied) {
   EXPECT_EQ(a.ScanLine(4), nullptr);
 }
 
+// 1 bit keeps the light pixels (channels summing past half their range)
+// white and the rest black, from every layout a picture is held in, across
+// rows whose width is no multiple of eight.
+TEST(Bitmap, OneBitThresholdsEveryLayoutAlike) {
+  const int width = 19, height = 5;
+  auto colour = [](int x, int y) { return QColor((x * 37 + y * 11) % 256, (x * 53) % 256, (y * 97 + x * 5) % 256); };
+  for (TPixelFormat f : {pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
+    TBitmap b;
+    b.SetPixelFormat(f);
+    b.SetSize(width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) b.GetCanvas()->SetPixel(x, y, RGB(colour(x, y).red(), colour(x, y).green(), colour(x, y).blue()));
+    std::vector<QColor> held;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) held.push_back(PixelAt(b, x, y));
+    b.SetPixelFormat(pf1bit);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const QColor c = held[size_t(y * width + x)];
+        const QColor want = c.red() + c.green() + c.blue() > 382 ? QColor(255, 255, 255) : QColor(0, 0, 0);
+        EXPECT_EQ(PixelAt(b, x, y), want) << f << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(Bitmap, PaletteEntries) {
   TBitmap b;
   b.SetPixelFormat(pf1bit);
