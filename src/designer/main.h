@@ -573,6 +573,7 @@ extern std::vector<std::string> ProgramArguments;
 extern std::string CollectPicturePath, CollectTemplatePath;
 
 // Empty when the file opens as a card-holder table, else what is wrong.
+// Raises ETableBusy while another program holds the table.
 std::string CheckCardTable(const std::string& folder, const std::string& file);
 
 // Desktop services of the start.

@@ -27,6 +27,8 @@ std::string CheckCardTable(const std::string& folder, const std::string& file) {
   probe.SetTableName(file);
   try {
     probe.Open();
+  } catch (const ETableBusy&) {
+    throw;  // no fault of the table: the caller may wait for it
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -64,7 +66,12 @@ void TMainForm::NOpenDBClick(TObject*) {
     const std::string chosen = OpenDialog1->FileName;
     const std::string folder = ExtractFilePath(chosen);
     const std::string file = ExtractFileName(chosen);
-    const std::string problem = CheckCardTable(folder, file);
+    std::string problem;
+    try {
+      problem = CheckCardTable(folder, file);
+    } catch (const ETableBusy& e) {
+      problem = e.what();
+    }
     if (!problem.empty()) {
       // The table in use stays bound.
       ShowMessage("不能选用此数据库：" + chosen + "\n" + problem);

@@ -12,6 +12,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
+#include "records/sharedtable.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ const char* const kSealMissing = "指定位置的印章图不存在！是否删�
 const char* const kLogoMissing = "指定位置的标志图不存在！是否删除或移动了？        ";
 const char* const kLayoutMissing = "指定位置底图不存在！是否删除或移动了？        ";
 const char* const kTableMissing = "该模板的数据库已经不存在！";
+const char* const kTableUnusable = "不能使用该模板的数据库：";
+const char* const kStockInstead = "\n现在使用程序自带的示例数据库。";
 
 // The report's page values and where the template keeps them.
 constexpr std::pair<int, int> kPageSlots[] = {
@@ -256,9 +259,22 @@ void TMainForm::BindTemplateTable(const std::string& templatePath) {
   TTable* table = FormPicEdit->Table1;
   std::string folder = FindTableFolder(TableFolder, templatePath, DataDir);
   std::string file = TableFile.empty() ? "data.DBF" : TableFile;
-  if (!folder.empty() && !CheckCardTable(IncludeTrailingPathDelimiter(folder), file).empty()) folder.clear();
+  // Only a table that is not there is called missing. One another program
+  // holds is waited for as long as the user asks; one that cannot be used
+  // is named with the reason before the stock table takes its place.
+  bool reached = true;
   if (folder.empty()) {
     ShowMessage(TableFolder + "\\data.MDX" + kTableMissing);
+  } else {
+    folder = IncludeTrailingPathDelimiter(folder);
+    std::string fault;
+    reached = RetryWhileTableBusy([&] { fault = CheckCardTable(folder, file); }, "暂不打开这个数据表");
+    if (!fault.empty()) {
+      ShowMessage(kTableUnusable + folder + file + "\n" + fault + kStockInstead);
+      folder.clear();
+    }
+  }
+  if (folder.empty()) {
     folder = DataDir + "Mode/DATA";
     file = "data.DBF";
   }
@@ -268,7 +284,12 @@ void TMainForm::BindTemplateTable(const std::string& templatePath) {
   table->Close();
   table->SetDatabaseName(TableFolder);
   table->SetTableName(TableFile);
-  table->Open();
+  // Given up, the table stays closed but bound to the template's own, so
+  // the batch window's 刷新 opens that one later.
+  if (!reached || !OpenSharedTable(table)) {
+    BindRecordPictures();
+    return;
+  }
   table->Edit();
   // The card shows the new table's record at once, and the user learns
   // which table the cards now print from.

@@ -6,10 +6,33 @@
 #include "platform/controls/questionescape.h"
 #include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
+#include "records/sharedtable.h"
 #include "records/tableguard.h"
 
+namespace {
+
+// The user gave up opening the table while another program held it: the
+// window's activation does not ask again (刷新 does). Asking is not nested
+// either: the question's own close activates the window.
+bool openGivenUp = false;
+bool openAsking = false;
+
+void OpenClosedTable(TTable* table) {
+  if (table->GetActive() || openAsking) return;
+  openAsking = true;
+  try {
+    openGivenUp = !OpenSharedTable(table);
+  } catch (...) {
+    openAsking = false;
+    throw;
+  }
+  openAsking = false;
+}
+
+}  // namespace
+
 void TFormPicEdit::FormActivate(TObject*) {
-  if (!Table1->GetActive()) Table1->Open();
+  if (!openGivenUp) OpenClosedTable(Table1);
 }
 
 void TFormPicEdit::NavigateAndRepaint(TNavigateBtn button) {
@@ -23,7 +46,15 @@ void TFormPicEdit::TBNextClick(TObject*) { NavigateAndRepaint(nbNext); }
 void TFormPicEdit::TBEndClick(TObject*) { NavigateAndRepaint(nbLast); }
 void TFormPicEdit::TBEditClick(TObject*) { NavigateAndRepaint(nbEdit); }
 void TFormPicEdit::TBCancelClick(TObject*) { NavigateAndRepaint(nbCancel); }
-void TFormPicEdit::TBRefreshClick(TObject*) { NavigateAndRepaint(nbRefresh); }
+void TFormPicEdit::TBRefreshClick(TObject*) {
+  // A table left closed (another program held it) opens again here.
+  if (!Table1->GetActive()) {
+    OpenClosedTable(Table1);
+    FormPaint(this);
+    return;
+  }
+  NavigateAndRepaint(nbRefresh);
+}
 
 void TFormPicEdit::TBAddClick(TObject*) {
   Table1->Append();
@@ -54,9 +85,9 @@ void TFormPicEdit::TBClearClick(TObject*) {
   TTableBatch batch;
   if (!batch.Ok()) return;
   if (Application->MessageBox("真的要清空数据库中的全部记录吗？", "注意", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-  Table1->Close();
-  Table1->SetExclusive(true);
-  Table1->EmptyTable();
+  // Emptied or not, the table is open and shared again afterwards.
+  EmptySharedTable(Table1);
+  openGivenUp = !Table1->GetActive();
 }
 
 void TFormPicEdit::ButtonOkClick(TObject*) {

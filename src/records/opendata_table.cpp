@@ -6,6 +6,7 @@
 #include "records/dbpicsu.h"
 #include "records/memolines.h"
 #include "records/opendata.h"
+#include "records/sharedtable.h"
 #include "records/tableguard.h"
 
 namespace {
@@ -77,10 +78,9 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   if (!batch.Ok()) return;
   ProgressBar1->SetMax(int(lines));
   if (emptyFirst) {
-    table->Close();
-    table->SetExclusive(true);
-    table->EmptyTable();
-    table->Open();
+    // The table is this program's alone only while it is emptied; a refusal
+    // leaves it open and shared, and nothing is imported.
+    if (!EmptySharedTable(table) || !table->GetActive()) return;
     batch.Reopened();
   }
   // Paused only now: controls must see the table close and open again.

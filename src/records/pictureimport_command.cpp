@@ -1,5 +1,6 @@
 // The picture import command: one file into the current record, or a
 // folder's pictures into the records, matched by name or in folder order.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -116,31 +117,52 @@ class TBatchFiles {
   }
   // Names a file not stored, once.
   bool Skip(const std::string& file, TFileFault fault) {
-    if (skippedNames_.insert(file).second) skipped_.emplace_back(file, fault);
+    if (skippedNames_.insert(file).second) skipped_.push_back({file, fault, ""});
     return false;
   }
+  // The file not stored took `record`, which keeps its old picture.
+  void LeftAsItWas(const std::string& file, const std::string& record) {
+    for (TSkipped& skipped : skipped_)
+      if (skipped.File == file) skipped.Record = record;
+  }
+  // A record for which the folder had no file.
+  void NoFile(const std::string& record) { noFile_.push_back(record); }
 
-  // The closing message: how many records got a picture, and each file not
-  // stored with its reason.
-  std::string Message(bool stopped, int done, int records, int stored) const {
+  // The closing message: how many records got a picture, each file not
+  // stored with its reason (and the record it left as it was), and the
+  // records the folder had no file for.
+  std::string Message(bool stopped, int done, int total, int records, int stored) const {
     std::string text = stopped ? "已停止：已为 " + std::to_string(stored) + " 条记录存入图片（处理了 " +
-                                     std::to_string(done) + " / " + std::to_string(records) +
+                                     std::to_string(done) + " / " + std::to_string(total) +
                                      " 条记录），其余记录没有改动。"
                                : "图片导入结束：已为 " + std::to_string(stored) + " 条记录存入图片（共 " +
                                      std::to_string(records) + " 条记录）。";
-    if (skipped_.empty()) return text;
-    std::vector<std::string> lines;
-    for (const auto& skipped : skipped_) lines.push_back(ExtractFileName(skipped.first) + "：" + FaultText(skipped.second));
-    return text + "\n以下 " + std::to_string(skipped_.size()) + " 个文件没有存入：" + ListedLines(lines);
+    if (!skipped_.empty()) {
+      std::vector<std::string> lines;
+      for (const TSkipped& skipped : skipped_)
+        lines.push_back(ExtractFileName(skipped.File) + "：" + FaultText(skipped.Fault) +
+                        (skipped.Record.empty() ? "" : "，" + skipped.Record + "保留原来的图片"));
+      text += "\n以下 " + std::to_string(skipped_.size()) + " 个文件没有存入：" + ListedLines(lines);
+    }
+    if (!noFile_.empty())
+      text += "\n以下 " + std::to_string(noFile_.size()) + " 条记录没有图片文件，保留原来的图片：" +
+              ListedLines(noFile_);
+    return text;
   }
 
  private:
+  struct TSkipped {
+    std::string File;
+    TFileFault Fault;
+    std::string Record;  // the record it left as it was, if it took one
+  };
   TPix checker_;
   std::map<std::string, TPictureLoad> checked_;
   std::vector<std::string> damaged_;
   bool keepDamaged_ = false;
-  std::vector<std::pair<std::string, TFileFault>> skipped_;
+  std::vector<TSkipped> skipped_;
   std::set<std::string> skippedNames_;
+  std::vector<std::string> noFile_;
 };
 
 // The check before a batch in a progress window of its own: `check(i)`
@@ -195,17 +217,23 @@ struct TBatchChoice {
   }
 };
 
-// The store pass of a batch in its progress window: `storeNext` handles
-// the next record (counting the pictures stored) and answers false at the
-// end; the window's closing message tells how far it came.
-void StoreBatch(const TPictureImportPlace& place, const TBatchChoice& choice, TBatchFiles& files,
+// The store pass of a batch in its progress window of `total` records:
+// `storeNext` handles the next record (counting the pictures stored) and
+// answers false at the end; the window's closing message tells how far it
+// came.
+void StoreBatch(const TPictureImportPlace& place, const TBatchChoice& choice, int total, TBatchFiles& files,
                 const TTableBatch& batch, const std::function<bool(int& stored)>& storeNext) {
-  TProgressWindow progress("导入图片", choice.Records);
+  TProgressWindow progress("导入图片", total);
   int done = 0, stored = 0;
   while (batch.Ok() && progress.Step(done) && storeNext(stored)) place.Progress->SetPosition(++done);
   if (!batch.Ok()) return;  // the guard stopped it and has said why
   place.Progress->SetPosition(0);
-  progress.Finish(files.Message(progress.Stopped(), done, choice.Records, stored));
+  progress.Finish(files.Message(progress.Stopped(), done, total, choice.Records, stored));
+}
+
+// How the closing message names the current record: by its place and key.
+std::string CurrentRecord(TTable* table, const std::string& keyField) {
+  return RecordName(table->GetRecNo(), table->FieldByName(keyField)->GetAsString());
 }
 
 void ImportByName(const TPictureImportPlace& place) {
@@ -248,7 +276,7 @@ void ImportByName(const TPictureImportPlace& place) {
 
   TMemoryStream stream;
   table->First();
-  StoreBatch(place, choice, files, batch, [&](int& stored) {
+  StoreBatch(place, choice, choice.Records, files, batch, [&](int& stored) {
     if (table->Eof()) return false;
     TField* key = table->FieldByName(choice.KeyField);
     if (PictureNameKey(key->GetAsString()).empty()) {
@@ -256,6 +284,7 @@ void ImportByName(const TPictureImportPlace& place) {
       key->SetAsString(kNoName);
     }
     const auto found = matches.find(keyOf(key));
+    if (found == matches.end()) files.NoFile(CurrentRecord(table, choice.KeyField));
     if (found != matches.end())
       for (auto file = found->second.rbegin(); file != found->second.rend(); ++file)
         if (files.Load(place.Loader, *file)) {
@@ -274,20 +303,17 @@ void ImportInOrder(const TPictureImportPlace& place) {
   TTableBatch batch;
   if (!batch.Ok()) return;
 
-  // Files it cannot use take no record: the n-th usable picture goes into
-  // record n. The check goes as far as whole pictures for every record.
+  // The n-th file of a picture type belongs to record n, whether it can be
+  // stored or not: a file left out keeps its record's old picture, so no
+  // later record gets another person's. Files of no picture type are no
+  // one's picture and take no record.
   const std::vector<std::string> listing = PictureFolderListing(choice.Folder);
   std::vector<std::string> pictures;
   for (const std::string& file : listing)
     if (PictureTypeOfFile(file) != ieftUnknown) pictures.push_back(file);
+  const int total = std::min(choice.Records, int(pictures.size()));
   TBatchFiles files;
-  int whole = 0;
-  if (!CheckBeforeBatch(int(pictures.size()), [&](int i) {
-        if (whole >= choice.Records) return;
-        const std::string& file = pictures[size_t(i)];
-        if (files.Check(file) && files.Whole(file)) ++whole;
-      }))
-    return;
+  if (!CheckBeforeBatch(total, [&](int i) { files.Check(pictures[size_t(i)]); })) return;
   files.AskAboutDamaged();
 
   TTable* table = CardTable();
@@ -295,20 +321,25 @@ void ImportInOrder(const TPictureImportPlace& place) {
   TMemoryStream stream;
   table->First();
   size_t next = 0;
-  StoreBatch(place, choice, files, batch, [&](int& stored) {
+  StoreBatch(place, choice, total, files, batch, [&](int& stored) {
     for (; next < listing.size() && !table->Eof(); ++next) {
       const std::string& file = listing[next];
       if (PictureTypeOfFile(file) == ieftUnknown) {
         files.Skip(file, TFileFault::Unsupported);
         continue;
       }
-      if (!files.Load(place.Loader, file)) continue;
-      StoreLoaded(table, place.Loader, file, choice.Target, &stream);
-      ++stored;
+      if (files.Load(place.Loader, file)) {
+        StoreLoaded(table, place.Loader, file, choice.Target, &stream);
+        ++stored;
+      } else {
+        files.LeftAsItWas(file, CurrentRecord(table, "AAAA"));
+      }
       ++next;
       table->Next();
       return true;
     }
+    // The folder ran out first: the records left had no file.
+    for (; !table->Eof(); table->Next()) files.NoFile(CurrentRecord(table, "AAAA"));
     return false;
   });
 }

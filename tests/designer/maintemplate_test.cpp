@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QMessageBox>
 #include <fstream>
+#include <optional>
 
 #include "anotherprocess.h"
 #include "cardprogram.h"
@@ -17,6 +19,8 @@
 #include "imaging/view/qrdbpix.h"
 #include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
+#include "support/realquestion.h"
+#include "support/tableholder.h"
 #include "support/testenv.h"
 
 using cardtest::CardProgram;
@@ -306,6 +310,95 @@ TEST_F(TemplateCommands, MissingPicturesAndTableFallBackWithTheirMessages) {
   EXPECT_TRUE(FormPicEdit->Table1->GetActive());
   EXPECT_EQ(fs::path(FormPicEdit->Table1->GetDatabaseName()), fs::path(program.Data("Mode/DATA/")));
   EXPECT_EQ(fs::path(f->TemplateBGPath), fs::path(program.Data("Mode/Untitle.JPG")));
+}
+
+// A copy of the stock table in `name` below the data folder and a template
+// that names it; returns the folder (with a separator) and writes the
+// template to `templateFile`.
+std::string TemplateWithItsTable(const CardProgram& program, const std::string& stock, const std::string& name,
+                                 const std::string& templateFile) {
+  const fs::path folder = program.DataFolder() / name;
+  fs::create_directories(folder);
+  for (const char* file : {"data.DBF", "data.DBT", "data.MDX"})
+    fs::copy_file(program.DataFolder() / "Mode" / "DATA" / file, folder / file);
+  CardTemplate design = LoadCardTemplate(stock);
+  design.tableFolder = folder.string() + "/";
+  SaveCardTemplate(templateFile, design);
+  return folder.string() + "/";
+}
+
+// A template whose table another program (a process of its own) holds, for
+// its sole use or by its write lock for longer than an open waits: the open
+// says so and offers to try again; it never calls the table missing nor
+// binds another one. Tried again once the other program let go, the
+// template's table is bound; given up, the table stays closed but named as
+// the template's own, and the batch window's 刷新 opens it later.
+TEST_F(TemplateCommands, ATableAnotherProgramHoldsIsOfferedAgainNeverCalledMissing) {
+  const struct {
+    const char* name;
+    cwtest::THold how;
+    bool retry;  // once the other program let go; else 取消
+  } cases[] = {
+      {"held", cwtest::THold::Alone, false},
+      {"held then let go", cwtest::THold::Alone, true},
+      {"locked past the wait", cwtest::THold::WriteLock, true},
+  };
+  FormPicEdit->Show();
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = program.Home().File("desk" + std::to_string(n++) + ".pmt");
+    const std::string folder = TemplateWithItsTable(program, Stock(), c.name, file);
+    std::optional<cwtest::TTableHolder> other(std::in_place, folder + "data.DBF", c.how);
+    program.dialogs.Records.clear();
+    int asked = 0;
+    cwtest::TRealQuestion real(program.dialogs, "数据表", [&](QMessageBox* box) {
+      ++asked;
+      EXPECT_EQ(box->windowTitle().toStdString(), "数据表正被使用");
+      const std::string text = box->text().toStdString();
+      EXPECT_TRUE(text.find("正被另一个程序使用") != std::string::npos ||
+                  text.find("已被另一个程序锁定") != std::string::npos)
+          << text;
+      if (c.retry) other->Quit();
+      QTest::mouseClick(cwtest::BoxButton(box, c.retry ? "重试(&R)" : "取消"), Qt::LeftButton);
+    });
+    OpenByKey(file);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(program.dialogs.Pending(), 0u);
+    for (const std::string& text : program.Messages()) {
+      EXPECT_EQ(text.find("不存在"), std::string::npos) << text;
+      EXPECT_EQ(text.find("示例数据库"), std::string::npos) << text;
+    }
+    TTable* table = FormPicEdit->Table1;
+    EXPECT_EQ(fs::path(table->GetDatabaseName()), fs::path(folder));
+    EXPECT_EQ(table->GetActive(), c.retry);
+    other->Quit();
+    if (!c.retry) {
+      TToolButton* refresh = FormPicEdit->TBRefresh;
+      WindowClick(refresh, {refresh->GetWidth() / 2, refresh->GetHeight() / 2});
+    }
+    ASSERT_TRUE(table->GetActive());
+    EXPECT_FALSE(table->GetExclusive());
+    EXPECT_EQ(table->RecordCount(), 3);
+  }
+}
+
+// A table that is there but cannot be used is named with its reason (not
+// called missing) before the stock table takes its place.
+TEST_F(TemplateCommands, ATableThatCannotBeUsedIsNamedWithItsReason) {
+  const std::string file = program.Home().File("damaged.pmt");
+  const std::string folder = TemplateWithItsTable(program, Stock(), "damaged", file);
+  fs::resize_file(folder + "data.DBF", 10);
+  OpenByKey(file);
+  int named = 0;
+  for (const std::string& text : program.Messages()) {
+    EXPECT_EQ(text.find("不存在"), std::string::npos) << text;
+    named += text.rfind("不能使用该模板的数据库：", 0) == 0 && text.find("damaged") != std::string::npos &&
+             text.find("现在使用程序自带的示例数据库。") != std::string::npos;
+  }
+  EXPECT_EQ(named, 1);
+  EXPECT_TRUE(FormPicEdit->Table1->GetActive());
+  EXPECT_EQ(fs::path(FormPicEdit->Table1->GetDatabaseName()), fs::path(program.Data("Mode/DATA/")));
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // emptying and finding, the live card, and the guard on the stock database.
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QTest>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,15 @@
 #include "imaging/view/dbpix.h"
 #include "platform/devices/camerawindow.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/qt_input.h"
 #include "records/catchpic.h"
 #include "records/dbpicsu.h"
 #include "records/uscanner.h"
 #include "records/utextdata.h"
 #include "support/control_input.h"
+#include "support/realquestion.h"
 #include "support/sanetestenv.h"
+#include "support/tableholder.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -181,18 +186,68 @@ TEST_F(CardTable, ClearEmptiesTheTableAndSaveThenStoresOneEmptyRecord) {
   form_->TBClearClick(form_);
   ASSERT_EQ(program_.Messages(), std::vector<std::string>(2, "真的要清空数据库中的全部记录吗？"));
   EXPECT_EQ(program_.dialogs.Records[0].Caption, "注意");
-  EXPECT_FALSE(form_->Table1->GetActive());
-  EXPECT_TRUE(form_->Table1->GetExclusive());
+  // The table is open again at once, shared with the other desks.
+  ASSERT_TRUE(form_->Table1->GetActive());
+  EXPECT_FALSE(form_->Table1->GetExclusive());
+  EXPECT_EQ(form_->Table1->RecordCount(), 0);
   EXPECT_TRUE(StoredNames(folder).empty());
 
-  form_->FormActivate(form_);
-  ASSERT_TRUE(form_->Table1->GetActive());
-  EXPECT_EQ(form_->Table1->RecordCount(), 0);
   form_->TBSaveClick(form_);
   EXPECT_EQ(form_->Table1->RecordCount(), 1);
   EXPECT_TRUE(form_->Table1->FieldByName("AAAA")->IsNull());
   form_->FormActivate(form_);  // an open table stays as it is
   EXPECT_EQ(form_->Table1->RecordCount(), 1);
+  EXPECT_EQ(cwtest::RecordsSeenByAnotherDesk(folder + "data.DBF"), 1);
+}
+
+// 清空 by a click while another desk (a process of its own) has the table
+// open: the refusal names it and offers to try again. Given up, the table
+// is open and whole on this desk, 刷新 works, and after the other desk
+// quits it still opens the table; tried again once the other desk quit,
+// the table is emptied. Either way both desks are on the shared table
+// afterwards, as they are after an emptying no one refused.
+TEST_F(CardTable, AnEmptyingRefusedOrDoneLeavesBothDesksOnTheSharedTable) {
+  const struct {
+    const char* name;
+    bool otherDesk;
+    bool retry;  // once the other desk quit; else 取消
+    int left;    // records afterwards
+  } cases[] = {
+      {"the other desk runs, 取消", true, false, 3},
+      {"the other desk quits, 重试", true, true, 0},
+      {"no other desk", false, false, 0},
+  };
+  form_->Show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = CopyTable(c.name);
+    const std::string dbf = folder + "data.DBF";
+    UseFolder(folder);
+    std::optional<cwtest::TTableHolder> other;
+    if (c.otherDesk) other.emplace(dbf, cwtest::THold::Shared);
+    program_.dialogs.Records.clear();
+    program_.dialogs.Answer(IDOK);  // 真的要清空
+    int asked = 0;
+    cwtest::TRealQuestion real(program_.dialogs, "数据表", [&](QMessageBox* box) {
+      ++asked;
+      EXPECT_NE(box->text().toStdString().find("正被另一个程序使用"), std::string::npos);
+      EXPECT_EQ(box->windowTitle().toStdString(), "数据表正被使用");
+      if (c.retry) other->Quit();
+      QTest::mouseClick(cwtest::BoxButton(box, c.retry ? "重试(&R)" : "取消"), Qt::LeftButton);
+    });
+    WindowClick(form_->TBClear, {form_->TBClear->GetWidth() / 2, form_->TBClear->GetHeight() / 2});
+    EXPECT_EQ(asked, c.otherDesk ? 1 : 0);
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    ASSERT_TRUE(form_->Table1->GetActive());
+    EXPECT_FALSE(form_->Table1->GetExclusive());
+    EXPECT_EQ(form_->Table1->RecordCount(), c.left);
+    EXPECT_EQ(StoredNames(folder).size(), size_t(c.left));
+    if (other) other->Quit();
+    WindowClick(form_->TBRefresh, {form_->TBRefresh->GetWidth() / 2, form_->TBRefresh->GetHeight() / 2});
+    ASSERT_TRUE(form_->Table1->GetActive());
+    EXPECT_EQ(form_->Table1->RecordCount(), c.left);
+    EXPECT_EQ(cwtest::RecordsSeenByAnotherDesk(dbf), c.left);
+  }
 }
 
 TEST_F(CardTable, FindStepsThroughTheHitsAndStartsOverAfterTheEnd) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "designer/cardprogram.h"
 #include "designer/dirunit.h"
@@ -30,6 +31,7 @@
 #include "dbfreadcheck.h"
 #include "support/control_input.h"
 #include "support/realquestion.h"
+#include "support/tableholder.h"
 #include "tablecopy.h"
 #include "support/xlsbytes.h"
 
@@ -304,6 +306,46 @@ TEST_F(TextImport, UpdatingWritesThePresentCellsAndEndsWithOneRecordPerLine) {
     if (c.confirm == IDOK && !c.message) {
       EXPECT_EQ(FormPicEdit->Table1->State(), dsBrowse);
       EXPECT_EQ(FormPicEdit->Table1->GetRecNo(), stored.empty() ? 0 : 1);
+    }
+  }
+}
+
+// 文本批量入库 with 清空 while another desk (a process of its own) has the
+// table open: the refusal names it and offers to try again; given up,
+// nothing is written and the table stays open and whole. Without another
+// desk the table is emptied and filled, and is shared afterwards: another
+// desk opens it and sees the lines.
+TEST_F(TextImport, AnImportWithEmptyingLeavesTheTableSharedOrSaysWhoHoldsIt) {
+  const Lines names{"甲", "乙", "丙", "丁"};
+  Paste(0, names);
+  for (const bool otherDesk : {true, false}) {
+    SCOPED_TRACE(otherDesk ? "the other desk runs, 取消" : "no other desk");
+    const std::string folder = CopyTable(otherDesk ? "held" : "free");
+    const std::vector<Record> before = StoredRecords(folder);
+    std::optional<cwtest::TTableHolder> other;
+    if (otherDesk) other.emplace(folder + "data.DBF", cwtest::THold::Shared);
+    program_.dialogs.Records.clear();
+    program_.dialogs.Answer(IDOK);
+    program_.dialogs.Answer(IDYES);  // 清空 first
+    if (otherDesk) program_.dialogs.Answer(IDCANCEL);
+    Tool(form_->ToolButton5);
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    TTable* table = FormPicEdit->Table1;
+    ASSERT_TRUE(table->GetActive());
+    EXPECT_FALSE(table->GetExclusive());
+    if (otherDesk) {
+      ASSERT_EQ(program_.dialogs.Records.size(), 3u);
+      EXPECT_EQ(program_.dialogs.Records[2].Caption, "数据表正被使用");
+      EXPECT_NE(program_.dialogs.Records[2].Text.find("正被另一个程序使用"), std::string::npos);
+      EXPECT_EQ(program_.dialogs.Records[2].Flags & MB_TYPEMASK, MB_RETRYCANCEL);
+      EXPECT_EQ(StoredRecords(folder), before);
+      EXPECT_EQ(table->RecordCount(), int(before.size()));
+      other->Quit();
+      EXPECT_EQ(cwtest::RecordsSeenByAnotherDesk(folder + "data.DBF"), int(before.size()));
+    } else {
+      EXPECT_EQ(program_.Messages().back(), "入库完毕，共 4 条记录。");
+      EXPECT_EQ(StoredRecords(folder).size(), names.size());
+      EXPECT_EQ(cwtest::RecordsSeenByAnotherDesk(folder + "data.DBF"), int(names.size()));
     }
   }
 }

@@ -44,13 +44,19 @@ namespace {
 using namespace picturefiles;
 
 // The closing message of a picture import that ran to its end, with the
-// files it did not store.
-std::string Done(int stored, int records, const std::vector<std::string>& skipped = {}) {
+// files it did not store and the records it had no file for.
+std::string Done(int stored, int records, const std::vector<std::string>& skipped = {},
+                 const std::vector<std::string>& noFile = {}) {
   std::string text = "图片导入结束：已为 " + std::to_string(stored) + " 条记录存入图片（共 " +
                      std::to_string(records) + " 条记录）。";
-  if (skipped.empty()) return text;
-  text += "\n以下 " + std::to_string(skipped.size()) + " 个文件没有存入：";
-  for (const std::string& line : skipped) text += "\n" + line;
+  if (!skipped.empty()) {
+    text += "\n以下 " + std::to_string(skipped.size()) + " 个文件没有存入：";
+    for (const std::string& line : skipped) text += "\n" + line;
+  }
+  if (!noFile.empty()) {
+    text += "\n以下 " + std::to_string(noFile.size()) + " 条记录没有图片文件，保留原来的图片：";
+    for (const std::string& line : noFile) text += "\n" + line;
+  }
   return text;
 }
 
@@ -158,7 +164,7 @@ TEST_F(DatabaseWindow, ByNameMatchesFoldedKeysToFileNamesAndTheLastMatchStays) {
   EXPECT_EQ(Notes(), (std::vector<std::string>{"点击是批量导入图片？点击否逐个设置图片！ ",
                                                 "是否按对应图片名读入？否则按时间顺序读入！ ",
                                                 "是否当作图片一读入？否则当作图片二读入！ ",
-                                                Done(4, 6, {"王五.jpg：不是能读出的图片"})}));
+                                                Done(4, 6, {"王五.jpg：不是能读出的图片"}, {"第 6 条记录“赵六”"})}));
   // Five records posted, yet the table and its memo file went to the disk
   // once each, at the batch's end.
   EXPECT_EQ(dbfio::SyncCount() - syncs, 2u);
@@ -180,10 +186,30 @@ TEST_F(DatabaseWindow, ByNameMatchesFoldedKeysToFileNamesAndTheLastMatchStays) {
   EXPECT_EQ(form_->Table1->State(), dsBrowse);
 }
 
+// A JPEG cut off after two thirds of its bytes: the decoder finishes it
+// with the rest grey. A noisy picture, so that the cut falls in its scan.
+std::string CutOffJpeg() {
+  QImage image(160, 120, QImage::Format_RGB32);
+  uint32_t seed = 12345;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      image.setPixel(x, y, qRgb(200 + int(seed >> 28), 40 + int((seed >> 20) & 15), int((seed >> 12) & 31)));
+    }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "jpg", 95);
+  return bytes.left(bytes.size() * 2 / 3).toStdString();
+}
+
 // In folder order through the card batch window and the folder chooser:
-// oldest first, files it cannot use take no record, more files than
-// records stop at the table's end; into picture two.
-TEST_F(DatabaseWindow, InFolderOrderTheNthUsablePictureGoesIntoRecordN) {
+// oldest first, into picture two. Every file of a picture type takes its
+// record, also one that cannot be read (its record keeps what it held);
+// a file of no picture type and a subfolder take none; more files than
+// records stop at the table's end, and the progress window ends on the
+// records it did.
+TEST_F(DatabaseWindow, InFolderOrderEachPictureFileTakesItsOwnRecord) {
   const std::string folder = UseTable({"甲", "乙", "丙"});
   WriteFile(pictures_, "z.jpg", PictureBytes("jpg", Qt::red), 1);
   WriteFile(pictures_, "b.txt", "notes", 2);
@@ -193,26 +219,97 @@ TEST_F(DatabaseWindow, InFolderOrderTheNthUsablePictureGoesIntoRecordN) {
   WriteFile(pictures_, "c.wmf", PictureBytes("wmf", Qt::red), 5);
   WriteFile(pictures_, "d.bmp", PictureBytes("bmp", Qt::blue), 6);
   form_->Show();
+  std::string title;
+  SetProgressObserver([&](TProgressWindow& w) { title = w.GetCaption(); });
 
   program_.dialogs.Answer(IDYES);  // batch
   program_.dialogs.Answer(IDNO);   // in folder order
   ChooseFolder(pictures_);
   program_.dialogs.Answer(IDNO);  // picture two
   ClickCenter(form_->TBSetPic);
+  SetProgressObserver({});
 
   EXPECT_EQ(program_.dialogs.Pending(), 0u);
   const std::vector<std::string> notes = Notes();
   ASSERT_EQ(notes.size(), 4u);
-  EXPECT_EQ(notes[3], Done(3, 3, {"b.txt：不支持的文件，请从文件夹中清除", "broken.png：不是能读出的图片"}));
+  EXPECT_EQ(notes[3], Done(2, 3,
+                           {"b.txt：不支持的文件，请从文件夹中清除",
+                            "broken.png：不是能读出的图片，第 2 条记录“乙”保留原来的图片"}));
+  EXPECT_EQ(title, "导入图片 3/3");
   const std::vector<StoredRecord> stored = ReadStored(folder);
   ASSERT_EQ(stored.size(), 3u);
-  const QColor colours[] = {Qt::red, Qt::green, Qt::red};
-  for (size_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_TRUE(stored[i].pic.empty());
-    EXPECT_TRUE(Near(MiddleColour(stored[i].background), colours[i]));
-  }
+  for (const StoredRecord& r : stored) EXPECT_TRUE(r.pic.empty());
+  EXPECT_TRUE(Near(MiddleColour(stored[0].background), Qt::red));
+  EXPECT_TRUE(stored[1].background.empty());
+  EXPECT_TRUE(Near(MiddleColour(stored[2].background), Qt::green));
   EXPECT_EQ(form_->ProgressBar1->GetPosition(), 0);
+}
+
+// In folder order, one row per kind of file that is not stored, second of
+// four files for four records that hold a photo: a file of a picture type
+// keeps its record's photo and the files after it land in their own
+// records; a file of no picture type takes no record, so the last record
+// has no file. The closing message names the records left as they were,
+// and the progress window ends on the records the folder had files for.
+TEST_F(DatabaseWindow, InFolderOrderAFileNotStoredLeavesItsOwnRecordAndNoOther) {
+  const std::string photo = QtBytes(Qt::blue, "bmp");
+  const std::vector<std::string> names = {"甲", "乙", "丙", "丁"};
+  const struct {
+    const char* kind;
+    const char* file;
+    std::string bytes;
+    bool asked;        // whether to store it partly (declined)
+    const char* line;  // the closing message's line for the file
+    bool takesRecord;
+  } cases[] = {
+      {"damaged, declined", "b.jpg", CutOffJpeg(), true,
+       "b.jpg：已损坏或不完整，按选择没有存入，第 2 条记录“乙”保留原来的图片", true},
+      {"empty", "b.jpg", "", false, "b.jpg：是空文件，第 2 条记录“乙”保留原来的图片", true},
+      {"not a picture", "b.png", "no png", false, "b.png：不是能读出的图片，第 2 条记录“乙”保留原来的图片", true},
+      {"unsupported", "b.txt", "notes", false, "b.txt：不支持的文件，请从文件夹中清除", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string table = MakeTable(program_.DataFolder() / c.kind, names, photo);
+    UseFolder(table);
+    const fs::path files = program_.DataFolder() / (std::string(c.kind) + " files");
+    WriteFile(files, "a.jpg", PictureBytes("jpg", Qt::green), 1);
+    WriteFile(files, c.file, c.bytes, 2);
+    WriteFile(files, "c.png", PictureBytes("png", Qt::red), 3);
+    WriteFile(files, "d.bmp", PictureBytes("bmp", Qt::yellow), 4);
+    std::string title;
+    SetProgressObserver([&](TProgressWindow& w) { title = w.GetCaption(); });
+    program_.dialogs.Records.clear();
+    program_.dialogs.Answer(IDYES);  // batch
+    program_.dialogs.Answer(IDNO);   // in folder order
+    PickFile(files / "a.jpg");
+    program_.dialogs.Answer(IDYES);  // picture one
+    if (c.asked) program_.dialogs.Answer(IDNO);  // not the cut picture
+    ClickCenter(window_->SpeedButton1);
+    SetProgressObserver({});
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+
+    const std::vector<StoredRecord> stored = ReadStored(table);
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_TRUE(Near(MiddleColour(stored[0].pic), Qt::green));
+    if (c.takesRecord) {
+      EXPECT_EQ(Notes().back(), Done(3, 4, {c.line}));
+      EXPECT_EQ(title, "导入图片 4/4");
+      EXPECT_EQ(stored[1].pic, photo);
+      EXPECT_TRUE(Near(MiddleColour(stored[2].pic), Qt::red));
+      EXPECT_TRUE(Near(MiddleColour(stored[3].pic), Qt::yellow));
+    } else {
+      EXPECT_EQ(Notes().back(), Done(3, 4, {c.line}, {"第 4 条记录“丁”"}));
+      EXPECT_EQ(title, "导入图片 3/3");
+      EXPECT_TRUE(Near(MiddleColour(stored[1].pic), Qt::red));
+      EXPECT_TRUE(Near(MiddleColour(stored[2].pic), Qt::yellow));
+      EXPECT_EQ(stored[3].pic, photo);
+    }
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(stored[i].name, names[i]) << i;
+    std::vector<std::string> sums;
+    for (const StoredRecord& r : stored) sums.push_back(dbfreadblobs::Sum(r.pic));
+    EXPECT_EQ(dbfreadblobs::Sums(table + "data.DBF", "PIC"), sums);
+  }
 }
 
 // One file into the current record, from either window: its kind decides
@@ -261,23 +358,6 @@ TEST_F(DatabaseWindow, SingleFileGoesIntoTheCurrentRecordOrIsRefusedBeforeTheFie
     else
       EXPECT_TRUE(Near(MiddleColour(stored[1].pic), c.colour));
   }
-}
-
-// A JPEG cut off after two thirds of its bytes: the decoder finishes it
-// with the rest grey. A noisy picture, so that the cut falls in its scan.
-std::string CutOffJpeg() {
-  QImage image(160, 120, QImage::Format_RGB32);
-  uint32_t seed = 12345;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      seed = seed * 1103515245u + 12345u;
-      image.setPixel(x, y, qRgb(200 + int(seed >> 28), 40 + int((seed >> 20) & 15), int((seed >> 12) & 31)));
-    }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "jpg", 95);
-  return bytes.left(bytes.size() * 2 / 3).toStdString();
 }
 
 const char kCutQuestion[] = "图像文件“cut.jpg”已损坏或不完整，只能读出一部分，其余部分会是灰色的。\n"
@@ -329,7 +409,8 @@ TEST_F(DatabaseWindow, ACutOffJpegIsReportedAndStoredOnlyWhenTheUserSaysSo) {
     }
   }
 
-  // In folder order: the cut file, declined, takes no record and is named.
+  // In folder order: the cut file, declined, keeps its record's photo and
+  // is named with that record.
   const std::string table = MakeTable(program_.DataFolder() / "ordered", {"甲", "乙", "丙"}, photo);
   UseFolder(table);
   const fs::path batch = program_.DataFolder() / "batch";
@@ -345,14 +426,15 @@ TEST_F(DatabaseWindow, ACutOffJpegIsReportedAndStoredOnlyWhenTheUserSaysSo) {
   ClickCenter(window_->SpeedButton1);
   EXPECT_EQ(program_.dialogs.Pending(), 0u);
   EXPECT_EQ(asked(), 1);
-  EXPECT_EQ(Notes().back(), Done(2, 3, {"cut.jpg：已损坏或不完整，按选择没有存入"}));
+  EXPECT_EQ(Notes().back(), Done(2, 3, {"cut.jpg：已损坏或不完整，按选择没有存入，第 2 条记录“乙”保留原来的图片"}));
   const std::vector<StoredRecord> stored = ReadStored(table);
   ASSERT_EQ(stored.size(), 3u);
   EXPECT_TRUE(Near(MiddleColour(stored[0].pic), Qt::green));
-  EXPECT_TRUE(Near(MiddleColour(stored[1].pic), Qt::red));
+  EXPECT_EQ(stored[1].pic, photo);
+  EXPECT_TRUE(Near(MiddleColour(stored[2].pic), Qt::red));
   const std::vector<std::string> read = dbfreadblobs::Sums(table + "data.DBF", "PIC");
-  EXPECT_EQ(read, (std::vector<std::string>{dbfreadblobs::Sum(stored[0].pic), dbfreadblobs::Sum(stored[1].pic),
-                                            dbfreadblobs::Sum(photo)}));
+  EXPECT_EQ(read, (std::vector<std::string>{dbfreadblobs::Sum(stored[0].pic), dbfreadblobs::Sum(photo),
+                                            dbfreadblobs::Sum(stored[2].pic)}));
 }
 
 // Every question of these windows shown as the program shows it, with

@@ -93,7 +93,7 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& path, bool exclusi
     throw EDatabaseError("无法打开数据表" + table->path_ + "：" + SysErrorMessage(errno));
   }
   if (flock(table->fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-    throw EDatabaseError("数据表" + table->path_ + "正被另一个程序使用。");
+    throw ETableBusy("数据表" + table->path_ + "正被另一个程序使用。");
   table->ReadHeader();
   return table;
 }

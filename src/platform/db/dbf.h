@@ -20,6 +20,9 @@
 
 // Every failure of the data access layer.
 CW_DECLARE_EXCEPTION(EDatabaseError, Exception)
+// The table is held by another program (opened for its sole use, or locked
+// longer than this one waits): it may succeed when tried again later.
+CW_DECLARE_EXCEPTION(ETableBusy, EDatabaseError)
 
 enum TDbfLevel { dbfLevel3 = 3, dbfLevel4 = 4, dbfLevel5 = 5, dbfLevel7 = 7 };
 
@@ -57,8 +60,8 @@ class TDbfTable final : private dbfio::GroupWriter {
   // Opens `path` (a .DBF) and its memo file when a column needs one.
   // Shared opening lets other programs open the table too; exclusive opening
   // fails while anyone else has it open. A file that cannot be written is
-  // opened read-only. Raises EDatabaseError for a missing, locked, truncated
-  // or corrupt table or memo file.
+  // opened read-only. Raises EDatabaseError for a missing, truncated or
+  // corrupt table or memo file, ETableBusy while another program holds it.
   static std::unique_ptr<TDbfTable> Open(const std::string& path, bool exclusive);
 
   // Writes a new empty table (and its memo file when a column needs one) in

@@ -234,7 +234,7 @@ TableLock::TableLock(int fd, bool write, const std::string& what) : fd_(fd) {
   bool locked = false;
   while (!(locked = SetLock(fd_, type, 0, kWaitingAt)) && std::chrono::steady_clock::now() < until) Pause(1);
   SetLock(fd_, F_UNLCK, kWaitingAt, 1);
-  if (!locked) throw EDatabaseError("数据表" + what + "已被另一个程序锁定。");
+  if (!locked) throw ETableBusy("数据表" + what + "已被另一个程序锁定。");
 }
 
 TableLock::~TableLock() { SetLock(fd_, F_UNLCK, 0, kWaitingAt); }
