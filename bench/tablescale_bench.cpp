@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,8 +150,8 @@ BENCHMARK(BM_PhotoFill)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // The batch's floor at each size: the same barcodes encoded and drawn, made
 // 1-bit and put into a BMP, each written at the end of a memo file and its
-// record rewritten in a table file by a plain loop, both files synced every
-// 1,000 records and at the end (as the batch's group commit does).
+// record rewritten in a table file by a plain loop, both files synced after
+// 1,000 records or 250 ms and at the end (as the batch's group commit does).
 void BM_BarcodeBatchFloor(benchmark::State& state) {
   const int count = int(state.range(0));
   BenchFolder folder("cw_tablescale_floor");
@@ -163,6 +164,8 @@ void BM_BarcodeBatchFloor(benchmark::State& state) {
     const int memo = ::open((folder.Path() / "floor.dbt").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int table = ::open((folder.Path() / "floor.dbf").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     off_t memoEnd = 512;
+    auto syncedAt = std::chrono::steady_clock::now();
+    int unsynced = 0;
     for (int i = 0; i < count; ++i) {
       barcode.SetBar_Caption(BarcodeText(i));
       RenderBarcodeAt(&barcode, bitmap, kBarcodeDpi);
@@ -172,9 +175,12 @@ void BM_BarcodeBatchFloor(benchmark::State& state) {
       benchmark::DoNotOptimize(::pwrite(memo, value.data(), value.size(), memoEnd));
       memoEnd += off_t(value.size());
       benchmark::DoNotOptimize(::pwrite(table, record.data(), record.size(), off_t(i) * off_t(recordSize)));
-      if ((i + 1) % 1000 == 0 || i + 1 == count) {
+      const auto now = std::chrono::steady_clock::now();
+      if (++unsynced == 1000 || now - syncedAt >= std::chrono::milliseconds(250) || i + 1 == count) {
         ::fdatasync(memo);
         ::fdatasync(table);
+        unsynced = 0;
+        syncedAt = now;
       }
     }
     ::close(memo);
