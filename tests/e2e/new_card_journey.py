@@ -74,6 +74,12 @@ def type_box(journey, box, value):
     journey.type(str(value))
 
 
+def seal_file(data, stored):
+    """The seal file a template names: absolute, or under the data folder."""
+    path = Path(stored.replace("\\", "/"))
+    return (path if path.is_absolute() else data / path).resolve()
+
+
 def seal_resized_and_saved(journey, program, data, path):
     journey.start(program, data, [path])
     design = pj.TemplateFile(path)
@@ -92,7 +98,7 @@ def seal_resized_and_saved(journey, program, data, path):
     if shown != (SEAL_PIXELS, SEAL_PIXELS):
         raise pj.JourneyError("the template keeps the seal at %d x %d, not %d x %d" % (shown + (SEAL_PIXELS, SEAL_PIXELS)))
     stored = saved.value("Section10", "photoZhang")
-    if stored != seal_before:
+    if seal_file(data, stored) != seal_file(data, seal_before):
         raise pj.JourneyError("a resize alone wrote a new seal file: %s, before %s" % (stored, seal_before))
 
 
