@@ -50,6 +50,18 @@ struct TemplateText {
   bool operator==(const TemplateText&) const = default;
 };
 
+// Layout slots that older writers fill with 1 and older readers skip: what
+// the format gained since goes there.
+// Where the frame lies: on the layout picture's edges, or (any other value)
+// around the band's column as every older card prints it.
+constexpr int kFramePlaceSlot = 35;
+constexpr int kFrameOnPicture = 2;
+constexpr int kFrameAroundBand = 1;
+// The seal's shown size in pixels; below 2 (older templates) the seal shows
+// at its picture's own size.
+constexpr int kSealWidthSlot = 36;
+constexpr int kSealHeightSlot = 37;
+
 struct CardTemplate {
   static constexpr int kTextCount = 13;
   static constexpr int kPageDataCount = 80;

@@ -26,8 +26,7 @@ bool SameDesign(CardTemplate now, const CardTemplate& saved) {
 }  // namespace
 
 bool TMainForm::DesignModified() {
-  // The template keeps only the seal's place: its size lives in its picture.
-  if (!SavedDesign || SealUnsaved || SealResized()) return true;
+  if (!SavedDesign || SealUnsaved) return true;
   if (LayoutGeneration != SavedLayoutGeneration || LayoutDrawnOn()) return true;
   return !SameDesign(GatherTemplate(), *SavedDesign);
 }

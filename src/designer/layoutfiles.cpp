@@ -163,9 +163,13 @@ void TMainForm::FileNewClick(TObject*) {
 void TMainForm::CardBandFollowsPicture(int spacing) {
   // A printed card is the picture and the spacing below it, and the frame
   // a user cuts along lies on the picture's edges.
-  DetailBand1->SetHeight(QRDrawor->GetHeight() + std::max(spacing, 0));
-  Label3->SetTop(DetailBand1->GetHeight() - Label3->GetHeight());  // it holds the band's bottom edge
+  SetCardBandHeight(QRDrawor->GetHeight() + std::max(spacing, 0));
   DetailBand1->FrameAround = QRDrawor;
+}
+
+void TMainForm::SetCardBandHeight(int height) {
+  DetailBand1->SetHeight(height);
+  Label3->SetTop(DetailBand1->GetHeight() - Label3->GetHeight());
 }
 
 bool TMainForm::NewLayoutPicture() {

@@ -193,6 +193,7 @@ class TMainForm : public TMainFormShared {
   // A new picture makes a new card: the report's band takes its height
   // (with the spacing below it kept) and the cut frame its edges.
   void CardBandFollowsPicture(int spacing);
+  void SetCardBandHeight(int height) override;
   void FileOpenClick(TObject* Sender);
   void FileSaveClick(TObject* Sender);
   void FileSaveAsClick(TObject* Sender);
@@ -341,11 +342,9 @@ class TMainForm : public TMainFormShared {
   // has yet, and the seal path names it (`stored` + that name); false when
   // it could not be written. Nothing is written for a seal a file holds.
   bool SaveDesignedSeal(const std::string& folder, const std::string& stored);
-  // The seal shown at another size than its picture's (a drag, the boxes,
-  // 版面设置): the template keeps only its place, so the picture itself
-  // takes the shown size before a save writes it, and counts as designed.
-  bool SealResized();
-  void SealTakesShownSize();
+  // The seal takes the shown size the template just read keeps (its
+  // picture stays as its file holds it), and its print twins its place.
+  void SealTakesStoredSize();
   void LogoToPrint();
   void NInsertPicClick(TObject* Sender);
   void SBInsPicClick(TObject* Sender);
@@ -535,6 +534,9 @@ class TMainForm : public TMainFormShared {
   void NGongZHUO1Click(TObject* Sender);
   void NAddMenuClick(TObject* Sender);
   void ExitcmdClick(TObject* Sender);
+  // The seal file deleted with custom template `last` of `folder`; empty
+  // when none goes with it.
+  std::string SealGoingWith(const std::string& folder, int last);
   void WireTemplateLibrary();
 
  private:

@@ -9,6 +9,7 @@
 
 #include "designer/cardtemplate.h"
 #include "designer/main.h"
+#include "designer/sealinuse.h"
 #include "designer/templatepaths.h"
 #include "designer/unew.h"
 #include "designer/filelist.h"
@@ -28,12 +29,11 @@ bool RemoveFile(const std::string& path) {
   return DeleteFile(path);
 }
 
-// The seal file a custom template names, as a local path; empty when it
-// names none or cannot be read.
-std::string CustomTemplateSeal(const std::string& folder, int number) {
+// The seal file a custom template shows, as its open finds it; empty when
+// it names none or cannot be read.
+std::string CustomTemplateSeal(const std::string& file) {
   try {
-    const std::string stored = LoadCardTemplate(folder + IntToStr(number) + ".pmt").sealPath;
-    return stored.empty() ? stored : MapTemplatePath(stored, DataDir);
+    return FindTemplateFile(LoadCardTemplate(file).sealPath, file, DataDir);
   } catch (const std::exception&) {
     return "";
   }
@@ -44,19 +44,25 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error);
 }
 
-// The seal file that goes with the last custom template: the one it names
-// when that file lies in the custom folder (where 保存为自定义模板 puts a
-// designed seal) and no other custom template names it. Empty otherwise:
-// a seal elsewhere belongs to the user, not to the template.
-std::string SealGoingWith(const std::string& folder, int last) {
-  const std::string seal = CustomTemplateSeal(folder, last);
-  if (seal.empty() || !FileExists(seal) || !SameFile(ExtractFilePath(seal), folder)) return "";
-  for (int k = 1; k < last; ++k)
-    if (SameFile(CustomTemplateSeal(folder, k), seal)) return "";
-  return seal;
-}
-
 }  // namespace
+
+// The seal file that goes with the last custom template: the one it shows
+// when that file lies in the custom folder (where 保存为自定义模板 puts a
+// designed seal) and no template the program can find shows it too: the
+// library's folders (the other custom templates among them), the recent
+// list, the folder of the template open now. Empty otherwise: a seal
+// elsewhere belongs to the user, not to the template.
+std::string TMainForm::SealGoingWith(const std::string& folder, int last) {
+  const std::string file = folder + IntToStr(last) + ".pmt";
+  const std::string seal = CustomTemplateSeal(file);
+  if (seal.empty() || !SameFile(ExtractFilePath(seal), folder)) return "";
+  TemplatePlaces places;
+  places.library = DataDir + "Mode";
+  if (!TemplatePath.empty()) places.folders.push_back(ExtractFilePath(MapTemplatePath(TemplatePath, DataDir)));
+  for (const std::string& recent : RecentFiles)
+    if (!recent.empty()) places.files.push_back(MapTemplatePath(recent, DataDir));
+  return SealShownElsewhere(seal, places, file, DataDir) ? "" : seal;
+}
 
 // Opens `path` through the Open command without its dialog. An open that
 // fails leaves no armed flag behind for the next Open.

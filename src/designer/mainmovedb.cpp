@@ -123,9 +123,7 @@ void TMainForm::NMoveDBClick(TObject*) {
       Application->MessageBox("文件夹中已有模板" + ExtractFileName(target.TemplatePath) + "，要覆盖它吗？", "集中保存",
                               MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO) != IDYES)
     return;
-  // So are the pictures of those names, unless they are the card's own. A
-  // resized seal is written at its shown size, as a new picture.
-  SealTakesShownSize();
+  // So are the pictures of those names, unless they are the card's own.
   std::vector<CollectedPicture> pictures;
   auto ownFile = [](const std::string& path) { return path.empty() ? path : MapTemplatePath(path, DataDir); };
   if (!LogoPath.empty()) pictures.push_back({target.Folder + ExtractFileName(LogoPath), ownFile(LogoPath)});

@@ -219,6 +219,7 @@ void BuildReport(TMainForm* f) {
   f->QRImageZhang->Stretch = true;
   f->Label3 = Make<TQRLabel>(f, f->DetailBand1, "Label3");
   f->Label3->SetBounds(0, 0, 8, 13);
+  f->Label3->Transparent = true;  // it only holds the band's bottom edge: nothing of it prints over the card
 
   f->OpenDialog1 = new TOpenDialog(f);
   f->OpenDialog1->Name = "OpenDialog1";

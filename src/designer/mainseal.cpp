@@ -1,13 +1,13 @@
 // The seal commands: inserting a fresh seal from the seal designer and
-// changing the seal's picture file, the seal's shown size carried into its
-// picture, and the print copies of the seal and the logo that the card
+// changing the seal's picture file, the seal's shown size a template keeps,
+// and the print copies of the seal and the logo that the card
 // report prints.
 #include <algorithm>
 #include <cmath>
 
 #include "designer/designpicture.h"
 #include "designer/main.h"
-#include "imaging/proc/ieresample.h"
+#include "designer/cardtemplate.h"
 #include "imaging/view/qrpix.h"
 #include "platform/controls/dialogs.h"
 #include "platform/runtime/sysutils.h"
@@ -18,6 +18,7 @@ namespace {
 
 const char* const kCannotLoad = "无法装入图像文件";
 const char* const kLoadError = "装入错误";
+constexpr int kMaxSealSide = 20000;  // pixels, as every size a template keeps
 
 }  // namespace
 
@@ -36,10 +37,10 @@ void TMainForm::SealDesigned() {
   const TRect card = Drawor->GetBoundsRect();
   const TRect fitted = SealPlaceOnCard(ImageZhang->GetBoundsRect(), card);
   if (fitted == ImageZhang->GetBoundsRect()) return;
+  // Only the shown size changes: the picture keeps its own pixels.
   ImageZhang->SetBoundsRect(fitted);
   QRImageZhang->SetBoundsRect(fitted);
   if (FormPicEdit && FormPicEdit->PicZhang) FormPicEdit->PicZhang->SetBoundsRect(fitted);
-  SealTakesShownSize();
 }
 
 TRect SealPlaceOnCard(const TRect& seal, const TRect& card) {
@@ -56,29 +57,14 @@ TRect SealPlaceOnCard(const TRect& seal, const TRect& card) {
   return Bounds(left, top, fw, fh);
 }
 
-bool TMainForm::SealResized() {
-  TGraphic* picture = ImageZhang->GetPicture()->GetGraphic();
-  if (!picture || picture->GetEmpty()) return false;
-  return picture->GetWidth() != ImageZhang->GetWidth() || picture->GetHeight() != ImageZhang->GetHeight();
-}
-
-void TMainForm::SealTakesShownSize() {
-  if (!SealResized()) return;
-  TBitmap whole;
-  PictureToBitmap(ImageZhang->GetPicture(), &whole);
-  whole.SetPixelFormat(pf24bit);
-  TBitmap shown;
-  shown.SetPixelFormat(pf24bit);
-  shown.SetSize(ImageZhang->GetWidth(), ImageZhang->GetHeight());
-  _ResampleLinear(&whole, &shown);
-  const TRect place = ImageZhang->GetBoundsRect();
-  ImageZhang->GetPicture()->Assign(&shown);
-  ImageZhang->SetBoundsRect(place);
-  SealToPrint();
-  if (FormPicEdit && FormPicEdit->PicZhang) FormPicEdit->PicZhang->GetPicture()->Assign(&shown);
-  // A new picture: the save writes it under a name of its own, never over
-  // the file another template (or this one, as stored) shows at full size.
-  SealUnsaved = true;
+void TMainForm::SealTakesStoredSize() {
+  const int width = PageData[size_t(kSealWidthSlot)], height = PageData[size_t(kSealHeightSlot)];
+  // Older templates keep no size there: their seal shows at its picture's.
+  auto stored = [](int side) { return side >= 2 && side <= kMaxSealSide; };
+  if (stored(width) && stored(height))
+    ImageZhang->SetBounds(ImageZhang->GetLeft(), ImageZhang->GetTop(), width, height);
+  QRImageZhang->SetBoundsRect(ImageZhang->GetBoundsRect());
+  if (FormPicEdit && FormPicEdit->PicZhang) FormPicEdit->PicZhang->SetBoundsRect(ImageZhang->GetBoundsRect());
 }
 
 std::string TMainForm::SealFileName() const {
@@ -89,7 +75,6 @@ std::string TMainForm::SealFileName() const {
 }
 
 bool TMainForm::SaveDesignedSeal(const std::string& folder, const std::string& stored) {
-  SealTakesShownSize();
   if (!SealUnsaved) return true;
   // A file already there may be another template's seal, or the one the
   // saved template still names: the new seal never goes over it.

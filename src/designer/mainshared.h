@@ -84,6 +84,9 @@ class TMainFormShared : public TForm {
   virtual void SealToPrint() = 0;
   // The seal designer handed a new seal to the design item.
   virtual void SealDesigned() = 0;
+  // The card band's height: a printed card and the spacing below it. The
+  // band's bottom label follows, since a band prints down to its lowest item.
+  virtual void SetCardBandHeight(int height) = 0;
 };
 
 extern TMainFormShared* MainForm;

@@ -90,7 +90,7 @@ void TMainForm::FormCreate(TObject*) {
     OpenNoDialog = false;
     QuickRep1->SetVisible(false);
     PanelCanvas->SetControl(Panel2);
-    Label3->SetTop(DetailBand1->GetHeight() - Label3->GetHeight());
+    SetCardBandHeight(DetailBand1->GetHeight());
     TextsShown = PhotoShown = PicTwoShown = LayoutShown = true;
     DataGridHidden = false;
     // The launcher starts the program in its data folder, found first.
@@ -117,7 +117,7 @@ void TMainForm::FormCreate(TObject*) {
     const char* fields[] = {"AAAA", "BBBB", "CCCC", "DDDD", "EEEE", "FFFF", "GGGG",
                             "HHHH", "IIII", "JJJJ", "KKKK", "LLLL", "MMMM"};
     for (int i = 0; i < kTextSlots; ++i) QRDBTexts[size_t(i)]->DataField = fields[i];
-    Label3->SetTop(DetailBand1->GetHeight() - Label3->GetHeight());
+    SetCardBandHeight(DetailBand1->GetHeight());
     ChooseStartTemplate(ProgramArguments);
     ConnectPrinterFile();
     CheckDefaultPrinter();

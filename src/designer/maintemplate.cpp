@@ -148,10 +148,14 @@ CardTemplate TMainForm::GatherTemplate() {
   put(57, ImageZhang->GetVisible());
   put(58, ImageZhang->GetTransparent());
   put(59, ImageZhang->GetStretch());
-  // The frame: 0 none, 1 around the band (as every card made before), 2 on
-  // the card picture's edges (a card made on a new picture); a reader that
-  // knows only 0 and 1 still draws one.
-  put(60, DetailBand1->Frame.DrawBottom ? (DetailBand1->FrameAround ? 2 : 1) : 0);
+  // The frame: drawn or not in 60 (0 or 1, as every reader takes it), and
+  // where it lies in a slot older readers leave alone, so the place stays
+  // with the card while the frame is off.
+  put(60, DetailBand1->Frame.DrawBottom ? 1 : 0);
+  put(kFramePlaceSlot, DetailBand1->FrameAround ? kFrameOnPicture : kFrameAroundBand);
+  // The seal's shown size; its picture keeps its own pixels.
+  put(kSealWidthSlot, ImageZhang->GetWidth());
+  put(kSealHeightSlot, ImageZhang->GetHeight());
   put(61, int(ColorToRGB(QRSignPic->Frame.Color)));
   // The report's page: columns, then its values in whole millimetres.
   const TQRPage& page = QuickRep1->Page;
@@ -181,7 +185,7 @@ void TMainForm::ApplyTemplate(const CardTemplate& design) {
   PageData = p;
   DiscardLayoutDrawing();  // the template brings its own layout picture
   Drawor->SetBounds(at(28), at(27), at(0), at(1));
-  DetailBand1->SetHeight(at(2));
+  SetCardBandHeight(at(2));
   QRDBPicTwo->SetBounds(at(24), at(23), at(3), at(4));
   QRDBPicOne->SetBounds(at(26), at(25), at(5), at(6));
   QRSignPic->SetBounds(at(22), at(21), at(7), at(8));
@@ -219,7 +223,9 @@ void TMainForm::ApplyTemplate(const CardTemplate& design) {
   QRDBBarCode->SetVisible(BarcodeSet->GetVisible());
   TQRFrame& frame = DetailBand1->Frame;
   frame.DrawTop = frame.DrawBottom = frame.DrawLeft = frame.DrawRight = at(60) != 0;
-  DetailBand1->FrameAround = at(60) == 2 ? QRDrawor : nullptr;
+  // Templates written for a while kept the picture's frame as 60 = 2.
+  const bool onPicture = at(kFramePlaceSlot) == kFrameOnPicture || at(60) == kFrameOnPicture;
+  DetailBand1->FrameAround = onPicture ? QRDrawor : nullptr;
   QRSignPic->Frame.Color = TColor(at(61));
   TQRPage& page = QuickRep1->Page;
   page.Columns = at(62);
@@ -317,6 +323,7 @@ void TMainForm::LoadTemplatePictures(const std::string& templatePath) {
     }
   };
   resolve(SealPath, ImageZhang, kSealMissing, "ZhangPic.bmp");
+  SealTakesStoredSize();
   resolve(LogoPath, SignPic, kLogoMissing, "SignPic.bmp");
   // The report prints copies of the seal and the logo as they now stand.
   SealToPrint();

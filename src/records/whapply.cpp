@@ -82,7 +82,7 @@ void TFormWH::Button1Click(TObject*) {
   const int baseWidth = SizePixels(Edit8, Typed(Edit8)), baseHeight = SizePixels(Edit9, Typed(Edit9));
   m->Drawor->SetBounds(m->Drawor->GetLeft(), m->Drawor->GetTop(), baseWidth, baseHeight);
   m->QRDrawor->SetBounds(m->QRDrawor->GetLeft(), m->QRDrawor->GetTop(), baseWidth, baseHeight);
-  m->DetailBand1->SetHeight(SizePixels(Edit2, Typed(Edit2)) + baseHeight);
+  m->SetCardBandHeight(SizePixels(Edit2, Typed(Edit2)) + baseHeight);
 
   m->PicTwo->SetBounds(m->PicTwo->GetLeft(), m->PicTwo->GetTop(), m->QRDBPicTwo->GetWidth(),
                        m->QRDBPicTwo->GetHeight());

@@ -2,9 +2,13 @@
 // prints as it always did (the frame around the band's column), a card
 // given a new size by 底图 新建 prints each card in a band of its picture's
 // height with the frame on the picture's edges, and keeps that when saved
-// and opened again.
+// and opened again, with the frame turned off and on, and in a later run
+// of the program.
+#include <QProcess>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <tuple>
 
@@ -14,27 +18,55 @@
 #include "imaging/view/qrpix.h"
 #include "platform/report/qreport.h"
 #include "platform/report/qreportprinter.h"
+#include "records/dbpicsu.h"
+#include "records/wh.h"
+#include "support/control_input.h"
+#include "support/testenv.h"
 
 using cardtest::LayoutEditor;
 
 namespace {
 
+const double kDotsPerMm = TQRPrinter::RecordDpi / 25.4;
+
+// The first card's frame on the first page, in millimetres: the distance
+// of its left and right lines, and of its top and bottom ones.
+std::pair<double, double> FrameMm(TMainForm* f) {
+  f->QuickRep1->Prepare();
+  std::set<int> xs, ys;
+  for (const TQRDrawing& d : f->QuickRep1->QRPrinter->GetPage(1)->Drawings()) {
+    if (d.Kind != TQRDrawing::dkLine) continue;
+    if (d.Box.Left == d.Box.Right) xs.insert(d.Box.Left);
+    if (d.Box.Top == d.Box.Bottom) ys.insert(d.Box.Top);
+  }
+  if (xs.size() < 2 || ys.size() < 2) return {0, 0};
+  return {(*std::next(xs.begin()) - *xs.begin()) / kDotsPerMm, (*std::next(ys.begin()) - *ys.begin()) / kDotsPerMm};
+}
+
+// The distance in millimetres from the first row of cards on the first
+// page to the next: the tops of the layout pictures (the largest ones).
+double CardSpacingMm(TMainForm* f) {
+  f->QuickRep1->Prepare();
+  const auto& drawings = f->QuickRep1->QRPrinter->GetPage(1)->Drawings();
+  auto area = [](const TQRDrawing& d) { return d.Kind == TQRDrawing::dkPicture ? d.Box.Width() * d.Box.Height() : 0; };
+  int largest = 0;
+  for (const TQRDrawing& d : drawings) largest = std::max(largest, area(d));
+  std::set<int> tops;
+  for (const TQRDrawing& d : drawings)
+    if (largest > 0 && area(d) == largest) tops.insert(d.Box.Top);
+  return tops.size() < 2 ? 0 : (*std::next(tops.begin()) - *tops.begin()) / kDotsPerMm;
+}
+
+// What a fresh start of the program on a template prints, as text:
+// the card spacing, the frame's width and height.
+std::string PrintedCard(TMainForm* f) {
+  const auto [width, height] = FrameMm(f);
+  return Format("%.2f %.2f %.2f", CardSpacingMm(f), width, height);
+}
+
 class CardFrame : public LayoutEditor {
  protected:
-  // The first card's frame on the first page, in millimetres: the
-  // distance of its left and right lines, and of its top and bottom ones.
-  std::pair<double, double> FrameMm() {
-    f->QuickRep1->Prepare();
-    std::set<int> xs, ys;
-    for (const TQRDrawing& d : f->QuickRep1->QRPrinter->GetPage(1)->Drawings()) {
-      if (d.Kind != TQRDrawing::dkLine) continue;
-      if (d.Box.Left == d.Box.Right) xs.insert(d.Box.Left);
-      if (d.Box.Top == d.Box.Bottom) ys.insert(d.Box.Top);
-    }
-    if (xs.size() < 2 || ys.size() < 2) return {0, 0};
-    const double mm = TQRPrinter::RecordDpi / 25.4;
-    return {(*std::next(xs.begin()) - *xs.begin()) / mm, (*std::next(ys.begin()) - *ys.begin()) / mm};
-  }
+  std::pair<double, double> FrameMm() { return ::FrameMm(f); }
   void NewPicture(const char* width, const char* height) {
     program.dialogs.AnswerModal(mrOk, [width, height](TCustomForm*) {
       for (auto [edit, text] : {std::pair{newimageform->ImageWidth, width}, {newimageform->ImageHeight, height}}) {
@@ -46,6 +78,38 @@ class CardFrame : public LayoutEditor {
     Layout("新建");
     ASSERT_EQ(program.dialogs.Pending(), 0u);
   }
+  // 另存为 with the template `mine` and its layout picture beside it.
+  void SaveAs() {
+    for (const std::string& name : {mine, program.Home().File("mine.jpg")})
+      program.dialogs.AnswerDialog([name](TCommonDialog* dialog) {
+        static_cast<TOpenDialog*>(dialog)->FileName = name;
+        return true;
+      });
+    f->NSaveAs->Click();
+    ASSERT_EQ(program.dialogs.Pending(), 0u);
+  }
+  // 打开模板 (Ctrl+O) choosing `path`.
+  void Open(const std::string& path) {
+    program.dialogs.AnswerDialog([path](TCommonDialog* dialog) {
+      static_cast<TOpenDialog*>(dialog)->FileName = path;
+      return true;
+    });
+    QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(program.dialogs.Pending(), 0u);
+  }
+  // 设置 版面设置, 显示纸张边框 clicked to `shown`, 确 定.
+  void ShowFrame(bool shown) {
+    if (!FormWH) FormWH = program.MakeKeptForm<TFormWH>();
+    Choose(f->NSetWH->GetParent()->GetCaption(), f->NSetWH->GetCaption());
+    ASSERT_TRUE(FormWH->GetVisible());
+    if (FormWH->CheckPageE->GetChecked() != shown) WidgetClick(FormWH->CheckPageE, {5, 5});
+    ASSERT_EQ(FormWH->CheckPageE->GetChecked(), shown);
+    QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+    for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+    ASSERT_FALSE(FormWH->GetVisible());
+  }
+
+  const std::string mine = program.Home().File("mine.pmt");
 };
 
 TEST_F(CardFrame, ANewPictureGivesTheCardItsBandAndFrame) {
@@ -84,25 +148,122 @@ TEST_F(CardFrame, ANewPictureGivesTheCardItsBandAndFrame) {
   EXPECT_NEAR(picture->Box.Top, top, 2);
 
   // Saved and read back by another process, then opened: the same frame.
-  const std::string mine = program.Home().File("mine.pmt");
-  program.dialogs.AnswerDialog([mine](TCommonDialog* dialog) {
-    static_cast<TOpenDialog*>(dialog)->FileName = mine;
-    return true;
-  });
-  program.dialogs.AnswerDialog([this](TCommonDialog* dialog) {
-    static_cast<TOpenDialog*>(dialog)->FileName = program.Home().File("mine.jpg");
-    return true;
-  });
-  f->NSaveAs->Click();
+  SaveAs();
   const CardTemplate saved = cardtest::ReadTemplateInAnotherProcess(mine);
   EXPECT_EQ(saved.pageData[2], f->DetailBand1->GetHeight());
-  EXPECT_EQ(saved.pageData[60], 2);
-  f->OpenNoDialog = true;
-  f->TemplatePath = mine;
-  f->NOpen->Click();
+  EXPECT_EQ(saved.pageData[60], 1);
+  EXPECT_EQ(saved.pageData[kFramePlaceSlot], kFrameOnPicture);
+  Open(mine);
   std::tie(width, height) = FrameMm();
   EXPECT_NEAR(width, 86, 0.1);
   EXPECT_NEAR(height, 54, 0.1);
+}
+
+// 显示纸张边框 turned off in 版面设置, saved, opened again and turned on:
+// the frame comes back on the picture's edges, not around the band.
+TEST_F(CardFrame, AFrameTurnedOffAndOnAgainStaysOnThePicture) {
+  QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
+  NewPicture("86", "54");
+  ShowFrame(false);
+  EXPECT_EQ(FrameMm(), (std::pair<double, double>{0, 0}));
+  SaveAs();
+  const CardTemplate saved = cardtest::ReadTemplateInAnotherProcess(mine);
+  EXPECT_EQ(saved.pageData[60], 0);
+  EXPECT_EQ(saved.pageData[kFramePlaceSlot], kFrameOnPicture);
+
+  Open(program.Data("Mode/未命名.pmt"));
+  Open(mine);
+  EXPECT_EQ(FrameMm(), (std::pair<double, double>{0, 0}));
+  ShowFrame(true);
+  const auto [width, height] = FrameMm();
+  EXPECT_NEAR(width, 86, 0.1);
+  EXPECT_NEAR(height, 54, 0.1);
+}
+
+// Whatever a template holds in its frame slots, it opens with the frame
+// drawn or not and in its place, and is written back with 60 at 0 or 1
+// (what every reader takes for a flag) and the place in its own slot.
+// 60 = 2 is what templates kept the picture's frame as for a while.
+TEST_F(CardFrame, TheFrameSlotsReadAndWriteBack) {
+  QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
+  NewPicture("86", "54");
+  SaveAs();
+  const CardTemplate made = LoadCardTemplate(mine);
+  struct Case {
+    int drawn, place;         // as stored: 60 and the place slot
+    bool shown, onPicture;    // the card opened
+    int drawnOut, placeOut;   // as written again
+  } cases[] = {
+      {0, 1, false, false, 0, kFrameAroundBand}, {1, 1, true, false, 1, kFrameAroundBand},
+      {0, 2, false, true, 0, kFrameOnPicture},   {1, 2, true, true, 1, kFrameOnPicture},
+      {2, 1, true, true, 1, kFrameOnPicture},    {7, 1, true, false, 1, kFrameAroundBand},
+      {1, 9, true, false, 1, kFrameAroundBand},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.drawn << " " << c.place);
+    CardTemplate stored = made;
+    stored.pageData[60] = c.drawn;
+    stored.pageData[kFramePlaceSlot] = c.place;
+    SaveCardTemplate(mine, stored);
+    Open(mine);
+    EXPECT_EQ(f->DetailBand1->Frame.DrawBottom, c.shown);
+    EXPECT_EQ(f->DetailBand1->FrameAround != nullptr, c.onPicture);
+    const double width = FrameMm().first;
+    if (c.shown && c.onPicture) {
+      EXPECT_NEAR(width, 86, 0.1);
+    } else if (c.shown) {
+      EXPECT_GT(width, 90);  // the band's column
+    }
+    const CardTemplate written = f->GatherTemplate();
+    EXPECT_EQ(written.pageData[60], c.drawnOut);
+    EXPECT_EQ(written.pageData[kFramePlaceSlot], c.placeOut);
+  }
+}
+
+// The program started afresh (another process) on a card saved by the run
+// that made it prints it as that run did: the cards as far apart (the band
+// prints down to its bottom label, which the template's band height moves)
+// and the same frame.
+TEST_F(CardFrame, AFreshStartPrintsTheCardAsTheRunThatMadeIt) {
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
+  NewPicture("86", "54");
+  // The stock card's bottom line of text would sit below the new card.
+  f->TitleLabels[1]->SetTop(100);
+  f->QRTitleLabels[1]->SetTop(100);
+  SaveAs();
+  const std::string made = PrintedCard(f);
+  // The card and the spacing the new picture kept.
+  EXPECT_NEAR(CardSpacingMm(f), ScreenPixelsToMm(f->DetailBand1->GetHeight()), 0.05);
+
+  const std::string out = program.Home().File("printed.txt");
+  setenv("CW_FRESH_START_TEMPLATE", mine.c_str(), 1);
+  setenv("CW_FRESH_START_OUT", out.c_str(), 1);
+  QProcess fresh;
+  fresh.setStandardOutputFile(QProcess::nullDevice());
+  fresh.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CardFreshStart.PrintsTheTemplate"});
+  const bool finished = fresh.waitForFinished(-1);
+  unsetenv("CW_FRESH_START_TEMPLATE");
+  unsetenv("CW_FRESH_START_OUT");
+  ASSERT_TRUE(finished);
+  ASSERT_EQ(fresh.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(fresh.exitCode(), 0);
+  EXPECT_EQ(cwtest::FileContents(out), made);
+}
+
+// The other process of the test above: a fresh start on the template,
+// writing what it prints. Skipped when run on its own.
+TEST(CardFreshStart, PrintsTheTemplate) {
+  const char* const path = getenv("CW_FRESH_START_TEMPLATE");
+  const char* const out = getenv("CW_FRESH_START_OUT");
+  if (!path || !out) GTEST_SKIP() << "run by CardFrame.AFreshStartPrintsTheCardAsTheRunThatMadeIt";
+  cardtest::CardProgram program;
+  TMainForm* f = program.MakeMainForm({path});
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  f->OnActivate = nullptr;
+  f->Show();
+  cwtest::Settle();
+  std::ofstream(out, std::ios::binary) << PrintedCard(f);
 }
 
 }  // namespace

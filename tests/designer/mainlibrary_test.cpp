@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "anotherprocess.h"
 #include "cardprogram.h"
 #include "designer/cardtemplate.h"
 #include "designer/filelist.h"
 #include "designer/mainlibrary.h"
 #include "designer/newimage.h"
+#include "designer/templatepaths.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "designer/unew.h"
@@ -443,6 +445,68 @@ TEST_F(TemplateLibrary, DeletingACustomTemplateAsksFirstAndTakesItsSeal) {
   // The card on the screen named the last seal deleted: its seal is held
   // in no file now, so the next save writes it again.
   EXPECT_TRUE(f->SealUnsaved);
+}
+
+// A seal another template shows stays. Custom template 1 is saved with a
+// designed seal, then the card 另存为 elsewhere: that template names the
+// seal in the custom folder too. Deleting 1 keeps the seal wherever the
+// program finds the other template (the template open now, the recent
+// list, a library folder) and when a template there cannot be read;
+// another process reading the other template finds its seal. Found
+// nowhere, the seal goes with 1.
+TEST_F(TemplateLibrary, DeletingACustomTemplateKeepsASealAnotherTemplateShows) {
+  const fs::path folder = program.DataFolder() / "Mode" / "自定义模板";
+  const std::string elsewhere = program.Home().File("other/card.pmt");
+  const std::string inLibrary = program.Data("Mode/名片/9.pmt");
+  enum Where { kOpenNow, kRecent, kLibrary, kDamagedOpenNow, kNowhere };
+  const struct Case {
+    Where where;
+    bool kept;
+  } cases[] = {{kOpenNow, true}, {kRecent, true}, {kLibrary, true}, {kDamagedOpenNow, true}, {kNowhere, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.where));
+    ChooseLibrary({"工作证", "竖"});
+    f->SealUnsaved = true;
+    ChooseLibrary({"自定义模板", "保存为自定义模板"});
+    ASSERT_EQ(f->CustomTemplateCount, 1);
+    const std::string sealName = ExtractFileName(MapTemplatePath(f->SealPath, program.Data("")));
+    const fs::path seal = folder / sealName;
+    ASSERT_TRUE(fs::is_regular_file(seal));
+    fs::create_directories(fs::path(elsewhere).parent_path());
+    program.dialogs.AnswerDialog([&](TCommonDialog* dialog) {
+      static_cast<TOpenDialog*>(dialog)->FileName = elsewhere;
+      return true;
+    });
+    f->NSaveAs->Click();
+    ASSERT_EQ(FindTemplateFile(LoadCardTemplate(elsewhere).sealPath, elsewhere, program.Data("")), seal.string());
+
+    std::string other = elsewhere;
+    if (c.where != kOpenNow && c.where != kDamagedOpenNow) ChooseLibrary({"名片", "横"});
+    if (c.where != kRecent) f->RecentFiles.fill("");
+    if (c.where == kLibrary) {
+      SaveCardTemplate(inLibrary, LoadCardTemplate(elsewhere));  // plain text, as the library keeps it
+      fs::remove(elsewhere);
+      other = inLibrary;
+    }
+    if (c.where == kDamagedOpenNow) {
+      const std::string bytes = cwtest::FileContents(elsewhere);
+      std::ofstream(elsewhere, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+    }
+
+    program.dialogs.Records.clear();
+    program.dialogs.Answer(IDYES);
+    ChooseLibrary({"自定义模板", "删除自定义模板"});
+    EXPECT_EQ(Messages(), (std::vector<std::string>{DeleteQuestion(1, c.kept ? "" : sealName), "你已经删除了模板!"}));
+    EXPECT_EQ(f->CustomTemplateCount, 0);
+    EXPECT_FALSE(fs::exists(folder / "1.pmt"));
+    EXPECT_EQ(fs::exists(seal), c.kept);
+    if (c.kept && c.where != kDamagedOpenNow) {
+      const CardTemplate read = cardtest::ReadTemplateInAnotherProcess(other);
+      EXPECT_EQ(FindTemplateFile(read.sealPath, other, program.Data("")), seal.string());
+    }
+    fs::remove_all(folder);
+    fs::remove(other);
+  }
 }
 
 // A custom template damaged on the disk clears nothing: the card's layout

@@ -228,15 +228,17 @@ TEST_F(SealAndInsert, InsertSealLeavesTheSealUntilTheDesignerConfirms) {
   expectSealAsItWas();
 
   // A smaller seal designed and confirmed replaces the seal in its place,
-  // brought down to half the 200-pixel card's height, its picture too.
+  // shown at half the 200-pixel card's height; its picture keeps the
+  // designer's pixels.
   FormPrint->UpDown1->SetPosition(140);
   WidgetClick(FormPrint->Button5, {5, 5});
   WidgetClick(FormPrint->BTPrint, {5, 5});
   EXPECT_FALSE(FormPrint->GetVisible());
   EXPECT_EQ(f->ImageZhang->GetBoundsRect(), Bounds(120, 60, 100, 100));
-  EXPECT_EQ(f->ImageZhang->GetPicture()->GetWidth(), 100);
+  EXPECT_EQ(f->ImageZhang->GetPicture()->GetWidth(), FormPrint->Image1->GetWidth());
+  EXPECT_GT(f->ImageZhang->GetPicture()->GetWidth(), 100);
   EXPECT_EQ(f->QRImageZhang->GetBoundsRect(), Bounds(120, 60, 100, 100));
-  EXPECT_FALSE(f->SealResized());
+  EXPECT_EQ(f->QRImageZhang->Picture->GetWidth(), FormPrint->Image1->GetWidth());
   EXPECT_TRUE(f->ImageZhang->GetVisible() && f->ImageZhang->GetEnabled());
   EXPECT_NE(PixelOf(f->ImageZhang->GetPicture(), 20, 15), 0x00FF00u);
   EXPECT_TRUE(f->SealUnsaved);
@@ -308,9 +310,12 @@ TEST_F(SealAndInsert, DesignedSealIsRecordedByEverySave) {
     WidgetClick(FormPrint->BTPrint, {5, 5});
     TBitmap designed;
     designed.Assign(f->ImageZhang->GetPicture()->GetGraphic());
-    // The designer's 160-pixel seal comes onto the card at half its height.
+    // The designer's 160-pixel seal comes onto the card shown at half its
+    // height; its picture stays as designed.
     const int side = std::min(f->Drawor->GetWidth(), f->Drawor->GetHeight()) / 2;
-    ASSERT_EQ(designed.GetWidth(), side);
+    ASSERT_EQ(f->ImageZhang->GetWidth(), side);
+    ASSERT_EQ(designed.GetWidth(), FormPrint->Image1->GetWidth());
+    const QSize own(designed.GetWidth(), designed.GetHeight());
     program.dialogs.Records.clear();
 
     const std::string written = way.save();
@@ -320,7 +325,8 @@ TEST_F(SealAndInsert, DesignedSealIsRecordedByEverySave) {
     EXPECT_EQ(fs::path(sealFile).parent_path(), fs::path(written).parent_path()) << saved.sealPath;
     EXPECT_NE(fs::path(sealFile), fs::path(ownSeal));
     const QImage file(QString::fromStdString(sealFile));
-    ASSERT_EQ(file.size(), QSize(side, side)) << sealFile;
+    ASSERT_EQ(file.size(), own) << sealFile;
+    EXPECT_EQ(saved.pageData[kSealWidthSlot], side);
     for (QPoint at : {QPoint(5, 48), QPoint(55, 76), QPoint(34, 41), QPoint(83, 69)})
       EXPECT_EQ(file.pixel(at) & 0xFFFFFF, designed.Image().pixel(at) & 0xFFFFFF) << at.x() << "," << at.y();
     EXPECT_FALSE(f->DesignModified());
@@ -331,7 +337,8 @@ TEST_F(SealAndInsert, DesignedSealIsRecordedByEverySave) {
     f->NOpen->Click();
     TBitmap reopened;
     reopened.Assign(f->ImageZhang->GetPicture()->GetGraphic());
-    ASSERT_EQ(reopened.GetWidth(), side);
+    ASSERT_EQ(reopened.GetWidth(), own.width());
+    EXPECT_EQ(f->ImageZhang->GetWidth(), side);
     for (QPoint at : {QPoint(5, 48), QPoint(55, 76), QPoint(34, 41)})
       EXPECT_EQ(reopened.Image().pixel(at) & 0xFFFFFF, designed.Image().pixel(at) & 0xFFFFFF);
   }

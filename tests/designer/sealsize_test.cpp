@@ -1,12 +1,12 @@
-// The seal's size, which the template does not keep: a seal resized on the
-// card is written at its shown size when the card is saved and comes back
-// so; one not resized keeps its file; a new seal from the seal designer
-// comes onto the card at a size the card holds.
+// The seal's size: the template keeps the size the seal is shown at, its
+// picture keeps its own pixels, and the card prints from them; a new seal
+// from the seal designer comes onto the card at a size the card holds.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 
@@ -14,6 +14,8 @@
 #include "cardprogram.h"
 #include "designer/templatepaths.h"
 #include "imaging/view/qrpix.h"
+#include "platform/report/qreport.h"
+#include "platform/report/qreportprinter.h"
 #include "platform/controls/qt_input.h"
 #include "support/control_input.h"
 #include "support/testenv.h"
@@ -64,56 +66,101 @@ class SealSize : public ::testing::Test {
     f->NOpen->Click();
   }
   std::string SealFile() { return MapTemplatePath(LoadCardTemplate(mine).sealPath, program.Data("")); }
+  // The seal framed by a click, then W and H typed and Enter.
+  void Resize(int width, int height) {
+    TImage* seal = f->ImageZhang;
+    WidgetClick(seal, {seal->GetWidth() / 2, seal->GetHeight() / 2});
+    ASSERT_TRUE(f->Shape1->GetVisible());
+    TypeOver(f->EditW, std::to_string(width));
+    TypeOver(f->EditH, std::to_string(height));
+    QTest::keyClick(f->EditH->Widget(), Qt::Key_Return);
+  }
+  size_t FilesBesideTemplate() const {
+    return size_t(std::distance(fs::directory_iterator(fs::path(mine).parent_path()), {}));
+  }
 
   CardProgram program;
   TMainForm* f = nullptr;
   const std::string mine = program.Home().File("mine/card.pmt");
 };
 
-// W 90 and H 90 typed for the framed seal, Ctrl+S: the seal's picture is
-// written beside the template at 90 x 90 under a name of its own (the
-// stock seal stays as it was) and the card opened again shows and prints
-// it at 90 x 90. A save of the unresized seal writes no seal file.
+// W 90 and H 90 typed for the framed seal, Ctrl+S: the template keeps the
+// shown size, the seal's file is left as it was (no new file is written),
+// and the card opened again shows and prints the seal at 90 x 90 from the
+// picture's own pixels. A save of the unresized seal writes nothing more.
 TEST_F(SealSize, AResizedSealIsSavedAtItsShownSize) {
   const std::string stockSeal = SealFile();
   const std::string stockBytes = cwtest::FileContents(stockSeal);
+  const QSize own = QImage(QString::fromStdString(stockSeal)).size();
   TImage* seal = f->ImageZhang;
   ASSERT_NE(seal->GetWidth(), 90);
-  WidgetClick(seal, {seal->GetWidth() / 2, seal->GetHeight() / 2});
-  ASSERT_TRUE(f->Shape1->GetVisible());
-  TypeOver(f->EditW, "90");
-  TypeOver(f->EditH, "90");
-  QTest::keyClick(f->EditH->Widget(), Qt::Key_Return);
+  Resize(90, 90);
   ASSERT_EQ(seal->GetWidth(), 90);
   ASSERT_EQ(seal->GetHeight(), 90);
-  EXPECT_TRUE(f->DesignModified());  // the template itself would not tell
+  EXPECT_TRUE(f->DesignModified());
 
+  const size_t files = FilesBesideTemplate();
   QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
   const CardTemplate saved = cardtest::ReadTemplateInAnotherProcess(mine);
-  const std::string written = MapTemplatePath(saved.sealPath, program.Data(""));
-  EXPECT_EQ(fs::path(written).parent_path(), fs::path(mine).parent_path());
-  EXPECT_NE(fs::path(written), fs::path(stockSeal));
-  EXPECT_EQ(QImage(QString::fromStdString(written)).size(), QSize(90, 90));
+  EXPECT_EQ(saved.pageData[kSealWidthSlot], 90);
+  EXPECT_EQ(saved.pageData[kSealHeightSlot], 90);
+  EXPECT_EQ(SealFile(), stockSeal);
   EXPECT_TRUE(cwtest::FileContents(stockSeal) == stockBytes);
+  EXPECT_EQ(FilesBesideTemplate(), files);
   EXPECT_FALSE(f->DesignModified());
 
   Reopen();
   EXPECT_EQ(seal->GetWidth(), 90);
   EXPECT_EQ(seal->GetHeight(), 90);
   EXPECT_EQ(f->QRImageZhang->GetWidth(), 90);
-  EXPECT_EQ(f->QRImageZhang->Picture->GetWidth(), 90);
+  EXPECT_EQ(f->QRImageZhang->Picture->GetWidth(), own.width());
   EXPECT_FALSE(f->DesignModified());
 
-  // Saved again unresized, the seal's file is left alone.
-  const auto before = fs::last_write_time(written);
-  const size_t files = size_t(std::distance(fs::directory_iterator(fs::path(mine).parent_path()), {}));
+  // Saved again unresized, nothing is written beside it.
   QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(SealFile(), written);
-  EXPECT_EQ(fs::last_write_time(written), before);
-  EXPECT_EQ(size_t(std::distance(fs::directory_iterator(fs::path(mine).parent_path()), {})), files);
+  EXPECT_EQ(SealFile(), stockSeal);
+  EXPECT_EQ(FilesBesideTemplate(), files);
   EXPECT_TRUE(program.dialogs.Records.empty() ||
               std::none_of(program.dialogs.Records.begin(), program.dialogs.Records.end(),
                            [](const TDialogRecord& r) { return r.Kind == TDialogRecord::Message; }));
+}
+
+// Shrunk to 30 x 30, saved, opened again and enlarged to 120 x 120: the
+// seal still holds every pixel of its file, and the card prints it from
+// that picture (not from the 30 or 120 pixels on the screen).
+TEST_F(SealSize, AShrunkSealKeepsItsPicture) {
+  const QImage file = QImage(QString::fromStdString(SealFile())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(file.isNull());
+  ASSERT_GT(file.width(), 30);
+  Resize(30, 30);
+  QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
+  Reopen();
+  ASSERT_EQ(f->ImageZhang->GetWidth(), 30);
+  Resize(120, 120);
+  ASSERT_EQ(f->ImageZhang->GetWidth(), 120);
+
+  TBitmap shown;
+  shown.Assign(f->ImageZhang->GetPicture()->GetGraphic());
+  EXPECT_TRUE(shown.Image().convertToFormat(QImage::Format_RGB32) == file);
+
+  f->PlacePrintTwins();  // as every print and preview does first
+  f->QuickRep1->Prepare();
+  const double mm = TQRPrinter::RecordDpi / 25.4;
+  // The printed picture at 120 pixels' width: the file's pixels (those a
+  // transparent seal keeps), not a copy of what the screen shows.
+  auto fromFile = [&file](const QImage& printed) {
+    if (printed.size() != file.size()) return false;
+    for (int y = 0; y < file.height(); ++y)
+      for (int x = 0; x < file.width(); ++x)
+        if (qAlpha(printed.pixel(x, y)) != 0 && (printed.pixel(x, y) & 0xFFFFFF) != (file.pixel(x, y) & 0xFFFFFF))
+          return false;
+    return true;
+  };
+  bool printed = false;
+  for (const TQRDrawing& d : f->QuickRep1->QRPrinter->GetPage(1)->Drawings())
+    if (d.Kind == TQRDrawing::dkPicture && std::abs(d.Box.Width() / mm - ScreenPixelsToMm(120)) < 0.2)
+      printed = printed || fromFile(d.Picture->Pixels().convertToFormat(QImage::Format_ARGB32));
+  EXPECT_TRUE(printed) << "no seal printed from its picture at 120 pixels' width";
 }
 
 }  // namespace

@@ -3,9 +3,9 @@ X input (xdotool):
 
 - the work card: Down three times in the record grid, 文件 退出 with save:
   the template's places and sizes are as they were;
-- its seal given W 90 and H 90 in the position boxes, Ctrl+S: the seal's
-  file beside the template is 90 x 90, and the card opened again prints
-  the seal 23.8 mm wide (pdfimages -list);
+- its seal given W 90 and H 90 in the position boxes, Ctrl+S: the template
+  keeps the shown size 90 x 90, the seal's file keeps its own pixels, and
+  the card opened again prints the seal 23.8 mm wide (pdfimages -list);
 - 新建模板 空白模板 on a new 86 x 54 mm picture: four fields and four titles
   ticked in the lists one after another, each placed by a click on the
   card, 集中保存: the saved template holds all eight, shown, where they
@@ -41,6 +41,7 @@ SEAL_MM = 23.8
 # Texts placed on the new card, in the layout picture's pixels: field i
 # and title i on row i.
 PLACES = [((10, 10 + 45 * i), (180, 10 + 45 * i)) for i in range(4)]
+FILLED_SLOTS = ("PageData35", "PageData36", "PageData37")
 # Line detection on the printed page: 300 dpi, no smoothing.
 DPI = 300
 
@@ -59,7 +60,9 @@ def record_grid_moves_no_text(journey, program, data, path):
     journey.exit(save=True)
     after = template_sizes(pj.TemplateFile(path))
     for name, old, new in zip(("Section1", "Section3", "Section2"), before, after):
-        changed = sorted(k for k in old if old[k] != new.get(k))
+        # A save fills in the slots an older template leaves at 1 (the
+        # frame's place, the seal's shown size).
+        changed = sorted(k for k in old if old[k] != new.get(k) and not (k in FILLED_SLOTS and old[k] == "1"))
         if changed:
             raise pj.JourneyError("Down in the record grid changed the template's [%s]: %s" %
                                   (name, ", ".join("%s %s -> %s" % (k, old[k], new.get(k)) for k in changed[:6])))
@@ -71,10 +74,16 @@ def type_box(journey, box, value):
     journey.type(str(value))
 
 
+def seal_file(data, stored):
+    """The seal file a template names: absolute, or under the data folder."""
+    path = Path(stored.replace("\\", "/"))
+    return (path if path.is_absolute() else data / path).resolve()
+
+
 def seal_resized_and_saved(journey, program, data, path):
-    from PIL import Image
     journey.start(program, data, [path])
     design = pj.TemplateFile(path)
+    seal_before = pj.TemplateFile(path).value("Section10", "photoZhang")
     card = journey.card_box(design)
     # A point of the seal clear of the texts and the photo.
     seal = (card[0] + design.page(33) + 60, card[1] + design.page(34) + 90)
@@ -84,15 +93,13 @@ def seal_resized_and_saved(journey, program, data, path):
     journey.key("Return")
     journey.save_by_key(path)
     journey.exit(save=False)
-    stored = pj.TemplateFile(path).value("Section10", "photoZhang")
-    seal_file = Path(stored.replace("\\", "/"))
-    if not seal_file.is_absolute():
-        seal_file = path.parent / seal_file.name
-    if seal_file.parent != path.parent:
-        raise pj.JourneyError("the resized seal was not written beside the template: %s" % stored)
-    size = Image.open(seal_file).size
-    if size != (SEAL_PIXELS, SEAL_PIXELS):
-        raise pj.JourneyError("the saved seal is %d x %d pixels, not %d x %d" % (size + (SEAL_PIXELS, SEAL_PIXELS)))
+    saved = pj.TemplateFile(path)
+    shown = (saved.page(36), saved.page(37))
+    if shown != (SEAL_PIXELS, SEAL_PIXELS):
+        raise pj.JourneyError("the template keeps the seal at %d x %d, not %d x %d" % (shown + (SEAL_PIXELS, SEAL_PIXELS)))
+    stored = saved.value("Section10", "photoZhang")
+    if seal_file(data, stored) != seal_file(data, seal_before):
+        raise pj.JourneyError("a resize alone wrote a new seal file: %s, before %s" % (stored, seal_before))
 
 
 def print_page(journey, work):
