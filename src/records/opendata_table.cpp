@@ -85,31 +85,41 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   }
   // Paused only now: controls must see the table close and open again.
   TControlsPaused paused(table);
+  // Line i goes into record i as the table holds them now: records another
+  // program deleted or added since this one last read them count as they are.
+  table->Refresh();
   table->Edit();
   table->First();
   std::array<TField*, kMemoColumns> fields{};
   for (int c = 0; c < kMemoColumns; ++c) fields[size_t(c)] = table->FieldByName(FieldName(c));
   TProgressWindow progress("文本批量入库", int(lines));
   size_t written = 0;
-  for (size_t i = 0; i < lines && progress.Step(int(i)); ++i) {
-    if (!batch.Ok()) return;  // the guard stopped it and has said why
-    if (emptyFirst) {
-      table->Append();
-    } else {
-      table->Edit();
-      if (int(i) >= table->RecordCount()) table->Append();
+  try {
+    for (size_t i = 0; i < lines && progress.Step(int(i)); ++i) {
+      if (!batch.Ok()) return;  // the guard stopped it and has said why
+      if (emptyFirst) {
+        table->Append();
+      } else {
+        table->Edit();
+        if (int(i) >= table->RecordCount()) table->Append();
+      }
+      for (int c = 0; c < kMemoColumns; ++c) {
+        const std::vector<std::string>& column = columns[size_t(c)];
+        // A shorter column leaves the field as it is when updating.
+        if (i < column.size())
+          fields[size_t(c)]->SetAsString(column[i]);
+        else if (emptyFirst)
+          fields[size_t(c)]->SetAsString("");
+      }
+      table->Next();
+      ProgressBar1->SetPosition(int(i) + 1);
+      written = i + 1;
     }
-    for (int c = 0; c < kMemoColumns; ++c) {
-      const std::vector<std::string>& column = columns[size_t(c)];
-      // A shorter column leaves the field as it is when updating.
-      if (i < column.size())
-        fields[size_t(c)]->SetAsString(column[i]);
-      else if (emptyFirst)
-        fields[size_t(c)]->SetAsString("");
-    }
-    table->Next();
-    ProgressBar1->SetPosition(int(i) + 1);
-    written = i + 1;
+  } catch (const ERecordDeleted& e) {
+    // Another program deleted the record the next line was for: the lines
+    // after it would land one record off, so the import stops there.
+    progress.Finish(e.Message + "\n" + StoppedImportMessage(written, lines, emptyFirst));
+    return;
   }
   if (!batch.Ok()) return;
   // Stopped, the records after the last one written stay as they were.

@@ -261,6 +261,9 @@ void ImportByName(const TPictureImportPlace& place) {
   };
   std::vector<const std::vector<std::string>*> wanted;
   std::set<std::string> keys;
+  // The walks go over the records as they are now, also those another
+  // program deleted or added since this one last read them.
+  table->Refresh();
   for (table->First(); !table->Eof(); table->Next()) {
     const auto found = matches.find(keyOf(table->FieldByName(choice.KeyField)));
     if (found != matches.end() && keys.insert(found->first).second) wanted.push_back(&found->second);
@@ -275,6 +278,7 @@ void ImportByName(const TPictureImportPlace& place) {
   files.AskAboutDamaged();
 
   TMemoryStream stream;
+  table->Refresh();
   table->First();
   StoreBatch(place, choice, choice.Records, files, batch, [&](int& stored) {
     if (table->Eof()) return false;
@@ -319,6 +323,7 @@ void ImportInOrder(const TPictureImportPlace& place) {
   TTable* table = CardTable();
   const auto paused = PauseTableViews(table);
   TMemoryStream stream;
+  table->Refresh();  // the records as they are now, whoever changed them
   table->First();
   size_t next = 0;
   StoreBatch(place, choice, total, files, batch, [&](int& stored) {

@@ -421,6 +421,9 @@ void TFormBarcode::PrintBtnClick(TObject*) {
     RunningBatch running(this, running_);
     QuietTable quiet(table);
     stopRequested_ = false;
+    // The walk goes over the records as they are now: another program may
+    // have deleted or added some since this one last read them.
+    table->Refresh();
     outcome.total = table->RecordCount();
     TProgressWindow progress("生成条码", outcome.total);
     table->First();

@@ -33,6 +33,7 @@
 #include "support/realquestion.h"
 #include "support/tableholder.h"
 #include "tablecopy.h"
+#include "platform/db/twoprocesses.h"
 #include "support/xlsbytes.h"
 
 using cardtest::CardProgram;
@@ -348,6 +349,33 @@ TEST_F(TextImport, AnImportWithEmptyingLeavesTheTableSharedOrSaysWhoHoldsIt) {
       EXPECT_EQ(cwtest::RecordsSeenByAnotherDesk(folder + "data.DBF"), int(names.size()));
     }
   }
+}
+
+// Another program deleted a record after this one read the table: the
+// import goes over the records as they are now, so every line lands in a
+// live record and the closing count is what the table holds.
+TEST_F(TextImport, AnImportAfterAnotherProgramDeletedARecordLosesNoLine) {
+  const std::string folder = CopyTable("shared");
+  ASSERT_EQ(FormPicEdit->Table1->RecordCount(), 3);
+  ASSERT_EQ(dbtest::InAnotherProgram([&] {
+              TTable other;
+              dbtest::OpenIn(other, folder);
+              other.SetRecNo(2);
+              other.Delete();
+              return 0;
+            }),
+            0);
+  Tool(form_->ToolButton1);
+  Paste(0, {"甲", "乙", "丙"});
+  program_.dialogs.Records.clear();
+  WriteColumns(IDOK, IDNO);
+  const std::vector<Record> stored = StoredRecords(folder);
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[0][0], "甲");
+  EXPECT_EQ(stored[1][0], "乙");
+  EXPECT_EQ(stored[2][0], "丙");
+  EXPECT_EQ(program_.Messages().back(), "入库完毕，共 3 条记录。");
+  EXPECT_TRUE(dbtest::ReadPlain(folder + "data.DBF").deleted[1]);
 }
 
 // Over the stock table the write is one batch: the collect-save is offered

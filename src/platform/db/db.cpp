@@ -189,7 +189,12 @@ void TDataSet::Edit() {
     return;
   }
   Fire(BeforeEdit);
-  InternalLoad(current_);  // edit what is stored now
+  try {
+    InternalEdit(current_);  // edit what is stored now
+  } catch (const ERecordDeleted&) {
+    DropDeleted();
+    throw;
+  }
   modified_ = false;
   SetState(dsEdit);
   DataEvent(deRecordChange);
@@ -231,7 +236,12 @@ void TDataSet::PostRecord(bool moving) {
     throw;
   }
   if (!IsEditing(state_)) return;  // BeforePost cancelled the change itself
-  current_ = InternalPost(state_ == dsInsert);
+  try {
+    current_ = InternalPost(state_ == dsInsert);
+  } catch (const ERecordDeleted&) {
+    DropDeleted();
+    throw;
+  }
   modified_ = false;
   eof_ = bof_ = false;
   LoadCurrent();
@@ -274,6 +284,16 @@ void TDataSet::Delete() {
   DataEvent(deDataSetChange);
   Fire(AfterDelete);
   Fire(AfterScroll);
+}
+
+void TDataSet::DropDeleted() {
+  modified_ = false;
+  InternalRefresh();
+  current_ = std::max(0, std::min(current_, RecordCount() - 1));
+  eof_ = bof_ = RecordCount() == 0;
+  LoadCurrent();
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange);
 }
 
 void TDataSet::Refresh() {

@@ -16,6 +16,11 @@
 class TDataSet;
 class TDataSource;
 
+// An edit or a post refused because another program deleted the record
+// meanwhile. The data set has dropped the change and read its records
+// again by the time it reaches the caller.
+CW_DECLARE_EXCEPTION(ERecordDeleted, EDatabaseError)
+
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 enum TFieldType { ftUnknown, ftString, ftInteger, ftFloat, ftBoolean, ftDate, ftMemo, ftBlob, ftGraphic };
@@ -152,7 +157,8 @@ class TDataSet : public TObject {
   // New records always go after the last one.
   void Append();
   void Insert();
-  // On an empty data set this begins an insert.
+  // On an empty data set this begins an insert. A record another program
+  // deleted is not edited (ERecordDeleted).
   void Edit();
   // Controls store their edits, BeforePost runs (it may cancel the change,
   // or raise EAbort, which cancels it too and leaves here), the record is
@@ -197,9 +203,13 @@ class TDataSet : public TObject {
   virtual void InternalClose() = 0;
   virtual int InternalRecordCount() const = 0;
   virtual void InternalLoad(int index) = 0;  // makes record `index` current
+  // Loads record `index` for editing; raises ERecordDeleted for a record
+  // that is gone.
+  virtual void InternalEdit(int index) { InternalLoad(index); }
   virtual void InternalInitRecord() = 0;     // a blank new record
   // Writes the current record (a new one after the last when inserting) and
-  // returns its index; raises and changes nothing stored on failure.
+  // returns its index; raises and changes nothing stored on failure
+  // (ERecordDeleted when the record is gone).
   virtual int InternalPost(bool inserting) = 0;
   virtual void InternalDelete(int index) = 0;
   virtual void InternalRefresh() = 0;
@@ -231,6 +241,8 @@ class TDataSet : public TObject {
   bool HasRecord() const { return state_ == dsInsert || (state_ != dsInactive && RecordCount() > 0); }
   void PostRecord(bool moving);
   void LoadCurrent();
+  // The current record is gone: the change goes and the records are read again.
+  void DropDeleted();
   void Fire(const TDataSetNotifyEvent& event) {
     if (event) event(this);
   }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -107,6 +108,20 @@ class TDbfTable final : private dbfio::GroupWriter {
   // Writes the records held back in a deferred-sync scope now (their
   // values synced first) and lets the lock go.
   void CommitGroup() override;
+
+  // Reading beside other programs (dbfsharedread.cpp). Two marks differ
+  // when any program wrote to the files between them.
+  struct TChangeMark {
+    dbfio::FileStamp Table;
+    TMemoMark Memo;
+    bool operator==(const TChangeMark& other) const { return Table == other.Table && Memo == other.Memo; }
+  };
+  TChangeMark ChangeMark() const;
+  // Runs `read` under the table's read lock (under this program's write
+  // lock when it holds it), so that a record and the values it names are
+  // read as they stood together: no post of ours frees and refills a
+  // value's blocks in between.
+  void ReadShared(const std::function<void()>& read) const;
 
  private:
   TDbfTable() = default;

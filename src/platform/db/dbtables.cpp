@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr uint8_t kDeletedFlag = '*';
-
 std::unique_ptr<TField> MakeField(TDataSet* dataSet, const TDbfField& column, int index) {
   switch (column.Type) {
     case 'C': return std::make_unique<TStringField>(dataSet, column.Name, ftString, column.Length, index);
@@ -86,6 +84,7 @@ void TTable::InternalClose() {
   file_.reset();
   live_.clear();
   record_.clear();
+  loaded_.clear();
   newBlobs_.clear();
 }
 
@@ -103,52 +102,25 @@ void TTable::InternalRefresh() {
 
 void TTable::InternalLoad(int index) {
   recordIndex_ = live_.at(size_t(index));
+  // The mark first: a write between the two makes the values be looked up
+  // again, never trusted.
+  loadedMark_ = file_->ChangeMark();
   record_ = file_->ReadRecord(recordIndex_);
+  loaded_ = record_;
   newBlobs_.clear();
+}
+
+void TTable::InternalEdit(int index) {
+  InternalLoad(index);
+  if (record_[0] == kDeletedFlag)
+    throw ERecordDeleted(RecordName(record_) + "已被另一个程序删除，不能修改。");
 }
 
 void TTable::InternalInitRecord() {
   record_ = file_->BlankRecord();
+  loaded_ = record_;
   recordIndex_ = -1;
   newBlobs_.clear();
-}
-
-int TTable::InternalPost(bool inserting) {
-  // BLOB contents go to free memo blocks before the record that points at
-  // them, all under one lock; a failure while they are written leaves the
-  // record and its old values as they were.
-  std::vector<uint8_t> record = record_;
-  record[0] = ' ';
-  TDbfBlobChange change(*file_);
-  if (!inserting) {
-    // Another program may have posted this record since it was loaded: the
-    // values this post leaves alone are the ones stored now (the blocks
-    // named at the load may hold another value by now), and so is the
-    // deletion flag.
-    const std::vector<uint8_t> stored = file_->ReadRecord(recordIndex_);
-    record[0] = stored[0];
-    for (size_t i = 0; i < file_->Fields().size(); ++i) {
-      const TDbfField& column = file_->Fields()[i];
-      if (column.IsBlob() && newBlobs_.count(int(i)) == 0)
-        std::copy_n(stored.begin() + column.Offset, column.Length, record.begin() + column.Offset);
-    }
-  }
-  for (const auto& [index, data] : newBlobs_)
-    dbfvalue::SetBlock(file_->Fields()[size_t(index)], record, change.Write(data));
-  // A record write that reports a failure may still have landed (only its
-  // flush failed): from here on the contents stay.
-  change.Keep();
-  int position = 0;
-  if (inserting) {
-    live_.push_back(uint32_t(file_->AppendRecord(record)));
-    position = int(live_.size()) - 1;
-  } else {
-    file_->WriteRecord(recordIndex_, record);
-    position = int(std::find(live_.begin(), live_.end(), recordIndex_) - live_.begin());
-  }
-  record_ = record;
-  newBlobs_.clear();
-  return position;
 }
 
 void TTable::InternalDelete(int index) {
@@ -175,13 +147,23 @@ void TTable::InternalClearField(const TField& field) {
 std::string TTable::InternalGetBlob(const TField& field) const {
   auto it = newBlobs_.find(field.Index);
   if (it != newBlobs_.end()) return it->second;
-  return file_->ReadBlob(Column(field), record_);
+  std::string value;
+  file_->ReadShared([&] {
+    FollowStoredValues();
+    value = file_->ReadBlob(Column(field), record_);
+  });
+  return value;
 }
 
 int64_t TTable::InternalBlobSize(const TField& field) const {
   auto it = newBlobs_.find(field.Index);
   if (it != newBlobs_.end()) return int64_t(it->second.size());
-  return file_->BlobSize(Column(field), record_);
+  int64_t size = 0;
+  file_->ReadShared([&] {
+    FollowStoredValues();
+    size = file_->BlobSize(Column(field), record_);
+  });
+  return size;
 }
 
 void TTable::InternalSetBlob(const TField& field, const std::string& data) {

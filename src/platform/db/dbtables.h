@@ -37,6 +37,7 @@ class TTable : public TDataSet {
   void InternalClose() override;
   int InternalRecordCount() const override { return int(live_.size()); }
   void InternalLoad(int index) override;
+  void InternalEdit(int index) override;
   void InternalInitRecord() override;
   int InternalPost(bool inserting) override;
   void InternalDelete(int index) override;
@@ -49,15 +50,33 @@ class TTable : public TDataSet {
   void InternalSetBlob(const TField& field, const std::string& data) override;
 
  private:
+  static constexpr uint8_t kDeletedFlag = '*';
   void CheckInactive() const;
   void FindLiveRecords();
   const TDbfField& Column(const TField& field) const { return file_->Fields()[size_t(field.Index)]; }
+
+  // Posting beside other programs (dbtablepost.cpp): a post writes the
+  // fields this program changed since it loaded the record and keeps the
+  // rest as stored now; a field both changed is the user's choice.
+  int PostNew();
+  int PostChanges();
+  bool ChangedHere(size_t column) const;
+  bool ChangedThere(size_t column, const std::vector<uint8_t>& stored) const;
+  std::vector<size_t> Conflicts(const std::vector<uint8_t>& stored) const;
+  void AskAbout(size_t column, const std::vector<uint8_t>& stored);
+  std::string RecordName(const std::vector<uint8_t>& stored) const;
+  // Before a BLOB value is read: another program may have given the record
+  // new values since it was loaded (and its old blocks to another record).
+  void FollowStoredValues() const;
 
   std::string databaseName_, tableName_;
   bool exclusive_ = false;
   std::unique_ptr<TDbfTable> file_;
   std::vector<uint32_t> live_;  // physical index of each record not deleted (a header counts 32 bits)
-  std::vector<uint8_t> record_;  // the current record's bytes
+  // The current record's bytes, and as they were stored when it was loaded
+  // (BLOB references move on with the values shown).
+  mutable std::vector<uint8_t> record_, loaded_;
+  mutable TDbfTable::TChangeMark loadedMark_;  // the files when it was loaded
   int64_t recordIndex_ = -1;      // its physical index, -1 for a new one
   std::map<int, std::string> newBlobs_;  // BLOB contents set since the record was loaded
 };

@@ -5,48 +5,21 @@
 // our reader and in dbfread, and nobody is refused.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "dbtest_support.h"
 #include "memoreaders.h"
+#include "platform/controls/dialogs.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfio.h"
 #include "platform/db/dbtables.h"
 #include "support/testenv.h"
+#include "twoprocesses.h"
 
 namespace {
 
 using namespace memotest;
-
-// Runs `body` in a child process that waits for a byte on `start` (when
-// given) and exits with what `body` returns, 2 when it raised.
-pid_t Spawn(const std::function<int()>& body, int start = -1) {
-  const pid_t child = fork();
-  if (child != 0) return child;
-  char byte = 0;
-  if (start >= 0 && read(start, &byte, 1) != 1) _exit(4);
-  int code = 2;
-  try {
-    dbfio::SetDiskSync(false);  // the order of the writes stays; only the wait goes
-    code = body();
-  } catch (...) {
-  }
-  _exit(code);
-}
-
-int ExitCode(pid_t child) {
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-void OpenIn(TTable& table, const std::string& folder) {
-  table.SetDatabaseName(folder);
-  table.SetTableName("data.DBF");
-  table.Open();
-}
+using dbtest::ExitCode;
+using dbtest::OpenIn;
+using dbtest::Spawn;
 
 // Rewrites records `first`, `first + step`, ... to generations 1 to
 // `generations`, in one batch when `batch`.
@@ -76,13 +49,15 @@ void ExpectWholeEverywhere(const std::string& folder, const Records& expected, i
 
 // A post of a record loaded before another program gave it new values (and
 // filled the blocks of the old ones with values of other records) keeps the
-// values stored now: it changes only what it was asked to, and the table
-// stays whole. The same for a deletion between the load and the post.
+// values stored now: it changes only what it was asked to (the name, which
+// the other program changed too, after the user chose to keep it), and the
+// table stays whole. A post into a record deleted meanwhile is refused.
 TEST(SharedTable, APostFromAStaleLoadKeepsTheValuesStoredSince) {
   constexpr int kRecords = 6;
   cwtest::TempDir dir;
   const std::string folder = dir.path().string();
   MakeTable(folder, dbfLevel4, kRecords);
+  TScriptedDialogs dialogs;
   TTable mine;
   OpenIn(mine, folder);
   mine.First();
@@ -91,7 +66,10 @@ TEST(SharedTable, APostFromAStaleLoadKeepsTheValuesStoredSince) {
   // The other program gives record 0 new values and rewrites the others,
   // which reuse the blocks record 0 gave up.
   ASSERT_EQ(ExitCode(Spawn([&] { return RewriteAll(folder, kRecords, 0, 1, 3, false); })), 0);
+  dialogs.Answer(IDYES);  // keep "edited" over r0g3
   mine.Post();
+  ASSERT_EQ(dialogs.Records.size(), 1u);
+  EXPECT_NE(dialogs.Records[0].Text.find("r0g3"), std::string::npos) << dialogs.Records[0].Text;
 
   mine.Next();
   mine.Edit();
@@ -105,7 +83,9 @@ TEST(SharedTable, APostFromAStaleLoadKeepsTheValuesStoredSince) {
               return 0;
             })),
             0);
-  mine.Post();  // record 1, loaded before its deletion
+  EXPECT_THROW(mine.Post(), ERecordDeleted);  // record 1, loaded before its deletion
+  EXPECT_EQ(mine.State(), dsBrowse);
+  EXPECT_EQ(mine.RecordCount(), kRecords - 1);
   mine.Close();
 
   Records expected;
@@ -114,6 +94,7 @@ TEST(SharedTable, APostFromAStaleLoadKeepsTheValuesStoredSince) {
   ExpectWholeEverywhere(folder, expected, 1);
   const dbtest::PlainTable plain = dbtest::ReadPlain(folder + "/data.DBF");
   EXPECT_TRUE(plain.deleted[1]) << "the post brought a deleted record back";
+  EXPECT_EQ(plain.records[1][1].find("after delete"), std::string::npos) << "the change landed in a deleted record";
 }
 
 // A program that opened the table before another stored values (a record

@@ -10,6 +10,7 @@
 #include "platform/db/dbgrids.h"
 #include "platform/db/typedtext.h"
 #include "dbcontrol_support.h"
+#include "twoprocesses.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_input.h"
@@ -267,6 +268,63 @@ TEST_F(GridInput, CtrlDeleteDeletesAfterConfirmation) {
   EXPECT_EQ(dialogs.Records.size(), 2u);
   EXPECT_EQ(table.RecordCount(), 2);
   EXPECT_EQ(table.State(), dsBrowse);
+}
+
+// Another program changes the record while the grid edits it: Return posts
+// what was typed and keeps what the other program stored; where both
+// changed the same field the user is asked, the default keeping the other
+// program's value; a record the other program deleted is refused, named.
+TEST_F(GridInput, ReturnKeepsWhatAnotherProgramStoredOrAsks) {
+  struct Case {
+    const char* name;
+    std::function<void(TTable&)> other;  // on the first record, in another process
+    std::vector<int> answers;
+    const char* name1;   // AAAA and BBBB of the first record in the file afterwards
+    const char* class1;
+    const char* asked;   // what the one message says, nullptr: none
+  } cases[] = {
+      {"a rename there, a class here",
+       [](TTable& t) { t.Edit(); t.FieldByName("AAAA")->SetAsString("周改名"); t.Post(); }, {}, "周改名", "初9(9)班",
+       nullptr},
+      {"a class there and here, the default",
+       [](TTable& t) { t.Edit(); t.FieldByName("BBBB")->SetAsString("初8(8)班"); t.Post(); }, {}, "陈伟伟",
+       "初8(8)班", "第1条记录（陈伟伟）的字段BBBB已被另一个程序改为“初8(8)班”，这里改为“初9(9)班”"},
+      {"a class there and here, 是 keeps this one",
+       [](TTable& t) { t.Edit(); t.FieldByName("BBBB")->SetAsString("初8(8)班"); t.Post(); }, {IDYES}, "陈伟伟",
+       "初9(9)班", "字段BBBB"},
+      {"the record deleted there", [](TTable& t) { t.Delete(); }, {}, "陈伟伟", "1",
+       "第1条记录（陈伟伟）已被另一个程序删除，修改没有保存。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table.Close();
+    TDbfTable::Create(table.FileName(), dbfLevel4, dbtest::CardColumns(20));
+    TScriptedDialogs dialogs;
+    for (const int answer : c.answers) dialogs.Answer(answer);
+    Start({"陈伟伟", "李伟伟"});
+    Click(2, 1);
+    Type("初9(9)班");
+    ASSERT_EQ(table.State(), dsEdit);
+    const std::string folder = dir.path().string();
+    ASSERT_EQ(dbtest::InAnotherProgram([&] {
+                TTable other;
+                dbtest::OpenIn(other, folder);
+                c.other(other);
+                return 0;
+              }),
+              0);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(RawInFile(1, 0), Utf8ToGbk(c.name1));
+    EXPECT_EQ(RawInFile(1, 1), Utf8ToGbk(c.class1));
+    ASSERT_EQ(dialogs.Records.size(), c.asked ? 1u : 0u);
+    if (c.asked) { EXPECT_NE(dialogs.Records[0].Text.find(c.asked), std::string::npos) << dialogs.Records[0].Text; }
+    // The grid shows what the file holds (without the deleted record).
+    const bool deleted = dbtest::ReadPlain(table.FileName()).deleted[0];
+    EXPECT_EQ(table.RecordCount(), deleted ? 1 : 2);
+    EXPECT_EQ(grid.GetCell(1, 1), deleted ? "李伟伟" : c.name1);
+    EXPECT_EQ(grid.GetCell(2, 1), deleted ? "2" : c.class1);
+  }
 }
 
 // A text longer than its field is cut at the field's bytes on a whole

@@ -1,0 +1,141 @@
+// A table's post beside other programs that share the file: it writes only
+// what this program changed since it loaded the record, under the table's
+// lock, and takes every other field from the record as stored now. Where
+// another program changed a field this one changed too, the user chooses
+// whose value stays; a record another program deleted takes no post.
+#include <algorithm>
+
+#include "platform/controls/dialogs.h"
+#include "platform/controls/questionescape.h"
+#include "platform/db/dbtables.h"
+
+namespace {
+
+bool SameBytes(const TDbfField& column, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  return std::equal(a.begin() + column.Offset, a.begin() + column.Offset + column.Length, b.begin() + column.Offset);
+}
+
+void CopyColumn(const TDbfField& column, const std::vector<uint8_t>& from, std::vector<uint8_t>& to) {
+  std::copy_n(from.begin() + column.Offset, column.Length, to.begin() + column.Offset);
+}
+
+}  // namespace
+
+int TTable::InternalPost(bool inserting) { return inserting ? PostNew() : PostChanges(); }
+
+int TTable::PostNew() {
+  // BLOB contents go to free memo blocks before the record that points at
+  // them, all under one lock; a failure while they are written leaves the
+  // table as it was.
+  std::vector<uint8_t> record = record_;
+  record[0] = ' ';
+  TDbfBlobChange change(*file_);
+  for (const auto& [index, data] : newBlobs_)
+    dbfvalue::SetBlock(file_->Fields()[size_t(index)], record, change.Write(data));
+  change.Keep();
+  live_.push_back(uint32_t(file_->AppendRecord(record)));
+  record_ = loaded_ = record;
+  newBlobs_.clear();
+  return int(live_.size()) - 1;
+}
+
+int TTable::PostChanges() {
+  for (;;) {
+    std::vector<uint8_t> stored;
+    std::vector<size_t> conflicts;
+    {
+      TDbfBlobChange change(*file_);  // the lock, up to the record's write
+      stored = file_->ReadRecord(recordIndex_);
+      if (stored[0] == kDeletedFlag)
+        throw ERecordDeleted(RecordName(stored) + "已被另一个程序删除，修改没有保存。");
+      conflicts = Conflicts(stored);
+      if (conflicts.empty()) {
+        // The stored record with this program's changes: the other fields
+        // and the BLOB references it did not change are the ones stored now
+        // (the blocks named at the load may hold another value by now).
+        std::vector<uint8_t> record = stored;
+        for (size_t i = 0; i < file_->Fields().size(); ++i)
+          if (!file_->Fields()[i].IsBlob() && ChangedHere(i)) CopyColumn(file_->Fields()[i], record_, record);
+        for (const auto& [index, data] : newBlobs_)
+          dbfvalue::SetBlock(file_->Fields()[size_t(index)], record, change.Write(data));
+        // A record write that reports a failure may still have landed
+        // (only its flush failed): from here on the contents stay.
+        change.Keep();
+        file_->WriteRecord(recordIndex_, record);
+        record_ = loaded_ = record;
+        newBlobs_.clear();
+        return int(std::find(live_.begin(), live_.end(), recordIndex_) - live_.begin());
+      }
+    }
+    // Asked with the table unlocked, so that the other program is not kept
+    // waiting for the user; what it stores meanwhile is looked at again.
+    for (const size_t column : conflicts) AskAbout(column, stored);
+  }
+}
+
+bool TTable::ChangedHere(size_t column) const {
+  if (file_->Fields()[column].IsBlob()) return newBlobs_.count(int(column)) > 0;
+  return !SameBytes(file_->Fields()[column], record_, loaded_);
+}
+
+bool TTable::ChangedThere(size_t column, const std::vector<uint8_t>& stored) const {
+  const TDbfField& field = file_->Fields()[column];
+  if (field.IsBlob()) return file_->BlobBlock(field, stored) != file_->BlobBlock(field, loaded_);
+  // Another program storing what this one typed is no conflict.
+  return !SameBytes(field, stored, loaded_) && !SameBytes(field, stored, record_);
+}
+
+std::vector<size_t> TTable::Conflicts(const std::vector<uint8_t>& stored) const {
+  std::vector<size_t> conflicts;
+  for (size_t i = 0; i < file_->Fields().size(); ++i)
+    if (ChangedHere(i) && ChangedThere(i, stored)) conflicts.push_back(i);
+  return conflicts;
+}
+
+std::string TTable::RecordName(const std::vector<uint8_t>& stored) const {
+  const auto at = std::find(live_.begin(), live_.end(), recordIndex_);
+  std::string name = "第" + std::to_string(at - live_.begin() + 1) + "条记录";
+  // Its first text names it for the user (the card holder's name).
+  for (const TDbfField& column : file_->Fields())
+    if (column.Type == 'C') {
+      const std::string text = dbfvalue::Get(column, stored);
+      if (!text.empty()) name += "（" + text + "）";
+      break;
+    }
+  return name;
+}
+
+// One question a field: 是 keeps this program's value, 否 (also Escape and
+// the default button) keeps the one stored, which leaves the file as the
+// other program left it.
+void TTable::AskAbout(size_t column, const std::vector<uint8_t>& stored) {
+  const TDbfField& field = file_->Fields()[column];
+  std::string text = RecordName(stored) + "的字段" + field.Name;
+  if (field.IsBlob())
+    text += "已被另一个程序存入了新的内容，这里也改了它。\n\n要用这里的内容替换另一个程序存入的内容吗？"
+            "\n选“否”则保留另一个程序存入的内容。";
+  else
+    text += "已被另一个程序改为“" + dbfvalue::Get(field, stored) + "”，这里改为“" + dbfvalue::Get(field, record_) +
+            "”。\n\n要用这里的值替换另一个程序存入的值吗？\n选“否”则保留另一个程序存入的值。";
+  const unsigned flags = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_ESCAPEASNO;
+  const bool keepMine = Dialogs().MessageBox(text, "记录已被另一个程序修改", flags) == IDYES;
+  // Either way the stored value is now what this program has seen.
+  CopyColumn(field, stored, loaded_);
+  if (keepMine) return;
+  CopyColumn(field, stored, record_);
+  newBlobs_.erase(int(column));
+}
+
+void TTable::FollowStoredValues() const {
+  if (recordIndex_ < 0) return;
+  const TDbfTable::TChangeMark now = file_->ChangeMark();
+  if (now == loadedMark_) return;
+  const std::vector<uint8_t> stored = file_->ReadRecord(recordIndex_);
+  for (size_t i = 0; i < file_->Fields().size(); ++i) {
+    const TDbfField& column = file_->Fields()[i];
+    if (!column.IsBlob() || newBlobs_.count(int(i))) continue;
+    CopyColumn(column, stored, record_);
+    CopyColumn(column, stored, loaded_);
+  }
+  loadedMark_ = now;
+}

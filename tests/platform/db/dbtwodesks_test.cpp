@@ -1,0 +1,278 @@
+// Two desks on one table, each a process of its own, as two clerks work: one
+// desk puts a record in edit state (a click on its row), the other changes
+// the record, then the first posts its own change. No value either desk
+// stored is lost unless the user was asked and chose; a record the other
+// desk deleted takes no post; a desk that stays on a record reads that
+// record's values, whatever the other desk did with the memo blocks.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "dbtest_support.h"
+#include "platform/controls/dialogs.h"
+#include "platform/db/dbfio.h"
+#include "platform/db/dbtables.h"
+#include "support/testenv.h"
+#include "twoprocesses.h"
+
+namespace {
+
+using dbtest::InAnotherProgram;
+using dbtest::OpenIn;
+using Values = std::map<std::string, std::string>;  // field name -> value
+
+constexpr int kRecords = 5;
+constexpr int kDesk = 3;  // the record the desk works on (RecNo)
+
+// Three memo blocks of 512 bytes each, whatever the record: a value given
+// up is exactly the room of the next one.
+std::string Picture(const std::string& tag, size_t length = 1200) {
+  std::string value = tag + ":";
+  while (value.size() < length) value += char('a' + value.size() % 26);
+  return value;
+}
+
+Values Initial(int recNo) {
+  const std::string n = std::to_string(recNo);
+  return {{"AAAA", "学生" + n}, {"BBBB", "初1(" + n + ")班"}, {"PIC", Picture("photo" + n)},
+          {"BARCODE", Picture("bar" + n)}};
+}
+
+void Set(TTable& table, const Values& values) {
+  for (const auto& [field, value] : values) table.FieldByName(field)->SetAsString(value);
+}
+
+std::string MakeTable(const cwtest::TempDir& dir) {
+  TTable table;
+  dbtest::CreateCardTable(table, dir.path().string());
+  for (int r = 1; r <= kRecords; ++r) {
+    table.Append();
+    Set(table, Initial(r));
+    table.Post();
+  }
+  return dir.path().string();
+}
+
+Values Stored(const std::string& folder, int physical) {
+  auto file = TDbfTable::Open(folder + "/data.DBF", false);
+  const std::vector<uint8_t> record = file->ReadRecord(physical);
+  Values values;
+  for (const TDbfField& field : file->Fields())
+    if (field.Name == "AAAA" || field.Name == "BBBB") values[field.Name] = dbfvalue::Get(field, record);
+    else if (field.Name == "PIC" || field.Name == "BARCODE") values[field.Name] = file->ReadBlob(field, record);
+  return values;
+}
+
+bool DeletedInFile(const std::string& folder, int physical) {
+  return TDbfTable::Open(folder + "/data.DBF", false)->ReadRecord(physical)[0] == '*';
+}
+
+// What the other desk does, in its own process.
+using OtherDesk = std::function<void(TTable&)>;
+
+OtherDesk Posts(const Values& values) {
+  return [values](TTable& table) {
+    table.SetRecNo(kDesk);
+    table.Edit();
+    Set(table, values);
+    table.Post();
+  };
+}
+
+OtherDesk Deletes() {
+  return [](TTable& table) {
+    table.SetRecNo(kDesk);
+    table.Delete();
+  };
+}
+
+// The barcode batch: every record's barcode, in one batch of held records.
+OtherDesk BarcodeBatch() {
+  return [](TTable& table) {
+    dbfio::DeferredSync batch;
+    for (table.First(); !table.Eof(); table.Next()) {
+      table.Edit();
+      table.FieldByName("BARCODE")->SetAsString(Picture("batch" + std::to_string(table.GetRecNo())));
+    }
+  };
+}
+
+int RunOtherDesk(const std::string& folder, const OtherDesk& other) {
+  return InAnotherProgram([&] {
+    TTable table;
+    OpenIn(table, folder);
+    other(table);
+    table.Close();
+    return 0;
+  });
+}
+
+TEST(TwoDesks, APostKeepsWhatTheOtherDeskStoredOrAsksWhoseValueStays) {
+  struct Case {
+    const char* what;
+    bool otherFirst;  // the other desk changes the record before this desk's Edit
+    OtherDesk other;
+    Values mine;
+    std::vector<int> answers;  // to the questions, in order (none: the default button)
+    Values expected;           // the record afterwards, besides its initial values
+    int questions;
+    const char* asked;  // a text every question holds
+  } cases[] = {
+      {"the other renames, this desk sets the class", false, Posts({{"AAAA", "周改名"}}), {{"BBBB", "初9(9)班"}}, {},
+       {{"AAAA", "周改名"}, {"BBBB", "初9(9)班"}}, 0, nullptr},
+      {"the other renames, this desk changes only the photo", false, Posts({{"AAAA", "周改名"}}),
+       {{"PIC", Picture("mine")}}, {}, {{"AAAA", "周改名"}, {"PIC", Picture("mine")}}, 0, nullptr},
+      {"the other sets the photo, this desk the class", false, Posts({{"PIC", Picture("other", 2000)}}),
+       {{"BBBB", "初9(9)班"}}, {}, {{"PIC", Picture("other", 2000)}, {"BBBB", "初9(9)班"}}, 0, nullptr},
+      {"the other sets the barcode, this desk renames", false, Posts({{"BARCODE", Picture("otherbar")}}),
+       {{"AAAA", "周改名"}}, {}, {{"BARCODE", Picture("otherbar")}, {"AAAA", "周改名"}}, 0, nullptr},
+      {"the other runs the barcode batch, this desk renames", false, BarcodeBatch(), {{"AAAA", "周改名"}}, {},
+       {{"BARCODE", Picture("batch3")}, {"AAAA", "周改名"}}, 0, nullptr},
+      {"the other renamed before this desk's Edit", true, Posts({{"AAAA", "周改名"}}), {{"AAAA", "李新名"}}, {},
+       {{"AAAA", "李新名"}}, 0, nullptr},
+      {"both store the same name", false, Posts({{"AAAA", "周改名"}}), {{"AAAA", "周改名"}}, {},
+       {{"AAAA", "周改名"}}, 0, nullptr},
+      {"both rename, the default keeps the other's", false, Posts({{"AAAA", "周改名"}}), {{"AAAA", "李新名"}}, {},
+       {{"AAAA", "周改名"}}, 1, "“周改名”"},
+      {"both rename, this desk keeps its own", false, Posts({{"AAAA", "周改名"}, {"BBBB", "初5(5)班"}}),
+       {{"AAAA", "李新名"}}, {IDYES}, {{"AAAA", "李新名"}, {"BBBB", "初5(5)班"}}, 1, "“周改名”"},
+      {"both rename, 否 keeps the other's", false, Posts({{"AAAA", "周改名"}}), {{"AAAA", "李新名"}}, {IDNO},
+       {{"AAAA", "周改名"}}, 1, "AAAA"},
+      {"both set the photo, the default keeps the other's", false, Posts({{"PIC", Picture("other")}}),
+       {{"PIC", Picture("mine", 2500)}, {"BBBB", "初9(9)班"}}, {},
+       {{"PIC", Picture("other")}, {"BBBB", "初9(9)班"}}, 1, "PIC"},
+      {"both set the photo, this desk keeps its own", false, Posts({{"PIC", Picture("other")}}),
+       {{"PIC", Picture("mine", 2500)}}, {IDYES}, {{"PIC", Picture("mine", 2500)}}, 1, "PIC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cwtest::TempDir dir;
+    const std::string folder = MakeTable(dir);
+    TScriptedDialogs dialogs;
+    for (const int answer : c.answers) dialogs.Answer(answer);
+    TTable desk;
+    OpenIn(desk, folder);
+    desk.SetRecNo(kDesk);
+    if (c.otherFirst) { ASSERT_EQ(RunOtherDesk(folder, c.other), 0); }
+    desk.Edit();
+    if (!c.otherFirst) { ASSERT_EQ(RunOtherDesk(folder, c.other), 0); }
+    Set(desk, c.mine);
+    desk.Post();
+
+    ASSERT_EQ(int(dialogs.Records.size()), c.questions);
+    for (const TDialogRecord& asked : dialogs.Records) {
+      EXPECT_NE(asked.Text.find("第3条记录（"), std::string::npos) << asked.Text;
+      EXPECT_NE(asked.Text.find(c.asked), std::string::npos) << asked.Text;
+      EXPECT_EQ(asked.Flags & MB_DEFMASK, MB_DEFBUTTON2) << "the default button overwrites";
+      EXPECT_EQ(EscapeAnswer(asked.Flags), IDNO) << "Escape overwrites";
+    }
+    Values expected = Initial(kDesk);
+    for (const auto& [field, value] : c.expected) expected[field] = value;
+    EXPECT_EQ(Stored(folder, kDesk - 1), expected);
+    // What the desk shows after its post is what the file holds.
+    for (const auto& [field, value] : expected) EXPECT_EQ(desk.FieldByName(field)->GetAsString(), value) << field;
+    // The other records keep theirs (the batch gave each its barcode).
+    Values other = Stored(folder, 0);
+    if (other["BARCODE"] == Picture("batch1")) other["BARCODE"] = Initial(1)["BARCODE"];
+    EXPECT_EQ(other, Initial(1));
+  }
+}
+
+// A record the other desk deleted takes neither an edit begun after the
+// deletion nor a post of an edit begun before it: the desk says which
+// record, drops the change, and lists the records as they are now.
+TEST(TwoDesks, AChangeToARecordTheOtherDeskDeletedIsRefused) {
+  for (const bool editFirst : {true, false}) {
+    SCOPED_TRACE(editFirst ? "edit, then the deletion" : "the deletion, then the edit");
+    cwtest::TempDir dir;
+    const std::string folder = MakeTable(dir);
+    TScriptedDialogs dialogs;
+    TTable desk;
+    OpenIn(desk, folder);
+    desk.SetRecNo(kDesk);
+    std::string refusal;
+    try {
+      if (editFirst) desk.Edit();
+      ASSERT_EQ(RunOtherDesk(folder, Deletes()), 0);
+      if (!editFirst) desk.Edit();
+      desk.FieldByName("BBBB")->SetAsString("初9(9)班");
+      desk.Post();
+    } catch (const ERecordDeleted& e) {
+      refusal = e.Message;
+    }
+    EXPECT_NE(refusal.find("第3条记录（学生3）已被另一个程序删除"), std::string::npos) << refusal;
+    EXPECT_EQ(desk.State(), dsBrowse);
+    EXPECT_EQ(desk.RecordCount(), kRecords - 1);
+    EXPECT_TRUE(DeletedInFile(folder, kDesk - 1));
+    EXPECT_EQ(Stored(folder, kDesk - 1), Initial(kDesk)) << "a value landed in the deleted record";
+    // The desk goes on with the records that are there.
+    desk.Edit();
+    desk.FieldByName("BBBB")->SetAsString("初9(9)班");
+    desk.Post();
+    EXPECT_EQ(desk.FieldByName("AAAA")->GetAsString(), "学生4");
+    EXPECT_EQ(Stored(folder, kDesk)["BBBB"], "初9(9)班");
+    EXPECT_TRUE(dialogs.Records.empty());
+  }
+}
+
+// A desk that stays on a record (browsing, or in the middle of an edit)
+// while the other desk gives it a new photo and its old blocks to another
+// record reads that record's own photo: never another record's value,
+// never a table called damaged (its old reference inside another value).
+// An edit's post keeps the other desk's photo.
+TEST(TwoDesks, ADeskStayingOnARecordReadsItsOwnValues) {
+  struct Case {
+    const char* what;
+    const char* before;  // the field of the record before that gets a new value first
+    size_t newLength;    // of the new values, which go to free runs they fit or to the end
+    size_t otherLength;  // of the value that then takes the freed blocks
+    bool editing;
+  } cases[] = {
+      {"the freed blocks hold another record's photo", "PIC", 1200, 1200, false},
+      {"the freed blocks lie inside another record's photo", "BARCODE", 2000, 2800, false},
+      {"the same while the desk edits the class", "BARCODE", 2000, 2800, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cwtest::TempDir dir;
+    const std::string folder = MakeTable(dir);
+    TTable desk;
+    OpenIn(desk, folder);
+    desk.SetRecNo(kDesk);
+    ASSERT_EQ(desk.FieldByName("PIC")->GetAsString(), Initial(kDesk)["PIC"]);
+    if (c.editing) {
+      desk.Edit();
+      desk.FieldByName("BBBB")->SetAsString("初9(9)班");
+    }
+    ASSERT_EQ(InAnotherProgram([&] {
+                TTable table;
+                OpenIn(table, folder);
+                auto give = [&](int recNo, const char* field, const std::string& value) {
+                  table.SetRecNo(recNo);
+                  table.Edit();
+                  table.FieldByName(field)->SetAsString(value);
+                  table.Post();
+                };
+                give(kDesk - 1, c.before, Picture("before", c.newLength));
+                give(kDesk, "PIC", Picture("new", c.newLength));
+                give(kRecords, "PIC", Picture("reused", c.otherLength));
+                return 0;
+              }),
+              0);
+    ASSERT_EQ(Stored(folder, kRecords - 1)["PIC"], Picture("reused", c.otherLength));
+    std::string shown;
+    ASSERT_NO_THROW(shown = desk.FieldByName("PIC")->GetAsString());
+    EXPECT_EQ(shown, Picture("new", c.newLength));
+    EXPECT_EQ(static_cast<TBlobField*>(desk.FieldByName("PIC"))->BlobSize(), int64_t(shown.size()));
+    if (c.editing) {
+      desk.Post();
+      Values expected = Initial(kDesk);
+      expected["PIC"] = shown;
+      expected["BBBB"] = "初9(9)班";
+      EXPECT_EQ(Stored(folder, kDesk - 1), expected);
+    }
+  }
+}
+
+}  // namespace
