@@ -28,7 +28,7 @@ bool TJobProgress::Step(int done) {
   if (!window_) {
     if (now - start_ < Moment()) return true;
     window_ = std::make_unique<TProgressWindow>(job_, total_);
-  } else if (now - told_ < kTellEvery) {
+  } else if (now - told_ < kTellEvery && done != total_) {
     return !window_->Stopped();
   }
   told_ = now;

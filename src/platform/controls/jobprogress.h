@@ -1,7 +1,7 @@
 // The progress of a job that is often over in a moment (a search, a short
 // print): its progress window (progress.h) shows only once the job has run
 // longer than that, and then hears of the count a few times a second,
-// however often the job reports it, so that a job reporting every record
+// however often the job reports it (and of the last step), so that a job reporting every record
 // does not spend its time repainting. GUI thread only.
 #pragma once
 
