@@ -190,6 +190,46 @@ void BM_BarcodeBatchFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_BarcodeBatchFloor)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// 出卡's 查找 for the last record's text, from the first record, with the
+// window shown (grid and live card attached): "reads/record" counts the
+// table's file reads a record searched, which must not grow with the table.
+void BM_FindLast(benchmark::State& state) {
+  const int count = int(state.range(0));
+  CardProgram program(count);
+  FormPicEdit->Show();
+  FormPicEdit->EditFind->SetText(BarcodeText(count - 1));
+  uint64_t reads = 0;
+  for (auto _ : state) {
+    FormPicEdit->TBFirstClick(nullptr);
+    const uint64_t before = dbfio::ReadCount();
+    FormPicEdit->ButtonOkClick(nullptr);
+    reads = dbfio::ReadCount() - before;
+    if (FormPicEdit->Table1->GetRecNo() != count) state.SkipWithError("the last record was not found");
+  }
+  state.counters["records/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["reads/record"] = double(reads) / count;
+}
+BENCHMARK(BM_FindLast)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The reference: a plain walk over the same table, every text column read.
+void BM_WalkTable(benchmark::State& state) {
+  const int count = int(state.range(0));
+  CardProgram program(count);
+  TTable* table = FormPicEdit->Table1;
+  uint64_t reads = 0;
+  for (auto _ : state) {
+    const uint64_t before = dbfio::ReadCount();
+    table->DisableControls();
+    for (table->First(); !table->Eof(); table->Next())
+      for (int f = 0; f < 13; ++f) benchmark::DoNotOptimize(table->Fields(f)->GetAsString());
+    table->EnableControls();
+    reads = dbfio::ReadCount() - before;
+  }
+  state.counters["records/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["reads/record"] = double(reads) / count;
+}
+BENCHMARK(BM_WalkTable)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_EncodeAndDrawAlone(benchmark::State& state) { EncodeAndDrawAlone(state, kReference); }
 BENCHMARK(BM_EncodeAndDrawAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

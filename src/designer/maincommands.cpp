@@ -7,7 +7,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/dialogs/commdlg.h"
 #include "platform/controls/dialogs.h"
-#include "platform/controls/progress.h"
+#include "platform/report/qreportcounted.h"
 #include "platform/runtime/sysutils.h"
 #include "records/barcodenotes.h"
 #include "records/catchpic.h"
@@ -22,33 +22,6 @@ bool CollectMode = false;
 std::string CollectPicturePath, CollectTemplatePath;
 
 namespace {
-
-// Prepares the report's pages for a print, counting its cards in a
-// progress window that can stop them; false when the user stopped.
-bool PrepareCounted(TQuickRep* report) {
-  TDataSet* data = report->DataSet;
-  if (data && !data->GetActive()) data->Open();
-  const int cards = data ? data->RecordCount() : 1;
-  TProgressWindow progress("准备打印页", cards);
-  TQRPrinter* pages = report->QRPrinter;
-  const std::function<void(int)> kept = pages->OnProgress;
-  pages->OnProgress = [&](int percent) {
-    if (kept) kept(percent);
-    if (!progress.Step(int(int64_t(cards) * percent / 100))) throw EAbort("");
-  };
-  try {
-    report->Prepare();
-  } catch (const EAbort&) {
-    pages->OnProgress = kept;
-    return false;
-  } catch (...) {
-    pages->OnProgress = kept;
-    throw;
-  }
-  pages->OnProgress = kept;
-  progress.Finish("");
-  return true;
-}
 
 // Shows a window of the program without holding the main window.
 void ShowModeless(TForm* form) {

@@ -3,11 +3,15 @@
 #include "designer/mainshared.h"
 #include "imaging/view/dbpix.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/jobprogress.h"
 #include "platform/controls/questionescape.h"
 #include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 #include "records/sharedtable.h"
 #include "records/tableguard.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,21 +96,36 @@ void TFormPicEdit::TBClearClick(TObject*) {
 
 void TFormPicEdit::ButtonOkClick(TObject*) {
   const std::string wanted = Trim(EditFind->GetText());
-  if (Table1->Eof())
-    Table1->First();
-  else
-    Table1->Next();
-  bool found = false;
-  while (!Table1->Eof() && !found) {
-    for (int c = 0; c < DBGrid1->Columns()->Count(); ++c) {
-      TField* field = DBGrid1->Columns()->Items(c)->Field();
-      if (!wanted.empty() && field && Pos(wanted, Trim(field->GetAsString())) > 0) {
-        DBGrid1->SetSelectedIndex(c);
-        found = true;
-        break;
+  // The grid's columns, looked up once rather than once a record.
+  std::vector<std::pair<int, TField*>> columns;
+  for (int c = 0; c < DBGrid1->Columns()->Count(); ++c)
+    if (TField* field = DBGrid1->Columns()->Items(c)->Field()) columns.emplace_back(c, field);
+  // The grid and the live card follow once, at the record found (or where
+  // the user stopped), not at every record read: a search then costs a
+  // record read a record, whatever the table's size.
+  int found = -1;
+  {
+    Table1->DisableControls();
+    struct TFollowOnce {
+      TTable* table;
+      ~TFollowOnce() { table->EnableControls(); }
+    } followOnce{Table1};
+    TJobProgress progress("查找", Table1->RecordCount());
+    if (Table1->Eof())
+      Table1->First();
+    else
+      Table1->Next();
+    for (int read = 1; !Table1->Eof(); ++read) {
+      for (const auto& [c, field] : columns) {
+        if (!wanted.empty() && Pos(wanted, Trim(field->GetAsString())) > 0) {
+          found = c;
+          break;
+        }
       }
+      if (found >= 0 || !progress.Step(read)) break;
+      Table1->Next();
     }
-    if (!found) Table1->Next();
   }
+  if (found >= 0) DBGrid1->SetSelectedIndex(found);
   ButtonOk->SetCaption(Table1->Eof() ? "从头搜索：" : "搜索下一个：");
 }

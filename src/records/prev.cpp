@@ -5,6 +5,7 @@
 
 #include "designer/mainshared.h"
 #include "imaging/view/pix.h"
+#include "platform/report/qreportcounted.h"
 
 TPrevForm* PrevForm = nullptr;
 
@@ -114,19 +115,24 @@ void TPrevForm::AttachReport() {
 
 void TPrevForm::FormShow(TObject*) { AttachReport(); }
 
-void TPrevForm::PrepareReport() {
+bool TPrevForm::PrepareReport() {
   TQuickRep* report = Report();
-  if (!report) return;
+  if (!report) return true;
   if (MainForm && report == MainForm->QuickRep1) MainForm->PlacePrintTwins();
-  // Pages that still show the table and the design as they are stay.
-  if (!report->PreparedIsCurrent()) report->Prepare();
+  // Pages that still show the table and the design as they are stay;
+  // new ones are counted in the report's progress window.
+  return report->PreparedIsCurrent() || PrepareCounted(report);
 }
 
 void TPrevForm::OpenReport(TQuickRep* report) {
   report_ = report;
   if (GetVisible()) AttachReport();
   Show();
-  PrepareReport();
+  // A preparation the user stopped shows no pages: the window closes.
+  if (!PrepareReport()) {
+    Close();
+    return;
+  }
   QRPreview1->SetPageNumber(1);
   UpdatePageStatus();
   UpdatePageButtons();

@@ -64,7 +64,8 @@ class TPrevForm : public TForm {
   TQuickRep* Report() const;
   // What the designer's preview command does: shows the window on the
   // report's pages, hands over the report's page setup, prepares the
-  // report and shows its first page.
+  // report (counted in the report's progress window; stopped there, the
+  // window closes) and shows its first page.
   void OpenReport(TQuickRep* report);
 
   // Shows the report's pages and takes its page setup.
@@ -91,8 +92,8 @@ class TPrevForm : public TForm {
   int PageCount() const;
   // Lays the report's pages out anew unless they still show it; the
   // designer's card report first puts its print twins where the design
-  // pictures are now.
-  void PrepareReport();
+  // pictures are now. False when the user stopped it.
+  bool PrepareReport();
   // The preview on the report's pages, the members from its page.
   void AttachReport();
   // The members from the report's page.

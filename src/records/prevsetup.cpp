@@ -67,7 +67,7 @@ void TPrevForm::BSetPaperClick(TObject*) {
     // The members follow the page as the report keeps it.
     TakePageSetup(report->Page);
   }
-  PrepareReport();
+  if (!PrepareReport()) return Close();
   QRPreview1->SetPageNumber(1);
   UpdatePageStatus();
   UpdatePageButtons();
@@ -84,7 +84,7 @@ void TPrevForm::BPrintClick(TObject*) {
   const int firstPage = StrToInt(Trim(first)), lastPage = StrToInt(Trim(last));
   // The table may have changed since the pages were shown: the range is
   // checked against the pages as they are now.
-  PrepareReport();
+  if (!PrepareReport()) return Close();
   const int count = PageCount();
   if (firstPage < 1 || firstPage > count || lastPage < 1 || lastPage > count || firstPage > lastPage) {
     ShowMessage("页码超出范围！");

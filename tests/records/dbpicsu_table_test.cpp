@@ -18,6 +18,9 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_input.h"
 #include "records/catchpic.h"
+#include "platform/controls/jobprogress.h"
+#include "platform/controls/progress.h"
+#include "platform/db/dbfio.h"
 #include "records/dbpicsu.h"
 #include "records/uscanner.h"
 #include "records/utextdata.h"
@@ -291,6 +294,53 @@ TEST_F(CardTable, FindMatchesPartsOfAnyColumnAndNeverAnEmptyText) {
                 std::string::npos);
     }
   }
+}
+
+// 查找 reads each record once: the grid and the live card stay where they
+// are until the record found. Past a moment it counts the records in a
+// progress window, whose 取消 stops it at the record it got to.
+TEST_F(CardTable, FindReadsEachRecordOnceAndStopsOnCancel) {
+  UseCopy();
+  form_->Show();
+  for (int i = 0; i < 60; ++i) {
+    form_->Table1->Append();
+    SetCurrent("AAAA", "第" + std::to_string(i) + "号");
+    form_->Table1->Post();
+  }
+  const int records = form_->Table1->RecordCount();
+  form_->EditFind->SetText("第59号");
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "to the record");
+    SetProgressMoment(std::chrono::milliseconds(cancel ? 0 : 60000));
+    std::vector<int> counts;
+    SetProgressObserver([&](TProgressWindow& w) {
+      EXPECT_EQ(w.Job, "查找");
+      EXPECT_EQ(w.Total(), records);
+      counts.push_back(w.Done());
+      // Mid-run, a real click on the window's buttons is not delivered.
+      EXPECT_FALSE(cwtest::ClickGetsThrough(form_->TBNext));
+      QWidget* button = w.CancelButton->Widget();
+      QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    });
+    form_->TBFirstClick(form_);
+    const uint64_t before = dbfio::ReadCount();
+    cwtest::ClickMiddle(form_->ButtonOk);
+    const uint64_t reads = dbfio::ReadCount() - before;
+    SetProgressObserver({});
+    EXPECT_EQ(form_->ButtonOk->GetCaption(), "搜索下一个：");
+    if (cancel) {
+      EXPECT_EQ(counts, std::vector<int>{1});
+      EXPECT_NE(Current(), "第59号");
+    } else {
+      EXPECT_TRUE(counts.empty());
+      EXPECT_EQ(Current(), "第59号");
+      EXPECT_EQ(form_->DBGrid1->GetSelectedIndex(), 0);
+      // A read a record, and the grid's rows and the live card's pictures
+      // once at the end (they read some hundred records a step before).
+      EXPECT_LT(reads, uint64_t(3 * records)) << reads;
+    }
+  }
+  SetProgressMoment(std::chrono::milliseconds(330));
 }
 
 // The stock table's folder in the spellings the program may meet.

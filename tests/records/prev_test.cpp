@@ -147,6 +147,37 @@ TEST_F(PreviewWindow, NewPagesShowAtFullSizeAndCloseDropsThem) {
   EXPECT_EQ(report->QRPrinter->PageCount(), 0);
 }
 
+// Pages prepared afresh are counted in the report's progress window; its
+// 取消 stops them and the window closes with no pages.
+TEST_F(PreviewWindow, FreshPagesAreCountedAndCancelClosesTheWindow) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "to the end");
+    AddRecords(1);  // the pages shown no longer show the table
+    std::vector<int> counts;
+    SetProgressObserver([&](TProgressWindow& w) {
+      EXPECT_EQ(w.Job, "准备打印页");
+      EXPECT_EQ(w.Total(), table.RecordCount());
+      counts.push_back(w.Done());
+      if (cancel && !w.Stopped()) {
+        QWidget* button = w.CancelButton->Widget();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+      }
+    });
+    form->OpenReport(report);
+    SetProgressObserver({});
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(form->GetVisible(), !cancel);
+    if (cancel) {
+      EXPECT_EQ(report->QRPrinter->PageCount(), 0);
+      EXPECT_LT(counts.back(), table.RecordCount());
+    } else {
+      EXPECT_EQ(counts.back(), table.RecordCount());
+      EXPECT_EQ(report->QRPrinter->PageCount(), 3);
+      EXPECT_EQ(Status(), "第1页共3页");
+    }
+  }
+}
+
 // Escape in the window does what 关闭 does.
 TEST_F(PreviewWindow, EscapeClosesItAsItsCloseButtonDoes) {
   report->Prepare();

@@ -18,7 +18,14 @@
 
 namespace dbfio {
 
+namespace {
+std::atomic<uint64_t> gReads{0};
+}  // namespace
+
+uint64_t ReadCount() { return gReads.load(std::memory_order_relaxed); }
+
 bool ReadAt(int fd, int64_t offset, void* buffer, int64_t count) {
+  gReads.fetch_add(1, std::memory_order_relaxed);
   auto* p = static_cast<uint8_t*>(buffer);
   while (count > 0) {
     ssize_t n = pread(fd, p, size_t(count), off_t(offset));

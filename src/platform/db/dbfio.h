@@ -9,6 +9,9 @@ namespace dbfio {
 
 // Reads exactly `count` bytes at `offset`; false when the file is shorter.
 bool ReadAt(int fd, int64_t offset, void* buffer, int64_t count);
+// How many positioned reads the table and memo files had so far, for the
+// benches and tests of what a walk over the records costs.
+uint64_t ReadCount();
 // Writes every byte at `offset` or raises EDatabaseError naming `what`.
 void WriteAt(int fd, int64_t offset, const void* buffer, int64_t count, const std::string& what);
 // Pushes written bytes to the disk, so that later writes cannot overtake them.

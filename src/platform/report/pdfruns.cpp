@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -16,6 +18,7 @@
 #include "platform/report/printers.h"
 #include "platform/report/printtemp.h"
 #include "platform/runtime/privatetemp.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 
@@ -58,7 +61,8 @@ int PdfRunCount(int pages, int threads) { return std::max(1, std::min(threads, p
 
 void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
                     const std::function<void(int page, QPainter& painter)>& draw,
-                    const std::function<bool(const std::string& joined)>& finish) {
+                    const std::function<bool(const std::string& joined)>& finish,
+                    const TPdfRunsProgress& progress) {
   threads = std::clamp(threads, 1, std::max(pages, 1));
   const int most = std::max(setup.MostPagesARun, 1);
   const int runs = std::max(threads, int((int64_t(pages) + most - 1) / most));
@@ -69,27 +73,64 @@ void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
   std::vector<char> written(size_t(runs), 0);
   std::exception_ptr error;
   std::mutex errorMutex;
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, stopped{false};
+  std::atomic<int> drawn{0};
+  // Progress is told on this thread only (it may show a window and take
+  // the user's input), after each page this thread draws.
+  const std::thread::id caller = std::this_thread::get_id();
+  auto tell = [&] {
+    if (progress && !stopped && !progress(drawn)) stopped = stop = true;
+  };
+  auto keep = [&](std::exception_ptr e) {
+    std::lock_guard lock(errorMutex);
+    if (!error) error = e;
+  };
+  const auto drawCounted = [&](int page, QPainter& painter) {
+    draw(page, painter);
+    ++drawn;
+    if (std::this_thread::get_id() == caller) tell();
+  };
   std::atomic<int> next{threads};  // thread t draws run t first, then the next one not taken
   auto work = [&](int r) {
     for (; r < runs && !stop; r = next++) {
       const int first = int(int64_t(pages) * r / runs), last = int(int64_t(pages) * (r + 1) / runs);
       try {
-        written[size_t(r)] = WriteRun(files[size_t(r)], first, last, setup, draw, stop);
+        written[size_t(r)] = WriteRun(files[size_t(r)], first, last, setup, drawCounted, stop);
       } catch (...) {
-        std::lock_guard lock(errorMutex);
-        if (!error) error = std::current_exception();
+        keep(std::current_exception());
       }
       if (!written[size_t(r)]) stop = true;
       ::malloc_trim(0);
     }
   };
   {
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    int working = threads - 1;
     std::vector<std::jthread> workers;
-    for (int t = 1; t < threads; ++t) workers.emplace_back(work, t);
+    for (int t = 1; t < threads; ++t)
+      workers.emplace_back([&, t] {
+        work(t);
+        std::lock_guard lock(doneMutex);
+        --working;
+        doneChanged.notify_all();
+      });
     work(0);  // this thread draws the first run
+    // and tells the progress while the others finish theirs.
+    for (std::unique_lock lock(doneMutex); !doneChanged.wait_for(lock, std::chrono::milliseconds(50), [&] { return working == 0; });) {
+      lock.unlock();
+      try {
+        tell();
+      } catch (...) {
+        keep(std::current_exception());
+        stop = true;
+      }
+      lock.lock();
+    }
   }
   if (error) std::rethrow_exception(error);
+  if (!stopped) tell();
+  if (stopped) ::Abort();  // nothing is joined: no file goes anywhere
   // What the runs' writers kept goes back to the system before the join
   // and the finish build their tables of the whole document.
   ::malloc_trim(0);

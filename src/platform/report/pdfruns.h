@@ -35,9 +35,14 @@ int PdfRunCount(int pages, int threads);
 // draws the first), page k by draw(k, painter) on a PDF painter of
 // `setup`, joins them into one file in the temporary folder and
 // hands its name to `finish`, which makes of it what the caller needs.
-// Rethrows the first exception a drawing threw once every run has stopped;
-// throws EPrinter when a run's file cannot be written or joined, or
-// `finish` answers false. Every file it made is gone afterwards.
+// `progress` hears how many pages are drawn, on the calling thread only (a
+// few times a second while other threads draw); when it answers false the
+// runs stop and EAbort is raised before anything is joined. Rethrows the
+// first exception a drawing threw once every run has stopped; throws
+// EPrinter when a run's file cannot be written or joined, or `finish`
+// answers false. Every file it made is gone afterwards.
+using TPdfRunsProgress = std::function<bool(int drawn)>;
 void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
                     const std::function<void(int page, QPainter& painter)>& draw,
-                    const std::function<bool(const std::string& joined)>& finish);
+                    const std::function<bool(const std::string& joined)>& finish,
+                    const TPdfRunsProgress& progress = {});

@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 #include "platform/controls/forms.h"
+#include "platform/controls/jobprogress.h"
 #include "platform/dialogs/commdlg.h"
 #include "platform/report/printsystem.h"
 #include "platform/report/printtemp.h"
@@ -36,6 +37,8 @@
 namespace {
 
 constexpr const char* kFilePrinterName = "PDF";
+// The job the print's progress window names.
+constexpr const char* kPrintJob = "打印";
 // PDF pages are drawn at this resolution; a printer's own is used otherwise.
 constexpr int kFileDpi = 300;
 
@@ -533,6 +536,9 @@ void TPrinter::PrintPages(int count, const TPageDrawer& draw, int threads) {
   }
   BeginDoc();
   try {
+    // After the file dialog: the pages are counted in the report's progress
+    // window, whose 取消 drops the document.
+    TJobProgress progress(kPrintJob, count);
     const int dpi = Resolution();
     const TJpegDrawer drawJpeg = [this](const QRectF& target, const std::shared_ptr<const TQRPicture>& picture) {
       DrawJpeg(target, picture);
@@ -540,6 +546,7 @@ void TPrinter::PrintPages(int count, const TPageDrawer& draw, int threads) {
     for (int index = 0; index < count; ++index) {
       if (index > 0) NewPage();
       draw(index, *painter_, dpi, drawJpeg);
+      if (!progress.Step(index + 1)) ::Abort();
     }
   } catch (...) {
     Abort();
@@ -557,6 +564,7 @@ void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
   TJpegTable jpegs;
   aborted_ = false;
   try {
+    TJobProgress progress(kPrintJob, count);
     WritePdfInRuns(
         count, runs, setup,
         [&](int index, QPainter& painter) {
@@ -567,7 +575,8 @@ void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
         [&](const std::string& joined) {
           FinishPdf(joined, file, jpegs);
           return true;
-        });
+        },
+        [&](int drawn) { return progress.Step(drawn); });
   } catch (...) {
     if (!queue_.empty()) std::remove(file.c_str());
     aborted_ = true;

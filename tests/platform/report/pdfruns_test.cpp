@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QProcess>
+#include <QTest>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +22,9 @@
 
 #include "pdftest_support.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/jobprogress.h"
+#include "platform/controls/progress.h"
+#include "platform/controls/stdctrls.h"
 #include "platform/dialogs/commdlg.h"
 #include "platform/report/printers.h"
 #include "platform/report/qreportpage.h"
@@ -103,6 +107,7 @@ class PdfRuns : public ::testing::Test {
   std::mutex mutex;
   std::set<std::thread::id> threads;
   int failAt = -1;
+  const std::thread::id main = std::this_thread::get_id();
 };
 
 TEST(PdfRunCount, RunsAreLongEnoughAndNoMoreThanTheThreads) {
@@ -247,6 +252,58 @@ TEST_F(PdfRuns, TheFileIsAskedForOnce) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(written, std::vector<std::string>{dir.file("asked.pdf")});
   EXPECT_EQ(pdftest::RenderPdf(dir.file("asked.pdf"), 20).size(), size_t(2 * kLeastPagesPerPdfRun));
+}
+
+// After the file dialog the pages are counted in the report's progress
+// window, on this thread only, whichever thread draws them; its 取消 stops
+// the print, and the named file stays as it was.
+TEST_F(PdfRuns, ThePagesAreCountedAfterTheDialogAndCancelDropsTheDocument) {
+  TScriptedDialogs dialogs;
+  const std::string file = dir.file("cards.pdf");
+  std::ofstream(file) << "kept";
+  const int pages = 3 * kLeastPagesPerPdfRun;
+  SetProgressMoment(std::chrono::milliseconds(0));
+  for (const int threadCount : {1, 3}) {
+    for (const bool cancel : {false, true}) {
+      SCOPED_TRACE(std::to_string(threadCount) + (cancel ? " threads, cancelled" : " threads"));
+      bool asked = false;
+      dialogs.AnswerDialog([&](TCommonDialog* dialog) {
+        asked = true;
+        return static_cast<TSaveDialog*>(dialog)->ChooseFiles({file});
+      });
+      dialogs.Answer(IDYES);  // the file there may be replaced
+      std::vector<int> counts;
+      SetProgressObserver([&](TProgressWindow& w) {
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(w.Job, "打印");
+        EXPECT_EQ(w.Total(), pages);
+        EXPECT_EQ(std::this_thread::get_id(), main);
+        counts.push_back(w.Done());
+        if (cancel && !w.Stopped()) {
+          QWidget* button = w.CancelButton->Widget();
+          QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        }
+      });
+      written.clear();
+      if (cancel) {
+        EXPECT_THROW(printer.PrintPages(pages, Drawer(), threadCount), EAbort);
+        EXPECT_EQ(cwtest::FileContents(file), "kept");
+        EXPECT_TRUE(written.empty());
+      } else {
+        printer.PrintPages(pages, Drawer(), threadCount);
+        EXPECT_EQ(pdftest::RenderPdf(file, 20).size(), size_t(pages));
+        ASSERT_FALSE(counts.empty());
+        EXPECT_EQ(counts.back(), pages);
+      }
+      SetProgressObserver({});
+      ASSERT_FALSE(counts.empty());
+      EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+      EXPECT_FALSE(printer.Printing());
+      EXPECT_EQ(RunFoldersLeft(), 0);
+      std::ofstream(file) << "kept";
+    }
+  }
+  SetProgressMoment(std::chrono::milliseconds(330));
 }
 
 }  // namespace
