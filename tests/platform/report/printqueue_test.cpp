@@ -446,6 +446,13 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
        "打印系统没有运行", "", "", true},
       {"an A5 queue, a sheet", none, none, none, "cwa5", "", "", false, "cwa5", "",
        "media=iso_a4_210x297mm", "A4", false},
+      {"a default changed while running, no page", none,
+       [] {
+         Printer()->PageWidth();  // the old default's paper taken
+         Admin("lpadmin -d cwa5");
+       },
+       [] { Admin("lpadmin -d cwpdf"); }, "", "", "", false, "cwa5", "", "media=iso_a5_148x210mm", "A5", false, "",
+       true},
       {"the small queue, no page", none, none, none, "cwa5", "", "", false, "cwa5", "",
        "media=iso_a5_148x210mm", "A5", false, "", true},
   };
