@@ -59,8 +59,6 @@ void TPrevForm::BSetPaperClick(TObject*) {
   TQuickRep* report = Report();
   if (!report) return;
   TQRPageSetup result;
-  // A page the template fixes no paper for opens on the printer's paper.
-  report->TakePrinterPaper();
   TakePageSetup(report->Page);
   if (RunPageSetup(this, result)) {
     ApplyPageSetup(report->Page, result);

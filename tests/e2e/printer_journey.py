@@ -7,7 +7,10 @@ through 文件→打印 reach the queue whole (names read back with pdftotext,
 pages and paper checked); a print to a PDF file followed by a print to the
 queue leaves that file byte-identical; a queue that rejects jobs gives a
 message and no job; the queue chosen in 打印机设置 by the description shown
-beside its name takes the cards. Skipped, saying why, where no private scheduler can
+beside its name takes the cards; an A5 queue gets the cards on their own
+A4 sheet (asked for), no ink within 3 mm of an edge; a queue whose printer
+cannot print 15, 25, 10 and 20 mm along the left, top, right and bottom
+edges gets no ink there. Skipped, saying why, where no private scheduler can
 run (it needs root for the PDF queue's backend)."""
 
 import os
@@ -28,6 +31,9 @@ OFFICE_QUEUE = "财务部打印机"
 OFFICE_DESCRIPTION = "财务部 三楼"
 PRINT_FILE_CAPTION = "^打印到文件$"
 RECORDS = 20
+# The margins queue's printer cannot print this many millimetres along the
+# left, top, right and bottom edges.
+EDGES = (15, 25, 10, 20)
 
 
 def twenty_records(stock, folder):
@@ -134,6 +140,18 @@ def printer_journey(display, env, program, data, work, shots):
         journey.wait_gone(SETUP_CAPTION)
         office = print_all(journey, pj, cups, OFFICE_QUEUE)
         check_cards(office, names, pj)
+
+        # An A5 queue and one with hardware margins, listed after the
+        # office's printer: the cards on their own paper, clear of what the
+        # printer cannot print.
+        cups.add_queue("cwa5", None, "-o", "PageSize=A5")
+        cups.add_margins_queue("cwedges", *EDGES)
+        for queue, keys, edges in (("cwa5", ["Home", "Down"], (3, 3, 3, 3)),
+                                   ("cwedges", ["Home", "Down", "Down"], EDGES)):
+            choose_printer(journey, keys)
+            pdf = print_all(journey, pj, cups, queue)
+            check_cards(pdf, names, pj)
+            check_ink_clear_of(pdf, edges, pj, (Path(shots) if shots else work) / ("printer-%s.png" % queue))
         journey.exit(save=False)
         errors = pj.stderr_errors(journey.program.stderr.read())
         if errors:
@@ -195,6 +213,32 @@ def print_all(journey, pj, cups, queue):
 def pdf_pages(pdf):
     info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True).stdout
     return next((int(line.split()[1]) for line in info.splitlines() if line.startswith("Pages:")), -1)
+
+
+def check_ink_clear_of(pdf, edges, pj, shot):
+    """No ink on the first page within `edges` (left, top, right, bottom
+    millimetres) of the paper's edges; the page kept as `shot` to look at."""
+    dpi = 50
+    subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", str(dpi), "-png", "-singlefile", str(pdf),
+                    str(shot.with_suffix(""))], check=True)
+    grey = subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-r", str(dpi), "-gray", str(pdf)],
+                          capture_output=True, check=True).stdout
+    magic, size, _, data = grey.split(b"\n", 3)
+    width, height = (int(v) for v in size.split())
+    xs, ys = [], []
+    for y in range(height):
+        row = data[y * width:(y + 1) * width]
+        inked = [x for x, v in enumerate(row) if v < 235]
+        if inked:
+            xs += [inked[0], inked[-1]]
+            ys.append(y)
+    if not xs:
+        raise pj.JourneyError("no ink on the first page of " + str(pdf))
+    mm = lambda pixels: pixels * 25.4 / dpi
+    clear = (mm(min(xs)), mm(min(ys)), mm(width - 1 - max(xs)), mm(height - 1 - max(ys)))
+    if any(have < want - 0.8 for have, want in zip(clear, edges)):
+        raise pj.JourneyError("ink %.1f, %.1f, %.1f, %.1f mm from the left, top, right, bottom edges; at least %r wanted"
+                              % (clear + (edges,)))
 
 
 def check_cards(pdf, names, pj):

@@ -376,19 +376,20 @@ TEST_F(PreviewWindow, PageSetupOpensOnTheReportsPageAndKeepsHundredths) {
   EXPECT_GT(report->PageCount(), 3);
   EXPECT_EQ(Status(), "第1页共" + std::to_string(report->PageCount()) + "页");
 
-  // A paper of its own size keeps that size, and opens again with it.
+  // A paper of its own size (wide enough for a card within the margins)
+  // keeps that size, and opens again with it.
   AnswerPageSetup([](TPageSetupDialog* d) {
     EXPECT_EQ(d->PaperSize, DMPAPER_A5);
     EXPECT_EQ(d->MarginLeft, 1555);
     d->PaperSize = DMPAPER_USER;
-    d->PaperWidth = 10000;
-    d->PaperLength = 15000;
+    d->PaperWidth = 13000;
+    d->PaperLength = 19000;
     d->Orientation = DMORIENT_PORTRAIT;
   });
   Press(form->BSetPaper);
   EXPECT_EQ(report->Page.GetPaperSize(), TQRPaperSize::Custom);
-  EXPECT_DOUBLE_EQ(report->Page.Width, 100);
-  EXPECT_DOUBLE_EQ(report->Page.Length, 150);
+  EXPECT_DOUBLE_EQ(report->Page.Width, 130);
+  EXPECT_DOUBLE_EQ(report->Page.Length, 190);
   EXPECT_EQ(form->SetupPaperSize, kPageSetupOwnSize);
   // ... and prints on it.
   program.dialogs.AnswerInput("1");
@@ -396,13 +397,13 @@ TEST_F(PreviewWindow, PageSetupOpensOnTheReportsPageAndKeepsHundredths) {
   Press(form->BPrint);
   const std::vector<QImage> printed = pdftest::RenderPdf(PdfFile(), 72);
   ASSERT_EQ(printed.size(), 1u);
-  EXPECT_NEAR(pdftest::PixelsToMm(printed[0].width(), 72), 100, 0.5);
-  EXPECT_NEAR(pdftest::PixelsToMm(printed[0].height(), 72), 150, 0.5);
+  EXPECT_NEAR(pdftest::PixelsToMm(printed[0].width(), 72), 130, 0.5);
+  EXPECT_NEAR(pdftest::PixelsToMm(printed[0].height(), 72), 190, 0.5);
   AnswerPageSetup(
       [](TPageSetupDialog* d) {
         EXPECT_EQ(d->PaperSize, DMPAPER_USER);
-        EXPECT_EQ(d->PaperWidth, 10000);
-        EXPECT_EQ(d->PaperLength, 15000);
+        EXPECT_EQ(d->PaperWidth, 13000);
+        EXPECT_EQ(d->PaperLength, 19000);
         d->SetPaper(DMPAPER_A3);
       },
       false);
@@ -413,7 +414,8 @@ TEST_F(PreviewWindow, PageSetupOpensOnTheReportsPageAndKeepsHundredths) {
   EXPECT_EQ(report->Page.GetPaperSize(), TQRPaperSize::Custom);
   EXPECT_EQ(form->SetupPaperSize, kPageSetupOwnSize);
   EXPECT_EQ(Status(), "第1页共" + std::to_string(report->PageCount()) + "页");
-  EXPECT_GT(report->QRPrinter->PageCount(), 10);
+  EXPECT_EQ(report->QRPrinter->PageCount(), report->PageCount());
+  EXPECT_GT(report->PageCount(), 5);
 }
 
 // The page setup is for the printer the next print goes to: the one chosen

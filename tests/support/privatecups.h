@@ -61,6 +61,14 @@ class PrivateCups {
     while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
     return said == name;
   }
+  // Adds a PDF queue whose printer cannot print the given millimetres
+  // along each edge (its PPD's hardware margins); false when not added.
+  bool AddMarginsQueue(const std::string& name, double left, double top, double right, double bottom) {
+    std::string said = Run("margins", " '" + name + "' " + std::to_string(left) + " " + std::to_string(top) + " " +
+                                          std::to_string(right) + " " + std::to_string(bottom));
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    return said == name;
+  }
   // Stops the scheduler and starts it again on the queues it had, as a
   // restart of the print system does.
   void Halt() { Run("halt"); }

@@ -18,12 +18,15 @@ As a program: `privatecups.py start FOLDER` starts it and prints the
 socket; `privatecups.py fine FOLDER` adds the 1,200 dpi queue to it and
 prints the queue's name; `privatecups.py add FOLDER NAME [DESCRIPTION
 [lpadmin option...]]` adds a PDF queue (`-o PageSize=A5` an A5 one);
+`privatecups.py margins FOLDER NAME LEFT TOP RIGHT BOTTOM` adds a PDF
+queue whose printer cannot print that many millimetres along each edge;
 `privatecups.py halt FOLDER` stops it and `privatecups.py resume FOLDER`
 starts it again on the queues it had, as a restart of the print system
 does; `privatecups.py stop FOLDER` stops it.
 """
 import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -159,6 +162,20 @@ class PrivateCups:
         self.lpadmin(*args, *options)
         return name
 
+    def add_margins_queue(self, name, left, top, right, bottom):
+        """Adds a PDF queue whose PPD gives hardware margins (millimetres)
+        on every paper, as an office laser printer's does."""
+        with open(PPD) as f:
+            ppd = f.read()
+        l, t, r, b = (float(v) * 72 / 25.4 for v in (left, top, right, bottom))
+        ppd = ppd.replace("*HWMargins: 0 0 0 0", "*HWMargins: %.2f %.2f %.2f %.2f" % (l, b, r, t))
+        ppd = re.sub(r'(\*ImageableArea [^:]+: )"0 0 ([\d.]+) ([\d.]+)"',
+                     lambda m: '%s"%.2f %.2f %.2f %.2f"' % (m.group(1), l, b, float(m.group(2)) - r,
+                                                          float(m.group(3)) - t), ppd)
+        path = self._write("%s.ppd" % name, ppd)
+        self.lpadmin("-p", name, "-E", "-v", "cups-pdf:/", "-P", path, "-o", "pdftops-renderer-default=pdftocairo")
+        return name
+
     def add_fine_queue(self):
         """Adds FINE_QUEUE: the PDF queue with 1200dpi as its default resolution."""
         return self.add_queue(FINE_QUEUE, None, "-o", "Resolution=1200dpi")
@@ -248,10 +265,13 @@ class PrivateCups:
 
 
 def main():
-    commands = ("start", "stop", "check", "fine", "add", "halt", "resume")
-    if len(sys.argv) < 3 or sys.argv[1] not in commands or (len(sys.argv) > 3) != (sys.argv[1] == "add"):
+    commands = ("start", "stop", "check", "fine", "add", "margins", "halt", "resume")
+    if len(sys.argv) < 3 or sys.argv[1] not in commands or \
+            (len(sys.argv) > 3) != (sys.argv[1] in ("add", "margins")) or \
+            (sys.argv[1] == "margins" and len(sys.argv) != 8):
         sys.exit("usage: privatecups.py start|stop|check|fine|halt|resume FOLDER, "
-                 "privatecups.py add FOLDER NAME [DESCRIPTION [OPTION...]]")
+                 "privatecups.py add FOLDER NAME [DESCRIPTION [OPTION...]], "
+                 "privatecups.py margins FOLDER NAME LEFT TOP RIGHT BOTTOM")
     cups = PrivateCups(sys.argv[2])
     if sys.argv[1] == "check":
         why = available()
@@ -262,6 +282,9 @@ def main():
         return
     if sys.argv[1] == "add":
         print(cups.add_queue(*sys.argv[3:]))
+        return
+    if sys.argv[1] == "margins":
+        print(cups.add_margins_queue(*sys.argv[3:]))
         return
     if sys.argv[1] == "resume":
         cups.resume()

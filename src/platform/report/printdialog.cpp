@@ -37,16 +37,13 @@ int FillPrinterList(QComboBox* printers, QLabel* note, int index) {
   TPrinter* printer = Printer();
   TStrings* names = printer->Printers();
   for (int i = 0; i < names->Count(); ++i) printers->addItem(QString::fromStdString(printer->PrinterLabel(i)));
-  std::string said;
-  if (!printer->SystemRunning() && names->Count() > 1) said = "打印系统现在没有应答，列出的是上次读到的打印机。";
+  const std::string said = printer->TargetNote();
   int shown = index >= 0 && index < names->Count() ? index : printer->TargetIndex();
   if (shown < 0) {
     // The printer the next print goes to is shown even when it is gone:
     // confirming the dialog as it stands never sends the print elsewhere.
     printers->addItem(QString::fromStdString(printer->TargetGoneLabel()));
     shown = printers->count() - 1;
-    if (printer->SystemRunning())
-      said = "打印机“" + printer->TargetQueue() + "”已不存在；请另选一台打印机，否则打印时会提示找不到它。";
   }
   printers->setCurrentIndex(shown);
   note->setText(QString::fromStdString(said));

@@ -235,6 +235,8 @@ void TPrinter::RefreshPrinters() {
   if (!FileHook()) queues = ReadPrintQueues();
   systemRunning_ = queues.SystemRunning;
   dpi_.clear();
+  papers_.clear();
+  margins_.clear();
   // A print system away for a moment (restarting) leaves the printers the
   // user saw: what a dialog shows then is still where the print goes.
   if (!queues.SystemRunning && !FileHook() && names_) return;
@@ -244,6 +246,7 @@ void TPrinter::RefreshPrinters() {
   names_ = std::move(names);
   descriptions_ = queues.Descriptions;
   default_ = queues.Default;
+  missingDefault_ = queues.MissingDefault;
 }
 
 std::string TPrinter::PrinterLabel(int index) {
@@ -251,7 +254,9 @@ std::string TPrinter::PrinterLabel(int index) {
   if (index < 0 || index >= names->Count()) return std::string();
   const std::string name = names->Get(index);
   const std::string description = size_t(index) < descriptions_.size() ? descriptions_[size_t(index)] : std::string();
-  return description.empty() || description == name ? name : name + "  (" + description + ")";
+  // An instance ("office/duplex") shows as its name, as its queue does.
+  const bool plain = description.empty() || description == name || description == name.substr(0, name.find('/'));
+  return plain ? name : name + "  (" + description + ")";
 }
 
 int TPrinter::GetPrinterIndex() {
@@ -291,6 +296,27 @@ std::string TPrinter::TargetGoneLabel() {
   return queue + (SystemRunning() ? "  (已不存在)" : "  (打印系统没有运行)");
 }
 
+std::string TPrinter::TargetNote() {
+  if (FileHook()) return std::string();
+  if (!SystemRunning())
+    return Printers()->Count() > 1 ? "打印系统现在没有应答，列出的是上次读到的打印机。"
+                                   : "打印系统没有运行：现在只能打印到 PDF 文件。";
+  if (TargetIndex() >= 0) return std::string();
+  const std::string queue = TargetQueue();
+  if (chosen_.empty())
+    return "LPDEST、PRINTER 或 lpoptions 指定的默认打印机“" + queue +
+           "”不存在；请另选一台打印机，否则打印时会提示找不到它。";
+  return "打印机“" + queue + "”已不存在；请另选一台打印机，否则打印时会提示找不到它。";
+}
+
+void TPrinter::ConfirmPrinter(int picked) {
+  if (picked >= 0) return SetPrinterIndex(picked);
+  // Shown as the default, the PDF file stays chosen only while the print
+  // system is away: otherwise the default is the user's to change.
+  if (!FileHook() && !chosenFile_ && chosen_.empty() && !SystemRunning() && PrintsToFile())
+    ChoosePrinter(kFilePrinterName);
+}
+
 std::string TPrinter::TargetName() {
   const std::string queue = TargetQueue();
   return queue.empty() ? kFilePrinterName : queue;
@@ -300,24 +326,51 @@ void TPrinter::TargetPaper(double& widthMm, double& lengthMm) {
   widthMm = 210;
   lengthMm = 297;
   const std::string queue = TargetQueue();
-  double width = 0, length = 0;
-  if (queue.empty() || !QueuePaper(queue, width, length)) return;
-  widthMm = width;
-  lengthMm = length;
-  // A queue's description may give a known paper a few tenths off (A5 in
-  // whole points): the paper it means is taken at its own size.
-  int w = 0, l = 0;
-  if (PaperSizeOfCode(PaperCodeOfSize(int(std::lround(width * 100)), int(std::lround(length * 100))), w, l)) {
-    widthMm = w / 100.0;
-    lengthMm = l / 100.0;
+  if (queue.empty()) return;
+  auto known = papers_.find(queue);
+  if (known == papers_.end()) {
+    double width = 0, length = 0;
+    if (QueuePaper(queue, width, length)) {
+      // A queue's description may give a known paper a few tenths off (A5
+      // in whole points): the paper it means is taken at its own size.
+      int w = 0, l = 0;
+      if (PaperSizeOfCode(PaperCodeOfSize(int(std::lround(width * 100)), int(std::lround(length * 100))), w, l)) {
+        width = w / 100.0;
+        length = l / 100.0;
+      }
+    }
+    known = papers_.emplace(queue, std::make_pair(width, length)).first;
   }
+  if (known->second.first > 0) {
+    widthMm = known->second.first;
+    lengthMm = known->second.second;
+  }
+}
+
+TQueueMargins TPrinter::TargetMargins(double widthMm, double lengthMm, TPrinterOrientation orientation) {
+  const std::string queue = Printing() ? queue_ : TargetQueue();
+  if (queue.empty()) return TQueueMargins();
+  const std::string key = queue + "\n" + std::to_string(std::lround(widthMm * 100)) + "x" +
+                          std::to_string(std::lround(lengthMm * 100));
+  auto known = margins_.find(key);
+  if (known == margins_.end()) {
+    TQueueMargins margins;
+    if (!QueueMargins(queue, widthMm, lengthMm, margins)) margins = TQueueMargins();
+    known = margins_.emplace(key, margins).first;
+  }
+  const TQueueMargins& m = known->second;
+  if (orientation != poLandscape) return m;
+  const double across = std::max(m.Left, m.Right), along = std::max(m.Top, m.Bottom);
+  return {along, across, along, across};
 }
 
 std::string TPrinter::TargetQueue() {
   if (FileHook() || chosenFile_) return std::string();
   if (!chosen_.empty()) return chosen_;
   Printers();
-  return default_;
+  // A default the user's settings name that does not exist is said, never
+  // passed over for a file.
+  return default_.empty() ? missingDefault_ : default_;
 }
 
 bool TPrinter::PrintsToFile() { return TargetQueue().empty(); }
@@ -334,12 +387,16 @@ void TPrinter::SetPaperSize(double widthMm, double lengthMm) {
   if (!(widthMm > 0) || !(lengthMm > 0)) throw EPrinter("纸张大小必须大于零");
   paperWidth_ = std::min(widthMm, lengthMm);
   paperLength_ = std::max(widthMm, lengthMm);
+  ownPaper_ = true;
 }
 
 void TPrinter::Configure() {
   // Both a file and a queue get a PDF document, drawn at the queue's own
   // resolution for a queue.
-  if (!Printing()) queue_ = TargetQueue();
+  if (!Printing()) {
+    queue_ = TargetQueue();
+    if (!ownPaper_) TargetPaper(paperWidth_, paperLength_);
+  }
   printer_->setOutputFormat(QPrinter::PdfFormat);
   printer_->setResolution(queue_.empty() ? kFileDpi : QueueDpi(queue_));
   printer_->setDocName(QString::fromStdString(Title));
@@ -366,11 +423,7 @@ int TPrinter::PageHeight() {
 
 TRect TPrinter::PrintableArea() {
   const int width = PageWidth(), height = PageHeight(), dpi = Resolution();
-  TQueueMargins margins;
-  const std::string queue = Printing() ? queue_ : TargetQueue();
-  if (queue.empty() || !QueueMargins(queue, margins)) return Rect(0, 0, width, height);
-  // Landscape turns the paper a quarter: its top and left sides change places.
-  if (Orientation == poLandscape) margins = {margins.Top, margins.Left, margins.Bottom, margins.Right};
+  const TQueueMargins margins = TargetMargins(paperWidth_, paperLength_, Orientation);
   auto pixels = [dpi](double mm) { return int(std::lround(mm * dpi / 25.4)); };
   const int left = std::min(pixels(margins.Left), width / 2), top = std::min(pixels(margins.Top), height / 2);
   return Rect(left, top, std::max(left, width - pixels(margins.Right)), std::max(top, height - pixels(margins.Bottom)));
@@ -409,7 +462,7 @@ void TPrinter::SayNoQueue() {
                          : "打印系统没有运行，无法打印到默认打印机“" + before + "”。";
     // Until it answers again, the print goes into the file.
     default_.clear();
-  } else if (!before.empty() && default_.empty()) {
+  } else if (!before.empty() && default_.empty() && missingDefault_.empty()) {
     why = "默认打印机“" + before + "”已不存在。";
   }
   if (why.empty()) return;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/graphics/canvas.h"
+#include "platform/report/printsystem.h"
 #include "platform/runtime/classes.h"
 
 class QPainter;
@@ -38,7 +39,9 @@ class TPrinter : public TObject {
   TPrinter(const TPrinter&) = delete;
   TPrinter& operator=(const TPrinter&) = delete;
 
-  // The system's queues, then the PDF file, as read last (at first use).
+  // The system's destinations (queues, each followed by the instances the
+  // user saved of it, "office/duplex"), then the PDF file, as read last
+  // (at first use).
   TStrings* Printers();
   // Reads the queues again (a printer dialog opening); the chosen printer
   // stays chosen by its name. When the print system does not answer, the
@@ -59,16 +62,34 @@ class TPrinter : public TObject {
   void ChoosePrinter(const std::string& name);
   // The entry of Printers the next print goes to: the chosen one, else the
   // default queue, else the PDF file; -1 when it goes to a queue that is
-  // not listed (gone), which the printer dialogs show as an entry of its
-  // own (TargetGoneLabel).
+  // not listed (gone, or a default the user's settings name that does not
+  // exist), which the printer dialogs show as an entry of its own
+  // (TargetGoneLabel).
   int TargetIndex();
   // How the printer dialogs show a chosen queue that is not listed.
   std::string TargetGoneLabel();
+  // What a printer dialog says beside the printer it shows when that is
+  // not the printer the user's settings name, or the print system did not
+  // answer; empty when there is nothing to say.
+  std::string TargetNote();
+  // A printer dialog confirmed with entry `picked` of Printers (-1: the one
+  // shown, TargetIndex): a printer picked becomes the one every print
+  // uses; the PDF file shown because the print system did not answer is
+  // kept as chosen, so a scheduler that starts later does not take the
+  // print.
+  void ConfirmPrinter(int picked);
   // The name of the printer the next print goes to ("PDF" the file).
   std::string TargetName();
   // The paper of the printer the next print goes to, short side then long
-  // side: the queue's default paper, else A4.
+  // side: the paper saved for the destination, else the queue's default
+  // paper, else A4.
   void TargetPaper(double& widthMm, double& lengthMm);
+  // The margins (millimetres) the printer the next print goes to cannot
+  // print on, on paper of that size lying as `orientation` says; none for
+  // a file. A page turned a quarter keeps the larger of each pair of
+  // opposite margins on both sides: which way the queue turns it back is
+  // its own.
+  TQueueMargins TargetMargins(double widthMm, double lengthMm, TPrinterOrientation orientation);
   // True when output goes into a PDF file.
   bool PrintsToFile();
   // The queue the next print goes to; empty when it goes into a file.
@@ -96,8 +117,15 @@ class TPrinter : public TObject {
   // Bytes of the last document handed to a queue.
   int64_t LastJobBytes() const { return lastJobBytes_; }
   TPrinterOrientation Orientation = poPortrait;
-  // Paper in millimetres, short side then long side (A4 until set).
+  // The print's own paper in millimetres, short side then long side; the
+  // queue is asked for it.
   void SetPaperSize(double widthMm, double lengthMm);
+  // Prints with no paper of their own take the paper of the destination
+  // they go to (TargetPaper; A4 for a file): the default until a paper is
+  // set.
+  void UseQueuePaper() { ownPaper_ = false; }
+  bool OwnPaper() const { return ownPaper_; }
+  // The paper the next page is laid out on.
   double PaperWidth() const { return paperWidth_; }
   double PaperLength() const { return paperLength_; }
 
@@ -161,12 +189,18 @@ class TPrinter : public TObject {
   std::unique_ptr<TStringList> names_;
   std::vector<std::string> descriptions_;  // beside the queues of names_
   std::string default_;   // the default queue as read last
+  std::string missingDefault_;  // a default the user's settings name that does not exist
   bool systemRunning_ = false;  // whether the print system answered then
   std::string chosen_;    // the chosen queue; empty: the default
   bool chosenFile_ = false;  // the PDF file was chosen
   std::string queue_;     // the queue of the document being written
   std::map<std::string, int> dpi_;  // queues' resolutions, read once a list
+  // Destinations' papers and margins (by destination and paper), read once
+  // a list.
+  std::map<std::string, std::pair<double, double>> papers_;
+  std::map<std::string, TQueueMargins> margins_;
   int64_t lastJobBytes_ = 0;
+  bool ownPaper_ = false;
   double paperWidth_ = 210, paperLength_ = 297;
   int page_ = 0;
   bool aborted_ = false;

@@ -22,7 +22,7 @@ bool TPrinterSetupDialog::Execute() {
   if (!RunThroughService()) return false;
   // Confirmed as it stands, the printer stays the one shown, even a chosen
   // queue that is gone now.
-  if (PrinterIndex != before) printer->SetPrinterIndex(PrinterIndex);
+  printer->ConfirmPrinter(PrinterIndex != before ? PrinterIndex : -1);
   printer->Orientation = Landscape ? poLandscape : poPortrait;
   return true;
 }

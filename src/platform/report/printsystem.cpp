@@ -5,7 +5,11 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -27,11 +31,54 @@ THttp Connect() {
   return THttp(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr));
 }
 
-std::string QueueUri(const std::string& queue) {
+// A destination's queue and instance ("office/duplex": "office" and
+// "duplex"); a queue's name never holds a slash.
+struct TDestName {
+  std::string Queue, Instance;
+};
+TDestName SplitDest(const std::string& dest) {
+  const size_t slash = dest.find('/');
+  if (slash == std::string::npos) return {dest, std::string()};
+  return {dest.substr(0, slash), dest.substr(slash + 1)};
+}
+
+std::string DestName(const cups_dest_t& dest) {
+  return dest.instance ? std::string(dest.name) + "/" + dest.instance : std::string(dest.name);
+}
+
+struct TDestFree {
+  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+using TDest = std::unique_ptr<cups_dest_t, TDestFree>;
+
+// The destination with the options the user saved for it, as lp reads it.
+TDest NamedDest(http_t* http, const std::string& dest) {
+  const TDestName name = SplitDest(dest);
+  return TDest(cupsGetNamedDest(http, name.Queue.c_str(), name.Instance.empty() ? nullptr : name.Instance.c_str()));
+}
+
+std::string QueueUri(const std::string& dest) {
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                   queue.c_str());
+                   SplitDest(dest).Queue.c_str());
   return uri;
+}
+
+// The default the user's own settings name, as lp looks for it: LPDEST,
+// else PRINTER (but "lp"), else the Default line of the user's lpoptions.
+std::string UserNamedDefault() {
+  const char* env = std::getenv("LPDEST");
+  if (!env || !*env) env = std::getenv("PRINTER");
+  if (env && *env && std::strcmp(env, "lp") != 0) return env;
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return std::string();
+  std::ifstream lpoptions(std::string(home) + "/.cups/lpoptions");
+  std::string word, named;
+  while (lpoptions >> word) {
+    if (word == "Default" || word == "default") lpoptions >> named;
+    std::getline(lpoptions, word);
+  }
+  return named;
 }
 
 TIpp QueueAttributes(http_t* http, const std::string& queue, std::vector<const char*> wanted) {
@@ -87,7 +134,7 @@ std::string StateReason(ipp_t* attributes) {
 // the print system reads them; none that only describe the printer.
 std::vector<std::pair<std::string, std::string>> SavedOptions(http_t* http, const std::string& queue) {
   std::vector<std::pair<std::string, std::string>> saved;
-  cups_dest_t* dest = cupsGetNamedDest(http, queue.c_str(), nullptr);
+  const TDest dest = NamedDest(http, queue);
   if (!dest) return saved;
   for (int i = 0; i < dest->num_options; ++i) {
     const std::string name = dest->options[i].name;
@@ -96,9 +143,22 @@ std::vector<std::pair<std::string, std::string>> SavedOptions(http_t* http, cons
       continue;
     saved.emplace_back(name, dest->options[i].value);
   }
-  cupsFreeDests(1, dest);
   return saved;
 }
+
+// The known paper a media name means (PWG, its IPP, legacy or PPD names);
+// a list of media (media=A5,Tray1) names the first.
+pwg_media_t* KnownPaper(const std::string& media) {
+  const std::string name = media.substr(0, media.find(','));
+  if (name.empty()) return nullptr;
+  pwg_media_t* paper = pwgMediaForPWG(name.c_str());
+  if (!paper) paper = pwgMediaForLegacy(name.c_str());
+  if (!paper) paper = pwgMediaForPPD(name.c_str());
+  return paper && paper->width > 0 && paper->length > 0 ? paper : nullptr;
+}
+
+// Hundredths of a millimetre as millimetres, within 0..100 mm.
+double MarginMm(int hundredths) { return std::clamp(hundredths, 0, 10000) / 100.0; }
 
 }  // namespace
 
@@ -134,16 +194,34 @@ TPrintQueues ReadPrintQueues() {
     }
   }
   take();
-  // The default as every client of the print system takes it: the user's
-  // (LPDEST, PRINTER, lpoptions), else the scheduler's; only a queue that
-  // exists counts.
+  // The instances the user saved (lpoptions), each after its queue.
+  std::map<std::string, std::vector<std::string>> instances;
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(http.get(), &dests);
-  if (const cups_dest_t* chosen = cupsGetDest(nullptr, nullptr, count, dests))
-    if (std::find(queues.Names.begin(), queues.Names.end(), chosen->name) != queues.Names.end())
-      queues.Default = chosen->name;
+  for (int i = 0; i < count; ++i)
+    if (dests[i].instance) instances[dests[i].name].push_back(DestName(dests[i]));
   cupsFreeDests(count, dests);
-  return queues;
+  TPrintQueues listed = queues;
+  listed.Names.clear();
+  listed.Descriptions.clear();
+  for (size_t i = 0; i < queues.Names.size(); ++i) {
+    listed.Names.push_back(queues.Names[i]);
+    listed.Descriptions.push_back(queues.Descriptions[i]);
+    for (const std::string& instance : instances[queues.Names[i]]) {
+      listed.Names.push_back(instance);
+      listed.Descriptions.push_back(queues.Descriptions[i]);
+    }
+  }
+  // The default as every client of the print system takes it: the user's
+  // (LPDEST, PRINTER, lpoptions), else the scheduler's. One the user's
+  // settings name that does not exist is no default: lp refuses it.
+  if (TDest chosen{cupsGetNamedDest(http.get(), nullptr, nullptr)}) {
+    const std::string name = DestName(*chosen);
+    if (std::find(listed.Names.begin(), listed.Names.end(), name) != listed.Names.end()) listed.Default = name;
+  } else if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+    listed.MissingDefault = UserNamedDefault();
+  }
+  return listed;
 }
 
 TQueueStatus QueueStatus(const std::string& queue) {
@@ -180,26 +258,43 @@ int QueueResolution(const std::string& queue) {
       if (x > 0 && x <= 9600) return x;
     }
   }
-  return PpdResolution(http.get(), queue);
+  return PpdResolution(http.get(), SplitDest(queue).Queue);
 }
 
 bool QueuePaper(const std::string& queue, double& widthMm, double& lengthMm) {
   THttp http = Connect();
   if (!http) return false;
-  TIpp attributes = QueueAttributes(http.get(), queue, {"media-default"});
-  ipp_attribute_t* media = attributes ? ippFindAttribute(attributes.get(), "media-default", IPP_TAG_ZERO) : nullptr;
-  const char* name = media ? ippGetString(media, 0, nullptr) : nullptr;
-  pwg_media_t* paper = name ? pwgMediaForPWG(name) : nullptr;
-  if (!paper) paper = name ? pwgMediaForPPD(name) : nullptr;
-  if (!paper || paper->width <= 0 || paper->length <= 0) return false;
+  pwg_media_t* paper = nullptr;
+  if (const TDest dest = NamedDest(http.get(), queue))
+    if (const char* saved = cupsGetOption("media", dest->num_options, dest->options)) paper = KnownPaper(saved);
+  if (!paper) {
+    TIpp attributes = QueueAttributes(http.get(), queue, {"media-default"});
+    ipp_attribute_t* media = attributes ? ippFindAttribute(attributes.get(), "media-default", IPP_TAG_ZERO) : nullptr;
+    const char* name = media ? ippGetString(media, 0, nullptr) : nullptr;
+    if (name) paper = KnownPaper(name);
+  }
+  if (!paper) return false;
   widthMm = std::min(paper->width, paper->length) / 100.0;
   lengthMm = std::max(paper->width, paper->length) / 100.0;
   return true;
 }
 
-bool QueueMargins(const std::string& queue, TQueueMargins& margins) {
+bool QueueMargins(const std::string& queue, double widthMm, double lengthMm, TQueueMargins& margins) {
   THttp http = Connect();
   if (!http) return false;
+  // The queue's entry for that paper (a PPD's imageable area of the size,
+  // a printer's media-col-database).
+  if (const TDest dest = NamedDest(http.get(), queue)) {
+    cups_dinfo_t* info = cupsCopyDestInfo(http.get(), dest.get());
+    cups_size_t size{};
+    const bool found = info && cupsGetDestMediaBySize(http.get(), dest.get(), info, int(std::lround(widthMm * 100)),
+                                                      int(std::lround(lengthMm * 100)), CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    cupsFreeDestInfo(info);
+    if (found) {
+      margins = {MarginMm(size.left), MarginMm(size.top), MarginMm(size.right), MarginMm(size.bottom)};
+      return true;
+    }
+  }
   TIpp attributes = QueueAttributes(http.get(), queue, {"media-col-default"});
   ipp_attribute_t* media =
       attributes ? ippFindAttribute(attributes.get(), "media-col-default", IPP_TAG_BEGIN_COLLECTION) : nullptr;
@@ -208,7 +303,7 @@ bool QueueMargins(const std::string& queue, TQueueMargins& margins) {
   // Hundredths of a millimetre; a side the printer says nothing of is 0.
   auto side = [col](const char* name) {
     ipp_attribute_t* a = ippFindAttribute(col, name, IPP_TAG_INTEGER);
-    return a ? std::clamp(ippGetInteger(a, 0), 0, 10000) / 100.0 : 0.0;
+    return a ? MarginMm(ippGetInteger(a, 0)) : 0.0;
   };
   margins = {side("media-left-margin"), side("media-top-margin"), side("media-right-margin"),
              side("media-bottom-margin")};
@@ -265,12 +360,12 @@ int SendPdfJob(const TPdfJob& job, TQueueStatus* status) {
   for (const auto& [name, value] : SavedOptions(http.get(), job.Queue))
     if (!cupsGetOption(name.c_str(), count, options)) count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
   const std::string title = job.Title.empty() ? "Cardwright" : job.Title;
-  const int id = cupsCreateJob(http.get(), job.Queue.c_str(), title.c_str(), count, options);
+  const std::string queue = SplitDest(job.Queue).Queue;
+  const int id = cupsCreateJob(http.get(), queue.c_str(), title.c_str(), count, options);
   cupsFreeOptions(count, options);
   if (id <= 0) throw refused(cupsLastErrorString());
-  if (cupsStartDocument(http.get(), job.Queue.c_str(), id, title.c_str(), CUPS_FORMAT_PDF, 1) !=
-      HTTP_STATUS_CONTINUE) {
-    cupsCancelJob2(http.get(), job.Queue.c_str(), id, 0);
+  if (cupsStartDocument(http.get(), queue.c_str(), id, title.c_str(), CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
+    cupsCancelJob2(http.get(), queue.c_str(), id, 0);
     throw refused(cupsLastErrorString());
   }
   char buffer[65536];
@@ -278,10 +373,10 @@ int SendPdfJob(const TPdfJob& job, TQueueStatus* status) {
   bool written = true;
   while (written && (read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
     written = cupsWriteRequestData(http.get(), buffer, read) == HTTP_STATUS_CONTINUE;
-  const bool finished = cupsFinishDocument(http.get(), job.Queue.c_str()) <= IPP_STATUS_OK_CONFLICTING;
+  const bool finished = cupsFinishDocument(http.get(), queue.c_str()) <= IPP_STATUS_OK_CONFLICTING;
   if (!written || std::ferror(file) || !finished) {
     const std::string why = cupsLastErrorString();
-    cupsCancelJob2(http.get(), job.Queue.c_str(), id, 0);
+    cupsCancelJob2(http.get(), queue.c_str(), id, 0);
     throw refused(why);
   }
   return id;

@@ -5,6 +5,10 @@
 // scheduler is the one every client of the print system reaches
 // (CUPS_SERVER chooses another, as the tests do); the user's default and
 // saved options are the ones every client takes (lpoptions).
+//
+// A destination is a queue, or an instance of one the user saved with
+// lpoptions ("officeA4/duplex": the queue, a slash, the instance), as lp
+// and lpstat name it; every call below takes either.
 #pragma once
 
 #include <string>
@@ -12,11 +16,15 @@
 
 struct TPrintQueues {
   bool SystemRunning = false;  // false: no scheduler answered
+  // The queues, each followed by the instances the user saved of it.
   std::vector<std::string> Names;
   std::vector<std::string> Descriptions;  // beside Names; empty when a queue has none
-  // The user's default queue (lpoptions, LPDEST/PRINTER), else the
+  // The user's default destination (LPDEST/PRINTER, lpoptions), else the
   // scheduler's; empty when there is none.
   std::string Default;
+  // A destination the user's settings name as the default that does not
+  // exist (lp and lpstat refuse it); empty otherwise.
+  std::string MissingDefault;
 };
 
 // Asks the scheduler afresh every time.
@@ -41,16 +49,20 @@ TQueueStatus QueueStatus(const std::string& queue);
 // PPD; 0 when it says none.
 int QueueResolution(const std::string& queue);
 
-// The queue's default paper in millimetres, short side then long side;
-// false when it names none the program knows.
+// The destination's default paper in millimetres, short side then long
+// side, as lp takes it: the paper the user saved for it (lpoptions -o
+// media=...), else the queue's default; false when it names none the
+// program knows.
 bool QueuePaper(const std::string& queue, double& widthMm, double& lengthMm);
 
-// The margins the queue's printer cannot print on by default, in
-// millimetres; false when it says none.
+// The margins the queue's printer cannot print on, in millimetres, on the
+// paper upright (its top the paper's top edge as it feeds); false when it
+// says none.
 struct TQueueMargins {
   double Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
-bool QueueMargins(const std::string& queue, TQueueMargins& margins);
+// On paper of that size (its media entry), else on its default paper.
+bool QueueMargins(const std::string& queue, double widthMm, double lengthMm, TQueueMargins& margins);
 
 struct TPdfJob {
   std::string Queue, File, Title;
@@ -59,7 +71,8 @@ struct TPdfJob {
 };
 
 // Hands `job.File` to the queue as one job of type application/pdf, with
-// the options the user saved for the queue under the ones the job sets;
+// the options the user saved for the destination (its instance's when it
+// names one) under the ones the job sets, as lp does;
 // answers the job's number and, in `status`, the queue's state as the job
 // went. Throws EPrinter with the reason (in the user's language) when the
 // job did not reach the queue.

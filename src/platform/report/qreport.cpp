@@ -231,6 +231,13 @@ double TQRBand::NeededHeight() {
   return height;
 }
 
+double TQRBand::ContentWidth() const {
+  double width = 0;
+  for (TQRPrintable* c : Printables())
+    if (c->GetEnabled()) width = std::max(width, c->Size().Left + c->Size().Width);
+  return width;
+}
+
 void TQRBand::PrintAt(double x, double y, double width, double height) {
   TQRPrinter* p = ParentReport->QRPrinter;
   TRect box{p->XPos(x), p->YPos(y), p->XPos(x + width), p->YPos(y + height)};
@@ -343,6 +350,9 @@ std::string TQuickRep::PrintState() {
   state << static_cast<const void*>(DataSet) << ' ' << (DataSet ? DataSet->ChangeCount() : 0) << ' '
         << int(Page.GetPaperSize()) << ' ' << int(Page.Orientation) << ' ' << Page.Columns;
   for (int value = TQRPage::pvBottomMargin; value <= TQRPage::pvColumnSpace; ++value) state << ' ' << Page.GetValue(value);
+  // Another printer may leave another part of the paper to print on.
+  const TQueueMargins printer = PrinterMargins();
+  state << ' ' << printer.Left << ' ' << printer.Top << ' ' << printer.Right << ' ' << printer.Bottom;
   for (int i = 0; i < ControlCount(); ++i) {
     auto* band = dynamic_cast<TQRBand*>(Controls(i));
     if (!band) continue;
@@ -358,33 +368,60 @@ std::string TQuickRep::PrintState() {
   return state.str();
 }
 
-void TQuickRep::TakePrinterPaper() {
-  if (Page.GetPaperSize() != TQRPaperSize::Default) return;
-  Printer()->TargetPaper(Page.Width, Page.Length);
+TQueueMargins TQuickRep::PrinterMargins() const {
+  return Printer()->TargetMargins(Page.Width, Page.Length, Page.Orientation);
+}
+
+std::string TQuickRep::CardDoesNotFit(double cardWidth, double cardHeight) const {
+  auto mm = [](double value) {
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(1);
+    text << value;
+    return text.str();
+  };
+  return "卡片（" + mm(cardWidth) + " x " + mm(cardHeight) + " 毫米）在纸张（" + mm(Page.PageWidth()) + " x " +
+         mm(Page.PageLength()) + " 毫米）上除去页边距和打印机不能打印的边后放不下。\n请在“页面设置”中选择更大的纸张或减小页边距。";
 }
 
 bool TQuickRep::PreparedIsCurrent() {
-  TakePrinterPaper();
   // The printer's pages may have been dropped since (Cleanup).
   return !preparedState_.empty() && QRPrinter->PageCount() == pageCount_ && preparedState_ == PrintState();
 }
 
 void TQuickRep::Prepare() {
   preparedState_.clear();
-  TakePrinterPaper();
   TLayout layout;
   double pageWidth = Page.PageWidth(), pageLength = Page.PageLength();
+  // Nothing goes where the printer cannot print.
+  const TQueueMargins printer = PrinterMargins();
+  const double leftMargin = std::max(Page.LeftMargin, printer.Left), rightMargin = std::max(Page.RightMargin, printer.Right);
+  const double topMargin = std::max(Page.TopMargin, printer.Top);
+  const double bottomMargin = std::max(Page.BottomMargin, printer.Bottom);
   layout.columns = std::max(Page.Columns, 1);
-  layout.left = Page.LeftMargin;
-  layout.top = Page.TopMargin;
-  layout.fullWidth = pageWidth - Page.LeftMargin - Page.RightMargin;
-  layout.columnWidth = (layout.fullWidth - (layout.columns - 1) * Page.ColumnSpace) / layout.columns;
-  double bottom = pageLength - Page.BottomMargin;
+  layout.left = leftMargin;
+  layout.top = topMargin;
+  layout.fullWidth = pageWidth - leftMargin - rightMargin;
+  auto columnWidth = [&layout, this](int columns) {
+    return (layout.fullWidth - (columns - 1) * Page.ColumnSpace) / columns;
+  };
+  layout.columnWidth = columnWidth(layout.columns);
+  double bottom = pageLength - bottomMargin;
   TQRBand* footer = BandOfType(rbPageFooter);
   layout.footerTop = bottom - (footer ? ScreenPixelsToMm(footer->GetHeight()) : 0);
   layout.detailBottom = layout.footerTop;
   if (!(pageWidth > 0) || !(pageLength > 0) || !(layout.columnWidth > 0) || !(layout.detailBottom > layout.top))
     throw EQRError("页边距过大，页面上没有报表的位置");
+  // Cards never overlap nor run off the page: a paper too narrow for the
+  // columns asked for takes fewer; one that holds no card is refused.
+  if (TQRBand* detail = BandOfType(rbDetail)) {
+    const double cardWidth = detail->ContentWidth(), cardHeight = ScreenPixelsToMm(detail->GetHeight());
+    constexpr double kHair = 0.01;
+    while (layout.columns > 1 && columnWidth(layout.columns) + kHair < cardWidth) --layout.columns;
+    layout.columnWidth = columnWidth(layout.columns);
+    if (layout.columnWidth + kHair < cardWidth || layout.detailBottom - layout.top + kHair < cardHeight)
+      throw EQRError(CardDoesNotFit(cardWidth, cardHeight));
+  }
 
   pageCount_ = 0;
   detailNumber_ = 0;
@@ -463,14 +500,6 @@ int TQuickRep::Print() {
 
 int TQuickRep::PrintPages(int first, int last) {
   TPrinter* printer = Printer();
-  // Without a printer of its own the report prints where the printer
-  // setup points.
-  if (PrinterSettings.PrinterIndex >= 0) {
-    if (PrinterSettings.PrinterName.empty())
-      printer->SetPrinterIndex(PrinterSettings.PrinterIndex);
-    else
-      printer->ChoosePrinter(PrinterSettings.PrinterName);
-  }
   printer->Title = ReportTitle;
   return QRPrinter->Print(printer, first, last, PrinterSettings.Copies);
 }
@@ -484,10 +513,9 @@ void TQuickRep::ProposedRange(int& first, int& last) const {
 bool TQuickRep::PrinterSetup() {
   TPrinter* printer = Printer();
   printer->RefreshPrinters();
-  if (PrinterSettings.PrinterIndex >= 0 && !PrinterSettings.PrinterName.empty())
-    PrinterSettings.PrinterIndex = printer->Printers()->IndexOf(PrinterSettings.PrinterName);
   TPrintDialog dialog(nullptr);
-  dialog.PrinterIndex = PrinterSettings.PrinterIndex >= 0 ? PrinterSettings.PrinterIndex : printer->GetPrinterIndex();
+  // The printer every print uses, shown and changed here as in 打印机设置.
+  const int before = dialog.PrinterIndex = printer->GetPrinterIndex();
   dialog.Copies = PrinterSettings.Copies;
   dialog.Landscape = Page.Orientation == poLandscape;
   dialog.MinPage = 1;
@@ -497,10 +525,7 @@ bool TQuickRep::PrinterSetup() {
   dialog.FromPage = PrinterSettings.FirstPage > 0 ? PrinterSettings.FirstPage : 1;
   dialog.ToPage = PrinterSettings.LastPage > 0 ? PrinterSettings.LastPage : dialog.MaxPage;
   if (!dialog.Execute()) return false;
-  PrinterSettings.PrinterIndex = dialog.PrinterIndex;
-  TStrings* names = printer->Printers();
-  PrinterSettings.PrinterName =
-      dialog.PrinterIndex >= 0 && dialog.PrinterIndex < names->Count() ? names->Get(dialog.PrinterIndex) : std::string();
+  printer->ConfirmPrinter(dialog.PrinterIndex != before ? dialog.PrinterIndex : -1);
   PrinterSettings.Copies = dialog.Copies;
   Page.Orientation = dialog.Landscape ? poLandscape : poPortrait;
   const bool all = dialog.PrintRange == prAllPages;

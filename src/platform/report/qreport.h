@@ -47,10 +47,10 @@ class TQRPage {
   enum { pvBottomMargin, pvLength, pvTopMargin, pvWidth, pvLeftMargin, pvRightMargin, pvColumnSpace };
 
   TQRPaperSize GetPaperSize() const { return paperSize_; }
-  // A known paper gives its width and length; Default is A4 here, and a
-  // report lays a Default page out on the paper of the printer its next
-  // print goes to; Custom keeps the width and length set by hand. A code
-  // outside 0..27 counts as Default.
+  // A known paper gives its width and length; Default is A4 at the length
+  // the page keeps (a card template's page); Custom keeps the width and
+  // length set by hand. A code outside 0..27 counts as Default. A report
+  // prints on its own paper and asks the printer for it.
   void SetPaperSize(TQRPaperSize size);
   void SetPaperSize(int code);
   TPrinterOrientation Orientation = poPortrait;
@@ -166,6 +166,9 @@ class TQRBand : public TCustomControl {
   // Height for the current record: the design height, or more where a
   // printable stretches below it.
   double NeededHeight();
+  // How far right its printing printables reach (millimetres from the
+  // band's left): the width of the card a detail band prints.
+  double ContentWidth() const;
   // Prints the band with its top-left corner at (x, y), all millimetres.
   void PrintAt(double x, double y, double width, double height);
 };
@@ -180,17 +183,13 @@ class TQuickRep : public TCustomControl {
   TDataSet* DataSet = nullptr;
   std::string ReportTitle;
   TQRPrinter* const QRPrinter;
-  // What Print sends: pages (0 means from the first or to the last), the
-  // copies of that range, and the printer (an index into
-  // Printer()->Printers(); -1 leaves Printer() as the printer setup left
-  // it). The printer's name goes with the index: the list is read again
-  // whenever a printer dialog opens, and the name is what prints.
+  // What Print sends: pages (0 means from the first or to the last) and the
+  // copies of that range. It prints on the program's one printer,
+  // Printer(), whichever dialog chose it.
   struct {
     int FirstPage = 0;
     int LastPage = 0;
     int Copies = 1;
-    int PrinterIndex = -1;
-    std::string PrinterName;
   } PrinterSettings;
   TNotifyEvent OnPreview;
 
@@ -216,19 +215,17 @@ class TQuickRep : public TCustomControl {
   // the report as it is: no change to the data set's records since, the
   // same page, bands and printables.
   bool PreparedIsCurrent();
-  // A Default page takes the paper of the printer the next print goes to
-  // (preparing and PreparedIsCurrent do this first).
-  void TakePrinterPaper();
   // Prints PrinterSettings' range through Printer(), preparing first
   // unless the pages are current; a first page after the last prints
   // nothing. Returns the pages printed.
   int Print();
-  // Prints pages first..last of the present preparation as PrinterSettings
-  // say (printer, copies), without preparing again.
+  // Prints pages first..last of the present preparation, PrinterSettings'
+  // copies, without preparing again.
   int PrintPages(int first, int last);
-  // The report's print dialog: printer, copies, orientation (the page's)
-  // and page range (of the pages prepared last), kept in PrinterSettings
-  // and the page for the prints that follow. False when cancelled.
+  // The report's print dialog: printer (the program's one, Printer()),
+  // copies, orientation (the page's) and page range (of the pages prepared
+  // last), kept in PrinterSettings and the page for the prints that
+  // follow. False when cancelled.
   bool PrinterSetup();
   // The page range to propose for a print: the one PrinterSettings keep
   // where it lies within the prepared pages, else every prepared page.
@@ -246,6 +243,11 @@ class TQuickRep : public TCustomControl {
   void PrepareDoc(TLayout& layout);
   // What the pages are prepared from, as PreparedIsCurrent compares it.
   std::string PrintState();
+  // The margins the printer the next print goes to cannot print on, on
+  // the report's paper.
+  TQueueMargins PrinterMargins() const;
+  // Why a card of that size fits no column of the page.
+  std::string CardDoesNotFit(double cardWidth, double cardHeight) const;
 
   int pageCount_ = 0;
   int pageNumber_ = 0;

@@ -266,10 +266,14 @@ int TQRPrinter::Print(TPrinter* printer, int first, int last, int copies) {
   struct KeptPaper {
     TPrinter* printer;
     TPrinterOrientation orientation = printer->Orientation;
+    bool own = printer->OwnPaper();
     double width = printer->PaperWidth(), length = printer->PaperLength();
     ~KeptPaper() {
       printer->Orientation = orientation;
-      printer->SetPaperSize(width, length);
+      if (own)
+        printer->SetPaperSize(width, length);
+      else
+        printer->UseQueuePaper();
     }
   } kept{printer};
   printer->Orientation = paperWidth_ > paperLength_ ? poLandscape : poPortrait;

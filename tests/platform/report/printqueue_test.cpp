@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QRect>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +23,9 @@
 #include <vector>
 
 #include "platform/controls/dialogs.h"
+#include "platform/db/dbtables.h"
+#include "platform/db/dbtest_support.h"
+#include "pdftest_support.h"
 #include "platform/dialogs/commdlg.h"
 #include "platform/report/printdialog.h"
 #include "platform/report/printers.h"
@@ -316,11 +320,65 @@ TEST_F(PrintQueueTest, AReportsCopiesAreTheQueuesToMake) {
   global->OnJobSent = nullptr;
 }
 
+// Answers the next printer dialog titled `title` (the report's 打印 of
+// 页面设置, or 打印设置) through its face: checks that it shows `shows` (when
+// given) and whether it notes that printer, picks the entry whose text
+// holds `pick` (when given) and confirms.
+void AnswerPrinterDialog(TScriptedDialogs& dialogs, const QString& title, const std::string& shows,
+                         const std::string& pick, bool noted) {
+  dialogs.AnswerDialog([=](TCommonDialog* d) {
+    QTimer::singleShot(0, [=] {
+      WhenDialogShows(title, [=](QDialog* q) {
+        auto* printers = q->findChild<QComboBox*>("printer");
+        auto* note = q->findChild<QLabel*>("printerNote");
+        ASSERT_NE(printers, nullptr);
+        ASSERT_NE(note, nullptr);
+        if (!shows.empty()) {
+          EXPECT_EQ(printers->currentText().toStdString(), shows) << title.toStdString();
+        }
+        EXPECT_EQ(note->isVisibleTo(q), noted) << note->text().toStdString();
+        printers->setFocus();
+        for (int i = 0; !pick.empty() && i < printers->count() &&
+                        printers->currentText().toStdString().find(pick) == std::string::npos;
+             ++i)
+          QTest::keyClick(printers, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+        for (QAbstractButton* button : q->findChild<QDialogButtonBox*>()->buttons())
+          if (q->findChild<QDialogButtonBox*>()->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+          }
+      });
+    });
+    return d->RunPlatformDialog();
+  });
+}
+
+// The report's print dialog (文件→页面设置) run on its face.
+void RunReportPrintDialog(TScriptedDialogs& dialogs, const std::string& shows, const std::string& pick) {
+  AnswerPrinterDialog(dialogs, "打印", shows, pick, false);
+  TQuickRep report;
+  EXPECT_TRUE(report.PrinterSetup());
+}
+
+// 打印机设置 run on its face.
+void RunPrinterSetup(TScriptedDialogs& dialogs, const std::string& shows, const std::string& pick, bool noted) {
+  AnswerPrinterDialog(dialogs, "打印设置", shows, pick, noted);
+  TPrinterSetupDialog setup(nullptr);
+  EXPECT_TRUE(setup.Execute());
+}
+
+// The job number in what lp said ("request id is QUEUE-N (1 file(s))").
+int LpJob(const std::string& said) {
+  const size_t at = said.find("request id is ");
+  const size_t dash = at == std::string::npos ? std::string::npos : said.find(' ', at + 14);
+  return dash == std::string::npos ? 0 : std::atoi(said.c_str() + said.rfind('-', dash) + 1);
+}
+
 // What a user of the print system expects of the program's printing, each
-// case a print of a report whose page takes the printer's paper: where the
-// job goes (or that none goes anywhere), what the user is told, what the
-// printer dialog shows when opened just before and confirmed as it stands,
-// and what the job carries.
+// case a print of a sheet of cards (a report on its own page) or a print
+// with no page of its own: where the job goes (or that none goes
+// anywhere), what the user is told, what the printer dialogs show when
+// opened just before and confirmed, and what the job carries.
 TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
   ASSERT_TRUE(cups_->AddQueue("cwa5", "", "-o PageSize=A5"));
   ASSERT_TRUE(cups_->AddQueue("cwgone", ""));
@@ -339,17 +397,34 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
     const char* jobHas;  // an attribute of the job and its value
     const char* paper;   // the paper of the job's pages
     bool freshPrinter;   // printed by a printer object new to a print system that is down
+    const char* pickFirst = "";  // picked in 页面设置 before 打印机设置
+    bool noPage = false;   // a print with no page of its own (底图→打印)
+    bool likeLp = false;   // the job's queue and sides are those of lp's job
   };
   auto none = [] {};
   const Case cases[] = {
       {"the user's default and saved options",
        [] { WriteLpoptions("Default cwa5\nDest cwsecond sides=two-sided-long-edge copies=4\n"); }, none,
-       [] { WriteLpoptions(""); }, "", "", "cwa5", false, "cwa5", "", "", "A5", false},
+       [] { WriteLpoptions(""); }, "", "", "cwa5", false, "cwa5", "", "", "A4", false},
+      {"an instance as the default",
+       [] { WriteLpoptions("Dest cwsecond/duplex sides=two-sided-long-edge\nDefault cwsecond/duplex\n"); }, none,
+       [] { WriteLpoptions(""); }, "", "", "cwsecond/duplex", false, "cwsecond/duplex", "", "sides=two-sided-long-edge",
+       "A4", false, "", false, true},
+      {"saved media, no page",
+       [] { WriteLpoptions("Dest cwsecond media=A5 sides=two-sided-long-edge\n"); }, none, [] { WriteLpoptions(""); },
+       "cwsecond", "", "", false, "cwsecond", "", "media=iso_a5_148x210mm", "A5", false, "", true},
+      {"saved media, a sheet",
+       [] { WriteLpoptions("Dest cwsecond media=A5 sides=two-sided-long-edge\n"); }, none, [] { WriteLpoptions(""); },
+       "cwsecond", "", "", false, "cwsecond", "", "media=iso_a4_210x297mm", "A4", false},
+      {"LPDEST naming a removed queue", [] { setenv("LPDEST", "cwremoved", 1); }, none, [] { unsetenv("LPDEST"); },
+       "", "", "cwremoved  (已不存在)", true, "", "找不到打印机“cwremoved”", "", "", false},
       {"a saved option under the print's own",
        [] { WriteLpoptions("Dest cwsecond sides=two-sided-long-edge copies=4\n"); }, none, [] { WriteLpoptions(""); },
        "cwsecond", "", "", false, "cwsecond", "", "sides=two-sided-long-edge", "A4", false},
       {"a queue picked by its description", none, none, none, "", "财务部 三楼", "", false, "财务部打印机", "", "", "A4",
        false},
+      {"a printer picked in 页面设置, then another in 打印机设置", none, none, none, "", "财务部 三楼", "", false,
+       "财务部打印机", "", "", "A4", false, "cwa5"},
       {"a chosen queue removed", [] { Admin("lpadmin -x cwgone"); }, none, none, "cwgone", "", "cwgone  (已不存在)",
        true, "", "找不到打印机“cwgone”", "", "", false},
       {"the scheduler restarting while the dialog opens", [] { cups_->Halt(); },
@@ -369,8 +444,17 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
        false},
       {"the print system down at start", [] { UseSystemless(); }, none, [] { UseServer(); }, "", "", "", false, "",
        "打印系统没有运行", "", "", true},
-      {"an A5 queue's paper", none, none, none, "cwa5", "", "", false, "cwa5", "", "media=iso_a5_148x210mm", "A5",
-       false},
+      {"an A5 queue, a sheet", none, none, none, "cwa5", "", "", false, "cwa5", "",
+       "media=iso_a4_210x297mm", "A4", false},
+      {"a default changed while running, no page", none,
+       [] {
+         Printer()->PageWidth();  // the old default's paper taken
+         Admin("lpadmin -d cwa5");
+       },
+       [] { Admin("lpadmin -d cwpdf"); }, "", "", "", false, "cwa5", "", "media=iso_a5_148x210mm", "A5", false, "",
+       true},
+      {"the small queue, no page", none, none, none, "cwa5", "", "", false, "cwa5", "",
+       "media=iso_a5_148x210mm", "A5", false, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -386,33 +470,9 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
     used->OnJobSent = [this](const std::string& queue, int job) { sent.push_back({queue, job}); };
     used->OnFileWritten = [this](const std::string& file) { written.push_back(file); };
     TScriptedDialogs dialogs;
-    if (*c.shows || *c.pick) {
-      const std::string shows = c.shows, pick = c.pick;
-      const bool noted = c.noted;
-      dialogs.AnswerDialog([shows, pick, noted](TCommonDialog* d) {
-        QTimer::singleShot(0, [shows, pick, noted] {
-          WhenDialogShows("打印设置", [shows, pick, noted](QDialog* q) {
-            auto* printers = q->findChild<QComboBox*>("printer");
-            auto* note = q->findChild<QLabel*>("printerNote");
-            ASSERT_NE(printers, nullptr);
-            ASSERT_NE(note, nullptr);
-            if (!shows.empty()) {
-              EXPECT_EQ(printers->currentText().toStdString(), shows);
-            }
-            EXPECT_EQ(note->isVisibleTo(q), noted) << note->text().toStdString();
-            printers->setFocus();
-            for (int i = 0; !pick.empty() && i < printers->count() &&
-                            printers->currentText().toStdString().find(pick) == std::string::npos;
-                 ++i)
-              QTest::keyClick(printers, i == 0 ? Qt::Key_Home : Qt::Key_Down);
-            QTest::mouseClick(q->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-          });
-        });
-        return d->RunPlatformDialog();
-      });
-      TPrinterSetupDialog setup(nullptr);
-      EXPECT_TRUE(setup.Execute());
-    }
+    if (*c.pickFirst) RunReportPrintDialog(dialogs, "", c.pickFirst);
+    if (*c.shows || *c.pick) RunPrinterSetup(dialogs, c.shows, c.pick, c.noted);
+    const size_t dialogsBefore = dialogs.Records.size();
     c.beforePrint();
     if (c.freshPrinter)
       dialogs.AnswerDialog(
@@ -430,16 +490,35 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
       label->SetParent(band);
       label->SetCaption(std::string("卡片 ") + c.name);
       try {
-        report.Prepare();
-        // The page setup proposes the paper the report is laid out on.
-        proposed = PageSetupOfPage(report.Page).PaperSize;
-        report.QRPrinter->Print(used, 1, report.PageCount());
+        if (c.noPage) {
+          used->UseQueuePaper();
+          used->PrintPages(1, [&c](int, QPainter& painter, int dpi, const TPrinter::TJpegDrawer&) {
+            QFont font("Noto Sans CJK SC");
+            font.setPixelSize(dpi / 6);
+            painter.setFont(font);
+            painter.drawText(dpi, dpi, QString::fromStdString(std::string("卡片 ") + c.name));
+          });
+          proposed = std::string(c.paper) == "A5" ? int(TQRPaperSize::A5) : int(TQRPaperSize::A4);
+        } else {
+          report.Prepare();
+          // The page setup proposes the paper the report is laid out on.
+          proposed = PageSetupOfPage(report.Page).PaperSize;
+          report.QRPrinter->Print(used, 1, report.PageCount());
+        }
       } catch (const EPrinter& e) {
         told = e.Message;
       }
     }
     for (const TDialogRecord& r : dialogs.Records)
       if (r.Kind == TDialogRecord::Message) told += r.Text;
+    // The program's job is the one lp makes of the same destination.
+    std::string lpSaid;
+    if (c.likeLp && sent.size() == 1) lpSaid = Shell("lp -t likelp '" + Output(sent[0].Job) + "' 2>&1");
+    // Nothing asks for a file but where the print goes into one.
+    size_t fileDialogs = 0;
+    for (size_t i = dialogsBefore; i < dialogs.Records.size(); ++i)
+      if (dialogs.Records[i].Kind == TDialogRecord::Common) ++fileDialogs;
+    EXPECT_EQ(fileDialogs, c.freshPrinter ? 1u : 0u);
     c.after();
     if (*c.says) {
       EXPECT_NE(told.find(c.says), std::string::npos) << told;
@@ -456,12 +535,26 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
         // The print's own copies win over the saved ones.
         EXPECT_EQ(JobAttribute(sent[0].Job, "copies"), "1");
       }
+      if (c.likeLp) {
+        const int lpJob = LpJob(lpSaid);
+        ASSERT_GT(lpJob, 0) << lpSaid;
+        for (const char* attribute : {"job-printer-uri", "sides"})
+          EXPECT_EQ(JobAttribute(sent[0].Job, attribute), JobAttribute(lpJob, attribute)) << attribute;
+      }
+      if (*c.pickFirst) {
+        // Every dialog that shows a printer shows the one that printed.
+        const std::string label = global->PrinterLabel(global->TargetIndex());
+        RunReportPrintDialog(dialogs, label, "");
+        RunPrinterSetup(dialogs, label, "", false);
+        EXPECT_EQ(global->TargetName(), c.queue);
+      }
       if (*c.paper) {
         EXPECT_EQ(proposed, std::string(c.paper) == "A5" ? int(TQRPaperSize::A5) : int(TQRPaperSize::A4));
         const std::string out = Output(sent[0].Job);
         EXPECT_NE(Shell("pdfinfo '" + out + "' 2>/dev/null").find(std::string("(") + c.paper + ")"), std::string::npos)
             << out;
-        EXPECT_NE(Shell("pdftotext '" + out + "' - 2>/dev/null").find(std::string("卡片 ") + c.name), std::string::npos);
+        const std::string text = Shell("pdftotext '" + out + "' - 2>/dev/null");
+        EXPECT_NE(text.find(std::string("卡片 ") + c.name), std::string::npos) << text;
       }
     } else {
       EXPECT_TRUE(sent.empty());
@@ -515,6 +608,166 @@ TEST_F(PrintQueueTest, ThePrintableAreaLeavesOutTheQueuesHardwareMargins) {
   EXPECT_EQ(whole.Top, 0);
   EXPECT_EQ(whole.Right, printer->PageWidth());
   Admin("lpadmin -x cwmargins");
+}
+
+// The dark areas of a page picture, each as its box (pixels touching
+// along a side are one area).
+std::vector<QRect> DarkAreas(const QImage& page) {
+  std::vector<QRect> areas;
+  std::vector<char> seen(size_t(page.width()) * size_t(page.height()), 0);
+  std::vector<QPoint> todo;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      if (seen[size_t(y) * page.width() + x] || !pdftest::Dark(page, x, y)) continue;
+      QRect box(x, y, 1, 1);
+      todo.push_back({x, y});
+      seen[size_t(y) * page.width() + x] = 1;
+      while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        box |= QRect(p, QSize(1, 1));
+        for (const QPoint& n : {QPoint(p.x() + 1, p.y()), QPoint(p.x() - 1, p.y()), QPoint(p.x(), p.y() + 1),
+                                QPoint(p.x(), p.y() - 1)}) {
+          if (n.x() < 0 || n.y() < 0 || n.x() >= page.width() || n.y() >= page.height()) continue;
+          char& s = seen[size_t(n.y()) * page.width() + n.x()];
+          if (s || !pdftest::Dark(page, n.x(), n.y())) continue;
+          s = 1;
+          todo.push_back(n);
+        }
+      }
+      areas.push_back(box);
+    }
+  return areas;
+}
+
+// A sheet of black 89 x 57 mm cards, two columns asked for, with a page
+// footer, printed to queues of other papers and margins: every card whole
+// on the paper the sheet asks for, none over another, no ink within 3 mm of
+// an edge nor where the printer cannot print; a paper picked in 页面设置
+// that is too narrow for the columns takes fewer, and one that holds no
+// card is refused naming both sizes.
+TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
+  ASSERT_TRUE(cups_->AddQueue("cwa5", "", "-o PageSize=A5"));
+  ASSERT_TRUE(cups_->AddMarginsQueue("cwedges", 15, 25, 10, 20));
+  TPrinter* global = Printer();
+  global->RefreshPrinters();
+  global->OnJobSent = [this](const std::string& queue, int job) { sent.push_back({queue, job}); };
+  TTable table;
+  dbtest::CreateCardTable(table, dir.path().string() + "/", 60);
+  for (int i = 1; i <= 8; ++i) {
+    table.Append();
+    table.FieldByName("AAAA")->SetAsString("card " + std::to_string(i));
+    table.Post();
+  }
+  struct Case {
+    const char* name;
+    const char* queue;
+    TQRPaperSize paper;  // the page's paper (页面设置); Custom is 105 x 148 mm
+    const char* media;   // what the job asks for; empty: refused
+    int cards;           // whole cards on the first page
+    double left, top, right, bottom;  // ink at least this far from the edges (mm)
+  } cases[] = {
+      {"the A5 queue", "cwa5", TQRPaperSize::Default, "iso_a4_210x297mm", 8, 10, 10, 3, 3},
+      {"the margins queue", "cwedges", TQRPaperSize::Default, "iso_a4_210x297mm", 6, 15, 25, 10, 20},
+      {"A5 picked: one column", "cwa5", TQRPaperSize::A5, "iso_a5_148x210mm", 2, 10, 10, 3, 3},
+      {"A6 picked: no card fits", "cwa5", TQRPaperSize::Custom, "", 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sent.clear();
+    global->ChoosePrinter(c.queue);
+    TQuickRep report;
+    report.DataSet = &table;
+    report.Page.SetPaperSize(c.paper);
+    if (c.paper == TQRPaperSize::Custom) {
+      report.Page.Width = 105;
+      report.Page.Length = 148;
+    }
+    report.Page.Columns = 2;
+    report.Page.ColumnSpace = 2;
+    auto* detail = new TQRBand;
+    detail->SetParent(&report);
+    detail->SetHeight(234);  // 61.9 mm: a card and 5 mm below it
+    auto* card = new TQRLabel;
+    card->SetParent(detail);
+    card->SetBounds(0, 0, 336, 215);  // 88.9 x 56.9 mm
+    card->SetColor(clBlack);
+    auto* footer = new TQRBand;
+    footer->BandType = rbPageFooter;
+    footer->SetParent(&report);
+    footer->SetHeight(20);
+    auto* number = new TQRLabel;
+    number->SetParent(footer);
+    number->SetBounds(0, 0, 40, 20);
+    number->SetColor(clBlack);
+    if (!*c.media) {
+      try {
+        report.Print();
+        ADD_FAILURE() << "printed";
+      } catch (const EQRError& e) {
+        EXPECT_NE(e.Message.find("88.9 x 61.9"), std::string::npos) << e.Message;
+        EXPECT_NE(e.Message.find("105.0 x 148.0"), std::string::npos) << e.Message;
+      }
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    report.Print();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(JobAttribute(sent[0].Job, "media"), c.media);
+    constexpr int dpi = 72;
+    const std::vector<QImage> pages = pdftest::RenderPdf(Output(sent[0].Job), dpi);
+    ASSERT_FALSE(pages.empty());
+    const QImage& page = pages[0];
+    int cards = 0;
+    QRect ink;
+    for (const QRect& area : DarkAreas(page)) {
+      ink |= area;
+      const double w = pdftest::PixelsToMm(area.width(), dpi), h = pdftest::PixelsToMm(area.height(), dpi);
+      // A card, or the page number: nothing larger (cards over each other).
+      if (std::abs(w - 88.9) < 1.5 && std::abs(h - 56.9) < 1.5)
+        ++cards;
+      else
+        EXPECT_TRUE(w < 12 && h < 7) << w << " x " << h << " mm at " << area.x() << "," << area.y();
+    }
+    EXPECT_EQ(cards, c.cards);
+    const double tolerance = 0.6;
+    EXPECT_GE(pdftest::PixelsToMm(ink.left(), dpi), c.left - tolerance);
+    EXPECT_GE(pdftest::PixelsToMm(ink.top(), dpi), c.top - tolerance);
+    EXPECT_GE(pdftest::PixelsToMm(page.width() - 1 - ink.right(), dpi), c.right - tolerance);
+    EXPECT_GE(pdftest::PixelsToMm(page.height() - 1 - ink.bottom(), dpi), c.bottom - tolerance);
+  }
+  global->ChoosePrinter("");
+  global->OnJobSent = nullptr;
+  Admin("lpadmin -x cwa5");
+  Admin("lpadmin -x cwedges");
+  global->RefreshPrinters();
+}
+
+// The print system down when the program starts: 打印机设置 says so, and
+// the PDF file it shows, confirmed, stays chosen once the scheduler runs.
+TEST_F(PrintQueueTest, ThePdfFileConfirmedWhileThePrintSystemIsDownStaysChosen) {
+  UseSystemless();
+  TPrinter fresh;
+  EXPECT_TRUE(fresh.PrintsToFile());
+  EXPECT_NE(fresh.TargetNote().find("打印系统没有运行"), std::string::npos) << fresh.TargetNote();
+  fresh.ConfirmPrinter(-1);
+  UseServer();
+  fresh.RefreshPrinters();
+  EXPECT_EQ(fresh.TargetName(), "PDF");
+  EXPECT_EQ(fresh.TargetNote(), "");
+  fresh.FileName = dir.file("kept.pdf");
+  fresh.OnJobSent = [this](const std::string& queue, int job) { sent.push_back({queue, job}); };
+  fresh.PrintPages(1, [](int, QPainter& painter, int dpi, const TPrinter::TJpegDrawer&) {
+    painter.drawText(dpi, dpi, "kept");
+  });
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(fs::exists(dir.file("kept.pdf")));
+  // Never confirmed, the default queue takes the print once there is one.
+  UseSystemless();
+  TPrinter unconfirmed;
+  UseServer();
+  unconfirmed.RefreshPrinters();
+  EXPECT_EQ(unconfirmed.TargetName(), "cwpdf");
 }
 
 }  // namespace

@@ -680,11 +680,17 @@ TEST(ReportPageTest, MarginsThatLeaveNoRoomRaise) {
     EXPECT_THROW(report.Prepare(), EQRError);
     report.Page = saved;
   }
-  // A band taller than the page prints one to a page and ends.
+  // A band taller than a column would run off the page: refused, naming
+  // the card's and the paper's size.
   TQRBand* detail = report.Bands(0);
   detail->SetHeight(2000);
-  report.Prepare();
-  EXPECT_EQ(report.PageCount(), 1);
+  try {
+    report.Prepare();
+    ADD_FAILURE() << "prepared";
+  } catch (const EQRError& e) {
+    EXPECT_NE(e.Message.find("x 529.2 毫米"), std::string::npos) << e.Message;
+    EXPECT_NE(e.Message.find("210.0 x 297.0 毫米"), std::string::npos) << e.Message;
+  }
 }
 
 TEST_F(ReportTest, PreviewPagesZoomsAndHearsProgress) {
