@@ -191,6 +191,9 @@ void TMainForm::PlaceArmedItem(int X, int Y) {
   // The pointer counts from the layout picture's corner, the items' places
   // from the card panel's.
   const int left = Drawor->GetLeft() + X, top = Drawor->GetTop() + Y;
+  // An item its show command armed (the drag cursor) is framed once
+  // placed; one a press left in PicItem is placed as before, unframed.
+  const bool armed = Screen->GetCursor() == crDrag;
   TControl* placed = nullptr;
   if (TextPlacementArmed && TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
     const size_t k = size_t(TextPlacementIndex);
@@ -228,8 +231,10 @@ void TMainForm::PlaceArmedItem(int X, int Y) {
       p.item->SetEnabled(true);
       Screen->SetCursor(crDefault);
       *p.shown = true;
-      placedKind = PicItem;
-      placed = p.item;
+      if (armed) {
+        placedKind = PicItem;
+        placed = p.item;
+      }
     }
   } else {
     Shape1->Hide();
@@ -252,7 +257,10 @@ void TMainForm::FramePlacedItem(TControl* item, int kind) {
   }
   Shape1->Show();
   Shape1->SetEnabled(true);
-  Shape1->BringToFront();
+  // Behind the items, so the next press takes the item itself, in front of
+  // the layout picture, so the frame shows.
+  Shape1->SendToBack();
+  Drawor->SendToBack();
   FollowSelectedItem();
 }
 
