@@ -145,8 +145,9 @@ void TMainForm::Panel2Resize(TObject*) {
   ResetDrawingSettings();
   RefreshLayoutPrint();
   InPanelResize = false;
+  // The items keep their places on the card, also those a smaller card
+  // leaves outside for now: sized back, the card shows them again.
   PutRulerZeroAtCard();
-  ClampDesignItems();
 }
 
 void TMainForm::Panel2MouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
@@ -160,9 +161,20 @@ void TMainForm::Panel2MouseDown(TObject*, TMouseButton, TShiftState, int X, int 
   const TCursor saved = Screen->GetCursor();
   Screen->SetCursor(command.Cursor);
   ReleaseCapture();
+  DesignUndo.Begin();  // the size or move is one step of 撤消
   Panel2->Perform(WM_SYSCOMMAND, command.Command, 0);
+  DesignUndo.End();
   Screen->SetCursor(saved);
   PutRulerZeroAtCard();  // a move changes no size
+}
+
+bool TMainForm::PressOnCardBand(TControl* item, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (DrawingMode || !Drawor->GetVisible() || item->GetParent() != Panel2) return false;
+  const int x = item->GetLeft() + X, y = item->GetTop() + Y;
+  const TRect card = Drawor->GetBoundsRect();
+  if (x >= card.Left && x < card.Right && y >= card.Top && y < card.Bottom) return false;
+  Panel2MouseDown(Panel2, Button, Shift, x, y);
+  return true;
 }
 
 void TMainForm::Panel2MouseUp(TObject*, TMouseButton, TShiftState, int, int) { RefreshLayoutPrint(); }

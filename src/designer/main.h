@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "designer/designundo.h"
 #include "designer/mainshared.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/checklst.h"
@@ -393,14 +394,18 @@ class TMainForm : public TMainFormShared {
   void Shape1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void FormPaint(TObject* Sender);
-  // Brings items that left the card panel back onto it and keeps them big
-  // enough to grab; run after every event that moves or sizes items.
-  void ClampDesignItems();
+  // Brings an item that left the card panel back onto it and keeps it big
+  // enough to grab; run after every event that moves or sizes it. Only the
+  // item the event moved: the others keep their places, also those a
+  // smaller card hides for now.
+  void ClampDesignItem(TControl* item);
   void EditLeftClick(TObject* Sender);
   // The item the frame and the position boxes act on: the picture item of
   // PicItem, else the selected text; none without either.
   TControl* PositionedItem() const;
-  // The boxes show the item's bounds; what they held typed is dropped.
+  // The boxes show the item's bounds, its place counted from the card's
+  // corner (the layout picture's top-left, as the rulers count); what they
+  // held typed is dropped.
   void FillPositionBoxes(TControl* item);
   // The frame (when shown) and the boxes follow the item they act on.
   void FollowSelectedItem();
@@ -431,8 +436,19 @@ class TMainForm : public TMainFormShared {
   void StartDrag(TControl* control, TShiftState Shift, int X, int Y);
   void DragControl(TControl* control, int X, int Y);
   // The click-placement half of the release on the layout picture: a text
-  // or picture item armed by its show command goes to (X, Y).
+  // or picture item armed by its show command puts its corner at (X, Y) of
+  // the layout picture, and the frame and the boxes take it.
   void PlaceArmedItem(int X, int Y);
+  void FramePlacedItem(TControl* item, int kind);
+  // 撤消 on the card (designundo.h): the steps of the card's places and
+  // sizes, and the controls whose bounds they keep.
+  TDesignUndo DesignUndo{[this] { return DesignPlaceControls(); }};
+  std::vector<TControl*> DesignPlaceControls();
+  // 撤消 and Ctrl+Z: a focused text box takes back its own typing, the
+  // layout picture's text box while it shows, else the card its last step
+  // (a size or move of the card, a drag, an arrow key, a box entry).
+  void NCancelClick(TObject* Sender);
+  void UndoDesignStep();
   // Hooks the design surface's handlers to its controls; the frame's window
   // procedure is replaced here and put back by RestoreFrameWindowProc.
   void WireDesignSurface();
@@ -453,13 +469,17 @@ class TMainForm : public TMainFormShared {
   // be read is reported and changes nothing.
   bool LoadLayoutPicture(const std::string& path);
   // Places the layout picture in the panel's 5-pixel band, rebuilt from the
-  // unscaled picture, then clamps the design items into the new panel.
+  // unscaled picture; the items keep their places on the card.
   void Panel2Resize(TObject* Sender);
   // A press on the panel's band draws its handles and hands the panel to
   // the window manager's size or move loop by the zone pressed; while a
   // drawing tool is chosen the band takes no press.
   void Panel2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void Panel2MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  // A press on the part of an item that stands out over the band (a smaller
+  // card leaves items there) is a press on the band, so the card's handles
+  // stay in reach; true when the band took it. (X, Y) is in the item.
+  bool PressOnCardBand(TControl* item, TMouseButton Button, TShiftState Shift, int X, int Y);
   // The print twin takes the shown layout picture's place and a copy of it.
   void RefreshLayoutPrint() override;
   // True when the shown layout picture differs from what its last refit or

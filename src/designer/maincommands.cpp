@@ -72,8 +72,9 @@ void TMainForm::WireCommands() {
   run(NShowTools, &TMainForm::NShowToolsClick);
   run(NShowSelectT, &TMainForm::NShowSelectTClick);
   run(NShowData, &TMainForm::NShowDataClick);
-  // The text box's own editing commands.
-  NCancel->OnClick = [this](TObject*) { Edit->Undo(); };
+  // 撤消 takes back a text box's typing or the card's last step; the other
+  // entries are the text box's own editing commands.
+  NCancel->OnClick = [this](TObject* s) { NCancelClick(s); };
   NRedo->OnClick = [this](TObject*) { Edit->Undo(); };
   NCopy1->OnClick = [this](TObject*) { Edit->CopyToClipboard(); };
   NCut1->OnClick = [this](TObject*) { Edit->CutToClipboard(); };

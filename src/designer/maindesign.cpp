@@ -33,6 +33,7 @@ void TMainForm::StartDrag(TControl* control, TShiftState Shift, int X, int Y) {
   // The card takes the keys: a grid, list or box that had them (and would
   // move its rows or caret with the arrow keys) lets the item have them.
   if (!Panel2->Focused() && Panel2->CanFocus()) Panel2->SetFocus();
+  DesignUndo.Begin();  // what the drag changes is one step of 撤消
   DragStartX = X;
   DragStartY = Y;
   DragStartLeft = control->GetLeft();
@@ -87,7 +88,9 @@ void FrameAround(TShape* frame, TControl* item) {
 // A press on a picture item selects it; unless another item is armed for
 // placement (the barcode takes the selection even then) it becomes the
 // frame's item too.
-void PressPicture(TMainForm* f, TImage* item, int kind, int selected, TShiftState shift, int x, int y) {
+void PressPicture(TMainForm* f, TImage* item, int kind, int selected, TMouseButton button, TShiftState shift, int x,
+                  int y) {
+  if (f->PressOnCardBand(item, button, shift, x, y)) return;
   const bool alwaysTakes = kind == 3;
   if (alwaysTakes || !ItemArmed()) f->PicItem = kind;
   if (kind != 1) f->Panel2->Refresh();
@@ -110,30 +113,31 @@ void MovePicture(TMainForm* f, TControl* item, int x, int y) {
 // whose release lies outside it (no click follows then).
 void ReleasePicture(TMainForm* f, TImage* item) {
   f->MoveMode = 0;
-  f->ClampDesignItems();
+  f->ClampDesignItem(item);
   f->FillPositionBoxes(item);
   if (f->Shape1->GetVisible() && f->PositionedItem() == item) FrameAround(f->Shape1, item);
+  f->DesignUndo.End();
 }
 
 }  // namespace
 
 void TMainForm::PicOneClick(TObject*) { ClickPicture(this, PicOne, 0); }
-void TMainForm::PicOneMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
-  PressPicture(this, PicOne, 0, 13, Shift, X, Y);
+void TMainForm::PicOneMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  PressPicture(this, PicOne, 0, 13, Button, Shift, X, Y);
 }
 void TMainForm::PicOneMouseMove(TObject*, TShiftState, int X, int Y) { MovePicture(this, PicOne, X, Y); }
 void TMainForm::PicOneMouseUp(TObject*, TMouseButton, TShiftState, int, int) { ReleasePicture(this, PicOne); }
 
 void TMainForm::PicTwoClick(TObject*) { ClickPicture(this, PicTwo, 1); }
-void TMainForm::PicTwoMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
-  PressPicture(this, PicTwo, 1, 14, Shift, X, Y);
+void TMainForm::PicTwoMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  PressPicture(this, PicTwo, 1, 14, Button, Shift, X, Y);
 }
 void TMainForm::PicTwoMouseMove(TObject*, TShiftState, int X, int Y) { MovePicture(this, PicTwo, X, Y); }
 void TMainForm::PicTwoMouseUp(TObject*, TMouseButton, TShiftState, int, int) { ReleasePicture(this, PicTwo); }
 
 void TMainForm::SignPicClick(TObject*) { ClickPicture(this, SignPic, 2); }
-void TMainForm::SignPicMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
-  PressPicture(this, SignPic, 2, 15, Shift, X, Y);
+void TMainForm::SignPicMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  PressPicture(this, SignPic, 2, 15, Button, Shift, X, Y);
 }
 void TMainForm::SignPicMouseMove(TObject*, TShiftState, int X, int Y) { MovePicture(this, SignPic, X, Y); }
 void TMainForm::SignPicMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
@@ -145,8 +149,8 @@ void TMainForm::BarcodeSetClick(TObject*) {
   SelectedItem = 16;
   ClickPicture(this, BarcodeSet, 3);
 }
-void TMainForm::BarcodeSetMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
-  PressPicture(this, BarcodeSet, 3, 16, Shift, X, Y);
+void TMainForm::BarcodeSetMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  PressPicture(this, BarcodeSet, 3, 16, Button, Shift, X, Y);
 }
 void TMainForm::BarcodeSetMouseMove(TObject*, TShiftState, int X, int Y) { MovePicture(this, BarcodeSet, X, Y); }
 void TMainForm::BarcodeSetMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
@@ -166,8 +170,8 @@ void TMainForm::BarcodeSetMouseUp(TObject*, TMouseButton, TShiftState, int, int)
 void TMainForm::BarcodeSetDblClick(TObject*) {}
 
 void TMainForm::ImageZhangClick(TObject*) { ClickPicture(this, ImageZhang, 5); }
-void TMainForm::ImageZhangMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
-  PressPicture(this, ImageZhang, 5, 17, Shift, X, Y);
+void TMainForm::ImageZhangMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  PressPicture(this, ImageZhang, 5, 17, Button, Shift, X, Y);
 }
 void TMainForm::ImageZhangMouseMove(TObject*, TShiftState, int X, int Y) { MovePicture(this, ImageZhang, X, Y); }
 void TMainForm::ImageZhangMouseUp(TObject*, TMouseButton, TShiftState, int, int) { ReleasePicture(this, ImageZhang); }
@@ -184,7 +188,8 @@ void TMainForm::ImageInsClick(TObject*) {
   Shape1->BringToFront();
 }
 
-void TMainForm::ImageInsMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
+void TMainForm::ImageInsMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (PressOnCardBand(ImageIns, Button, Shift, X, Y)) return;
   StartDrag(ImageIns, Shift, X, Y);
 }
 
@@ -220,11 +225,12 @@ void TMainForm::Shape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
     item->SetBounds(Shape1->GetLeft() + margin, Shape1->GetTop() + margin, Shape1->GetWidth() - 2 * margin,
                     Shape1->GetHeight() - 2 * margin);
   }
-  ClampDesignItems();
+  ClampDesignItem(item);
   if (item == SelectedText() && item) TextTwinsFollow();
   if (item) FollowSelectedItem();
   // Behind the items, so the next press reaches the item, but in front of
   // the layout picture, so the frame still shows where the item is.
   Shape1->SendToBack();
   Drawor->SendToBack();
+  DesignUndo.End();
 }

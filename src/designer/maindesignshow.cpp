@@ -183,17 +183,25 @@ void TMainForm::DraworMouseUp(TObject*, TMouseButton Button, TShiftState, int X,
     MoveMode = 0;
     QRDrawor->SetBoundsRect(Drawor->GetBoundsRect());
   }
+  DesignUndo.End();  // a drag of the inserted picture ends here
   PlaceArmedItem(X, Y);
 }
 
 void TMainForm::PlaceArmedItem(int X, int Y) {
+  // The pointer counts from the layout picture's corner, the items' places
+  // from the card panel's.
+  const int left = Drawor->GetLeft() + X, top = Drawor->GetTop() + Y;
+  // An item its show command armed (the drag cursor) is framed once
+  // placed; one a press left in PicItem is placed as before, unframed.
+  const bool armed = Screen->GetCursor() == crDrag;
+  TControl* placed = nullptr;
   if (TextPlacementArmed && TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
     const size_t k = size_t(TextPlacementIndex);
     TControl* twin = TextPlacementIsData ? static_cast<TControl*>(QRDBTexts[k]) : QRTitleLabels[k];
     TControl* text = TextPlacementIsData ? static_cast<TControl*>(DBTexts[k]) : TitleLabels[k];
     for (TControl* c : {twin, text}) {
       if (!c) continue;
-      c->SetBounds(X, Y, c->GetWidth(), c->GetHeight());
+      c->SetBounds(left, top, c->GetWidth(), c->GetHeight());
       c->Show();
       c->SetEnabled(true);
     }
@@ -203,52 +211,95 @@ void TMainForm::PlaceArmedItem(int X, int Y) {
     // next tick again.
     CheckListBox1->SetEnabled(true);
     CheckListBox2->SetEnabled(true);
+    if (text) {
+      SelectedItem = TextPlacementIndex;
+      SelectedIsTitle = !TextPlacementIsData;
+      LastTextTag = SelectedIsTitle ? 100 + SelectedItem : SelectedItem;
+      placed = text;
+    }
   }
   if (InsertArmed) StampInsertedPicture();
+  int placedKind = 9;
   if (HasToggle(PicItem)) {
     PictureItem p = PictureOfKind(this, PicItem);
     if (!*p.shown) {
-      p.item->SetBounds(X, Y, p.item->GetWidth(), p.item->GetHeight());
-      if (p.twinFollowsPlacement) p.twin->SetBounds(X, Y, p.twin->GetWidth(), p.twin->GetHeight());
+      p.item->SetBounds(left, top, p.item->GetWidth(), p.item->GetHeight());
+      if (p.twinFollowsPlacement) p.twin->SetBounds(left, top, p.twin->GetWidth(), p.twin->GetHeight());
       p.twin->Show();
       p.twin->SetEnabled(true);
       p.item->Show();
       p.item->SetEnabled(true);
       Screen->SetCursor(crDefault);
       *p.shown = true;
+      if (armed) {
+        placedKind = PicItem;
+        placed = p.item;
+      }
     }
   } else {
     Shape1->Hide();
     Shape1->SetEnabled(false);
   }
   PicItem = 9;
-  ClampDesignItems();
+  if (placed) FramePlacedItem(placed, placedKind);
   Repaint();
 }
 
-void TMainForm::ClampDesignItems() {
+// The placed item is the one the frame, the boxes and the arrow keys act
+// on next, as after a click on it: the boxes show where it went.
+void TMainForm::FramePlacedItem(TControl* item, int kind) {
+  ClampDesignItem(item);
+  if (HasToggle(kind)) {
+    const int selected[] = {13, 14, 15, 16, 0, 17};  // by picture kind; 4 has no toggle
+    PicItem = kind;
+    SelectedItem = selected[kind];
+    SelectedIsTitle = false;
+  }
+  Shape1->Show();
+  Shape1->SetEnabled(true);
+  // Behind the items, so the next press takes the item itself, in front of
+  // the layout picture, so the frame shows.
+  Shape1->SendToBack();
+  Drawor->SendToBack();
+  FollowSelectedItem();
+}
+
+void TMainForm::ClampDesignItem(TControl* item) {
+  if (!item) return;
   const int pw = Panel2->GetWidth(), ph = Panel2->GetHeight();
   for (int i = 0; i < kTextSlots; ++i) {
-    for (TControl* c : {static_cast<TControl*>(QRDBTexts[size_t(i)]), static_cast<TControl*>(TitleLabels[size_t(i)])}) {
-      if (!c) continue;
-      const int leftFallback = (c == QRDBTexts[size_t(i)] ? pw / 3 : pw / 5) + 5 * i;
-      SetIfChanged(c, InsideOr(c->GetLeft(), pw, leftFallback), InsideOr(c->GetTop(), ph, ph / 5 + 5 * i),
-                   c->GetWidth(), c->GetHeight());
+    const size_t k = size_t(i);
+    // A data text's place is kept in range on its print twin, a title's on
+    // the title itself.
+    TControl* placeKept = nullptr;
+    int leftFallback = 0;
+    if (item == DBTexts[k] || item == QRDBTexts[k]) {
+      placeKept = QRDBTexts[k];
+      leftFallback = pw / 3 + 5 * i;
+    } else if (item == TitleLabels[k] || item == QRTitleLabels[k]) {
+      placeKept = TitleLabels[k];
+      leftFallback = pw / 5 + 5 * i;
+    } else {
+      continue;
     }
+    if (placeKept)
+      SetIfChanged(placeKept, InsideOr(placeKept->GetLeft(), pw, leftFallback),
+                   InsideOr(placeKept->GetTop(), ph, ph / 5 + 5 * i), placeKept->GetWidth(), placeKept->GetHeight());
+    // Texts stay big enough to read.
+    TControl* text = placeKept == TitleLabels[k] ? static_cast<TControl*>(TitleLabels[k]) : DBTexts[k];
+    if (text)
+      SetIfChanged(text, std::max(text->GetLeft(), 5), std::max(text->GetTop(), 5), std::max(text->GetWidth(), 20),
+                   std::max(text->GetHeight(), 20));
+    return;
   }
-  for (TImage* item : {SignPic, PicTwo, PicOne, ImageZhang, BarcodeSet, ImageIns})
-    SetIfChanged(item, InsideOr(item->GetLeft(), pw, pw / 2), InsideOr(item->GetTop(), ph, ph / 2), item->GetWidth(),
-                 item->GetHeight());
-  // Pictures stay big enough to grab, texts big enough to read.
-  for (TImage* item : {PicOne, PicTwo, SignPic, BarcodeSet, ImageZhang})
-    SetIfChanged(item, item->GetLeft(), item->GetTop(), std::max(item->GetWidth(), 18),
-                 std::max(item->GetHeight(), 18));
-  for (int i = 0; i < kTextSlots; ++i) {
-    for (TControl* c : {static_cast<TControl*>(DBTexts[size_t(i)]), static_cast<TControl*>(TitleLabels[size_t(i)])}) {
-      if (!c) continue;
-      SetIfChanged(c, std::max(c->GetLeft(), 5), std::max(c->GetTop(), 5), std::max(c->GetWidth(), 20),
-                   std::max(c->GetHeight(), 20));
-    }
+  for (TImage* picture : {SignPic, PicTwo, PicOne, ImageZhang, BarcodeSet, ImageIns}) {
+    if (item != picture) continue;
+    SetIfChanged(picture, InsideOr(picture->GetLeft(), pw, pw / 2), InsideOr(picture->GetTop(), ph, ph / 2),
+                 picture->GetWidth(), picture->GetHeight());
+    // Pictures stay big enough to grab; the inserted one keeps its size.
+    if (picture != ImageIns)
+      SetIfChanged(picture, picture->GetLeft(), picture->GetTop(), std::max(picture->GetWidth(), 18),
+                   std::max(picture->GetHeight(), 18));
   }
 }
 
@@ -289,19 +340,24 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
   };
   const size_t i = size_t(SelectedItem);
   if (SelectedItem < kTextSlots) {
+    TControl* text = SelectedIsTitle ? static_cast<TControl*>(TitleLabels[i]) : DBTexts[i];
+    DesignUndo.Begin();
     if (SelectedIsTitle)
       nudge(QRTitleLabels[i], TitleLabels[i]);
     else
       nudge(QRDBTexts[i], DBTexts[i]);
-    ClampDesignItems();
-    FollowNudgedItem(SelectedIsTitle ? static_cast<TControl*>(TitleLabels[i]) : DBTexts[i], 0);
+    ClampDesignItem(text);
+    DesignUndo.End();
+    FollowNudgedItem(text, 0);
     return;
   }
   const int kinds[] = {0, 1, 2, 3, 5};  // photo, picture two, logo, barcode, seal
   PictureItem p = PictureOfKind(this, kinds[SelectedItem - kTextSlots]);
   Shape1->SetBounds(Shape1->GetLeft() + dx, Shape1->GetTop() + dy, Shape1->GetWidth(), Shape1->GetHeight());
+  DesignUndo.Begin();
   nudge(p.twin, p.item);
-  ClampDesignItems();
+  ClampDesignItem(p.item);
+  DesignUndo.End();
   FollowNudgedItem(p.item, 2);
 }
 
@@ -324,8 +380,8 @@ TControl* TMainForm::PositionedItem() const {
 
 void TMainForm::FillPositionBoxes(TControl* item) {
   FillingPositionBoxes = true;
-  EditLeft->SetText(std::to_string(item->GetLeft()));
-  EditTop->SetText(std::to_string(item->GetTop()));
+  EditLeft->SetText(std::to_string(item->GetLeft() - Drawor->GetLeft()));
+  EditTop->SetText(std::to_string(item->GetTop() - Drawor->GetTop()));
   EditH->SetText(std::to_string(item->GetHeight()));
   EditW->SetText(std::to_string(item->GetWidth()));
   FillingPositionBoxes = false;
@@ -386,12 +442,16 @@ void TMainForm::EditLeftClick(TObject*) {
     return;
   }
   PositionBoxesTyped = false;
-  Shape1->SetBounds(left, top, width, height);
-  if (item) item->SetBoundsRect(Shape1->GetBoundsRect());
-  ClampDesignItems();
+  // The boxes count from the card's corner, the places from the panel's.
+  Shape1->SetBounds(Drawor->GetLeft() + left, Drawor->GetTop() + top, width, height);
+  if (!item) return;
+  DesignUndo.Begin();
+  item->SetBoundsRect(Shape1->GetBoundsRect());
+  ClampDesignItem(item);
   // The print twins of the texts follow, so the card prints what it shows.
-  if (item && item == SelectedText()) TextTwinsFollow();
-  if (item) FillPositionBoxes(item);
+  if (item == SelectedText()) TextTwinsFollow();
+  DesignUndo.End();
+  FillPositionBoxes(item);
 }
 
 void TMainForm::WireDesignSurface() {

@@ -354,6 +354,7 @@ void BuildCommands(TMainForm* f) {
 
   auto* edit = static_cast<TMenuItem*>(f->FindComponent("NEditMenu"));
   f->NCancel = MenuItem(f, edit, "NCancel", "撤消");
+  f->NCancel->ShortCut = ShortCut('Z', ssCtrl);
   f->NRedo = MenuItem(f, edit, "NRedo", "重写");
   MenuItem(f, edit, "NEditLine1", cLineCaption);
   f->NCopy1 = MenuItem(f, edit, "NCopy1", "复制(&Copy)");

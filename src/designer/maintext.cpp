@@ -175,8 +175,9 @@ void TMainForm::TextItemClick(TObject* Sender) {
   }
 }
 
-void TMainForm::DataTextMouseDown(TObject* Sender, TMouseButton, TShiftState Shift, int X, int Y) {
-  if (auto* text = dynamic_cast<TControl*>(Sender)) StartDrag(text, Shift, X, Y);
+void TMainForm::DataTextMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  auto* text = dynamic_cast<TControl*>(Sender);
+  if (text && !PressOnCardBand(text, Button, Shift, X, Y)) StartDrag(text, Shift, X, Y);
 }
 void TMainForm::TitleTextMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
   DataTextMouseDown(Sender, Button, Shift, X, Y);
@@ -195,17 +196,19 @@ void TMainForm::TitleTextMouseMove(TObject* Sender, TShiftState Shift, int X, in
 void TMainForm::DataTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int, int) {
   MoveMode = 0;
   ApplyDataMarks(this);
-  ClampDesignItems();
+  ClampDesignItem(dynamic_cast<TControl*>(Sender));
   TwinsFollow(DBTexts, QRDBTexts);
   FollowReleasedText(Sender);
+  DesignUndo.End();
 }
 
 void TMainForm::TitleTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int, int) {
   MoveMode = 0;
   ApplyTitleMarks(this);
-  ClampDesignItems();
+  ClampDesignItem(dynamic_cast<TControl*>(Sender));
   TwinsFollow(TitleLabels, QRTitleLabels);
   FollowReleasedText(Sender);
+  DesignUndo.End();
 }
 
 // A release that ends a drag of the selected text brings the frame and the

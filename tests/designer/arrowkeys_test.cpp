@@ -96,7 +96,7 @@ TEST_F(ArrowKeys, OnlyKeysNoControlUsesMoveTheFramedItem) {
     EXPECT_EQ(name->GetBoundsRect(), Bounds(before.Left + dx, before.Top, before.Width(), before.Height()));
     EXPECT_EQ(f->QRDBTexts[0]->GetLeft(), name->GetLeft());
     if (c.moves) {
-      EXPECT_EQ(f->EditLeft->GetText(), std::to_string(name->GetLeft()));
+      EXPECT_EQ(f->EditLeft->GetText(), std::to_string(name->GetLeft() - f->Drawor->GetLeft()));
       EXPECT_EQ(f->Shape1->GetLeft(), name->GetLeft());
     }
     // Back to the bounds the boxes show, so no typed value is left over.

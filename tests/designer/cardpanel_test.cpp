@@ -1,15 +1,14 @@
 // The card panel: the layout picture refitted from its unscaled source on
 // every resize, the smallest panel, the user's drawing kept only when the
-// user says so, the print twin, and the items clamped into the new panel.
+// user says so, the print twin, and the items kept where they are.
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <QTimer>
-#include <functional>
 #include <QWidget>
 #include <fstream>
 
 #include "cardprogram.h"
+#include "panelband.h"
 #include "platform/controls/qt_input.h"
 #include "designer/cardpanel.h"
 #include "imaging/view/pix.h"
@@ -20,6 +19,7 @@
 #include "support/realquestion.h"
 
 using cardtest::CardProgram;
+using cardtest::DragBand;
 
 const std::string kKeepDrawingText =
     "版面图片上画的内容会因改变卡片大小而丢失。要把画好的版面图片作为新的原图保留吗？";
@@ -202,12 +202,17 @@ TEST_F(CardPanel, UnreadableLayoutFileIsReportedAndChangesNothing) {
   EXPECT_EQ(f->ImageTemp->GetPicture()->GetHeight(), 200);
 }
 
-TEST_F(CardPanel, ItemsAreClampedIntoTheSmallerPanel) {
+// A smaller card hides what lies beyond it for now; sized back, the card
+// shows every item where it was.
+TEST_F(CardPanel, ItemsKeepTheirPlacesInASmallerPanel) {
   f->SignPic->Show();
   f->SignPic->SetBounds(300, 180, 40, 40);
+  f->DBTexts[3]->SetBounds(250, 190, 60, 20);
   ResizePanel(200, 150);
-  EXPECT_LE(f->SignPic->GetLeft() + f->SignPic->GetWidth(), 200);
-  EXPECT_LE(f->SignPic->GetTop() + f->SignPic->GetHeight(), 150);
+  EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(300, 180, 40, 40));
+  EXPECT_EQ(f->DBTexts[3]->GetBoundsRect(), Bounds(250, 190, 60, 20));
+  ResizePanel(337, 223);
+  EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(300, 180, 40, 40));
 }
 
 TEST_F(CardPanel, ReleaseOnThePanelRefreshesThePrintTwin) {
@@ -301,27 +306,6 @@ TEST(CardPanelCommand, ZonesPickTheWindowManagersCommand) {
     EXPECT_EQ(got.Cursor, c.cursor) << c.x << "," << c.y;
     EXPECT_EQ(got.Command, c.command) << c.x << "," << c.y;
   }
-}
-
-// Presses on the card panel's band, moves the pointer by `by` in two steps
-// and releases it: the moves and the release come while the press's size
-// or move loop runs, as a user's do. `pressed` runs in the loop before the
-// first step, `halfway` after it.
-void DragBand(TMainForm* f, TPoint at, TPoint by, const std::function<void()>& pressed,
-              const std::function<void()>& halfway) {
-  QWidget* w = f->Panel2->Widget();
-  const QPoint start = w->mapToGlobal(QPoint(at.x, at.y));
-  const QPoint middle = start + QPoint(by.x / 2, by.y / 2), end = start + QPoint(by.x, by.y);
-  QTimer::singleShot(0, w, [w, middle, pressed] {
-    pressed();
-    QTest::mouseMove(w, w->mapFromGlobal(middle));
-  });
-  QTimer::singleShot(20, w, [w, end, halfway] {
-    halfway();
-    QTest::mouseMove(w, w->mapFromGlobal(end));
-    QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(end));
-  });
-  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(at.x, at.y));
 }
 
 TEST_F(CardPanel, BandPressRunsTheSizeOrMoveLoopWithItsCursor) {

@@ -655,8 +655,9 @@ TEST_F(KeptDesign, FrameAndBoxesFollowTheItemAndOnlyCommitsApply) {
   for (TControl* item : {static_cast<TControl*>(f->PicOne), static_cast<TControl*>(f->DBTexts[0])}) {
     const int margin = item == f->PicOne ? 2 : 0;
     auto expectFollowed = [&] {
-      EXPECT_EQ(f->EditLeft->GetText(), std::to_string(item->GetLeft()));
-      EXPECT_EQ(f->EditTop->GetText(), std::to_string(item->GetTop()));
+      // The boxes count from the card's corner.
+      EXPECT_EQ(f->EditLeft->GetText(), std::to_string(item->GetLeft() - f->Drawor->GetLeft()));
+      EXPECT_EQ(f->EditTop->GetText(), std::to_string(item->GetTop() - f->Drawor->GetTop()));
       EXPECT_TRUE(f->Shape1->GetVisible());
       EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(item->GetLeft() - margin, item->GetTop() - margin,
                                                    item->GetWidth() + 2 * margin, item->GetHeight() + 2 * margin));
@@ -691,8 +692,8 @@ TEST_F(KeptDesign, FrameAndBoxesFollowTheItemAndOnlyCommitsApply) {
     EXPECT_EQ(item->GetBoundsRect(), placed);
     // Chosen again, the item shows its place; a typed value Enter commits.
     Select(item);
-    EXPECT_EQ(f->EditLeft->GetText(), std::to_string(placed.Left));
-    TypeOver(f->EditLeft, std::to_string(placed.Left + 20));
+    EXPECT_EQ(f->EditLeft->GetText(), std::to_string(placed.Left - f->Drawor->GetLeft()));
+    TypeOver(f->EditLeft, std::to_string(placed.Left - f->Drawor->GetLeft() + 20));
     QTest::keyClick(f->EditLeft->Widget(), Qt::Key_Return);
     EXPECT_EQ(item->GetLeft(), placed.Left + 20);
   }

@@ -87,8 +87,9 @@ TEST_F(DesignSurface, TopLeftCornerDragKeepsOppositeEdges) {
   EXPECT_EQ(f->PicOne->GetBoundsRect(), Bounds(107, 44, 43, 46));
   Release(110, 47);
   EXPECT_EQ(f->MoveMode, 0);
-  EXPECT_EQ(f->EditLeft->GetText(), "107");
-  EXPECT_EQ(f->EditTop->GetText(), "44");
+  // The boxes count from the card's corner.
+  EXPECT_EQ(f->EditLeft->GetText(), std::to_string(107 - f->Drawor->GetLeft()));
+  EXPECT_EQ(f->EditTop->GetText(), std::to_string(44 - f->Drawor->GetTop()));
   EXPECT_EQ(f->EditW->GetText(), "43");
   EXPECT_EQ(f->EditH->GetText(), "46");
 }
@@ -272,13 +273,20 @@ TEST_F(DesignSurface, ClampsBringItemsBackAndKeepSizesButPaintMovesNothing) {
   f->FormPaint(f);
   EXPECT_EQ(f->PicOne->GetBoundsRect(), Bounds(10, 10, 10, 10));
   EXPECT_EQ(f->SignPic->GetLeft(), 301);
-  f->ClampDesignItems();
+  // A clamp acts on the item an event moved, and on no other.
+  f->ClampDesignItem(f->PicOne);
   EXPECT_EQ(f->PicOne->GetBoundsRect(), Bounds(10, 10, 18, 18));
+  EXPECT_EQ(f->SignPic->GetLeft(), 301);
+  EXPECT_EQ(f->DBTexts[0]->GetBoundsRect(), Bounds(2, 30, 10, 10));
+  for (TControl* item : {static_cast<TControl*>(f->ImageIns), static_cast<TControl*>(f->SignPic),
+                         static_cast<TControl*>(f->BarcodeSet), static_cast<TControl*>(f->DBTexts[0]),
+                         static_cast<TControl*>(f->TitleLabels[1]), static_cast<TControl*>(f->QRDBTexts[2])})
+    f->ClampDesignItem(item);
   EXPECT_EQ(f->ImageIns->GetBoundsRect(), Bounds(10, 10, 10, 10));  // no minimum size
   EXPECT_EQ(f->SignPic->GetLeft(), 150);
   EXPECT_EQ(f->BarcodeSet->GetTop(), 100);
   EXPECT_EQ(f->DBTexts[0]->GetBoundsRect(), Bounds(5, 30, 20, 20));
-  EXPECT_EQ(f->QRDBTexts[0]->GetLeft(), 100);
+  EXPECT_EQ(f->QRDBTexts[0]->GetLeft(), 100) << "a data text's place is kept on its twin";
   EXPECT_EQ(f->TitleLabels[1]->GetLeft(), 65);
   EXPECT_EQ(f->TitleLabels[1]->GetTop(), 45);
   EXPECT_EQ(f->QRDBTexts[2]->GetTop(), 50);
@@ -308,11 +316,15 @@ TEST_F(DesignSurface, PhotoToggleHidesThenArmsThenPlacesAtRelease) {
 
   f->PlaceArmedItem(40, 50);
   EXPECT_TRUE(PhotoShown);
-  EXPECT_EQ(f->PicOne->GetLeft(), 40);
-  EXPECT_EQ(f->PicOne->GetTop(), 50);
+  EXPECT_EQ(f->PicOne->GetLeft(), f->Drawor->GetLeft() + 40);
+  EXPECT_EQ(f->PicOne->GetTop(), f->Drawor->GetTop() + 50);
   EXPECT_TRUE(f->PicOne->GetVisible() && f->QRDBPicOne->GetVisible() && f->QRDBPicOne->GetEnabled());
   EXPECT_EQ(Screen->GetCursor(), crDefault);
-  EXPECT_EQ(f->PicItem, 9);
+  // The placed photo is the item the frame and the boxes act on.
+  EXPECT_EQ(f->PicItem, 0);
+  EXPECT_EQ(f->SelectedItem, 13);
+  EXPECT_EQ(f->EditLeft->GetText(), "40");
+  EXPECT_EQ(f->EditTop->GetText(), "50");
 }
 
 TEST_F(DesignSurface, SealAndBarcodeTwinsTakeThePlacementPoint) {
@@ -325,9 +337,9 @@ TEST_F(DesignSurface, SealAndBarcodeTwinsTakeThePlacementPoint) {
     button->Click();  // arm
     f->PlaceArmedItem(70, 80);
     EXPECT_TRUE(*shown && item->GetVisible() && item->GetEnabled() && twin->GetVisible() && twin->GetEnabled());
-    EXPECT_EQ(item->GetLeft(), 70);
-    EXPECT_EQ(twin->GetLeft(), 70);
-    EXPECT_EQ(twin->GetTop(), 80);
+    EXPECT_EQ(item->GetLeft(), f->Drawor->GetLeft() + 70);
+    EXPECT_EQ(twin->GetLeft(), f->Drawor->GetLeft() + 70);
+    EXPECT_EQ(twin->GetTop(), f->Drawor->GetTop() + 80);
   }
   // A release with nothing armed only drops the frame.
   f->Shape1->Show();
@@ -343,12 +355,18 @@ TEST_F(DesignSurface, ArmedTextIsPlacedWithItsTwin) {
   Screen->SetCursor(crDrag);
   f->PlaceArmedItem(33, 44);
   for (TControl* c : {static_cast<TControl*>(f->TitleLabels[6]), static_cast<TControl*>(f->QRTitleLabels[6])}) {
-    EXPECT_EQ(c->GetLeft(), 33);
-    EXPECT_EQ(c->GetTop(), 44);
+    EXPECT_EQ(c->GetLeft(), f->Drawor->GetLeft() + 33);
+    EXPECT_EQ(c->GetTop(), f->Drawor->GetTop() + 44);
     EXPECT_TRUE(c->GetVisible() && c->GetEnabled());
   }
   EXPECT_FALSE(TextPlacementArmed);
   EXPECT_EQ(Screen->GetCursor(), crDefault);
+  // The placed title is selected, framed and in the boxes.
+  EXPECT_EQ(f->SelectedText(), f->TitleLabels[6]);
+  EXPECT_TRUE(f->Shape1->GetVisible());
+  EXPECT_EQ(f->Shape1->GetBoundsRect(), f->TitleLabels[6]->GetBoundsRect());
+  EXPECT_EQ(f->EditLeft->GetText(), "33");
+  EXPECT_EQ(f->EditTop->GetText(), "44");
 }
 
 TEST_F(DesignSurface, LayoutToggleShowsAndHidesAtOnce) {
@@ -368,31 +386,33 @@ TEST_F(DesignSurface, PositionBoxesPlaceFrameAndItem) {
     f->EditW->SetText(w);
     f->EditH->SetText(h);
   };
+  // X and Y count from the card's corner, the layout picture's top-left.
+  const int cx = f->Drawor->GetLeft(), cy = f->Drawor->GetTop();
   fill(" 12", "34 ", "56", "78");
   f->PicItem = 2;
   f->EditLeftClick(f);
-  EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(12, 34, 56, 78));
-  EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(12, 34, 56, 78));
+  EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(cx + 12, cy + 34, 56, 78));
+  EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(cx + 12, cy + 34, 56, 78));
 
   f->PicItem = 9;
   f->SelectedItem = 5;
   f->LastTextTag = 5;
   fill("20", "21", "90", "30");
   f->EditLeftClick(f);
-  EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(20, 21, 90, 30));
+  EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(cx + 20, cy + 21, 90, 30));
 
   // A picture item selected but not the frame's: no text slot is touched.
   f->SelectedItem = 13;
   fill("40", "41", "50", "30");
   f->EditLeftClick(f);
-  EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(20, 21, 90, 30));
+  EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(cx + 20, cy + 21, 90, 30));
 
   // One bad value of four applies none of them and shows the item's bounds.
   f->SelectedItem = 5;
   for (auto bad : {std::array<const char*, 4>{"x", "1", "30", "30"}, {"1", "1", "0", "30"}, {"1", "1", "30", "-2"}}) {
     fill(bad[0], bad[1], bad[2], bad[3]);
     EXPECT_NO_THROW(f->EditLeftClick(f));
-    EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(20, 21, 90, 30));
+    EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(cx + 20, cy + 21, 90, 30));
     EXPECT_EQ(f->EditLeft->GetText(), "20");
     EXPECT_EQ(f->EditW->GetText(), "90");
   }
@@ -409,7 +429,8 @@ TEST_F(DesignSurface, PositionBoxesTakeTypedValuesThroughTheWindow) {
     if (auto* label = dynamic_cast<TLabel*>(f->Panel1->Controls(i))) labels.push_back(label->GetCaption());
   EXPECT_EQ(labels, (std::vector<std::string>{"X", "Y", "W", "H"}));
 
-  f->SignPic->SetBounds(10, 10, 40, 40);
+  const int cx = f->Drawor->GetLeft(), cy = f->Drawor->GetTop();
+  f->SignPic->SetBounds(cx + 10, cy + 10, 40, 40);
   f->PicItem = 2;
   const char* filled[] = {"10", "10", "40", "40"};
   TEdit* boxes[] = {f->EditLeft, f->EditTop, f->EditW, f->EditH};
@@ -421,11 +442,11 @@ TEST_F(DesignSurface, PositionBoxesTakeTypedValuesThroughTheWindow) {
   };
   typeInto(f->EditLeft, "60");
   typeInto(f->EditW, "25");  // the click into the width box applied X
-  EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(60, 10, 40, 40));
+  EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(cx + 60, cy + 10, 40, 40));
   typeInto(f->EditH, "30");  // ... and this one the width
   QTest::mouseClick(f->EditTop->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(60, 10, 25, 30));
-  EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(60, 10, 25, 30));
+  EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(cx + 60, cy + 10, 25, 30));
+  EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(cx + 60, cy + 10, 25, 30));
 }
 
 }  // namespace

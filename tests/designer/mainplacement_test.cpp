@@ -68,20 +68,27 @@ TEST_F(LayoutRelease, ArmedPictureItemLandsAtTheClickAndTheCursorReturns) {
     EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(c.item->GetVisible());
 
+    // The item's corner lands under the pointer.
+    const TPoint corner{f->Drawor->GetLeft() + x, f->Drawor->GetTop() + 20};
     WidgetClick(f->Drawor, {x, 20});
     EXPECT_TRUE(*c.shown && c.item->GetVisible() && c.item->GetEnabled());
     EXPECT_TRUE(c.twin->GetVisible() && c.twin->GetEnabled());
-    EXPECT_EQ(c.item->GetLeft(), x);
-    EXPECT_EQ(c.item->GetTop(), 20);
-    if (c.twinMoves) { EXPECT_EQ((TPoint{c.twin->GetLeft(), c.twin->GetTop()}), (TPoint{x, 20})); }
+    EXPECT_EQ((TPoint{c.item->GetLeft(), c.item->GetTop()}), corner);
+    if (c.twinMoves) { EXPECT_EQ((TPoint{c.twin->GetLeft(), c.twin->GetTop()}), corner); }
     EXPECT_EQ(Screen->GetCursor(), crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(f->PicItem, 9);
+    // The placed item is framed and the boxes show where it went, counted
+    // from the card's corner.
+    EXPECT_EQ(f->PositionedItem(), c.item);
+    EXPECT_TRUE(f->Shape1->GetVisible());
+    EXPECT_EQ(f->EditLeft->GetText(), std::to_string(x));
+    EXPECT_EQ(f->EditTop->GetText(), "20");
 
     // Another click places nothing more: the item stays where it went.
     WidgetClick(f->Drawor, {200, 200});
-    EXPECT_EQ(c.item->GetLeft(), x);
+    EXPECT_EQ(c.item->GetLeft(), corner.x);
     c.item->SetBoundsRect(home);
+    f->ForgetFramedItem();  // the frame leaves the place with the item
     x += 30;
   }
 }
@@ -95,9 +102,12 @@ TEST_F(LayoutRelease, PlacementRunsForTextsAndInDrawingMode) {
   f->DBTexts[2]->Hide();
   Screen->SetCursor(crDrag);
   WidgetClick(f->Drawor, {44, 55});
+  const TPoint corner{f->Drawor->GetLeft() + 44, f->Drawor->GetTop() + 55};
   EXPECT_TRUE(f->DBTexts[2]->GetVisible());
-  EXPECT_EQ((TPoint{f->DBTexts[2]->GetLeft(), f->DBTexts[2]->GetTop()}), (TPoint{44, 55}));
-  EXPECT_EQ((TPoint{f->QRDBTexts[2]->GetLeft(), f->QRDBTexts[2]->GetTop()}), (TPoint{44, 55}));
+  EXPECT_EQ((TPoint{f->DBTexts[2]->GetLeft(), f->DBTexts[2]->GetTop()}), corner);
+  EXPECT_EQ((TPoint{f->QRDBTexts[2]->GetLeft(), f->QRDBTexts[2]->GetTop()}), corner);
+  EXPECT_EQ(f->EditLeft->GetText(), "44");
+  EXPECT_EQ(f->EditTop->GetText(), "55");
   EXPECT_FALSE(TextPlacementArmed);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -106,7 +116,7 @@ TEST_F(LayoutRelease, PlacementRunsForTextsAndInDrawingMode) {
   WidgetClick(f->BPhoto, {5, 5});
   WidgetClick(f->Drawor, {70, 20});
   EXPECT_TRUE(PhotoShown && f->PicOne->GetVisible());
-  EXPECT_EQ(f->PicOne->GetLeft(), 70);
+  EXPECT_EQ(f->PicOne->GetLeft(), f->Drawor->GetLeft() + 70);
   EXPECT_EQ(Screen->GetCursor(), crDefault);
 }
 

@@ -213,7 +213,7 @@ TEST_F(TemplateCommands, FrameAndBoxesLeaveAHiddenItemAndTheCardBefore) {
     Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
     ASSERT_TRUE(f->Shape1->GetVisible());
-    ASSERT_EQ(f->EditLeft->GetText(), std::to_string(item->GetLeft()));
+    ASSERT_EQ(f->EditLeft->GetText(), std::to_string(item->GetLeft() - f->Drawor->GetLeft()));
     ASSERT_EQ(f->EditW->GetText(), std::to_string(item->GetWidth()));
   };
   auto expectNothingFramed = [&] {
@@ -228,7 +228,7 @@ TEST_F(TemplateCommands, FrameAndBoxesLeaveAHiddenItemAndTheCardBefore) {
   framed(f->PicOne);
   WidgetClick(f->TBBarcode, {f->TBBarcode->GetWidth() / 2, f->TBBarcode->GetHeight() / 2});
   EXPECT_TRUE(f->Shape1->GetVisible());
-  EXPECT_EQ(f->EditLeft->GetText(), std::to_string(f->PicOne->GetLeft()));
+  EXPECT_EQ(f->EditLeft->GetText(), std::to_string(f->PicOne->GetLeft() - f->Drawor->GetLeft()));
   // Another card opened (the changed one not saved): the boxes are empty
   // until an item is chosen.
   program.dialogs.Answer(IDNO);

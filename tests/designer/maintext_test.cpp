@@ -102,8 +102,9 @@ TEST_F(Texts, ClickSelectsTitleOrDataTextAndFramesIt) {
   EXPECT_EQ(f->PicItem, 9);
   EXPECT_TRUE(f->Shape1->GetVisible());
   EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(40, 60, 70, 22));
-  EXPECT_EQ(f->EditLeft->GetText(), "40");
-  EXPECT_EQ(f->EditTop->GetText(), "60");
+  // The boxes count from the card's corner.
+  EXPECT_EQ(f->EditLeft->GetText(), std::to_string(40 - f->Drawor->GetLeft()));
+  EXPECT_EQ(f->EditTop->GetText(), std::to_string(60 - f->Drawor->GetTop()));
   EXPECT_EQ(f->EditW->GetText(), "70");
   EXPECT_EQ(f->EditH->GetText(), "22");
 
@@ -200,8 +201,11 @@ TEST_F(Texts, ArrowKeysNudgeTheSelectedTextAndItsTwin) {
 TEST_F(Texts, FrameAndBoxesActOnTextOnlyWhileSelected) {
   TDBText* text = Place(f->DBTexts[0], 40, 40, 60, 25);
   ClickText(text);
-  TypeInto(f->EditLeft, "90");
-  TypeInto(f->EditTop, "70");  // leaving X applied the four values
+  // The boxes count from the card's corner, 5 pixels into the panel.
+  ASSERT_EQ(f->Drawor->GetLeft(), 5);
+  ASSERT_EQ(f->Drawor->GetTop(), 5);
+  TypeInto(f->EditLeft, "85");
+  TypeInto(f->EditTop, "65");  // leaving X applied the four values
   EXPECT_EQ(text->GetBoundsRect(), Bounds(90, 40, 60, 25));
   QTest::keyClick(f->EditTop->Widget(), Qt::Key_Return);
   EXPECT_EQ(text->GetBoundsRect(), Bounds(90, 70, 60, 25));
@@ -243,9 +247,9 @@ TEST_F(Texts, CheckingAnEntryArmsPlacementAndUncheckingHidesAtOnce) {
   EXPECT_EQ(f->NShowText->GetCaption(), "不显示文字(&TextNo)");
 
   f->PlaceArmedItem(30, 40);  // the release on the layout picture
-  EXPECT_EQ(f->DBTexts[4]->GetLeft(), 30);
-  EXPECT_EQ(f->DBTexts[4]->GetTop(), 40);
-  EXPECT_EQ(f->QRDBTexts[4]->GetLeft(), 30);
+  EXPECT_EQ(f->DBTexts[4]->GetLeft(), f->Drawor->GetLeft() + 30);
+  EXPECT_EQ(f->DBTexts[4]->GetTop(), f->Drawor->GetTop() + 40);
+  EXPECT_EQ(f->QRDBTexts[4]->GetLeft(), f->Drawor->GetLeft() + 30);
   EXPECT_TRUE(f->DBTexts[4]->GetVisible());
   EXPECT_EQ(Screen->GetCursor(), crDefault);
   f->CheckListBox1->SetEnabled(true);

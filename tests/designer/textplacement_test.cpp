@@ -45,6 +45,9 @@ TEST_F(ListPlacement, EveryPlacementFreesBothLists) {
     TPoint at;
   } cases[] = {{true, 0, {10, 10}},   {false, 0, {180, 10}},  {true, 1, {10, 55}},   {false, 1, {180, 55}},
                {true, 2, {10, 100}},  {false, 2, {180, 100}}, {true, 3, {10, 145}},  {false, 3, {180, 145}}};
+  // The text's corner lands under the pointer, which counts from the
+  // layout picture's corner.
+  auto onPanel = [this](TPoint p) { return TPoint{f->Drawor->GetLeft() + p.x, f->Drawor->GetTop() + p.y}; };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.data ? "field " : "title ") << c.index);
     TCheckListBox* list = c.data ? f->CheckListBox1 : f->CheckListBox2;
@@ -61,8 +64,8 @@ TEST_F(ListPlacement, EveryPlacementFreesBothLists) {
     WidgetClick(f->Drawor, c.at);
     EXPECT_FALSE(TextPlacementArmed);
     EXPECT_TRUE(text->GetVisible() && twin->GetVisible());
-    EXPECT_EQ((TPoint{text->GetLeft(), text->GetTop()}), c.at);
-    EXPECT_EQ((TPoint{twin->GetLeft(), twin->GetTop()}), c.at);
+    EXPECT_EQ((TPoint{text->GetLeft(), text->GetTop()}), onPanel(c.at));
+    EXPECT_EQ((TPoint{twin->GetLeft(), twin->GetTop()}), onPanel(c.at));
     EXPECT_TRUE(f->CheckListBox1->GetEnabled());
     EXPECT_TRUE(f->CheckListBox2->GetEnabled());
     EXPECT_EQ(Screen->GetCursor(), crDefault);
@@ -71,7 +74,7 @@ TEST_F(ListPlacement, EveryPlacementFreesBothLists) {
   for (const Case& c : cases) {
     TControl* text = c.data ? static_cast<TControl*>(f->DBTexts[size_t(c.index)]) : f->TitleLabels[size_t(c.index)];
     EXPECT_TRUE(text->GetVisible());
-    EXPECT_EQ((TPoint{text->GetLeft(), text->GetTop()}), c.at);
+    EXPECT_EQ((TPoint{text->GetLeft(), text->GetTop()}), onPanel(c.at));
   }
 
   // A wrong tick is taken back by the next click on its mark.

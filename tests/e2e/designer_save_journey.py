@@ -40,7 +40,9 @@ def designer_save_journey(journey, program, data, work):
     box = pj.inside(card, sex)
     journey.click(journey.main, (box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
     sex_to = (174, height - 33)
-    for (x, y), value in ((X_BOX, sex_to[0]), (Y_BOX, sex_to[1])):
+    # The boxes count from the card's corner, which lies 5 pixels inside
+    # the card panel's, whose corner the template counts from.
+    for (x, y), value in ((X_BOX, sex_to[0] - 5), (Y_BOX, sex_to[1] - 5)):
         journey.click(journey.main, x, y)
         journey.key("ctrl+a")
         journey.type(str(value))

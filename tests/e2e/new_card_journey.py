@@ -153,6 +153,9 @@ def texts_placed_from_the_lists(journey, work):
             what = ("field" if kind == "1" else "title") + " %d" % index
             at = (int(saved.value("Section3", "Left%s%d" % (kind, index))),
                   int(saved.value("Section3", "Top%s%d" % (kind, index))))
+            # The text's corner went under the pointer; the template counts
+            # from the card panel's corner, 5 pixels out from the picture's.
+            place = (place[0] + 5, place[1] + 5)
             if at != place:
                 raise pj.JourneyError("the saved %s stands at %r, not where it was placed (%r)" % (what, at, place))
             if saved.value("Section3", "Font%s%d7" % (kind, index)) != "1":

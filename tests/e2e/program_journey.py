@@ -973,7 +973,8 @@ def show_toggles(journey, work):
     """The 显示 menu's toggles on the designed card, each run by its entry
     and seen on the screen. 显示文字 hides the texts, which frees the
     pictures' places for clicks; each shown picture hides, and armed by its
-    entry again it comes back where a click on the layout picture puts it;
+    entry again it comes back with its corner where a click on the layout
+    picture puts it;
     picture two is placed and taken away again; 不显示底图 hides the layout
     picture and shows it again. The card ends as it began."""
     design = TemplateFile(work / "Typed" / "card.pmt")
@@ -1003,13 +1004,15 @@ def show_toggles(journey, work):
     bare = check(opened, "显示文字", heading, True)
     # (entry, toggle, place on the card panel, size, hint at the first use)
     for entry, name, place, size, note in [(1, "显示图一", (236, 56), (80, 100), True),
-                                          (4, "显示标志图", (8, 4), (36, 36), False),
+                                          (4, "显示标志图", (8, 8), (36, 36), False),
                                           (5, "显示条码", (236, 160), (80, 30), False),
                                           (6, "显示印章", (100, 96), (70, 70), False)]:
         choose(entry, note)
         check(bare, name, box(place, size), True)
         choose(entry)
-        journey.click(journey.main, layout[0] + place[0], layout[1] + place[1])
+        # The item's corner lands under the pointer: a click at its place
+        # on the card panel puts it back exactly.
+        journey.click(journey.main, card[0] + place[0], card[1] + place[1])
         check(bare, name + " placed again", box(place, size), False)
     # Picture two is off the card, and its entry says 显示图二: one choice
     # arms it.
@@ -1131,7 +1134,7 @@ def designed_card(stock):
         text(2, row, 18, top, 60, 22, 12, colour=0x703A1F, caption=title)
         text(1, field, 84, top, 140, 22, 12)
     pictures = {5: 80, 6: 100, 25: 56, 26: 236,     # photo
-                7: 36, 8: 36, 21: 4, 22: 8,         # logo
+                7: 36, 8: 36, 21: 8, 22: 8,         # logo
                 11: 80, 12: 30, 31: 236, 32: 160,   # barcode
                 33: 100, 34: 96,                    # seal
                 41: 1, 43: 1, 47: 1, 49: 1, 50: 1, 57: 1}
@@ -1578,6 +1581,7 @@ def main():
         library_journey(journey, data)  # while the card is narrow
         card_screenshot(journey, data, work)
         show_toggles(journey, work)
+        __import__("edge_drag_journey").card_band_journey(journey, work)
         layout_drawing(journey, work)  # widens the card it opened
         __import__("card_size_journey").card_size_journey(journey, work)
         journey.exit(save=False)

@@ -228,12 +228,12 @@ TEST_F(CardPrint, AThousandCardsPreviewPrintPagesTwoToFiveAndSavePagePictures) {
   TQuickRep* report = f->QuickRep1;
   // The stock card shows its barcode: the barcode button's first click
   // hides it, the second arms it, and a click on the layout picture puts
-  // it where the click was.
+  // its corner where the click was (the picture lies inside the panel).
   ASSERT_TRUE(f->BarcodeSet->GetVisible());
   const TPoint barcodeAt{f->BarcodeSet->GetLeft(), f->BarcodeSet->GetTop()};
   for (int i = 0; i < 2 && f->PicItem != 3; ++i) Press(f->TBBarcode);
   ASSERT_EQ(f->PicItem, 3);
-  WindowClick(f->Drawor, barcodeAt);
+  WindowClick(f->Drawor, {barcodeAt.x - f->Drawor->GetLeft(), barcodeAt.y - f->Drawor->GetTop()});
   ASSERT_TRUE(f->BarcodeSet->GetVisible());
   ASSERT_EQ(f->BarcodeSet->GetLeft(), barcodeAt.x);
 

@@ -380,13 +380,19 @@ std::string RulerLabelText(double value, bool hex) {
   return text.substr(0, e) + (negative ? "E-" : "E+") + exponent;
 }
 
+double RulerTickValue(double viewPos, double step, int64_t r) {
+  // Counted as a whole multiple of the step, so the zero tick is 0 and not
+  // a rounding rest of the view position.
+  return (std::trunc(viewPos / step) + double(r)) * step;
+}
+
 void TRulerBox::DrawTicks(double step, bool labelled, const TSpan& span) {
   if (!(step > 0) || !(dotPerUnit_ > 0)) return;
   const int W = buffer_.GetWidth(), H = buffer_.GetHeight(), RH = GetRulerHeight();
   const double count = std::trunc(Length() / dotPerUnit_ / step);
   if (!std::isfinite(count) || count + 1 < 0) return;
   const int64_t n = std::min<int64_t>(int64_t(count), kMaxTicks);
-  const double first = viewPos_ - step * (viewPos_ / step - std::trunc(viewPos_ / step));
+  const double first = RulerTickValue(viewPos_, step, 0);
   const int length = labelled ? RH / 2 : RH / 4;
   TCanvas* canvas = buffer_.GetCanvas();
   TFont* font = GetFont();
@@ -399,7 +405,7 @@ void TRulerBox::DrawTicks(double step, bool labelled, const TSpan& span) {
   const int64_t from = std::max<int64_t>(0, int64_t(index(span.From - reach)) - 1);
   const int64_t to = std::min<int64_t>(n + 1, int64_t(index(span.To + reach)) + 1);
   for (int64_t r = from; r <= to; ++r) {
-    const double value = first + double(r) * step;
+    const double value = RulerTickValue(viewPos_, step, r);
     const int p = Pixel(value);
     if (horizontal) {
       const int edge = gripsDir_ == gdUp ? RH : H - RH;

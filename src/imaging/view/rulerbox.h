@@ -6,6 +6,7 @@
 // thousand pixels long costs what its visible part costs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +28,9 @@ using TRulerClickEvent = std::function<void(TObject* Sender, double ps)>;
 // The text of a labelled tick: hexadecimal digits of the whole part (with a
 // minus for negative values), or the value in general format.
 std::string RulerLabelText(double value, bool hex);
+// The value of tick r (0 the first) of a ruler whose view starts at
+// viewPos, with ticks every `step` units.
+double RulerTickValue(double viewPos, double step, int64_t r);
 
 class TRulerBox : public TCustomControl {
  public:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QWidget>
 
 #include "platform/graphics/canvas.h"
@@ -57,6 +59,19 @@ TEST(RulerBox, LabelTexts) {
   } cases[] = {{0, true, "0"}, {16, true, "10"}, {32, true, "20"}, {-16, true, "-10"}, {255.9, true, "FF"},
                {40, false, "40"}, {-2.5, false, "-2.5"}, {1e20, false, "1E+020"}};
   for (const Case& c : cases) EXPECT_EQ(RulerLabelText(c.value, c.hex), c.text) << c.value;
+}
+
+// The view of a ruler that counts from a card's corner starts a fraction
+// of a unit before 0: wherever the corner lies, the tick there reads 0.
+TEST(RulerBox, TheZeroTickReadsZeroWhereverTheViewStarts) {
+  const double dpu = 96 / 25.4;
+  for (double step : {1.0, 5.0, 10.0, 2.5})
+    for (int pixels = 0; pixels < 3000; ++pixels) {
+      const double viewPos = -pixels / dpu;
+      const int64_t zero = int64_t(std::llround(-RulerTickValue(viewPos, step, 0) / step));
+      ASSERT_EQ(RulerLabelText(RulerTickValue(viewPos, step, zero), false), "0") << pixels << " " << step;
+      EXPECT_NEAR(RulerTickValue(viewPos, step, zero + 3), 3 * step, 1e-9);
+    }
 }
 
 TEST(RulerBox, FitInViewAndViewLimits) {
