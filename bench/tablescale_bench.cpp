@@ -10,6 +10,13 @@
 //
 // The tables are written straight into the files (records, and one photo
 // value each in the memo file), not through 50,000 posts.
+//
+// Two programs on one table: a photo post right after the other program
+// posted one, at 1,000 and 50,000 records (what re-reading the other's
+// write costs must not grow with the table). And opening a crafted table
+// of 40,000 records whose values nest (each runs to the end of the memo
+// file) named in falling order, beside the same values named in rising
+// order.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -20,7 +27,9 @@
 
 #include "barcodewindow.h"
 #include "benchapp.h"
+#include "benchrun.h"
 #include "platform/db/dbf.h"
+#include "platform/db/dbtables.h"
 
 namespace {
 
@@ -119,6 +128,90 @@ void BM_PhotoFill(benchmark::State& state) {
   state.counters["memo_MB"] = program.MemoMB();
 }
 BENCHMARK(BM_PhotoFill)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Two programs (two opens, each with its own locks) post photos in turn;
+// every post comes right after the other's.
+void BM_PostAfterAnotherProgram(benchmark::State& state) {
+  const int count = int(state.range(0));
+  BenchFolder folder("cw_tablescale_two");
+  const std::string photos[2] = {StockPhoto("工作证/1.JPG"), StockPhoto("Untitle.JPG")};
+  WriteCardTable(folder.Path(), count, photos[1]);
+  TTable desks[2];
+  for (TTable& desk : desks) {
+    desk.SetDatabaseName(folder.String());
+    desk.SetTableName("data.DBF");
+    desk.Open();
+  }
+  int post = 0;
+  for (auto _ : state) {
+    TTable& desk = desks[post % 2];
+    desk.SetRecNo(1 + int((int64_t(post) * 7919) % count));
+    desk.Edit();
+    desk.FieldByName("PIC")->SetAsString(photos[post % 2]);
+    desk.Post();
+    ++post;
+  }
+  state.counters["posts/s"] = benchmark::Counter(double(post), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PostAfterAnotherProgram)
+    ->Arg(BenchSize(1000, 100))
+    ->Arg(BenchSize(50000, 200))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(BenchSize(400, 10));
+
+// A table whose records name values that nest: the value at block b runs
+// to the end of the memo file. Named in falling order (record 0 the last
+// block) or rising order.
+void WriteNestedTable(const fs::path& folder, int count, bool falling) {
+  std::vector<TDbfField> columns;
+  for (char c = 'A'; c <= 'M'; ++c) columns.push_back({std::string(4, c), 'C', 60, 0, 0});
+  for (const char* name : {"PIC", "BACKGROUND", "BARCODE"}) columns.push_back({name, 'B', 10, 0, 0});
+  const fs::path dbf = folder / "data.DBF", dbt = folder / "data.DBT";
+  TDbfTable::Create(dbf.string(), dbfLevel4, columns);
+  std::vector<uint8_t> blank;
+  std::vector<TDbfField> fields;
+  {
+    auto table = TDbfTable::Open(dbf.string(), false);
+    blank = table->BlankRecord();
+    fields = table->Fields();
+  }
+  std::string head = FileBytes(dbf);
+  head.pop_back();
+  dbfio::Put32(reinterpret_cast<uint8_t*>(head.data()) + 4, uint32_t(count));
+  std::ofstream records(dbf, std::ios::binary | std::ios::trunc);
+  records << head;
+  std::string memo = FileBytes(dbt);
+  const uint32_t end = 1 + uint32_t(count);
+  dbfio::Put32(reinterpret_cast<uint8_t*>(memo.data()), end);
+  std::ofstream values(dbt, std::ios::binary | std::ios::trunc);
+  values << memo;
+  std::string block(512, 'v');
+  for (uint32_t b = 1; b < end; ++b) {
+    dbfio::Put32(reinterpret_cast<uint8_t*>(block.data()), 0x0008FFFF);
+    dbfio::Put32(reinterpret_cast<uint8_t*>(block.data()) + 4, (end - b) * 512);
+    values << block;
+  }
+  for (int i = 0; i < count; ++i) {
+    std::vector<uint8_t> record = blank;
+    dbfvalue::SetBlock(fields[13], record, falling ? end - 1 - uint32_t(i) : 1 + uint32_t(i));
+    records.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+  }
+  records << '\x1A';
+}
+
+void BM_OpenNestedClaims(benchmark::State& state) {
+  const int count = BenchSize(40000, 500);
+  BenchFolder folder("cw_tablescale_nested");
+  WriteNestedTable(folder.Path(), count, state.range(0) != 0);
+  for (auto _ : state) {
+    auto table = TDbfTable::Open((folder / "data.DBF").string(), false);
+    benchmark::DoNotOptimize(table->PhysicalCount());
+  }
+  state.SetLabel(state.range(0) ? "falling" : "rising");
+  state.counters["records/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenNestedClaims)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_EncodeAndDrawAlone(benchmark::State& state) { EncodeAndDrawAlone(state, kReference); }
 BENCHMARK(BM_EncodeAndDrawAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

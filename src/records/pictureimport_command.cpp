@@ -1,5 +1,6 @@
 // The picture import command: one file into the current record, or a
 // folder's pictures into the records, matched by name or in folder order.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -199,13 +200,17 @@ struct TBatchChoice {
 // the next record (counting the pictures stored) and answers false at the
 // end; the window's closing message tells how far it came.
 void StoreBatch(const TPictureImportPlace& place, const TBatchChoice& choice, TBatchFiles& files,
-                const TTableBatch& batch, const std::function<bool(int& stored)>& storeNext) {
+                TTableBatch& batch, const std::function<bool(int& stored)>& storeNext) {
   TProgressWindow progress("导入图片", choice.Records);
   int done = 0, stored = 0;
   while (batch.Ok() && progress.Step(done) && storeNext(stored)) place.Progress->SetPosition(++done);
   if (!batch.Ok()) return;  // the guard stopped it and has said why
   place.Progress->SetPosition(0);
-  progress.Finish(files.Message(progress.Stopped(), done, choice.Records, stored));
+  const int64_t notStored = batch.Settle();
+  const int kept = int(std::max<int64_t>(0, stored - notStored));
+  std::string message = files.Message(progress.Stopped(), done, choice.Records, kept);
+  if (notStored > 0) message += "\n" + std::to_string(notStored) + " 条记录没有存入，这些记录保持原来的图片。";
+  progress.Finish(message);
 }
 
 void ImportByName(const TPictureImportPlace& place) {

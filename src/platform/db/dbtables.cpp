@@ -1,6 +1,7 @@
 #include "platform/db/dbtables.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -96,13 +97,22 @@ void TTable::FindLiveRecords() {
     if (file_->ReadRecord(i)[0] != kDeletedFlag) live_.push_back(uint32_t(i));
 }
 
+// Records a batch added are gone again when their group could not be
+// stored: the live ones end before the table's count.
+int TTable::InternalRecordCount() const {
+  if (!file_) return 0;
+  const auto end = uint32_t(std::min<int64_t>(file_->PhysicalCount(), UINT32_MAX));
+  return int(std::lower_bound(live_.begin(), live_.end(), end) - live_.begin());
+}
+
 void TTable::InternalRefresh() {
   file_->Reload();
   FindLiveRecords();
 }
 
 void TTable::InternalLoad(int index) {
-  recordIndex_ = live_.at(size_t(index));
+  // The cursor may still be on a record of a group that was not stored.
+  recordIndex_ = live_.at(size_t(std::max(0, std::min(index, InternalRecordCount() - 1))));
   record_ = file_->ReadRecord(recordIndex_);
   newBlobs_.clear();
 }
@@ -117,6 +127,7 @@ int TTable::InternalPost(bool inserting) {
   // BLOB contents go to free memo blocks before the record that points at
   // them, all under one lock; a failure while they are written leaves the
   // record and its old values as they were.
+  DropUnstored();
   std::vector<uint8_t> record = record_;
   record[0] = ' ';
   TDbfBlobChange change(*file_);
@@ -152,6 +163,7 @@ int TTable::InternalPost(bool inserting) {
 }
 
 void TTable::InternalDelete(int index) {
+  DropUnstored();
   file_->MarkDeleted(live_.at(size_t(index)));
   live_.erase(live_.begin() + index);
 }

@@ -35,7 +35,7 @@ class TTable : public TDataSet {
  protected:
   void InternalOpen() override;
   void InternalClose() override;
-  int InternalRecordCount() const override { return int(live_.size()); }
+  int InternalRecordCount() const override;
   void InternalLoad(int index) override;
   void InternalInitRecord() override;
   int InternalPost(bool inserting) override;
@@ -51,6 +51,8 @@ class TTable : public TDataSet {
  private:
   void CheckInactive() const;
   void FindLiveRecords();
+  // Forgets records a batch added whose group could not be stored.
+  void DropUnstored() { live_.resize(size_t(InternalRecordCount())); }
   const TDbfField& Column(const TField& field) const { return file_->Fields()[size_t(field.Index)]; }
 
   std::string databaseName_, tableName_;
