@@ -289,6 +289,14 @@ TEST(MemoFile, LevelThreeTextsEndAtTheirFirstEndMark) {
   EXPECT_EQ(dbtest::ReadFile(memo).substr(4 * 512 + 600, 2), "\x1A\x1A");
 }
 
+// Opens a copy of the table in `base` made in `folder`.
+void OpenCopy(TTable& table, const std::string& base, const std::string& folder) {
+  CopyTable(base, folder);
+  table.SetDatabaseName(folder);
+  table.SetTableName("data.DBF");
+  table.Open();
+}
+
 // Each write and each sync of a post fails in turn: one that rewrites
 // record 1 (two memo values, one of them into a free run, and the record)
 // and one that adds a record 3. The post reports the failure, every record
@@ -332,11 +340,8 @@ TEST(MemoFile, EachFailingWriteOfAPostLeavesEveryRecordWhole) {
       for (int failAt = 0; failAt < calls; ++failAt) {
         SCOPED_TRACE(failAt);
         const std::string folder = dir.file("fail" + std::to_string(failAt));
-        CopyTable(base, folder);
         TTable table;
-        table.SetDatabaseName(folder);
-        table.SetTableName("data.DBF");
-        table.Open();
+        OpenCopy(table, base, folder);
         gCalls = 0;
         gFailAt = failAt;
         gArmed = true;
@@ -397,11 +402,8 @@ TEST(MemoFile, EachFailingWriteOfAGroupIsToldAndTakesTheGroupBack) {
   // The writes and syncs that settling the group makes.
   int calls = 0;
   {
-    CopyTable(base, dir.file("count"));
     TTable table;
-    table.SetDatabaseName(dir.file("count"));
-    table.SetTableName("data.DBF");
-    table.Open();
+    OpenCopy(table, base, dir.file("count"));
     dbfio::DeferredSync batch;
     post(table);
     gCalls = 0;
@@ -419,11 +421,8 @@ TEST(MemoFile, EachFailingWriteOfAGroupIsToldAndTakesTheGroupBack) {
   for (int failAt = 0; failAt < calls; ++failAt) {
     SCOPED_TRACE(failAt);
     const std::string folder = dir.file("fail" + std::to_string(failAt));
-    CopyTable(base, folder);
     TTable table;
-    table.SetDatabaseName(folder);
-    table.SetTableName("data.DBF");
-    table.Open();
+    OpenCopy(table, base, folder);
     std::string failure;
     int64_t notStored = 0;
     {
