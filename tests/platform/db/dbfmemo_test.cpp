@@ -18,6 +18,7 @@
 #include <mutex>
 #include <random>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "dbtest_support.h"
@@ -35,6 +36,8 @@ namespace {
 std::atomic<bool> gArmed{false};
 std::atomic<int> gCalls{0};
 std::atomic<int> gFailAt{-1};
+// While set, every sync fails (a batch syncs only when it writes a group).
+std::atomic<bool> gFailSyncs{false};
 
 // While logging, every write and sync of any file, in order.
 struct FileEvent {
@@ -76,6 +79,10 @@ extern "C" int fdatasync(int fd) {
   using Real = int (*)(int);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
   if (FailThisCall(EIO)) return -1;
+  if (gFailSyncs) {
+    errno = EIO;
+    return -1;
+  }
   LogEvent(true, fd, 0);
   return real(fd);
 }
@@ -470,6 +477,43 @@ TEST(MemoFile, EachFailingWriteOfAGroupIsToldAndTakesTheGroupBack) {
   }
   EXPECT_GE(takenBack, 3) << "the values' sync, the records' writes and their sync";
   ExpectDbfreadAgrees(tables, ours, dir.path().string());
+}
+
+// A group that a post finds old enough is written by that post; when it
+// fails, the post goes on (its record was held like the others) and the
+// batch hears of the whole group when it settles. The batch's later groups
+// are written as usual.
+TEST(MemoFile, AGroupThatFailsInTheMiddleOfABatchIsToldWhenItSettles) {
+  cwtest::TempDir dir;
+  const std::string folder = dir.path().string();
+  MakeTable(folder, dbfLevel4, 4);
+  TTable table;
+  table.SetDatabaseName(folder);
+  table.SetTableName("data.DBF");
+  table.Open();
+  std::string failure;
+  int64_t notStored = 0;
+  {
+    dbfio::DeferredSync batch;
+    const int64_t lostBefore = dbfio::NotStoredCount();
+    Rewrite(table, 1, 1);
+    std::this_thread::sleep_for(TDbfGroup::kAge + std::chrono::milliseconds(50));
+    gFailSyncs = true;
+    EXPECT_NO_THROW(Rewrite(table, 2, 1));  // the group is now old enough: written, and it fails
+    gFailSyncs = false;
+    Rewrite(table, 3, 1);
+    failure = dbfio::SettleGroups();
+    notStored = dbfio::NotStoredCount() - lostBefore;
+  }
+  EXPECT_EQ(notStored, 2);
+  EXPECT_NE(failure.find("2条记录没有存入（第2至3条），这些记录保持原来的内容。"), std::string::npos) << failure;
+  const Records records = memotest::ReadOurs(folder + "/data.DBF");
+  EXPECT_EQ(records, (Records{Whole(0, 0), Whole(1, 0), Whole(2, 0), Whole(3, 1)}));
+  for (int r = 0; r < 4; ++r) {
+    table.First();
+    table.MoveBy(r);
+    EXPECT_EQ(table.FieldByName("PIC")->GetAsString(), records[size_t(r)][1]) << r;
+  }
 }
 
 // Two programs sharing the table post in turn: each finds the blocks the
