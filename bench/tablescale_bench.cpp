@@ -11,6 +11,13 @@
 //
 // The tables are written straight into the files (records, and one photo
 // value each in the memo file), not through 50,000 posts.
+//
+// Two programs on one table: a photo post right after the other program
+// posted one, at 1,000 and 50,000 records (what re-reading the other's
+// write costs must not grow with the table). And opening a crafted table
+// of 40,000 records whose values nest (each runs to the end of the memo
+// file) named in falling order, beside the same values named in rising
+// order.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -26,7 +33,9 @@
 
 #include "barcodewindow.h"
 #include "benchapp.h"
+#include "benchrun.h"
 #include "platform/db/dbf.h"
+#include "platform/db/dbtables.h"
 
 namespace {
 
@@ -63,41 +72,53 @@ std::string FileBytes(const fs::path& path) {
 
 std::string StockPhoto(const char* name) { return FileBytes(fs::path(CW_DATA_DIR) / "Mode" / fs::path(name)); }
 
-// Writes data.DBF and data.DBT in `folder`: `count` card holders, AAAA the
-// barcode text, PIC one photo each, in the layout the table's posts write.
-void WriteCardTable(const fs::path& folder, int count, const std::string& photo) {
+// A new card-holder table in `folder` to fill byte by byte: its blank
+// record and columns, its header counting `count` records (without the
+// end-of-file mark) and its memo file's header naming `nextFree`.
+struct TRawTable {
+  std::vector<uint8_t> blank;
+  std::vector<TDbfField> fields;
+  std::string head, memo;
+};
+
+TRawTable CreateRawTable(const fs::path& folder, int count, uint32_t nextFree) {
   std::vector<TDbfField> columns;
   for (char c = 'A'; c <= 'M'; ++c) columns.push_back({std::string(4, c), 'C', 60, 0, 0});
   for (const char* name : {"PIC", "BACKGROUND", "BARCODE"}) columns.push_back({name, 'B', 10, 0, 0});
   const fs::path dbf = folder / "data.DBF", dbt = folder / "data.DBT";
   TDbfTable::Create(dbf.string(), dbfLevel4, columns);
-  std::vector<uint8_t> blank;
-  std::vector<TDbfField> fields;
+  TRawTable raw;
   {
     auto table = TDbfTable::Open(dbf.string(), false);
-    blank = table->BlankRecord();
-    fields = table->Fields();
+    raw.blank = table->BlankRecord();
+    raw.fields = table->Fields();
   }
+  raw.head = FileBytes(dbf);
+  raw.head.pop_back();  // the end-of-file mark goes after the records
+  dbfio::Put32(reinterpret_cast<uint8_t*>(raw.head.data()) + 4, uint32_t(count));
+  raw.memo = FileBytes(dbt);
+  dbfio::Put32(reinterpret_cast<uint8_t*>(raw.memo.data()), nextFree);
+  return raw;
+}
+
+// Writes data.DBF and data.DBT in `folder`: `count` card holders, AAAA the
+// barcode text, PIC one photo each, in the layout the table's posts write.
+void WriteCardTable(const fs::path& folder, int count, const std::string& photo) {
   std::string value(8, '\0');
   dbfio::Put32(reinterpret_cast<uint8_t*>(value.data()), 0x0008FFFF);
   dbfio::Put32(reinterpret_cast<uint8_t*>(value.data()) + 4, uint32_t(photo.size() + 8));
   value += photo;
   value.resize((value.size() + 511) / 512 * 512, '\0');
   const uint32_t blocks = uint32_t(value.size() / 512);
-
-  std::string head = FileBytes(dbf);
-  head.pop_back();  // the end-of-file mark goes after the records
-  dbfio::Put32(reinterpret_cast<uint8_t*>(head.data()) + 4, uint32_t(count));
-  std::ofstream records(dbf, std::ios::binary | std::ios::trunc);
-  records << head;
-  std::string memo = FileBytes(dbt);
-  dbfio::Put32(reinterpret_cast<uint8_t*>(memo.data()), 1 + uint32_t(count) * blocks);
-  std::ofstream values(dbt, std::ios::binary | std::ios::trunc);
-  values << memo;
+  const TRawTable raw = CreateRawTable(folder, count, 1 + uint32_t(count) * blocks);
+  std::ofstream records(folder / "data.DBF", std::ios::binary | std::ios::trunc);
+  records << raw.head;
+  std::ofstream values(folder / "data.DBT", std::ios::binary | std::ios::trunc);
+  values << raw.memo;
   for (int i = 0; i < count; ++i) {
-    std::vector<uint8_t> record = blank;
-    dbfvalue::Set(fields[0], record, BarcodeText(i));
-    dbfvalue::SetBlock(fields[13], record, 1 + uint32_t(i) * blocks);
+    std::vector<uint8_t> record = raw.blank;
+    dbfvalue::Set(raw.fields[0], record, BarcodeText(i));
+    dbfvalue::SetBlock(raw.fields[13], record, 1 + uint32_t(i) * blocks);
     records.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
     values << value;
   }
@@ -229,6 +250,74 @@ void BM_WalkTable(benchmark::State& state) {
   state.counters["reads/record"] = double(reads) / count;
 }
 BENCHMARK(BM_WalkTable)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Two programs (two opens, each with its own locks) post photos in turn;
+// every post comes right after the other's.
+void BM_PostAfterAnotherProgram(benchmark::State& state) {
+  const int count = int(state.range(0));
+  BenchFolder folder("cw_tablescale_two");
+  const std::string photos[2] = {StockPhoto("工作证/1.JPG"), StockPhoto("Untitle.JPG")};
+  WriteCardTable(folder.Path(), count, photos[1]);
+  TTable desks[2];
+  for (TTable& desk : desks) {
+    desk.SetDatabaseName(folder.String());
+    desk.SetTableName("data.DBF");
+    desk.Open();
+  }
+  int post = 0;
+  for (auto _ : state) {
+    TTable& desk = desks[post % 2];
+    desk.SetRecNo(1 + int((int64_t(post) * 7919) % count));
+    desk.Edit();
+    desk.FieldByName("PIC")->SetAsString(photos[post % 2]);
+    desk.Post();
+    ++post;
+  }
+  state.counters["posts/s"] = benchmark::Counter(double(post), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PostAfterAnotherProgram)
+    ->Arg(BenchSize(1000, 100))
+    ->Arg(BenchSize(50000, 200))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(BenchSize(400, 10));
+
+// A table whose records name values that nest: the value at block b runs
+// to the end of the memo file. Named in falling order (record 0 the last
+// block) or rising order.
+void WriteNestedTable(const fs::path& folder, int count, bool falling) {
+  const uint32_t end = 1 + uint32_t(count);
+  const TRawTable raw = CreateRawTable(folder, count, end);
+  std::ofstream records(folder / "data.DBF", std::ios::binary | std::ios::trunc);
+  records << raw.head;
+  std::ofstream values(folder / "data.DBT", std::ios::binary | std::ios::trunc);
+  values << raw.memo;
+  std::string block(512, 'v');
+  for (uint32_t b = 1; b < end; ++b) {
+    dbfio::Put32(reinterpret_cast<uint8_t*>(block.data()), 0x0008FFFF);
+    dbfio::Put32(reinterpret_cast<uint8_t*>(block.data()) + 4, (end - b) * 512);
+    values << block;
+  }
+  for (int i = 0; i < count; ++i) {
+    std::vector<uint8_t> record = raw.blank;
+    dbfvalue::SetBlock(raw.fields[13], record, falling ? end - 1 - uint32_t(i) : 1 + uint32_t(i));
+    records.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+  }
+  records << '\x1A';
+}
+
+void BM_OpenNestedClaims(benchmark::State& state) {
+  const int count = BenchSize(40000, 500);
+  BenchFolder folder("cw_tablescale_nested");
+  WriteNestedTable(folder.Path(), count, state.range(0) != 0);
+  for (auto _ : state) {
+    auto table = TDbfTable::Open((folder / "data.DBF").string(), false);
+    benchmark::DoNotOptimize(table->PhysicalCount());
+  }
+  state.SetLabel(state.range(0) ? "falling" : "rising");
+  state.counters["records/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenNestedClaims)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_EncodeAndDrawAlone(benchmark::State& state) { EncodeAndDrawAlone(state, kReference); }
 BENCHMARK(BM_EncodeAndDrawAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

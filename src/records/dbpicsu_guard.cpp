@@ -1,5 +1,7 @@
 // The guard on every change of the card-holder table: the stock database
 // under the working folder's Mode folder is never changed in place.
+#include <algorithm>
+
 #include "designer/mainshared.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/menus.h"
@@ -66,7 +68,7 @@ bool MayChangeCardTable() {
   return OfferMove();
 }
 
-TTableBatch::TTableBatch() : outer_(running) {
+TTableBatch::TTableBatch() : outer_(running), notStoredBefore_(dbfio::NotStoredCount()) {
   if (!MayChangeCardTable()) stopped_ = true;
   binding_ = Binding(CardTable());
   opening_ = openings;
@@ -80,6 +82,18 @@ TTableBatch* RunningTableBatch() { return running; }
 bool TTableBatch::Ok() const {
   const TTable* table = CardTable();
   return !stopped_ && table && Binding(table) == binding_ && openings == opening_;
+}
+
+int64_t TTableBatch::Settle() {
+  const std::string failure = dbfio::SettleGroups();
+  if (!failure.empty()) ShowMessage(failure);
+  return dbfio::NotStoredCount() - notStoredBefore_;
+}
+
+std::string NotStoredImportMessage(size_t written, size_t lines, int64_t notStored) {
+  const int64_t stored = std::max<int64_t>(0, int64_t(written) - notStored);
+  return "入库没有全部完成：已入库 " + std::to_string(stored) + " 条（共 " + std::to_string(lines) + " 条），" +
+         std::to_string(notStored) + " 条记录没有存入，这些记录保持原来的内容。";
 }
 
 void TTableBatch::Reopened() {

@@ -128,6 +128,12 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   if (!progress.Stopped()) progress.Step(int(lines));
   table->Edit();
   table->First();
+  const int64_t notStored = batch.Settle();
+  if (notStored > 0) {
+    table->Refresh();  // without the records that were not added
+    progress.Finish(NotStoredImportMessage(written, lines, notStored));
+    return;
+  }
   progress.Finish(progress.Stopped() ? StoppedImportMessage(written, lines, emptyFirst)
                                      : "入库完毕，共 " + std::to_string(lines) + " 条记录。");
 }

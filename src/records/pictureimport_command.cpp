@@ -222,13 +222,17 @@ struct TBatchChoice {
 // answers false at the end; the window's closing message tells how far it
 // came.
 void StoreBatch(const TPictureImportPlace& place, const TBatchChoice& choice, int total, TBatchFiles& files,
-                const TTableBatch& batch, const std::function<bool(int& stored)>& storeNext) {
+                TTableBatch& batch, const std::function<bool(int& stored)>& storeNext) {
   TProgressWindow progress("导入图片", total);
   int done = 0, stored = 0;
   while (batch.Ok() && progress.Step(done) && storeNext(stored)) place.Progress->SetPosition(++done);
   if (!batch.Ok()) return;  // the guard stopped it and has said why
   place.Progress->SetPosition(0);
-  progress.Finish(files.Message(progress.Stopped(), done, total, choice.Records, stored));
+  const int64_t notStored = batch.Settle();
+  const int kept = int(std::max<int64_t>(0, stored - notStored));
+  std::string message = files.Message(progress.Stopped(), done, total, choice.Records, kept);
+  if (notStored > 0) message += "\n" + std::to_string(notStored) + " 条记录没有存入，这些记录保持原来的图片。";
+  progress.Finish(message);
 }
 
 // How the closing message names the current record: by its place and key.

@@ -4,6 +4,7 @@
 // which binds the table to a copy elsewhere.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/db/dbfio.h"
@@ -40,6 +41,11 @@ class TTableBatch {
   void Reopened();
   // The guard stops the batch it runs in.
   void Stop() { stopped_ = true; }
+  // Writes the records the batch still holds back and syncs them, before
+  // the batch says it is done. Returns how many of its records were not
+  // stored (a group that could not be written is taken back whole: its
+  // records keep their old values); the user has then been told which.
+  int64_t Settle();
 
  private:
   dbfio::DeferredSync sync_;
@@ -47,7 +53,12 @@ class TTableBatch {
   std::string binding_;
   unsigned opening_ = 0;
   bool stopped_ = false;
+  int64_t notStoredBefore_ = 0;
 };
+
+// What an import of `lines` lines that wrote `written` of them says when
+// `notStored` records were not stored.
+std::string NotStoredImportMessage(size_t written, size_t lines, int64_t notStored);
 
 // The batch running now, nullptr when none.
 TTableBatch* RunningTableBatch();

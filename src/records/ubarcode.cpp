@@ -82,6 +82,7 @@ struct BatchOutcome {
   std::vector<Refusal> tooLong;  // written, but too long for the card's box
   double roomMm = 0, neededMm = 0;  // the box's length, the most they need
   bool stopped = false;
+  int64_t notStored = 0;  // records whose group could not be written
 };
 
 // Each record's name, with why its text was refused.
@@ -93,12 +94,15 @@ std::vector<std::string> RecordNames(const std::vector<Refusal>& records, bool w
 }
 
 void ReportBatch(const BatchOutcome& outcome, const std::string& symbology) {
-  if (outcome.refused.empty() && outcome.tooLong.empty() && !outcome.stopped) {
+  if (outcome.refused.empty() && outcome.tooLong.empty() && !outcome.stopped && outcome.notStored == 0) {
     ShowMessage("成功生成条形码!");
     return;
   }
   std::string text = outcome.stopped ? "批量生成条码已停止，" : "";
-  text += "成功生成条形码 " + IntToStr(outcome.written) + " 个";
+  if (outcome.notStored > 0)
+    text += IntToStr(outcome.notStored) + " 条记录没有存入，仍是原来的条形码。已存入 " +
+            IntToStr(std::max<int64_t>(0, outcome.visited - outcome.notStored)) + " 条记录，其中";
+  text += "成功生成条形码 " + IntToStr(std::max<int64_t>(0, outcome.written - outcome.notStored)) + " 个";
   if (outcome.stopped)
     text += "（共 " + IntToStr(outcome.total) + " 条记录），其余 " + IntToStr(outcome.total - outcome.visited) +
             " 条记录仍是原来的条形码";
@@ -461,6 +465,7 @@ void TFormBarcode::PrintBtnClick(TObject*) {
   }
   if (!lastDrawn.empty()) Barcode1->SetBar_Caption(lastDrawn);
   if (!batch.Ok()) return;
+  outcome.notStored = batch.Settle();
   ReportBatch(outcome, symbology);
 }
 

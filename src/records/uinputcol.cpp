@@ -55,6 +55,13 @@ void WriteLines(TTable* table, const std::string& field, const std::vector<std::
   }
   if (!batch.Ok()) return;
   if (!counted.Stopped()) counted.Step(int(lines.size()));
+  const int64_t notStored = batch.Settle();
+  if (notStored > 0) {
+    table->Refresh();  // without the records that were not added
+    counted.Finish(NotStoredImportMessage(written, lines.size(), notStored));
+    progress->SetPosition(0);
+    return;
+  }
   counted.Finish(counted.Stopped() ? "已停止：已入库 " + std::to_string(written) + " 条（共 " +
                                          std::to_string(lines.size()) + " 条），其余记录没有改动。"
                                    : "成功入库");

@@ -11,7 +11,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -35,6 +38,22 @@
 #include "tablecopy.h"
 
 using cardtest::CardProgram;
+
+// A failing disk under the table: while set, syncing this descriptor fails
+// with EIO.
+namespace {
+std::atomic<int> gFailingSync{-1};
+}  // namespace
+
+extern "C" int fdatasync(int fd) {
+  using Real = int (*)(int);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
+  if (fd >= 0 && fd == gFailingSync) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd);
+}
 
 namespace {
 
@@ -504,6 +523,48 @@ std::vector<std::string> DbfreadBarcodes(const std::string& folder) {
 }
 
 std::string Md5(const std::string& bytes) { return dbfreadblobs::Sum(bytes); }
+
+// The descriptor this process has open on `path`.
+int OpenDescriptorOf(const fs::path& path) {
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == path) return std::stoi(entry.path().filename().string());
+  }
+  return -1;
+}
+
+// The memo file cannot be synced: the batch's group is taken back, the
+// failure (naming the records not stored) comes before the batch's
+// closing message, which says how many were stored and is not the plain
+// "done"; every record keeps its old picture. Once the disk works again
+// the batch stores them all.
+TEST_F(BarcodeWindow, AGroupThatCannotBeWrittenIsToldBeforeTheBatchIsDone) {
+  constexpr int kRecords = 8;
+  UseTable(kRecords, "AAAA", [](int i) { return std::to_string(20261200 + i); });
+  form_->Show();
+  Settle();
+  const std::vector<std::string> before = DbfreadBarcodes(folder_);
+  dbfio::SetDiskSync(true);
+  gFailingSync = OpenDescriptorOf(fs::canonical(folder_ + "data.DBT"));
+  ASSERT_GE(gFailingSync, 0);
+  RunBatch();
+  gFailingSync = -1;
+  const std::vector<std::string> notes = Notes();
+  ASSERT_EQ(notes.size(), 2u) << (notes.empty() ? "" : notes[0]);
+  EXPECT_NE(notes[0].find("无法写入"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("data.DBT"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find(std::to_string(kRecords) + "条记录没有存入（第1至8条）"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[1], kDone);
+  EXPECT_NE(notes[1].find(std::to_string(kRecords) + " 条记录没有存入"), std::string::npos) << notes[1];
+  EXPECT_NE(notes[1].find("已存入 0 条记录"), std::string::npos) << notes[1];
+  for (const std::string& picture : StoredPictures()) EXPECT_EQ(picture, "old");
+  EXPECT_EQ(DbfreadBarcodes(folder_), before);
+  EXPECT_EQ(FormPicEdit->Table1->RecordCount(), kRecords);
+
+  RunBatch();
+  EXPECT_EQ(Notes(), std::vector<std::string>{kDone});
+  for (const std::string& picture : StoredPictures()) EXPECT_GT(picture.size(), 100u);
+}
 
 // Eight-digit numbers: parcel-post Interleaved 2 of 5 takes them as they
 // stand (an even count needs no check digit). EAN-8 refuses most of them,

@@ -70,11 +70,6 @@ bool IsBlankByte(uint8_t b) { return b == ' ' || b == 0; }
 
 constexpr uint8_t kDeletedFlag = '*';
 
-// A group of held-back records is written when it is this large or this
-// old, so that another program waits for the table no longer than that.
-constexpr size_t kGroupRecords = 1000;
-constexpr auto kGroupTime = std::chrono::milliseconds(250);
-
 }  // namespace
 
 // Table files ----------------------------------------------------------------
@@ -161,10 +156,12 @@ void TDbfTable::ReadHeader() {
   blobColumns_.clear();
   for (size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].IsBlob()) blobColumns_.push_back(i);
+  if (memo_) claims_ = std::make_unique<TMemoClaims>(*memo_, blobColumns_.size());
   if (memo_) {
     memo_->Reload();
     ReadClaims(true);
     memoSeen_ = memo_->Mark();
+    seenDigest_ = Digest(memoSeen_);
   }
   tableSeen_ = dbfio::StampOf(fd_);
 }
@@ -182,8 +179,11 @@ std::vector<uint8_t> TDbfTable::BlankRecord() const {
 
 std::vector<uint8_t> TDbfTable::ReadRecord(int64_t index) const {
   if (index < 0 || index >= count_) throw EDatabaseError("第" + std::to_string(index + 1) + "条记录不在数据表" + path_ + "中。");
-  const auto held = held_.find(index);
-  if (held != held_.end()) return held->second;
+  if (const std::vector<uint8_t>* held = group_.Find(index)) return *held;
+  return RecordOnDisk(index);
+}
+
+std::vector<uint8_t> TDbfTable::RecordOnDisk(int64_t index) const {
   std::vector<uint8_t> record(static_cast<size_t>(recordLength_));
   if (!dbfio::ReadAt(fd_, headerLength_ + index * recordLength_, record.data(), recordLength_))
     throw EDatabaseError("数据表" + path_ + "不完整（文件被截断）。");
@@ -236,10 +236,12 @@ void TDbfTable::WriteRecord(int64_t index, const std::vector<uint8_t>& record) {
     dbfio::Flush(fd_, path_);
   } catch (...) {
     ClaimsLost();  // the record may have landed or not
+    written_.Untracked = true;
     throw;
   }
   NameRecord(index, record.data(), false);
   StampHeader(HeaderCount(fd_, path_));
+  Wrote(index, index, false);
 }
 
 void TDbfTable::MarkDeleted(int64_t index) {
@@ -253,9 +255,13 @@ void TDbfTable::MarkDeleted(int64_t index) {
   }
   TLock lock(*this);
   ReadRecord(index);  // is there
+  const bool untracked = written_.Untracked;
+  written_.Untracked = true;  // until the flag is written whole
   dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, &kDeletedFlag, 1, path_);
   dbfio::Flush(fd_, path_);
   StampHeader(HeaderCount(fd_, path_));
+  written_.Untracked = untracked;
+  Wrote(index, index, false);
 }
 
 int64_t TDbfTable::AppendRecord(const std::vector<uint8_t>& record) {
@@ -281,11 +287,13 @@ int64_t TDbfTable::AppendRecord(const std::vector<uint8_t>& record) {
     dbfio::Flush(fd_, path_);
   } catch (...) {
     ClaimsLost();
+    written_.Untracked = true;
     throw;
   }
   NameRecord(index, record.data(), true);
   StampHeader(index + 1);
   count_ = index + 1;
+  Wrote(index, index, true);
   return index;
 }
 
@@ -293,6 +301,7 @@ void TDbfTable::Zap() {
   CheckWritable();
   CommitGroup();
   TLock lock(*this);
+  written_.Untracked = true;
   StampHeader(0);
   count_ = 0;
   dbfio::Truncate(fd_, headerLength_, path_);
@@ -300,10 +309,7 @@ void TDbfTable::Zap() {
   dbfio::Flush(fd_, path_);
   if (!memo_) return;
   memo_->Reset();
-  recordBlocks_.clear();
-  named_.Clear();
-  space_.Reset(memo_->FirstBlock());
-  claimsKnown_ = true;
+  claims_->Clear();
 }
 
 uint32_t TDbfTable::BlockOf(const TDbfField& field, const std::vector<uint8_t>& record) const {
@@ -365,39 +371,112 @@ TDbfTable::TLock::~TLock() {
   table_.lock_.reset();
 }
 
-bool TDbfTable::ChangedElsewhere() const {
-  return !(dbfio::StampOf(fd_) == tableSeen_) || (memo_ && !(memo_->Mark() == memoSeen_));
+namespace {
+// The most records one journal entry names: more are read as the whole
+// table is.
+constexpr int64_t kJournalRecords = 4096;
+}  // namespace
+
+uint32_t TDbfTable::Digest(const TMemoMark& memo) const {
+  const dbfio::FileStamp table = dbfio::StampOf(fd_);
+  return TMemoJournal::Digest({uint64_t(table.Size), uint64_t(table.ChangedNs), uint64_t(memo.File.Size),
+                               memo.NextFree, memo.Writes});
 }
 
-// Another program's writes since this one last held the lock: the memo
-// header is read again, and the claims from the records before the next
-// value is stored.
 void TDbfTable::Locked() {
-  if (!ChangedElsewhere()) return;
-  if (memo_) memo_->Reload();
-  ClaimsLost();
+  written_ = TWritten{};
+  if (!memo_) return;
+  const TMemoMark now = memo_->Mark();
+  if (!(dbfio::StampOf(fd_) == tableSeen_) || !(now == memoSeen_)) {
+    memo_->Reload();
+    if (!CatchUp(now)) ClaimsLost();
+  }
+  lockDigest_ = Digest(now);
+}
+
+bool TDbfTable::CatchUp(const TMemoMark& now) {
+  if (!claims_->Known()) return false;
+  std::vector<TJournalEntry> entries;
+  if (!now.Journal.Since(memoSeen_.Journal.Head(), entries) || entries.empty()) return false;
+  uint32_t digest = seenDigest_;
+  for (const TJournalEntry& entry : entries) {
+    if (entry.Before != digest) return false;
+    digest = entry.After;
+  }
+  if (digest != Digest(now)) return false;
+  try {
+    for (const TJournalEntry& entry : entries) ReadRecordClaims(entry.First, entry.Count, entry.Ends);
+  } catch (const EDatabaseError&) {
+    return false;
+  }
+  return true;
+}
+
+// The records' blocks as the file holds them now.
+void TDbfTable::ReadRecordClaims(int64_t first, int64_t count, bool ends) {
+  constexpr int64_t kChunk = 256;
+  std::vector<uint8_t> records;
+  std::vector<uint32_t> blocks(blobColumns_.size());
+  for (int64_t from = first; from < first + count; from += kChunk) {
+    const int64_t n = std::min(kChunk, first + count - from);
+    records.resize(size_t(n * recordLength_));
+    if (!dbfio::ReadAt(fd_, headerLength_ + from * recordLength_, records.data(), n * recordLength_))
+      throw EDatabaseError("数据表" + path_ + "不完整（文件被截断）。");
+    for (int64_t i = 0; i < n; ++i) {
+      for (size_t c = 0; c < blocks.size(); ++c)
+        blocks[c] = BlockAt(fields_[blobColumns_[c]], records.data() + i * recordLength_);
+      const bool last = from + i == first + count - 1;
+      claims_->SetRecord(from + i, blocks, ends && last, [this](uint32_t block) { claims_->Unname(block); });
+    }
+  }
+}
+
+void TDbfTable::Wrote(int64_t first, int64_t last, bool ends) {
+  if (written_.First < 0 || first < written_.First) written_.First = first;
+  if (last >= written_.Last) {
+    written_.Last = last;
+    written_.Ends = ends;
+  }
 }
 
 void TDbfTable::Unlocking() noexcept {
+  if (memo_) {
+    try {
+      TMemoMark now = memo_->Mark();
+      const TWritten& w = written_;
+      if (w.First >= 0 && !w.Untracked && w.Last - w.First < kJournalRecords) {
+        TJournalEntry entry;
+        entry.Seq = now.Journal.Head() + 1;
+        entry.First = uint32_t(w.First);
+        entry.Count = uint32_t(w.Last - w.First + 1);
+        entry.Ends = w.Ends;
+        entry.Before = lockDigest_;
+        entry.After = Digest(now);
+        memo_->Journal(entry);
+        now = memo_->Mark();
+      }
+      memoSeen_ = now;
+      seenDigest_ = Digest(now);
+    } catch (const EDatabaseError&) {
+      memoSeen_ = TMemoMark{};  // read again at the next lock
+    }
+  }
   tableSeen_ = dbfio::StampOf(fd_);
-  if (memo_) memoSeen_ = memo_->Mark();
+  written_ = TWritten{};
 }
 
 // Whole records past the header's count (an append that stopped before the
 // header took it in) count too, up to an end-of-file mark: other readers
 // read on to that mark, so their values stay as they are.
 void TDbfTable::ReadClaims(bool check) {
-  claimsKnown_ = false;
-  ++claimsRead_;
-  recordBlocks_.clear();
-  named_.Clear();
-  space_.Reset(memo_->FirstBlock());
+  claims_->Lost();
   const size_t columns = blobColumns_.size();
   const int64_t size = dbfio::FileSize(fd_);
   const int64_t counted = HeaderCount(fd_, path_);
   const int64_t present = std::max<int64_t>(0, (size - headerLength_) / recordLength_);
   constexpr int64_t kChunk = 1024;
-  recordBlocks_.reserve(size_t(std::min(present, counted)) * columns);
+  std::vector<uint32_t> recordBlocks;
+  recordBlocks.reserve(size_t(std::min(present, counted)) * columns);
   std::vector<uint8_t> records;
   bool ended = false;
   for (int64_t first = 0; first < present && !ended; first += kChunk) {
@@ -419,75 +498,40 @@ void TDbfTable::ReadClaims(bool check) {
         } catch (const EDatabaseError&) {
           if (!uncounted) throw;  // bytes past the records that are no reference
         }
-        recordBlocks_.push_back(block);
+        recordBlocks.push_back(block);
       }
     }
   }
   // Records held back in a group name what they will name once written.
-  for (const auto& held : held_) {
-    const size_t at = size_t(held.first) * columns;
-    if (recordBlocks_.size() < at + columns) recordBlocks_.resize(at + columns, 0);
-    for (size_t c = 0; c < columns; ++c) recordBlocks_[at + c] = BlockAt(fields_[blobColumns_[c]], held.second.data());
+  for (const auto& [index, held] : group_.Held()) {
+    const size_t at = size_t(index) * columns;
+    if (recordBlocks.size() < at + columns) recordBlocks.resize(at + columns, 0);
+    for (size_t c = 0; c < columns; ++c) recordBlocks[at + c] = BlockAt(fields_[blobColumns_[c]], held.New.data());
   }
-  // Each value's length is read once, however many records share it.
-  for (size_t i = 0; i < recordBlocks_.size(); ++i) {
-    const uint32_t block = recordBlocks_[i];
-    if (block == 0) continue;
-    if (named_.AddName(block)) continue;
-    bool whole = true;
-    const TMemoExtent extent = memo_->Extent(block, &whole);
-    if (!whole && check && int64_t(i / columns) < counted) memo_->Check(block);  // says which block is damaged
-    Name(block, &extent);
-  }
-  for (const uint32_t block : givenUp_) Name(block);
-  claimsKnown_ = true;
+  claims_->Assign(std::move(recordBlocks), group_.GivenUp(), [&](uint32_t block, size_t record) {
+    if (check && record < size_t(counted)) memo_->Check(block);  // says which block is damaged
+  });
 }
 
 void TDbfTable::NeedClaims() {
-  if (memo_ && !claimsKnown_) ReadClaims(false);
-}
-
-void TDbfTable::Name(uint32_t block, const TMemoExtent* extent) {
-  if (named_.AddName(block)) return;
-  const TMemoExtent claim = extent ? *extent : memo_->Extent(block);
-  named_.Add(block, claim.End);
-  space_.Claim(claim);
-}
-
-void TDbfTable::Unname(uint32_t block) {
-  uint64_t end = 0;
-  if (named_.DropName(block, end)) space_.Release({block, end});
+  if (memo_ && !claims_->Known()) ReadClaims(false);
 }
 
 void TDbfTable::NameRecord(int64_t index, const uint8_t* record, bool ends) {
-  if (!memo_ || !claimsKnown_) return;
-  const size_t columns = blobColumns_.size();
-  std::vector<uint32_t> now(columns);
+  if (!memo_ || !claims_->Known()) return;
+  std::vector<uint32_t> now(blobColumns_.size());
   try {
-    for (size_t c = 0; c < columns; ++c) now[c] = BlockAt(fields_[blobColumns_[c]], record);
+    for (size_t c = 0; c < now.size(); ++c) now[c] = BlockAt(fields_[blobColumns_[c]], record);
   } catch (const EDatabaseError&) {
     ClaimsLost();  // read from the records again when needed
     return;
   }
-  const size_t at = size_t(index) * columns;
-  if (recordBlocks_.size() < at + columns) recordBlocks_.resize(at + columns, 0);
   // The blocks a record gives up are free at once when its write is on the
   // disk; in a group, once the group's records are.
-  auto giveUp = [this](uint32_t block) {
-    if (block == 0) return;
-    if (groupLock_) givenUp_.push_back(block);
-    else Unname(block);
-  };
-  for (const uint32_t block : now)
-    if (block) Name(block);
-  for (size_t c = 0; c < columns; ++c) {
-    giveUp(recordBlocks_[at + c]);
-    recordBlocks_[at + c] = now[c];
-  }
-  if (ends) {
-    for (size_t i = at + columns; i < recordBlocks_.size(); ++i) giveUp(recordBlocks_[i]);
-    recordBlocks_.resize(at + columns);
-  }
+  claims_->SetRecord(index, now, ends, [this](uint32_t block) {
+    if (groupLock_) group_.GiveUp(block);
+    else claims_->Unname(block);
+  });
 }
 
 bool TDbfTable::Grouping() const { return memo_ && !readOnly_ && dbfio::Deferring(); }
@@ -495,72 +539,108 @@ bool TDbfTable::Grouping() const { return memo_ && !readOnly_ && dbfio::Deferrin
 void TDbfTable::BeginGroup() {
   if (groupLock_) return;
   groupLock_ = std::make_unique<TLock>(*this);
-  storedCount_ = HeaderCount(fd_, path_);
-  count_ = storedCount_;
-  groupBegan_ = std::chrono::steady_clock::now();
+  group_.Begin(HeaderCount(fd_, path_));
+  count_ = group_.StoredCount();
   dbfio::Enlist(this);
   // A group is written when the program waits (a message box, the end of a
   // batch's loop) as well, so that it holds the table no longer than that.
   if (QCoreApplication::instance())
-    QTimer::singleShot(int(kGroupTime.count()), QCoreApplication::instance(), [] { dbfio::CommitGroupsLater(); });
+    QTimer::singleShot(int(TDbfGroup::kAge.count()), QCoreApplication::instance(), [] { dbfio::CommitGroupsLater(); });
 }
 
 void TDbfTable::Hold(int64_t index, const std::vector<uint8_t>& record) {
-  held_[index] = record;
-  if (held_.size() >= kGroupRecords || std::chrono::steady_clock::now() - groupBegan_ >= kGroupTime) CommitGroup();
+  group_.Hold(index, group_.NeedsOld(index) ? RecordOnDisk(index) : std::vector<uint8_t>(), record);
+  if (!group_.Due()) return;
+  try {
+    CommitGroup();
+  } catch (const EDatabaseError& e) {
+    // The post itself was held like the others before it: the batch hears
+    // of the whole group before it says it is done.
+    dbfio::KeepLateFailure(e.what());
+  }
 }
 
 void TDbfTable::CommitGroup() {
   dbfio::Dismiss(this);
   if (!groupLock_) return;
-  try {
-    if (!held_.empty()) {
+  if (!group_.Empty()) {
+    const bool appended = count_ > group_.StoredCount();
+    bool reached = false;  // the records may be on the file
+    try {
       // The values first, on the disk; then the records that name them,
       // runs of neighbours in one write each; then the header's count.
       memo_->Sync();
-      std::vector<uint8_t> run;
-      int64_t runFirst = 0;
-      auto writeRun = [&] {
-        if (!run.empty()) dbfio::WriteAt(fd_, headerLength_ + runFirst * recordLength_, run.data(), int64_t(run.size()), path_);
-        run.clear();
-      };
-      for (const auto& held : held_) {
-        if (run.empty() || held.first != runFirst + int64_t(run.size()) / recordLength_) {
-          writeRun();
-          runFirst = held.first;
-        }
-        run.insert(run.end(), held.second.begin(), held.second.end());
-      }
-      const bool appended = count_ > storedCount_;
-      if (appended) run.push_back(kFileEnd);  // the last record is an appended one
-      writeRun();
+      reached = true;
+      for (const auto& [first, bytes] : group_.Runs(recordLength_, appended ? kFileEnd : -1))
+        dbfio::WriteAt(fd_, headerLength_ + first * recordLength_, bytes.data(), int64_t(bytes.size()), path_);
       // A count goes to the disk after the records it takes in; a date
       // alone goes with them.
       if (!appended) StampHeader(count_);
       dbfio::SyncNow(fd_, path_);
       if (appended) StampHeader(count_);
+    } catch (const EDatabaseError& e) {
+      written_.Untracked = true;
+      throw EDatabaseError(std::string(e.what()) + DropGroup(reached));
     }
-  } catch (...) {
-    DropGroup();
-    throw;
+    Wrote(group_.Held().begin()->first, group_.Held().rbegin()->first, appended);
   }
-  held_.clear();
-  storedCount_ = count_;
-  std::vector<uint32_t> givenUp;
-  givenUp.swap(givenUp_);
-  if (claimsKnown_)
-    for (const uint32_t block : givenUp) Unname(block);
+  const std::vector<uint32_t> givenUp = group_.End();
+  if (claims_ && claims_->Known())
+    for (const uint32_t block : givenUp) claims_->Unname(block);
   groupLock_.reset();
 }
 
-// A group that could not be written: its records are lost (the values
-// they name stay, named by no record) and the claims are read again.
-void TDbfTable::DropGroup() noexcept {
-  held_.clear();
-  givenUp_.clear();
+// The records a failed group wrote go back to what they were (the ones it
+// added are cut off, the end-of-file mark after the stored count again), so
+// that every reader finds the records as before; then what the file holds
+// tells which records were not stored. The values the group wrote stay,
+// named by no record, and the claims are read again.
+std::string TDbfTable::DropGroup(bool reached) {
+  const int64_t stored = group_.StoredCount();
+  const bool appended = count_ > stored;
+  if (reached) {
+    try {
+      for (const auto& [index, held] : group_.Held())
+        if (!held.Old.empty())
+          dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, held.Old.data(), recordLength_, path_);
+      if (appended) {
+        StampHeader(stored);
+        const int64_t end = headerLength_ + stored * recordLength_;
+        dbfio::WriteAt(fd_, end, &kFileEnd, 1, path_);
+        dbfio::Truncate(fd_, end + 1, path_);
+      }
+      dbfio::SyncNow(fd_, path_);
+    } catch (const EDatabaseError&) {
+      // The file itself says below which records it holds.
+    }
+  }
+  int64_t counted = stored;
+  try {
+    counted = HeaderCount(fd_, path_);
+  } catch (const EDatabaseError&) {
+  }
+  std::vector<int64_t> changed, added;
+  for (const auto& [index, held] : group_.Held()) {
+    bool there = false;
+    if (reached && index < counted) {
+      std::vector<uint8_t> now(static_cast<size_t>(recordLength_));
+      there = dbfio::ReadAt(fd_, headerLength_ + index * recordLength_, now.data(), recordLength_) && now == held.New;
+    }
+    if (!there) (held.Old.empty() ? added : changed).push_back(index);
+  }
+  count_ = counted;
+  group_.End();
   ClaimsLost();
-  count_ = storedCount_;
   groupLock_.reset();
+  dbfio::CountNotStored(int64_t(changed.size() + added.size()));
+  if (changed.empty() && added.empty()) return "";
+  std::vector<int64_t> all(changed);
+  all.insert(all.end(), added.begin(), added.end());
+  std::string text = "\n" + std::to_string(all.size()) + "条记录没有存入（" + RecordRanges(all) + "）";
+  if (added.empty()) return text + "，这些记录保持原来的内容。";
+  if (changed.empty()) return text + "，这些新加的记录没有加入数据表。";
+  return text + "：改动的" + std::to_string(changed.size()) + "条保持原来的内容，新加的" + std::to_string(added.size()) +
+         "条没有加入数据表。";
 }
 
 TDbfBlobChange::TDbfBlobChange(TDbfTable& table) : table_(table) {
@@ -571,8 +651,8 @@ TDbfBlobChange::TDbfBlobChange(TDbfTable& table) : table_(table) {
 TDbfBlobChange::~TDbfBlobChange() {
   if (started_ && !kept_) table_.memo_->Undo();
   // From here on the record names the contents, or nothing does.
-  if (table_.claimsKnown_ && table_.claimsRead_ == claimsRead_)
-    for (const uint32_t block : written_) table_.Unname(block);
+  if (started_ && table_.claims_->Known() && table_.claims_->Reads() == claimsRead_)
+    for (const uint32_t block : written_) table_.claims_->Unname(block);
 }
 
 uint32_t TDbfBlobChange::Write(const std::string& data) {
@@ -583,11 +663,11 @@ uint32_t TDbfBlobChange::Write(const std::string& data) {
     table_.memo_->BeginChange();
     started_ = true;
     table_.NeedClaims();
-    claimsRead_ = table_.claimsRead_;
+    claimsRead_ = table_.claims_->Reads();
   }
   TMemoExtent used;
-  const uint32_t block = table_.memo_->Write(data, table_.space_, used);
-  table_.Name(block, &used);
+  const uint32_t block = table_.memo_->Write(data, table_.claims_->Space(), used);
+  table_.claims_->Name(block, &used);
   written_.push_back(block);
   return block;
 }

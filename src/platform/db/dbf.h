@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/dbfgroup.h"
 #include "platform/db/dbfio.h"
 #include "platform/db/dbfmemo.h"
-#include "platform/db/dbfmemonames.h"
+#include "platform/db/dbfmemoclaims.h"
 #include "platform/runtime/sysutils.h"
 
 // Every failure of the data access layer.
@@ -55,7 +56,9 @@ struct TDbfField {
 // are held back and written in groups: the values of a group's records are
 // synced to the disk before the records are written, and the blocks those
 // records gave up are free only once the records are synced in turn. The
-// table stays locked while it holds a group back.
+// table stays locked while it holds a group back. A group that cannot be
+// written is taken back whole: its records keep what they had on the disk,
+// the ones it added are gone, and the failure names them.
 class TDbfTable final : private dbfio::GroupWriter {
  public:
   // Opens `path` (a .DBF) and its memo file when a column needs one.
@@ -105,8 +108,13 @@ class TDbfTable final : private dbfio::GroupWriter {
   uint32_t BlobBlock(const TDbfField& field, const std::vector<uint8_t>& record) const { return BlockOf(field, record); }
   uint32_t WriteBlob(const TDbfField& field, const std::string& data);
 
+  // Times the claims were read from every record: at open, and after a
+  // write the journal of record writes does not tell.
+  uint64_t ClaimsReads() const { return claims_ ? claims_->Reads() : 0; }
+
   // Writes the records held back in a deferred-sync scope now (their
-  // values synced first) and lets the lock go.
+  // values synced first) and lets the lock go. A failure raises
+  // EDatabaseError naming the records not stored.
   void CommitGroup() override;
 
   // Reading beside other programs (dbfsharedread.cpp). Two marks differ
@@ -137,23 +145,32 @@ class TDbfTable final : private dbfio::GroupWriter {
   // counted record's references are checked too.
   void ReadClaims(bool check);
   void NeedClaims();
-  // A value named once more, or once less: the blocks of a value no record
-  // names any more are free.
-  void Name(uint32_t block, const TMemoExtent* extent = nullptr);
-  void Unname(uint32_t block);
   // Record `index` now names what `record` names; `ends` drops the slots
   // after it (an append writes the end-of-file mark after its record).
   void NameRecord(int64_t index, const uint8_t* record, bool ends);
-  void ClaimsLost() { claimsKnown_ = false; }
-  // Whether other programs wrote since this one last let the lock go.
-  bool ChangedElsewhere() const;
+  void ClaimsLost() {
+    if (claims_) claims_->Lost();
+  }
+  std::vector<uint8_t> RecordOnDisk(int64_t index) const;
+  // Other programs' writes since this one last let the lock go: the
+  // records the journal names are read again when it chains from the
+  // files as this program left them, else every record before the next
+  // value is stored. This program's own writes go into the journal.
   void Locked();
   void Unlocking() noexcept;
+  uint32_t Digest(const TMemoMark& memo) const;
+  bool CatchUp(const TMemoMark& now);
+  void ReadRecordClaims(int64_t first, int64_t count, bool ends);
+  // Records [first, last] were written under the lock; `ends`: the last
+  // was appended.
+  void Wrote(int64_t first, int64_t last, bool ends);
   // Deferred-sync groups.
   bool Grouping() const;
   void BeginGroup();
   void Hold(int64_t index, const std::vector<uint8_t>& record);
-  void DropGroup() noexcept;
+  // Takes a group that failed back; `reached`: its records may be on the
+  // file. Returns what the failure adds: the records not stored.
+  std::string DropGroup(bool reached);
 
   // The table's write lock for as long as it lives; nested ones (a record
   // written inside a post) leave it to the outermost.
@@ -181,25 +198,24 @@ class TDbfTable final : private dbfio::GroupWriter {
   std::optional<dbfio::TableLock> lock_;  // while lockDepth_ > 0
   std::unique_ptr<TDbfMemo> memo_;
 
-  // The memo blocks in use. Each value named: its claim's end and how many
-  // names it has (records, and contents of a post before its record).
+  // The memo blocks in use, with the memo file.
   std::vector<size_t> blobColumns_;  // the BLOB fields' indexes
-  std::vector<uint32_t> recordBlocks_;  // per record slot, its BLOB columns' blocks
-  TMemoNames named_;
-  TMemoSpace space_;
-  bool claimsKnown_ = false;
-  uint64_t claimsRead_ = 0;  // times the claims were read from the records
-  // The files as this program left them when it last let the lock go.
+  std::unique_ptr<TMemoClaims> claims_;
+  // The files as this program left them when it last let the lock go, and
+  // their digest; the files when it took the lock; what it wrote since.
   dbfio::FileStamp tableSeen_;
   TMemoMark memoSeen_;
+  uint32_t seenDigest_ = 0, lockDigest_ = 0;
+  struct TWritten {
+    int64_t First = -1, Last = -1;
+    bool Ends = false;
+    bool Untracked = false;  // written in a way the journal does not tell
+  };
+  TWritten written_;
 
-  // The group held back: its records, the blocks they gave up (free once
-  // the records are on the disk), the table's lock, when it began.
-  std::map<int64_t, std::vector<uint8_t>> held_;
-  std::vector<uint32_t> givenUp_;
+  // The group held back, and the table's lock while it is.
+  TDbfGroup group_;
   std::unique_ptr<TLock> groupLock_;
-  int64_t storedCount_ = 0;  // the header's count while a group is held
-  std::chrono::steady_clock::time_point groupBegan_;
 };
 
 // One post's BLOB contents. While it lives the table stays locked, so the

@@ -60,6 +60,11 @@ int gDeferDepth = 0;
 std::map<int, std::string> gDirty;
 std::vector<GroupWriter*> gWriters;
 std::string gLateFailure;
+std::atomic<int64_t> gNotStored{0};
+// Waiting marks of programs that did not take the lock when let go first
+// (a program stopped while it waited), by descriptor: not waited for again
+// while their mark stays.
+std::vector<int> gIdleWaiters;
 
 void Sync(int fd, const std::string& what) {
   ++gSyncs;
@@ -112,8 +117,14 @@ void CommitGroups() {
 
 void KeepLateFailure(const std::string& failure) noexcept {
   std::lock_guard<std::mutex> hold(gDeferMutex);
-  if (gLateFailure.empty()) gLateFailure = failure;
+  if (gLateFailure.find(failure) != std::string::npos) return;
+  if (!gLateFailure.empty()) gLateFailure += "\n";
+  gLateFailure += failure;
 }
+
+void CountNotStored(int64_t records) noexcept { gNotStored += records; }
+
+int64_t NotStoredCount() noexcept { return gNotStored; }
 
 void CommitGroupsLater() noexcept {
   try {
@@ -155,6 +166,42 @@ DeferredSync::DeferredSync() {
   ++gDeferDepth;
 }
 
+namespace {
+// Writes the groups, then pushes the files taken from the dirty list (the
+// whole list when `leaving`, as the outermost scope ends); every file is
+// pushed even when one fails. Returns the failures, the kept ones too.
+std::string Settle(bool leaving) noexcept {
+  std::string failure;
+  try {
+    CommitGroups();
+  } catch (const EDatabaseError& e) {
+    failure = e.what();
+  }
+  std::map<int, std::string> dirty;
+  std::string late;
+  {
+    std::lock_guard<std::mutex> hold(gDeferMutex);
+    if (leaving) --gDeferDepth;
+    dirty.swap(gDirty);
+    late.swap(gLateFailure);
+  }
+  // A failure kept earlier names its groups; the one just raised may be
+  // the same text again.
+  if (!late.empty() && late.find(failure) != std::string::npos) failure = late;
+  else if (!late.empty()) failure = late + "\n" + failure;
+  for (const auto& [fd, what] : dirty) {
+    try {
+      Sync(fd, what);
+    } catch (const EDatabaseError& e) {
+      if (failure.find(e.what()) == std::string::npos) failure += (failure.empty() ? "" : "\n") + std::string(e.what());
+    }
+  }
+  return failure;
+}
+}  // namespace
+
+std::string SettleGroups() noexcept { return Settle(false); }
+
 DeferredSync::~DeferredSync() noexcept(false) {
   {
     std::lock_guard<std::mutex> hold(gDeferMutex);
@@ -164,30 +211,9 @@ DeferredSync::~DeferredSync() noexcept(false) {
     }
   }
   // The held-back records go to the files first, their values synced
-  // before them; then every file is pushed once. Every file is pushed even
-  // when one fails; the first failure is raised unless the scope is
-  // already being left by an exception.
-  std::string failure;
-  try {
-    CommitGroups();
-  } catch (const EDatabaseError& e) {
-    failure = e.what();
-  }
-  std::map<int, std::string> dirty;
-  {
-    std::lock_guard<std::mutex> hold(gDeferMutex);
-    --gDeferDepth;
-    dirty.swap(gDirty);
-    if (failure.empty()) failure = gLateFailure;
-    gLateFailure.clear();
-  }
-  for (const auto& [fd, what] : dirty) {
-    try {
-      Sync(fd, what);
-    } catch (const EDatabaseError& e) {
-      if (failure.empty()) failure = e.what();
-    }
-  }
+  // before them; then every file is pushed once. The first failure is
+  // raised unless the scope is already being left by an exception.
+  const std::string failure = Settle(true);
   if (!failure.empty() && std::uncaught_exceptions() == 0) throw EDatabaseError(failure);
 }
 
@@ -203,8 +229,13 @@ int64_t FileSize(int fd) {
 namespace {
 
 // The table lock covers the file's bytes (and far past them); a program
-// waiting for it holds a read lock on one byte beyond that range.
+// waiting for it holds a read lock on one of the two bytes beyond that
+// range, the other one at each of its tries, so that others see it move.
 constexpr off_t kWaitingAt = off_t(1) << 62;
+// How long a program that has just posted looks for a waiter that moves,
+// and how long it then goes on without looking when none did.
+constexpr auto kWatchWaiters = std::chrono::milliseconds(20);
+constexpr auto kIdleWaitersKept = std::chrono::seconds(1);
 
 bool SetLock(int fd, short type, off_t start, off_t length) {
   struct flock fl {};
@@ -215,32 +246,71 @@ bool SetLock(int fd, short type, off_t start, off_t length) {
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// Whether another program waits for the table lock.
-bool OthersWaiting(int fd) {
+// Whether another program holds a lock on [start, start + length).
+bool Held(int fd, off_t start, off_t length) {
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
-  fl.l_start = kWaitingAt;
-  fl.l_len = 1;
+  fl.l_start = start;
+  fl.l_len = length;
   return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
+// Which of the two waiting bytes other programs hold.
+int WaitingMarks(int fd) { return int(Held(fd, kWaitingAt, 1)) | int(Held(fd, kWaitingAt + 1, 1)) << 1; }
+
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Descriptors whose waiters did not move when last watched, until when.
+std::mutex gIdleMutex;
+std::map<int, std::chrono::steady_clock::time_point> gIdleUntil;
+
+// Whether a program waiting for the lock moves: its mark changes bytes
+// within a few of its tries. A program stopped while it waited does not,
+// and is then not watched again for a while, so that it holds nobody back.
+bool WaiterMoves(int fd) {
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> hold(gIdleMutex);
+    const auto idle = gIdleUntil.find(fd);
+    if (idle != gIdleUntil.end() && now < idle->second) return false;
+    gIdleUntil.erase(fd);
+  }
+  const int first = WaitingMarks(fd);
+  if (first == 0) return false;
+  for (const auto until = now + kWatchWaiters; std::chrono::steady_clock::now() < until;) {
+    Pause(1);
+    const int marks = WaitingMarks(fd);
+    if (marks == 0) return false;  // it has gone
+    if (marks != first) return true;
+  }
+  std::lock_guard<std::mutex> hold(gIdleMutex);
+  gIdleUntil[fd] = std::chrono::steady_clock::now() + kIdleWaitersKept;
+  return false;
+}
 
 }  // namespace
 
 TableLock::TableLock(int fd, bool write, const std::string& what) : fd_(fd) {
   const short type = write ? F_WRLCK : F_RDLCK;
-  // A program that has just posted lets the ones waiting go first.
-  for (int waited = 0; waited < 1000 && OthersWaiting(fd_); ++waited) Pause(1);
+  // A program that has just posted lets a waiting one go first, until it
+  // has taken the lock.
+  if (WaiterMoves(fd_))
+    for (int waited = 0; waited < 1000 && WaitingMarks(fd_) != 0 && !Held(fd_, 0, kWaitingAt); ++waited) Pause(1);
   if (SetLock(fd_, type, 0, kWaitingAt)) return;
   // The lock may be this program's own, held by a group of writes.
   CommitGroups();
+  int side = 0;
   SetLock(fd_, F_RDLCK, kWaitingAt, 1);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
   bool locked = false;
-  while (!(locked = SetLock(fd_, type, 0, kWaitingAt)) && std::chrono::steady_clock::now() < until) Pause(1);
-  SetLock(fd_, F_UNLCK, kWaitingAt, 1);
+  while (!(locked = SetLock(fd_, type, 0, kWaitingAt)) && std::chrono::steady_clock::now() < until) {
+    Pause(1);
+    side ^= 1;
+    SetLock(fd_, F_RDLCK, kWaitingAt + side, 1);
+    SetLock(fd_, F_UNLCK, kWaitingAt + (side ^ 1), 1);
+  }
+  SetLock(fd_, F_UNLCK, kWaitingAt, 2);
   if (!locked) throw ETableBusy("数据表" + what + "已被另一个程序锁定。");
 }
 

@@ -64,9 +64,19 @@ void CommitGroups();
 // The same from a timer while the program waits: a failure is kept and
 // raised at the end of the deferred-sync scope.
 void CommitGroupsLater() noexcept;
-// Keeps a failure to write a group where no caller can hear it (a close),
-// to raise at the end of the deferred-sync scope.
+// Keeps a failure to write a group where no caller can hear it (a close,
+// a post whose record filled the group), to raise at the end of the
+// deferred-sync scope. Failures of different groups are all kept.
 void KeepLateFailure(const std::string& failure) noexcept;
+// Records that groups failed to store, counted as they fail (their
+// records keep the values they had), so that a batch can say how many of
+// its posts were stored.
+void CountNotStored(int64_t records) noexcept;
+int64_t NotStoredCount() noexcept;
+// Writes every group held back and pushes every file the scope left dirty
+// now, inside the scope: what a batch does before it says it is done.
+// Returns the failures (the kept ones too), "" when all is on the disk.
+std::string SettleGroups() noexcept;
 
 // How long a post or an open waits for another program's lock.
 constexpr int kLockWaitMs = 8000;

@@ -15,6 +15,7 @@ constexpr int kHeaderSize = 512;
 // The header's last four bytes count the writes of programs of ours, so that
 // each sees when another has written (bytes no reader of the format uses).
 constexpr int kWritesAt = kHeaderSize - 4;
+static_assert(TMemoJournal::kEnd <= kWritesAt && TMemoJournal::kHeadAt >= 22, "the journal fits between the header's fields");
 constexpr uint8_t kLengthMark[4] = {0xFF, 0xFF, 0x08, 0x00};
 constexpr char kTextEnd = 0x1A;
 
@@ -149,25 +150,26 @@ void TDbfMemo::Check(uint32_t block) const {
     throw EDatabaseError("备注文件" + path_ + "已损坏（第" + std::to_string(block) + "块）。");
 }
 
-int64_t TDbfMemo::Size(uint32_t block) const {
-  if (block == 0) return 0;
-  int64_t start = 0;
-  int64_t length = ContentLength(block, &start);
+// The content's length and where its bytes start; a reference past what
+// the header said is looked up again after reading it (Check).
+int64_t TDbfMemo::FoundLength(uint32_t block, int64_t* start) const {
+  int64_t length = ContentLength(block, start);
   if (length < 0) {
     Check(block);
-    length = ContentLength(block, &start);
+    length = ContentLength(block, start);
   }
   return length;
+}
+
+int64_t TDbfMemo::Size(uint32_t block) const {
+  int64_t start = 0;
+  return block == 0 ? 0 : FoundLength(block, &start);
 }
 
 std::string TDbfMemo::Read(uint32_t block) const {
   if (block == 0) return {};
   int64_t start = 0;
-  int64_t length = ContentLength(block, &start);
-  if (length < 0) {
-    Check(block);
-    length = ContentLength(block, &start);
-  }
+  const int64_t length = FoundLength(block, &start);
   std::string data(size_t(length), '\0');
   if (!dbfio::ReadAt(fd_, start, data.data(), length))
     throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
@@ -243,8 +245,19 @@ TMemoMark TDbfMemo::Mark() const {
   if (dbfio::ReadAt(fd_, 0, header, kHeaderSize)) {
     mark.NextFree = dbfio::Get32(header);
     mark.Writes = dbfio::Get32(header + kWritesAt);
+    mark.Journal.Parse(header);
   }
   return mark;
+}
+
+// The entry before the head that names it: a reader that finds the head
+// finds the entry (a torn pair shows as an entry of another number).
+void TDbfMemo::Journal(const TJournalEntry& entry) {
+  const auto bytes = TMemoJournal::Encode(entry);
+  dbfio::WriteAt(fd_, TMemoJournal::SlotAt(entry.Seq), bytes.data(), int64_t(bytes.size()), path_);
+  uint8_t head[4];
+  dbfio::Put32(head, entry.Seq);
+  dbfio::WriteAt(fd_, TMemoJournal::kHeadAt, head, 4, path_);
 }
 
 void TDbfMemo::Sync() { dbfio::SyncNow(fd_, path_); }

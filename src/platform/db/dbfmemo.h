@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/db/dbfio.h"
+#include "platform/db/dbfmemojournal.h"
 #include "platform/db/dbfmemospace.h"
 
 // What tells that another program wrote to a memo file: the file's size and
@@ -25,6 +26,7 @@
 struct TMemoMark {
   dbfio::FileStamp File;
   uint32_t NextFree = 0, Writes = 0;
+  TMemoJournal Journal;  // which records programs of ours wrote
   bool operator==(const TMemoMark& other) const {
     return File == other.File && NextFree == other.NextFree && Writes == other.Writes;
   }
@@ -60,6 +62,8 @@ class TDbfMemo {
   void CountWrite();
   // The file as it is now, read from the disk.
   TMemoMark Mark() const;
+  // Adds an entry to the journal of record writes in the header.
+  void Journal(const TJournalEntry& entry);
   // Pushes the contents written so far to the disk now.
   void Sync();
   // A change that can be given back: Undo returns the blocks added after
@@ -79,6 +83,7 @@ class TDbfMemo {
   uint64_t EndBlock() const;
   bool TailEnded() const;
   int64_t ContentLength(uint32_t block, int64_t* start) const;
+  int64_t FoundLength(uint32_t block, int64_t* start) const;
   int64_t TextEnd(uint32_t block) const;
   std::string Content(const std::string& data) const;
 

@@ -10,6 +10,32 @@ void TMemoSpace::Reset(uint64_t base) {
   bySize_.clear();
 }
 
+void TMemoSpace::Assign(uint64_t base, std::vector<TMemoExtent> claims) {
+  Reset(base);
+  // Each claim as a rise at its first block and a fall at its end.
+  std::vector<std::pair<uint64_t, int>> edges;
+  edges.reserve(claims.size() * 2);
+  for (const TMemoExtent& claim : claims) {
+    edges.emplace_back(claim.First, 1);
+    edges.emplace_back(std::max<uint64_t>(claim.End, uint64_t(claim.First) + 1), -1);
+  }
+  std::vector<TMemoExtent>().swap(claims);
+  std::sort(edges.begin(), edges.end());
+  uint32_t depth = 0;
+  uint64_t at = 0;
+  auto last = cover_.end();
+  for (size_t i = 0; i < edges.size();) {
+    const uint64_t p = edges[i].first;
+    if (depth > 0 && p > at) {
+      if (last != cover_.end() && last->second.End == at && last->second.Claims == depth) last->second.End = p;
+      else last = cover_.emplace_hint(cover_.end(), at, TCover{p, depth});
+    }
+    for (; i < edges.size() && edges[i].first == p; ++i) depth = uint32_t(int64_t(depth) + edges[i].second);
+    at = p;
+  }
+  AddRuns(base_, End());
+}
+
 // Makes `at` the first block of a covered range when a range runs over it.
 void TMemoSpace::Split(uint64_t at) {
   auto it = cover_.upper_bound(at);

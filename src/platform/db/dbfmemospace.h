@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 // The blocks a content claims: First up to, not including, End.
 struct TMemoExtent {
@@ -20,6 +21,10 @@ class TMemoSpace {
   // `base`: the first block after the file's header.
   explicit TMemoSpace(uint64_t base = 1) : base_(base) {}
   void Reset(uint64_t base);
+  // Every claim at once, as Reset and a Claim of each would leave it, in
+  // one sort and one sweep: claims that nest (each running over all those
+  // claimed before) cost no walk over the ranges before them.
+  void Assign(uint64_t base, std::vector<TMemoExtent> claims);
   // Claims may overlap and repeat: a block is free once every claim that
   // covers it was released.
   void Claim(const TMemoExtent& extent);

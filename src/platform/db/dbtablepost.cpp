@@ -21,7 +21,10 @@ void CopyColumn(const TDbfField& column, const std::vector<uint8_t>& from, std::
 
 }  // namespace
 
-int TTable::InternalPost(bool inserting) { return inserting ? PostNew() : PostChanges(); }
+int TTable::InternalPost(bool inserting) {
+  DropUnstored();
+  return inserting ? PostNew() : PostChanges();
+}
 
 int TTable::PostNew() {
   // BLOB contents go to free memo blocks before the record that points at

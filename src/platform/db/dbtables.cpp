@@ -1,6 +1,7 @@
 #include "platform/db/dbtables.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -95,13 +96,22 @@ void TTable::FindLiveRecords() {
     if (file_->ReadRecord(i)[0] != kDeletedFlag) live_.push_back(uint32_t(i));
 }
 
+// Records a batch added are gone again when their group could not be
+// stored: the live ones end before the table's count.
+int TTable::InternalRecordCount() const {
+  if (!file_) return 0;
+  const auto end = uint32_t(std::min<int64_t>(file_->PhysicalCount(), UINT32_MAX));
+  return int(std::lower_bound(live_.begin(), live_.end(), end) - live_.begin());
+}
+
 void TTable::InternalRefresh() {
   file_->Reload();
   FindLiveRecords();
 }
 
 void TTable::InternalLoad(int index) {
-  recordIndex_ = live_.at(size_t(index));
+  // The cursor may still be on a record of a group that was not stored.
+  recordIndex_ = live_.at(size_t(std::max(0, std::min(index, InternalRecordCount() - 1))));
   // The mark first: a write between the two makes the values be looked up
   // again, never trusted.
   loadedMark_ = file_->ChangeMark();
@@ -124,6 +134,7 @@ void TTable::InternalInitRecord() {
 }
 
 void TTable::InternalDelete(int index) {
+  DropUnstored();
   file_->MarkDeleted(live_.at(size_t(index)));
   live_.erase(live_.begin() + index);
 }

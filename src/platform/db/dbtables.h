@@ -35,7 +35,7 @@ class TTable : public TDataSet {
  protected:
   void InternalOpen() override;
   void InternalClose() override;
-  int InternalRecordCount() const override { return int(live_.size()); }
+  int InternalRecordCount() const override;
   void InternalLoad(int index) override;
   void InternalEdit(int index) override;
   void InternalInitRecord() override;
@@ -53,6 +53,8 @@ class TTable : public TDataSet {
   static constexpr uint8_t kDeletedFlag = '*';
   void CheckInactive() const;
   void FindLiveRecords();
+  // Forgets records a batch added whose group could not be stored.
+  void DropUnstored() { live_.resize(size_t(InternalRecordCount())); }
   const TDbfField& Column(const TField& field) const { return file_->Fields()[size_t(field.Index)]; }
 
   // Posting beside other programs (dbtablepost.cpp): a post writes the

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <random>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "dbtest_support.h"
@@ -35,6 +36,8 @@ namespace {
 std::atomic<bool> gArmed{false};
 std::atomic<int> gCalls{0};
 std::atomic<int> gFailAt{-1};
+// While set, every sync fails (a batch syncs only when it writes a group).
+std::atomic<bool> gFailSyncs{false};
 
 // While logging, every write and sync of any file, in order.
 struct FileEvent {
@@ -76,6 +79,10 @@ extern "C" int fdatasync(int fd) {
   using Real = int (*)(int);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
   if (FailThisCall(EIO)) return -1;
+  if (gFailSyncs) {
+    errno = EIO;
+    return -1;
+  }
   LogEvent(true, fd, 0);
   return real(fd);
 }
@@ -146,6 +153,33 @@ TEST(MemoSpace, NeighbouringClaimsKeepOneRange) {
     EXPECT_EQ(space.Ranges(), step.ranges);
     EXPECT_EQ(space.Find(step.blocks), step.expected);
   }
+}
+
+// Claims given all at once leave the space as claiming them one by one
+// does, also where they nest, overlap and repeat; and the releases after
+// it free the same runs.
+TEST(MemoSpace, ClaimsGivenAtOnceLeaveTheSameRuns) {
+  std::mt19937 random(55);
+  std::vector<TMemoExtent> claims;
+  for (uint32_t i = 0; i < 300; ++i) claims.push_back({600 - 2 * i, 700});  // nested, falling
+  for (int i = 0; i < 600; ++i) {
+    const uint32_t first = std::uniform_int_distribution<uint32_t>(1, 900)(random);
+    claims.push_back({first, first + std::uniform_int_distribution<uint64_t>(0, 30)(random)});
+  }
+  TMemoSpace one(1), all(1);
+  for (const TMemoExtent& claim : claims) one.Claim(claim);
+  all.Assign(1, claims);
+  auto same = [&] {
+    ASSERT_EQ(one.Ranges(), all.Ranges());
+    ASSERT_EQ(one.End(), all.End());
+    for (uint64_t blocks = 1; blocks < 40; ++blocks) ASSERT_EQ(one.Find(blocks), all.Find(blocks)) << blocks;
+  };
+  same();
+  for (size_t i = 0; i < claims.size(); i += 2) {
+    one.Release(claims[i]);
+    all.Release(claims[i]);
+  }
+  same();
 }
 
 // The values a table names: names counted up and down, each value's exact
@@ -262,6 +296,14 @@ TEST(MemoFile, LevelThreeTextsEndAtTheirFirstEndMark) {
   EXPECT_EQ(dbtest::ReadFile(memo).substr(4 * 512 + 600, 2), "\x1A\x1A");
 }
 
+// Opens a copy of the table in `base` made in `folder`.
+void OpenCopy(TTable& table, const std::string& base, const std::string& folder) {
+  CopyTable(base, folder);
+  table.SetDatabaseName(folder);
+  table.SetTableName("data.DBF");
+  table.Open();
+}
+
 // Each write and each sync of a post fails in turn: one that rewrites
 // record 1 (two memo values, one of them into a free run, and the record)
 // and one that adds a record 3. The post reports the failure, every record
@@ -305,15 +347,16 @@ TEST(MemoFile, EachFailingWriteOfAPostLeavesEveryRecordWhole) {
       for (int failAt = 0; failAt < calls; ++failAt) {
         SCOPED_TRACE(failAt);
         const std::string folder = dir.file("fail" + std::to_string(failAt));
-        CopyTable(base, folder);
         TTable table;
-        table.SetDatabaseName(folder);
-        table.SetTableName("data.DBF");
-        table.Open();
+        OpenCopy(table, base, folder);
         gCalls = 0;
         gFailAt = failAt;
         gArmed = true;
-        EXPECT_THROW(c.post(table), EDatabaseError);
+        // The last two are the journal of record writes (its entry, its
+        // head), after the record is stored: the post stands, and other
+        // programs read every record again.
+        if (failAt >= calls - 2) EXPECT_NO_THROW(c.post(table));
+        else EXPECT_THROW(c.post(table), EDatabaseError);
         gArmed = false;
         table.Cancel();
         const Records failed = memotest::ReadOurs(folder + "/data.DBF");
@@ -335,6 +378,142 @@ TEST(MemoFile, EachFailingWriteOfAPostLeavesEveryRecordWhole) {
       ExpectDbfreadAgrees(tables, ours, dir.path().string(),
                           c.what == std::string("append") ? Whole(3, 0) : std::vector<std::string>{});
     }
+}
+
+// Each write and each sync of a batch's group fails in turn, as the batch
+// settles before it says it is done: the failure names the records not
+// stored, and those keep their old values (the ones the group added are
+// gone again). The open table, our reader and dbfread then list the same
+// records, and the table takes the next posts.
+TEST(MemoFile, EachFailingWriteOfAGroupIsToldAndTakesTheGroupBack) {
+  constexpr int kRecords = 4;
+  cwtest::TempDir dir;
+  const std::string base = dir.file("base");
+  fs::create_directories(base);
+  MakeTable(base, dbfLevel4, kRecords);
+  const Records before = memotest::ReadOurs(base + "/data.DBF");
+  ASSERT_EQ(Torn(before, kRecords), "");
+  // The group: two records rewritten, two added.
+  auto post = [](TTable& table) {
+    Rewrite(table, 1, 1);
+    Rewrite(table, 2, 1);
+    Append(table, kRecords, 1);
+    Append(table, kRecords + 1, 1);
+  };
+  Records after = before;
+  after[1] = Whole(1, 1);
+  after[2] = Whole(2, 1);
+  after.push_back(Whole(kRecords, 1));
+  after.push_back(Whole(kRecords + 1, 1));
+
+  // The writes and syncs that settling the group makes.
+  int calls = 0;
+  {
+    TTable table;
+    OpenCopy(table, base, dir.file("count"));
+    dbfio::DeferredSync batch;
+    post(table);
+    gCalls = 0;
+    gFailAt = -1;
+    gArmed = true;
+    EXPECT_EQ(dbfio::SettleGroups(), "");
+    gArmed = false;
+    calls = gCalls;
+  }
+  ASSERT_GE(calls, 4);
+
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  int takenBack = 0;
+  for (int failAt = 0; failAt < calls; ++failAt) {
+    SCOPED_TRACE(failAt);
+    const std::string folder = dir.file("fail" + std::to_string(failAt));
+    TTable table;
+    OpenCopy(table, base, folder);
+    std::string failure;
+    int64_t notStored = 0;
+    {
+      dbfio::DeferredSync batch;
+      post(table);
+      const int64_t lostBefore = dbfio::NotStoredCount();
+      gCalls = 0;
+      gFailAt = failAt;
+      gArmed = true;
+      failure = dbfio::SettleGroups();
+      gArmed = false;
+      notStored = dbfio::NotStoredCount() - lostBefore;
+    }
+    const Records found = memotest::ReadOurs(folder + "/data.DBF");
+    if (notStored > 0) {
+      ++takenBack;
+      EXPECT_EQ(notStored, 4);
+      EXPECT_NE(failure.find("4条记录没有存入（第2至3条、第5至6条）"), std::string::npos) << failure;
+      EXPECT_EQ(found, before);
+    } else {
+      // Only what came after the group's records were on the disk failed.
+      EXPECT_EQ(found, after);
+    }
+    // The open table lists what the file holds, to its last record.
+    EXPECT_EQ(table.RecordCount(), int(found.size()));
+    table.Last();
+    EXPECT_EQ(table.FieldByName("AAAA")->GetAsString(), found.back()[0]);
+    for (int r = 0; r < int(found.size()); ++r) {
+      table.First();
+      table.MoveBy(r);
+      EXPECT_EQ(table.FieldByName("AAAA")->GetAsString(), found[size_t(r)][0]) << r;
+      EXPECT_EQ(table.FieldByName("PIC")->GetAsString(), found[size_t(r)][1]) << r;
+    }
+
+    // The table goes on: the next posts land whole.
+    Rewrite(table, 3, 2);
+    Append(table, int(found.size()), 2);
+    table.Close();
+    Records next = found;
+    next[3] = Whole(3, 2);
+    next.push_back(Whole(int(found.size()), 2));
+    EXPECT_EQ(memotest::ReadOurs(folder + "/data.DBF"), next);
+    tables.push_back(folder + "/data.DBF");
+    ours.push_back(next);
+  }
+  EXPECT_GE(takenBack, 3) << "the values' sync, the records' writes and their sync";
+  ExpectDbfreadAgrees(tables, ours, dir.path().string());
+}
+
+// A group that a post finds old enough is written by that post; when it
+// fails, the post goes on (its record was held like the others) and the
+// batch hears of the whole group when it settles. The batch's later groups
+// are written as usual.
+TEST(MemoFile, AGroupThatFailsInTheMiddleOfABatchIsToldWhenItSettles) {
+  cwtest::TempDir dir;
+  const std::string folder = dir.path().string();
+  MakeTable(folder, dbfLevel4, 4);
+  TTable table;
+  table.SetDatabaseName(folder);
+  table.SetTableName("data.DBF");
+  table.Open();
+  std::string failure;
+  int64_t notStored = 0;
+  {
+    dbfio::DeferredSync batch;
+    const int64_t lostBefore = dbfio::NotStoredCount();
+    Rewrite(table, 1, 1);
+    std::this_thread::sleep_for(TDbfGroup::kAge + std::chrono::milliseconds(50));
+    gFailSyncs = true;
+    EXPECT_NO_THROW(Rewrite(table, 2, 1));  // the group is now old enough: written, and it fails
+    gFailSyncs = false;
+    Rewrite(table, 3, 1);
+    failure = dbfio::SettleGroups();
+    notStored = dbfio::NotStoredCount() - lostBefore;
+  }
+  EXPECT_EQ(notStored, 2);
+  EXPECT_NE(failure.find("2条记录没有存入（第2至3条），这些记录保持原来的内容。"), std::string::npos) << failure;
+  const Records records = memotest::ReadOurs(folder + "/data.DBF");
+  EXPECT_EQ(records, (Records{Whole(0, 0), Whole(1, 0), Whole(2, 0), Whole(3, 1)}));
+  for (int r = 0; r < 4; ++r) {
+    table.First();
+    table.MoveBy(r);
+    EXPECT_EQ(table.FieldByName("PIC")->GetAsString(), records[size_t(r)][1]) << r;
+  }
 }
 
 // Two programs sharing the table post in turn: each finds the blocks the
@@ -363,6 +542,83 @@ TEST(MemoFile, TwoProgramsPostingInTurnKeepEachOthersValues) {
   ASSERT_EQ(Torn(records, kRecords), "");
   for (int r = 0; r < kRecords; ++r) EXPECT_EQ(records[size_t(r)], Whole(r, generation[size_t(r)]));
   ExpectDbfreadAgrees({folder + "/data.DBF"}, {records}, folder);
+}
+
+// A post through the file layer: record r's text and PIC and BARCODE
+// values of generation g.
+void PostValues(TDbfTable& table, int r, int g) {
+  std::vector<uint8_t> record = table.ReadRecord(r);
+  TDbfBlobChange change(table);
+  dbfvalue::Set(table.Fields()[0], record, Name(r, g));
+  dbfvalue::SetBlock(table.Fields()[13], record, change.Write(Value(r, g, 'P')));
+  dbfvalue::SetBlock(table.Fields()[15], record, change.Write(Value(r, g, 'B')));
+  change.Keep();
+  table.WriteRecord(r, record);
+}
+
+// Two programs posting in turn read again only the records the other one
+// wrote (the journal in the memo header tells them), and keep each other's
+// values; a write the journal does not tell (a program of another kind)
+// makes the next post read every record, as does one that falls out of
+// the journal.
+TEST(MemoFile, APostAfterAnotherProgramsPostReadsOnlyWhatItWrote) {
+  constexpr int kRecords = 8;
+  cwtest::TempDir dir;
+  const std::string folder = dir.path().string(), path = folder + "/data.DBF";
+  MakeTable(folder, dbfLevel4, kRecords);
+  auto one = TDbfTable::Open(path, false), two = TDbfTable::Open(path, false);
+  const uint64_t readsOne = one->ClaimsReads(), readsTwo = two->ClaimsReads();
+  std::vector<int> generation(kRecords, 0);
+  int textChanged = 0;  // record 5's generation when its text was changed
+  auto post = [&](TDbfTable& table, int r, int g) {
+    PostValues(table, r, g);
+    generation[size_t(r)] = g;
+  };
+  for (int g = 1; g <= 30; ++g) {
+    post(*one, g % kRecords, g);
+    post(*two, (g * 3 + 1) % kRecords, g);
+  }
+  EXPECT_EQ(one->ClaimsReads(), readsOne);
+  EXPECT_EQ(two->ClaimsReads(), readsTwo);
+
+  struct Step {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Step steps[] = {
+      {"a record rewritten by another kind of program",
+       [&] {
+         std::string bytes = dbtest::ReadFile(path);
+         const int64_t headerLength = dbtest::Le16(bytes, 8), recordLength = dbtest::Le16(bytes, 10);
+         bytes[size_t(headerLength + 5 * recordLength + 2)] = 'x';  // inside record 5's text
+         const auto changed = fs::last_write_time(path);
+         dbtest::WriteFile(path, bytes);
+         // Another tick of the file clock than the last post's.
+         fs::last_write_time(path, changed + std::chrono::seconds(1));
+         textChanged = generation[5];
+         generation[5] = -2;
+       }},
+      {"more posts than the journal keeps", [&] { for (int i = 0; i < 20; ++i) post(*one, i % 3, 40 + i); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const uint64_t reads = two->ClaimsReads();
+    step.write();
+    post(*two, 7, 100);
+    EXPECT_EQ(two->ClaimsReads(), reads + 1);
+    post(*two, 6, 100);
+    EXPECT_EQ(two->ClaimsReads(), reads + 1);
+  }
+  one.reset();
+  two.reset();
+  const Records records = memotest::ReadOurs(path);
+  ASSERT_EQ(records.size(), size_t(kRecords));
+  for (int r = 0; r < kRecords; ++r) {
+    if (generation[size_t(r)] == -2) continue;
+    EXPECT_EQ(records[size_t(r)], Whole(r, generation[size_t(r)])) << r;
+  }
+  EXPECT_EQ(records[5][1], Whole(5, textChanged)[1]);
+  EXPECT_EQ(records[5][3], Whole(5, textChanged)[3]);
 }
 
 // A child rewrites the records over and over and is killed at a random

@@ -1,0 +1,63 @@
+#include "platform/db/dbfgroup.h"
+
+namespace {
+// Ranges a failure names before it says how many more there are.
+constexpr size_t kRangesNamed = 8;
+}  // namespace
+
+void TDbfGroup::Begin(int64_t storedCount) {
+  storedCount_ = storedCount;
+  began_ = std::chrono::steady_clock::now();
+}
+
+void TDbfGroup::Hold(int64_t index, std::vector<uint8_t> old, const std::vector<uint8_t>& record) {
+  const auto [it, first] = held_.try_emplace(index);
+  if (first) it->second.Old = std::move(old);  // later holds keep what the disk had
+  it->second.New = record;
+}
+
+const std::vector<uint8_t>* TDbfGroup::Find(int64_t index) const {
+  const auto it = held_.find(index);
+  return it == held_.end() ? nullptr : &it->second.New;
+}
+
+bool TDbfGroup::Due() const {
+  return held_.size() >= kRecords || std::chrono::steady_clock::now() - began_ >= kAge;
+}
+
+std::vector<std::pair<int64_t, std::vector<uint8_t>>> TDbfGroup::Runs(int recordLength, int endMark) const {
+  std::vector<std::pair<int64_t, std::vector<uint8_t>>> runs;
+  for (const auto& [index, held] : held_) {
+    if (runs.empty() || index != runs.back().first + int64_t(runs.back().second.size()) / recordLength)
+      runs.emplace_back(index, std::vector<uint8_t>());
+    runs.back().second.insert(runs.back().second.end(), held.New.begin(), held.New.end());
+  }
+  if (endMark >= 0 && !runs.empty()) runs.back().second.push_back(uint8_t(endMark));
+  return runs;
+}
+
+std::vector<uint32_t> TDbfGroup::End() {
+  held_.clear();
+  std::vector<uint32_t> givenUp;
+  givenUp.swap(givenUp_);
+  return givenUp;
+}
+
+std::string RecordRanges(const std::vector<int64_t>& indexes) {
+  std::string text;
+  size_t ranges = 0;
+  for (size_t i = 0; i < indexes.size();) {
+    size_t j = i;
+    while (j + 1 < indexes.size() && indexes[j + 1] == indexes[j] + 1) ++j;
+    if (++ranges > kRangesNamed) {
+      text += "等";
+      break;
+    }
+    if (!text.empty()) text += "、";
+    text += "第" + std::to_string(indexes[i] + 1);
+    if (j > i) text += "至" + std::to_string(indexes[j] + 1);
+    text += "条";
+    i = j + 1;
+  }
+  return text;
+}
