@@ -59,7 +59,7 @@ void TPrevForm::BSetPaperClick(TObject*) {
   TQuickRep* report = Report();
   if (!report) return;
   TQRPageSetup result;
-  // A page the template fixes no paper for opens on the printer's paper.
+  // A page of no paper of its own (Default) opens on the printer's paper.
   report->TakePrinterPaper();
   TakePageSetup(report->Page);
   if (RunPageSetup(this, result)) {

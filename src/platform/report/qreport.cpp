@@ -461,7 +461,7 @@ int TQuickRep::PrintPages(int first, int last) {
       printer->ChoosePrinter(PrinterSettings.PrinterName);
   }
   printer->Title = ReportTitle;
-  return QRPrinter->Print(printer, first, last, PrinterSettings.Copies);
+  return QRPrinter->Print(printer, first, last, PrinterSettings.Copies, PrinterSettings.Collate);
 }
 
 void TQuickRep::ProposedRange(int& first, int& last) const {
@@ -478,6 +478,7 @@ bool TQuickRep::PrinterSetup() {
   TPrintDialog dialog(nullptr);
   dialog.PrinterIndex = PrinterSettings.PrinterIndex >= 0 ? PrinterSettings.PrinterIndex : printer->GetPrinterIndex();
   dialog.Copies = PrinterSettings.Copies;
+  dialog.Collate = PrinterSettings.Collate;
   dialog.Landscape = Page.Orientation == poLandscape;
   dialog.MinPage = 1;
   dialog.MaxPage = std::max(1, pageCount_);
@@ -491,6 +492,7 @@ bool TQuickRep::PrinterSetup() {
   PrinterSettings.PrinterName =
       dialog.PrinterIndex >= 0 && dialog.PrinterIndex < names->Count() ? names->Get(dialog.PrinterIndex) : std::string();
   PrinterSettings.Copies = dialog.Copies;
+  PrinterSettings.Collate = dialog.Collate;
   Page.Orientation = dialog.Landscape ? poLandscape : poPortrait;
   const bool all = dialog.PrintRange == prAllPages;
   PrinterSettings.FirstPage = all ? 0 : dialog.FromPage;

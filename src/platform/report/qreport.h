@@ -181,7 +181,7 @@ class TQuickRep : public TCustomControl {
   std::string ReportTitle;
   TQRPrinter* const QRPrinter;
   // What Print sends: pages (0 means from the first or to the last), the
-  // copies of that range, and the printer (an index into
+  // copies of that range, collated or not, and the printer (an index into
   // Printer()->Printers(); -1 leaves Printer() as the printer setup left
   // it). The printer's name goes with the index: the list is read again
   // whenever a printer dialog opens, and the name is what prints.
@@ -189,6 +189,7 @@ class TQuickRep : public TCustomControl {
     int FirstPage = 0;
     int LastPage = 0;
     int Copies = 1;
+    bool Collate = true;  // copies one whole after another (printdialog.h)
     int PrinterIndex = -1;
     std::string PrinterName;
   } PrinterSettings;
