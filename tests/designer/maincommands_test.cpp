@@ -777,6 +777,8 @@ class CommandsOnQueues : public cwtest::WithPrivateCups<Commands> {
     Commands::TearDown();
     Printer()->ChoosePrinter("");
     cups_->Leave();
+    // The queues seen here are forgotten: the tests after print into a file.
+    setenv("CW_PRINTER_PDF", program_.Home().File("print.pdf").c_str(), 1);
     Printer()->RefreshPrinters();
   }
   // Every job the scheduler has had, done or not.

@@ -34,8 +34,11 @@ class TemplatePrint : public cwtest::WithPrivateCups<::testing::Test> {
   }
   void TearDown() override {
     if (IsSkipped()) return;
+    Printer()->OnJobSent = nullptr;
     Printer()->ChoosePrinter("");
     cups_->Leave();
+    // The queues seen here are forgotten: the tests after print into a file.
+    setenv("CW_PRINTER_PDF", program.Home().File("print.pdf").c_str(), 1);
     Printer()->RefreshPrinters();
   }
 
