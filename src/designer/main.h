@@ -100,6 +100,12 @@ class TMainForm : public TMainFormShared {
   // folder): a template named relatively on the command line lies there.
   std::string LaunchFolder;
   std::string TemplatePath;
+  // The library or custom template an untitled card was opened from, as
+  // the user chose it ("工作证（竖）"); empty for every other card.
+  std::string LibraryName;
+  // What the card's prints are named after: its template's file name, or
+  // the library template it came from.
+  std::string TemplateName() const;
   bool OpenNoDialog = false;
   bool OpenCancelled = false;
   std::string TemplateBGPath;
@@ -550,7 +556,8 @@ class TMainForm : public TMainFormShared {
   void NewBlankTemplate();
   // Hides every text and picture item, their marks and toggles off.
   void RemoveEveryItem();
-  void OpenLibraryTemplate(const std::string& category, int number);
+  // `name` is the template as the user chose it, which its prints carry.
+  void OpenLibraryTemplate(const std::string& category, int number, const std::string& name);
   void NGongZHUO1Click(TObject* Sender);
   void NAddMenuClick(TObject* Sender);
   void ExitcmdClick(TObject* Sender);

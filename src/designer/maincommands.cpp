@@ -138,9 +138,11 @@ void TMainForm::NPrintClick(TObject*) {
   const int count = QuickRep1->PageCount();
   int proposedFirst = 1, proposedLast = count;
   QuickRep1->ProposedRange(proposedFirst, proposedLast);
-  const int first =
-      PageNumberOf(InputBox("打印范围设置    ", "请输入起始页码           ", std::to_string(proposedFirst)));
-  const int last = PageNumberOf(InputBox("打印范围设置    ", "请输入结束页码           ", std::to_string(proposedLast)));
+  // Escape or 取消 on either question ends the print: nothing is sent.
+  std::string firstText = std::to_string(proposedFirst), lastText = std::to_string(proposedLast);
+  if (!InputQuery("打印范围设置    ", "请输入起始页码           ", firstText)) return;
+  if (!InputQuery("打印范围设置    ", "请输入结束页码           ", lastText)) return;
+  const int first = PageNumberOf(firstText), last = PageNumberOf(lastText);
   if (first < 1 || first > count || last < 1 || last > count || first > last) {
     ShowMessage("页码超出范围！");
     return;
@@ -177,11 +179,18 @@ void TMainForm::PlacePrintTwins() {
 }
 
 // The report's own print dialog; its choices stay with the report for the
-// prints that follow.
+// prints that follow. Its page range is of the cards as they are now, so
+// they are laid out first unless the last pages still show them.
 void TMainForm::NSetPaperClick(TObject*) {
-  // The report's printer settings exist once it was prepared.
-  if (QuickRep1->PageCount() == 0) return;
-  QuickRep1->PrinterSetup();
+  PlacePrintTwins();
+  if (!QuickRep1->PreparedIsCurrent() && !PrepareCounted(QuickRep1)) return;
+  // One orientation for the cards, whichever dialog sets it.
+  if (QuickRep1->PrinterSetup()) Printer()->Orientation = QuickRep1->Page.Orientation;
 }
 
-void TMainForm::FilePrintSetupClick(TObject*) { PrinterSetupDialog1->Execute(); }
+void TMainForm::FilePrintSetupClick(TObject*) {
+  // The dialog shows the cards' orientation, and 横向 there turns them.
+  TPrinter* printer = Printer();
+  printer->Orientation = QuickRep1->Page.Orientation;
+  if (PrinterSetupDialog1->Execute()) QuickRep1->Page.Orientation = printer->Orientation;
+}

@@ -91,7 +91,12 @@ void TMainForm::NewBlankTemplate() {
   MarkDesignSaved();
 }
 
-void TMainForm::OpenLibraryTemplate(const std::string& category, int number) {
+std::string TMainForm::TemplateName() const {
+  if (!LibraryName.empty() && TemplatePath == kUntitledTemplate) return LibraryName;
+  return ChangeFileExt(ExtractFileName(TemplatePath), "");
+}
+
+void TMainForm::OpenLibraryTemplate(const std::string& category, int number, const std::string& name) {
   try {
     const std::string path = DataDir + "Mode/" + category + "/" + IntToStr(number) + ".pmt";
     LoadCardTemplate(path);  // a template that cannot be read clears nothing
@@ -99,6 +104,7 @@ void TMainForm::OpenLibraryTemplate(const std::string& category, int number) {
     SetCurrentDir(DataDir);
     OpenTemplateWithoutDialog(this, path);
     TemplatePath = kUntitledTemplate;
+    LibraryName = name;
     BGFileName = kUntitledPicture;
     // The next 显示文字 shows the texts.
     TextsShown = false;
@@ -109,7 +115,13 @@ void TMainForm::OpenLibraryTemplate(const std::string& category, int number) {
 
 void TMainForm::NGongZHUO1Click(TObject* Sender) {
   auto* entry = dynamic_cast<TLibraryEntry*>(Sender);
-  if (entry && SettleDesignChanges()) OpenLibraryTemplate(entry->Category, int(entry->Tag));
+  if (!entry || !SettleDesignChanges()) return;
+  // Named as the menu shows it: 工作证 → 竖 is 工作证（竖）; an entry
+  // that is only a number (收据 → 1) adds nothing to its category.
+  const std::string caption = entry->GetCaption();
+  const bool numbered = caption.find_first_not_of("0123456789") == std::string::npos;
+  OpenLibraryTemplate(entry->Category, int(entry->Tag),
+                      numbered ? entry->Category : entry->Category + "（" + caption + "）");
 }
 
 // A failure here reaches the application's handler.
@@ -122,6 +134,7 @@ void TMainForm::CustomTemplateClick(TObject* Sender) {
   SetCurrentDir(DataDir);
   OpenTemplateWithoutDialog(this, path);
   TemplatePath = kUntitledTemplate;
+  LibraryName = "自定义模板" + IntToStr(entry->Tag);
   BGFileName = kUntitledPicture;
 }
 

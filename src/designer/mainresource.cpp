@@ -188,8 +188,9 @@ void BuildSurface(TMainForm* f) {
 void BuildReport(TMainForm* f) {
   f->QuickRep1 = Make<TQuickRep>(f, f, "QuickRep1");
   f->QuickRep1->SetBounds(0, 0, 794, 1123);
-  // Templates fix no paper: the cards are laid out on the printer's.
-  f->QuickRep1->Page.SetPaperSize(TQRPaperSize::Default);
+  // A sheet of cards is a page of its own: A4 across, as long as the
+  // template's page length says (a template keeps it); the printer's
+  // paper never changes it.
   f->DetailBand1 = Make<TQRBand>(f, f->QuickRep1, "DetailBand1");
   f->DetailBand1->BandType = rbDetail;
   f->DetailBand1->SetBounds(0, 0, 794, 223);

@@ -249,7 +249,7 @@ void TMainForm::ConnectPrinterFile() {
   // A print into a PDF file proposes the template's name and says in the
   // status bar where the file went.
   TPrinter* printer = Printer();
-  printer->ProposedFileName = [this] { return ChangeFileExt(ExtractFileName(TemplatePath), ""); };
+  printer->ProposedFileName = [this] { return TemplateName(); };
   printer->OnFileWritten = [this](const std::string& file) {
     StatusBar1->GetPanels()->Items(2)->SetText("已打印到" + file);
   };

@@ -373,6 +373,7 @@ void TMainForm::NOpenClick(TObject*) {
     TitleWindow(this);
     DropTextBox();
     ApplyTemplate(design);
+    LibraryName.clear();  // a library template names the card once it is read
     BindTemplateTable(path);
     LoadTemplatePictures(path);
     SelectedItem = 0;

@@ -71,5 +71,5 @@ void TFormNew::ButtonOKClick(TObject*) {
   if (index == 0)
     main->NewBlankTemplate();
   else
-    main->OpenLibraryTemplate(kChoices[index].category, kChoices[index].number);
+    main->OpenLibraryTemplate(kChoices[index].category, kChoices[index].number, kChoices[index].caption);
 }

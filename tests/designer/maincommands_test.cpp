@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QInputDialog>
 #include <QImage>
 #include <QMouseEvent>
 #include <QMenu>
@@ -37,6 +39,8 @@
 #include "records/utextdata.h"
 #include "records/wh.h"
 #include "support/control_input.h"
+#include "support/privatecups.h"
+#include "support/realquestion.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -492,20 +496,50 @@ TEST_F(Commands, PrintingPutsThePhotoWhereTheDesignHasItNow) {
   photoOnPaper("printed from the preview opened again");
 }
 
+// 页面设置 opens the report's print dialog even before any preview or
+// print, on the cards as they are; 打印机设置's 横向 turns the card prints,
+// and 页面设置 shows the orientation it set.
 TEST_F(Commands, PrinterSetupRunsThePrintersDialog) {
-  // Before the report was ever prepared the page setup does nothing.
-  Choose("文件(&F)", "页面设置(S&etPaper)");
-  EXPECT_TRUE(program_.dialogs.Records.empty());
+  const fs::path pdf = program_.Home().File("print.pdf");
+  auto printDialogShows = [&](bool landscape) {
+    bool shown = false;
+    program_.dialogs.AnswerDialog([&](TCommonDialog* dialog) {
+      auto* print = dynamic_cast<TPrintDialog*>(dialog);
+      EXPECT_NE(print, nullptr);
+      if (!print) return false;
+      shown = true;
+      EXPECT_EQ(print->MaxPage, 1);  // the stock table's three cards
+      EXPECT_EQ(print->Landscape, landscape);
+      return false;
+    });
+    Choose("文件(&F)", "页面设置(S&etPaper)");
+    EXPECT_TRUE(shown);
+  };
+  ASSERT_EQ(f_->QuickRep1->PageCount(), 0);
+  printDialogShows(false);
+  EXPECT_EQ(f_->QuickRep1->PageCount(), 1);
+
   const TPrinterOrientation before = Printer()->Orientation;
   program_.dialogs.AnswerDialog([](TCommonDialog* dialog) {
     auto* setup = dynamic_cast<TPrinterSetupDialog*>(dialog);
     EXPECT_NE(setup, nullptr);
-    if (setup) setup->Landscape = true;
-    return setup != nullptr;
+    if (!setup) return false;
+    EXPECT_FALSE(setup->Landscape);
+    setup->Landscape = true;
+    return true;
   });
   Choose("文件(&F)", "打印机设置");
   EXPECT_EQ(Printer()->Orientation, poLandscape);
+  EXPECT_EQ(f_->QuickRep1->Page.Orientation, poLandscape);
+  program_.dialogs.AnswerInput("1");
+  program_.dialogs.AnswerInput("1");
+  Choose("文件(&F)", "打印(&Print)");
+  const std::vector<QImage> pages = pdftest::RenderPdf(pdf.string(), 12);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_GT(pages[0].width(), pages[0].height());
+  printDialogShows(true);
   Printer()->Orientation = before;
+  f_->QuickRep1->Page.Orientation = poPortrait;
 }
 
 // Runs `user` on the modal Qt dialog titled `title` once it shows.
@@ -556,8 +590,8 @@ TEST_F(Commands, ThePrintDialogsChoicesHoldForTheNextPrint) {
   auto print = [&] {
     fs::remove(pdf);
     // The proposed range, as it stands.
-    program_.dialogs.AnswerInput("", false);
-    program_.dialogs.AnswerInput("", false);
+    program_.dialogs.AcceptInput();
+    program_.dialogs.AcceptInput();
     Choose("文件(&F)", "打印(&Print)");
     return PrintedPages(pdf);
   };
@@ -584,11 +618,16 @@ TEST_F(Commands, ThePrintDialogsChoicesHoldForTheNextPrint) {
     EXPECT_EQ(Part<QSpinBox>(dialog, "copies")->value(), 1);
     EXPECT_TRUE(Part<QRadioButton>(dialog, "portrait")->isChecked());
     EXPECT_TRUE(Part<QRadioButton>(dialog, "allPages")->isChecked());
+    QCheckBox* collate = Part<QCheckBox>(dialog, "collate");
+    ASSERT_NE(collate, nullptr);
+    EXPECT_TRUE(collate->isChecked());
+    QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(6, collate->height() / 2));
     TypeInto(Part<QSpinBox>(dialog, "copies"), "3");
     Pick(Part<QRadioButton>(dialog, "landscape"));
     QTest::mouseClick(Part<QPushButton>(dialog, "ok"), Qt::LeftButton);
   });
   EXPECT_EQ(f_->QuickRep1->PrinterSettings.Copies, 3);
+  EXPECT_FALSE(f_->QuickRep1->PrinterSettings.Collate);
   pages = print();
   ASSERT_EQ(pages.size(), 3u);
   for (const QImage& page : pages) EXPECT_GT(page.width(), page.height());
@@ -597,6 +636,7 @@ TEST_F(Commands, ThePrintDialogsChoicesHoldForTheNextPrint) {
   // Opened again it shows the kept choice; Cancel changes nothing.
   setUp([](QDialog* dialog) {
     EXPECT_EQ(Part<QSpinBox>(dialog, "copies")->value(), 3);
+    EXPECT_FALSE(Part<QCheckBox>(dialog, "collate")->isChecked());
     EXPECT_TRUE(Part<QRadioButton>(dialog, "landscape")->isChecked());
     QTest::mouseClick(Part<QPushButton>(dialog, "cancel"), Qt::LeftButton);
   });
@@ -620,8 +660,8 @@ TEST_F(Commands, ThePrintDialogsChoicesHoldForTheNextPrint) {
 }
 
 // The range 文件→打印 proposes is the report's real one: taken as proposed
-// (each box cancelled gives its proposal) it prints every page, however
-// many there are.
+// (each box confirmed as it stands) it prints every page, however many
+// there are.
 TEST_F(Commands, PrintingProposesTheReportsPageRange) {
   const fs::path pdf = program_.Home().File("print.pdf");
   // The stock table's cards, then a copy of it with more card holders.
@@ -645,8 +685,8 @@ TEST_F(Commands, PrintingProposesTheReportsPageRange) {
     }
     fs::remove(pdf);
     program_.dialogs.Records.clear();
-    program_.dialogs.AnswerInput("", false);
-    program_.dialogs.AnswerInput("", false);
+    program_.dialogs.AcceptInput();
+    program_.dialogs.AcceptInput();
     Choose("文件(&F)", "打印(&Print)");
     const int count = f_->QuickRep1->PageCount();
     if (many)
@@ -720,6 +760,63 @@ TEST_F(Commands, TheMainToolButtonsShowTheirCaptionsAndHints) {
     Settle();
     EXPECT_EQ(f_->StatusBar1->GetPanels()->Items(0)->GetText(), expected[i].second);
   }
+}
+
+// Printing to the queues of a print scheduler of the test's own.
+class CommandsOnQueues : public cwtest::WithPrivateCups<Commands> {
+ protected:
+  void SetUp() override {
+    if (!cups_->Started()) GTEST_SKIP() << "no private print scheduler: " << cups_->Why();
+    Commands::SetUp();
+    cups_->Use();
+    unsetenv("CW_PRINTER_PDF");
+    Printer()->RefreshPrinters();
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    Commands::TearDown();
+    Printer()->ChoosePrinter("");
+    cups_->Leave();
+    // The queues seen here are forgotten: the tests after print into a file.
+    setenv("CW_PRINTER_PDF", program_.Home().File("print.pdf").c_str(), 1);
+    Printer()->RefreshPrinters();
+  }
+  // Every job the scheduler has had, done or not.
+  static int Jobs() {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(count, jobs);
+    return count;
+  }
+};
+
+// 文件→打印 called off at either page-range box, by Escape or by 取消 on
+// the real box, ends there: no job reaches the queue, and a print into a
+// file asks for no file and writes none.
+TEST_F(CommandsOnQueues, EscapeOrCancelOnEitherRangeBoxPrintsNothing) {
+  const int jobs = Jobs();
+  const fs::path out = fs::path(cups_->Folder()) / "out";
+  const auto written = std::distance(fs::directory_iterator(out), fs::directory_iterator());
+  for (const char* printer : {"cwpdf", "PDF"})
+    for (const char* prompt : {"请输入起始页码", "请输入结束页码"})
+      for (const bool escape : {true, false}) {
+        SCOPED_TRACE(std::string(printer) + " " + prompt + (escape ? " Escape" : " 取消"));
+        Printer()->ChoosePrinter(printer);
+        program_.dialogs.Records.clear();
+        const bool second = std::string(prompt) == "请输入结束页码";
+        if (second) program_.dialogs.AcceptInput();
+        cwtest::TRealInput box(program_.dialogs, prompt, [escape](QInputDialog* d) { cwtest::RefuseInput(d, escape); });
+        Choose("文件(&F)", "打印(&Print)");
+        EXPECT_EQ(box.Shown, 1);
+        EXPECT_FALSE(box.Answer);
+        EXPECT_EQ(program_.dialogs.Pending(), 0u);
+        // Only the range was asked: no file name, no message.
+        EXPECT_EQ(program_.dialogs.Records.size(), second ? 1u : 0u);
+        EXPECT_FALSE(Printer()->Printing());
+        EXPECT_EQ(f_->StatusBar1->GetPanels()->Items(2)->GetText(), "");
+      }
+  EXPECT_EQ(Jobs(), jobs);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), written);
 }
 
 TEST(RemoveBlanksOf, DropsEveryBlankAndNothingElse) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QInputDialog>
 #include <QProcess>
 #include <QTest>
 
@@ -455,6 +456,28 @@ TEST_F(PreviewWindowOnQueues, PageSetupIsForThePrinterTheNextPrintGoesTo) {
     EXPECT_EQ(program.dialogs.Pending(), 0u);
     EXPECT_EQ(shown, c.shown);
   }
+}
+
+// The preview's 打印 called off at either page-range box, by Escape or by
+// 取消 on the real box, sends nothing to the queue.
+TEST_F(PreviewWindowOnQueues, EscapeOrCancelOnEitherRangeBoxSendsNoJob) {
+  const fs::path out = fs::path(cups_->Folder()) / "out";
+  const auto written = std::distance(fs::directory_iterator(out), fs::directory_iterator());
+  int sent = 0;
+  Printer()->OnJobSent = [&sent](const std::string&, int) { ++sent; };
+  for (const char* prompt : {"请输入起始页码", "请输入结束页码"})
+    for (const bool escape : {true, false}) {
+      SCOPED_TRACE(std::string(prompt) + (escape ? " Escape" : " 取消"));
+      if (std::string(prompt) == "请输入结束页码") program.dialogs.AcceptInput();
+      cwtest::TRealInput box(program.dialogs, prompt, [escape](QInputDialog* d) { cwtest::RefuseInput(d, escape); });
+      Press(form->BPrint);
+      EXPECT_EQ(box.Shown, 1);
+      EXPECT_EQ(program.dialogs.Pending(), 0u);
+    }
+  Printer()->OnJobSent = nullptr;
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), written);
+  EXPECT_TRUE(program.Messages().empty());
 }
 
 // The page pictures of the report, each read back.

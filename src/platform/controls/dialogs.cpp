@@ -89,6 +89,12 @@ void TScriptedDialogs::Answer(int result) { answers_.push_back({result, "", true
 
 void TScriptedDialogs::AnswerInput(const std::string& value, bool ok) { answers_.push_back({0, value, ok, false, {}, {}}); }
 
+void TScriptedDialogs::AcceptInput() {
+  TAnswer answer;
+  answer.Proposed = true;
+  answers_.push_back(std::move(answer));
+}
+
 void TScriptedDialogs::AnswerModal(TModalResult result, std::function<void(TCustomForm*)> prepare) {
   answers_.push_back({result, "", true, false, std::move(prepare), {}});
 }
@@ -119,7 +125,7 @@ bool TScriptedDialogs::InputQuery(const std::string& caption, const std::string&
   Records.push_back({TDialogRecord::Input, caption, prompt, 0, nullptr});
   TAnswer answer;
   if (!Take(answer) || !answer.Ok) return false;
-  value = answer.Value;
+  if (!answer.Proposed) value = answer.Value;
   return true;
 }
 

@@ -139,6 +139,8 @@ class TScriptedDialogs : public TDialogService {
   void Answer(int result);
   // The next input box returns `value` (or is cancelled).
   void AnswerInput(const std::string& value, bool ok = true);
+  // The next input box is confirmed as it stands, with what it proposes.
+  void AcceptInput();
   // The next modal form: `prepare` runs with the form shown (to set what
   // the user would have set), then the run ends with `result`.
   void AnswerModal(TModalResult result, std::function<void(TCustomForm*)> prepare = {});
@@ -166,6 +168,7 @@ class TScriptedDialogs : public TDialogService {
     bool Loop = false;
     std::function<void(TCustomForm*)> Prepare;
     std::function<bool(TCommonDialog*)> User;
+    bool Proposed = false;  // an input box keeps its proposal
   };
   bool Take(TAnswer& answer);
   std::deque<TAnswer> answers_;

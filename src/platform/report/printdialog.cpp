@@ -2,6 +2,7 @@
 #include "platform/report/printdialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -19,13 +20,14 @@
 #include "platform/report/printers.h"
 
 bool TPrintDialog::Choose(int printerIndex, int copies, bool landscape, TPrintRange range, int fromPage,
-                          int toPage) {
+                          int toPage, bool collate) {
   const int low = std::min(MinPage, MaxPage), high = std::max(MinPage, MaxPage);
   fromPage = std::clamp(fromPage, low, high);
   toPage = std::clamp(toPage, low, high);
   if (range == prPageNums && fromPage > toPage) return false;
   PrinterIndex = printerIndex;
   Copies = std::clamp(copies, 1, kMaxCopies);
+  Collate = collate;
   Landscape = landscape;
   PrintRange = range;
   FromPage = fromPage;
@@ -82,6 +84,10 @@ bool TPrintDialog::RunPlatformDialog() {
   printerForm->addRow(printerNote);
   auto* copies = PageBox(printerGroup, "copies", 1, kMaxCopies, Copies);
   printerForm->addRow("份数:", copies);
+  auto* collate = new QCheckBox("逐份打印", printerGroup);
+  collate->setObjectName("collate");
+  collate->setChecked(Collate);
+  printerForm->addRow(collate);
   layout->addWidget(printerGroup);
 
   auto* orientationGroup = new QGroupBox("方向", &dialog);
@@ -129,7 +135,7 @@ bool TPrintDialog::RunPlatformDialog() {
     // The default printer stays the default unless another one is picked.
     const int printer = printers->currentIndex() == shownPrinter ? PrinterIndex : printers->currentIndex();
     if (Choose(printer, copies->value(), landscape->isChecked(),
-               pages->isChecked() ? prPageNums : prAllPages, from->value(), to->value()))
+               pages->isChecked() ? prPageNums : prAllPages, from->value(), to->value(), collate->isChecked()))
       dialog.accept();
     else
       from->setFocus();

@@ -31,6 +31,9 @@ class TPrintDialog : public TCommonDialog {
   // Index into Printer()->Printers(); -1 is the default printer.
   int PrinterIndex = -1;
   int Copies = 1;
+  // Copies of several pages come out one whole copy after another (1, 2,
+  // 3, 1, 2, 3); else each page as many times over (1, 1, 2, 2, 3, 3).
+  bool Collate = true;
   bool Landscape = false;
   TPrintRange PrintRange = prAllPages;
   // The pages asked for with prPageNums, within MinPage..MaxPage.
@@ -44,5 +47,6 @@ class TPrintDialog : public TCommonDialog {
   // Copies are kept within 1..kMaxCopies and pages within
   // MinPage..MaxPage; a range whose first page is after its last is
   // refused (false, nothing taken).
-  bool Choose(int printerIndex, int copies, bool landscape, TPrintRange range, int fromPage, int toPage);
+  bool Choose(int printerIndex, int copies, bool landscape, TPrintRange range, int fromPage, int toPage,
+              bool collate = true);
 };

@@ -501,7 +501,7 @@ int TQuickRep::Print() {
 int TQuickRep::PrintPages(int first, int last) {
   TPrinter* printer = Printer();
   printer->Title = ReportTitle;
-  return QRPrinter->Print(printer, first, last, PrinterSettings.Copies);
+  return QRPrinter->Print(printer, first, last, PrinterSettings.Copies, PrinterSettings.Collate);
 }
 
 void TQuickRep::ProposedRange(int& first, int& last) const {
@@ -517,6 +517,7 @@ bool TQuickRep::PrinterSetup() {
   // The printer every print uses, shown and changed here as in 打印机设置.
   const int before = dialog.PrinterIndex = printer->GetPrinterIndex();
   dialog.Copies = PrinterSettings.Copies;
+  dialog.Collate = PrinterSettings.Collate;
   dialog.Landscape = Page.Orientation == poLandscape;
   dialog.MinPage = 1;
   dialog.MaxPage = std::max(1, pageCount_);
@@ -527,6 +528,7 @@ bool TQuickRep::PrinterSetup() {
   if (!dialog.Execute()) return false;
   printer->ConfirmPrinter(dialog.PrinterIndex != before ? dialog.PrinterIndex : -1);
   PrinterSettings.Copies = dialog.Copies;
+  PrinterSettings.Collate = dialog.Collate;
   Page.Orientation = dialog.Landscape ? poLandscape : poPortrait;
   const bool all = dialog.PrintRange == prAllPages;
   PrinterSettings.FirstPage = all ? 0 : dialog.FromPage;

@@ -184,12 +184,13 @@ class TQuickRep : public TCustomControl {
   std::string ReportTitle;
   TQRPrinter* const QRPrinter;
   // What Print sends: pages (0 means from the first or to the last) and the
-  // copies of that range. It prints on the program's one printer,
-  // Printer(), whichever dialog chose it.
+  // copies of that range, collated or not. It prints on the program's one
+  // printer, Printer(), whichever dialog chose it.
   struct {
     int FirstPage = 0;
     int LastPage = 0;
     int Copies = 1;
+    bool Collate = true;  // copies one whole after another (printdialog.h)
   } PrinterSettings;
   TNotifyEvent OnPreview;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <type_traits>
 #include <unordered_set>
 
 #include "platform/graphics/fonts.h"
@@ -142,6 +143,41 @@ void TQRPictureStore::SpillPicture(const TQRPicture& picture) {
   filed_.Set(picture.id_, {file_->Append(out.Bytes()), uint32_t(out.Bytes().size())});
 }
 
+namespace {
+
+// A drawing's fields as the temporary file keeps them, in order, each with
+// the type it is written as (TQRBytes: its bytes with their length); the
+// one list that both writing and reading a page follow. Its picture goes
+// after them, by number.
+struct TQRBytes {};
+#define CW_QR_DRAWING_FIELDS(F)                                                                              \
+  F(int32_t, Box.Left) F(int32_t, Box.Top) F(int32_t, Box.Right) F(int32_t, Box.Bottom) F(int32_t, Color)     \
+  F(int32_t, PenWidth) F(int32_t, X) F(int32_t, Y) F(int32_t, FontHeight) F(uint8_t, Kind) F(uint8_t, PenStyle) \
+  F(uint16_t, FontStyle) F(TQRBytes, FontName) F(TQRBytes, Text)
+
+std::string_view BytesOf(const TQRFontName& name) { return name.Name(); }
+std::string_view BytesOf(const TQRText& text) { return text.View(); }
+
+template <class Filed, class Value>
+void PutField(TQRSpillWriter& out, const Value& value) {
+  if constexpr (std::is_same_v<Filed, TQRBytes>)
+    out.PutBytes(BytesOf(value));
+  else
+    out.Put(Filed(value));
+}
+
+template <class Filed, class Value>
+Value GetField(TQRSpillReader& in) {
+  if constexpr (std::is_same_v<Filed, TQRBytes>) {
+    const std::string_view bytes = in.GetBytes();
+    return bytes.empty() ? Value() : Value(std::string(bytes));
+  } else {
+    return Value(in.Get<Filed>());
+  }
+}
+
+}  // namespace
+
 TQRFilePlace TQRPictureStore::SpillPage(const TQRPagePicture& page) {
   std::lock_guard lock(mutex_);
   if (!file_) file_ = std::make_shared<TQRSpillFile>(folder_);
@@ -154,13 +190,9 @@ TQRFilePlace TQRPictureStore::SpillPage(const TQRPagePicture& page) {
   for (int v : {page.PageWidth(), page.PageHeight(), page.Resolution()}) out.Put(int32_t(v));
   out.Put(uint32_t(page.Drawings().size()));
   for (const TQRDrawing& d : page.Drawings()) {
-    for (int v : {d.Box.Left, d.Box.Top, d.Box.Right, d.Box.Bottom, int(d.Color), d.PenWidth, d.X, d.Y, d.FontHeight})
-      out.Put(int32_t(v));
-    out.Put(uint8_t(d.Kind));
-    out.Put(uint8_t(d.PenStyle));
-    out.Put(uint16_t(d.FontStyle));
-    out.PutBytes(d.FontName.Name());
-    out.PutBytes(d.Text.View());
+#define CW_PUT_FIELD(type, field) PutField<type>(out, d.field);
+    CW_QR_DRAWING_FIELDS(CW_PUT_FIELD)
+#undef CW_PUT_FIELD
     const TQRPicture* picture = d.Picture.get();
     if (picture && picture->id_ == 0) {  // a picture from outside the store
       const size_t hash = picture->IsJpeg() ? 0 : HashPixels(picture->image_);
@@ -205,7 +237,7 @@ TQRPictureRef TQRPictureStore::ReadPicture(uint32_t id, size_t hash) const {
     std::lock_guard lock(mutex_);
     if (TQRPictureRef known = Find(hash, [id](const TQRPicture& p) { return p.id_ == id; })) return known;
     place = filed_.Get(id);
-    if (place.Offset < 0 || !file_) throw EPrinter("临时文件中的打印页面已损坏，打印已停止。");
+    if (place.Offset < 0 || !file_) throw EPrinter(kSpillDamaged);
     file = file_;
   }
   std::shared_ptr<TQRPicture> picture;
@@ -226,7 +258,7 @@ TQRPictureRef TQRPictureStore::ReadPicture(uint32_t id, size_t hash) const {
     const std::string_view bits = all.GetBytes();
     QImage image(w, h, QImage::Format(format));
     if (image.isNull() || image.bytesPerLine() != rowBytes || size_t(image.sizeInBytes()) != bits.size())
-      throw EPrinter("临时文件中的打印页面已损坏，打印已停止。");
+      throw EPrinter(kSpillDamaged);
     std::memcpy(image.bits(), bits.data(), bits.size());
     if (!colours.isEmpty()) image.setColorTable(colours);
     picture = std::make_shared<TQRPicture>(std::move(image));
@@ -242,7 +274,7 @@ std::unique_ptr<TQRPagePicture> TQRPictureStore::ReadPage(const TQRFilePlace& pl
     std::lock_guard lock(mutex_);
     file = file_;
   }
-  if (!file) throw EPrinter("临时文件中的打印页面已损坏，打印已停止。");
+  if (!file) throw EPrinter(kSpillDamaged);
   const std::string bytes = file->Read(place.Offset, place.Length);
   TQRSpillReader in(bytes);
   const int width = in.Get<int32_t>(), height = in.Get<int32_t>(), dpi = in.Get<int32_t>();
@@ -250,20 +282,9 @@ std::unique_ptr<TQRPagePicture> TQRPictureStore::ReadPage(const TQRFilePlace& pl
   const uint32_t count = in.Get<uint32_t>();
   std::vector<TQRDrawing> drawings(count);
   for (TQRDrawing& d : drawings) {
-    int32_t v[9];
-    for (int32_t& x : v) x = in.Get<int32_t>();
-    d.Box = {v[0], v[1], v[2], v[3]};
-    d.Color = TColor(v[4]);
-    d.PenWidth = v[5];
-    d.X = v[6];
-    d.Y = v[7];
-    d.FontHeight = v[8];
-    d.Kind = TQRDrawing::TKind(in.Get<uint8_t>());
-    d.PenStyle = TPenStyle(in.Get<uint8_t>());
-    d.FontStyle = TFontStyles(in.Get<uint16_t>());
-    const std::string_view font = in.GetBytes();
-    if (!font.empty()) d.FontName = std::string(font);
-    d.Text = in.GetBytes();
+#define CW_GET_FIELD(type, field) d.field = GetField<type, decltype(d.field)>(in);
+    CW_QR_DRAWING_FIELDS(CW_GET_FIELD)
+#undef CW_GET_FIELD
     const uint32_t id = in.Get<uint32_t>();
     const uint64_t hash = in.Get<uint64_t>();
     if (id != 0) d.Picture = ReadPicture(id, size_t(hash));

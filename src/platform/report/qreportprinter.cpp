@@ -48,7 +48,7 @@ void TQRPrinter::NewPage() {
   FinishedPage();
   Spill();
   filed_.emplace_back();
-  pages_.push_back(std::make_unique<TQRPagePicture>(XPos(paperWidth_), XPos(paperLength_), RecordDpi));
+  pages_.push_back(std::make_shared<TQRPagePicture>(XPos(paperWidth_), XPos(paperLength_), RecordDpi));
 }
 
 void TQRPrinter::EndDoc() {
@@ -88,7 +88,7 @@ void TQRPrinter::Spill() {
 }
 
 std::shared_ptr<const TQRPagePicture> TQRPrinter::PageToDraw(size_t index) const {
-  if (pages_[index]) return std::shared_ptr<const TQRPagePicture>(std::shared_ptr<void>(), pages_[index].get());
+  if (pages_[index]) return pages_[index];
   return pictures_.ReadPage(filed_[index]);
 }
 
@@ -231,16 +231,16 @@ void TQRPrinter::EndCapture() {
   capturing_ = false;
 }
 
-TQRPagePicture* TQRPrinter::GetPage(int page) const {
+std::shared_ptr<const TQRPagePicture> TQRPrinter::GetPage(int page) const {
   if (page < 1 || page > PageCount()) return nullptr;
   // A page is read whole: parts still being drawn elsewhere go on it first.
   if (!deferred_.empty()) const_cast<TQRPrinter*>(this)->FinishDeferred();
-  if (TQRPagePicture* kept = pages_[size_t(page - 1)].get()) return kept;
+  if (pages_[size_t(page - 1)]) return PageToDraw(size_t(page - 1));
   for (const auto& read : readBack_)
-    if (read.first == page) return read.second.get();
+    if (read.first == page) return read.second;
   if (readBack_.size() >= kReadBackPages) readBack_.pop_front();
-  readBack_.emplace_back(page, pictures_.ReadPage(filed_[size_t(page - 1)]));
-  return readBack_.back().second.get();
+  readBack_.emplace_back(page, PageToDraw(size_t(page - 1)));
+  return readBack_.back().second;
 }
 
 void TQRPrinter::Cleanup() {
@@ -256,7 +256,7 @@ void TQRPrinter::Cleanup() {
   pictures_.Clear();  // lets go of the temporary file
 }
 
-int TQRPrinter::Print(TPrinter* printer, int first, int last, int copies) {
+int TQRPrinter::Print(TPrinter* printer, int first, int last, int copies, bool collate) {
   first = std::max(first, 1);
   last = std::min(last, PageCount());
   copies = std::max(copies, 1);
@@ -282,18 +282,22 @@ int TQRPrinter::Print(TPrinter* printer, int first, int last, int copies) {
   // read, by as many threads as draw pictures while preparing.
   if (!deferred_.empty()) FinishDeferred();
   const int pages = last - first + 1;
-  // A queue makes the copies itself from one document; a file holds them.
-  const bool queue = !printer->PrintsToFile();
+  // A queue makes collated copies itself from one document; a file, and
+  // copies page by page (which not every queue makes), the document holds.
+  const bool queueCopies = collate && !printer->PrintsToFile();
   struct KeptCopies {
     TPrinter* printer;
     // Whatever prints next is one copy unless it says otherwise.
     ~KeptCopies() { printer->JobCopies = 1; }
   } keptCopies{printer};
-  printer->JobCopies = queue ? copies : 1;
+  printer->JobCopies = queueCopies ? copies : 1;
+  const int heldCopies = queueCopies ? 1 : copies;
   printer->PrintPages(
-      queue ? pages : pages * copies,
-      [this, first, pages](int index, QPainter& painter, int dpi, const TPrinter::TJpegDrawer& drawJpeg) {
-        PageToDraw(size_t(first - 1 + index % pages))->Render(painter, dpi, drawJpeg);
+      pages * heldCopies,
+      [this, first, pages, heldCopies, collate](int index, QPainter& painter, int dpi,
+                                                const TPrinter::TJpegDrawer& drawJpeg) {
+        const int page = collate ? index % pages : index / heldCopies;
+        PageToDraw(size_t(first - 1 + page))->Render(painter, dpi, drawJpeg);
       },
       Threads + 1);
   return (last - first + 1) * copies;
@@ -307,7 +311,7 @@ int TQRPrinter::ExportToPdf(const std::string& fileName, int first, int last) {
 }
 
 bool TQRPrinter::PageToBitmap(int page, TBitmap* bitmap, double dpi) const {
-  TQRPagePicture* picture = GetPage(page);
+  const std::shared_ptr<const TQRPagePicture> picture = GetPage(page);
   if (picture == nullptr || bitmap == nullptr) return false;
   QImage image = picture->ToImage(dpi);
   if (image.isNull()) return false;

@@ -123,18 +123,20 @@ class TQRPrinter : public TComponent {
   int64_t SpilledBytes() const { return pictures_.SpilledBytes(); }
 
   // Prepared pages, 1-based; nullptr outside 1..PageCount. A page in the
-  // temporary file is read back: the pointer stays good until a few more
-  // such pages were read (kReadBackPages) or the pages are dropped.
+  // temporary file is read back (the last few read, kReadBackPages, are
+  // kept for the next asking); the page lives as long as its holder keeps
+  // it, whatever is read or dropped meanwhile.
   int PageCount() const { return int(pages_.size()); }
-  TQRPagePicture* GetPage(int page) const;
+  std::shared_ptr<const TQRPagePicture> GetPage(int page) const;
   static constexpr size_t kReadBackPages = 4;
   // Drops the prepared pages.
   void Cleanup();
 
   // Pages first..last (clamped to the prepared ones) to a printer, the
-  // whole range `copies` times over in one document (collated); nothing
-  // when the range holds no page. Returns the pages printed.
-  int Print(TPrinter* printer, int first, int last, int copies = 1);
+  // whole range `copies` times over in one document (collated: 1, 2, 1, 2;
+  // else 1, 1, 2, 2); nothing when the range holds no page. Returns the
+  // pages printed.
+  int Print(TPrinter* printer, int first, int last, int copies = 1, bool collate = true);
   // The same into a PDF file.
   int ExportToPdf(const std::string& fileName, int first, int last);
   // A page drawn on a bitmap at `dpi` (the screen's when 0); false when the
@@ -177,14 +179,15 @@ class TQRPrinter : public TComponent {
     std::shared_future<void> finished = ready.get_future().share();
   };
 
-  // A page in memory, or where it lies in the temporary file.
-  std::vector<std::unique_ptr<TQRPagePicture>> pages_;
+  // A page in memory (shared with whoever asked for it), or where it lies
+  // in the temporary file.
+  std::vector<std::shared_ptr<TQRPagePicture>> pages_;
   std::vector<TQRFilePlace> filed_;
   std::vector<size_t> pageBytes_;  // per page in memory: its bytes when done
   size_t inMemory_ = 0;            // pages before it are all in the file
   size_t pagesBytes_ = 0;          // the finished pages in memory
   int spilledPages_ = 0;
-  mutable std::deque<std::pair<int, std::unique_ptr<TQRPagePicture>>> readBack_;
+  mutable std::deque<std::pair<int, std::shared_ptr<const TQRPagePicture>>> readBack_;
   TQRPictureStore pictures_;
   TRect area_;
   bool capturing_ = false;

@@ -100,7 +100,7 @@ void TQRFilePlaces::Clear() {
 }
 
 void TQRSpillReader::Need(size_t length) const {
-  if (length > bytes_.size() - at_) throw EPrinter("临时文件中的打印页面已损坏，打印已停止。");
+  if (length > bytes_.size() - at_) throw EPrinter(kSpillDamaged);
 }
 
 void TQRSpillReader::Take(void* to, size_t length) {

@@ -47,6 +47,10 @@ class TQRSpillFile {
 
 using TQRSpillFileRef = std::shared_ptr<TQRSpillFile>;
 
+// What the user is told when a page or picture in the file does not read
+// back as it was written.
+inline constexpr char kSpillDamaged[] = "临时文件中的打印页面已损坏，打印已停止。";
+
 // Where a page or a picture lies in the temporary file.
 struct TQRFilePlace {
   int64_t Offset = -1;  // -1: not in the file

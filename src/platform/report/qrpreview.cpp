@@ -55,7 +55,9 @@ void TQRPreview::Notification(TComponent* component, TOperation operation) {
   }
 }
 
-TQRPagePicture* TQRPreview::ShownPage() const { return printer_ ? printer_->GetPage(page_) : nullptr; }
+std::shared_ptr<const TQRPagePicture> TQRPreview::ShownPage() const {
+  return printer_ ? printer_->GetPage(page_) : nullptr;
+}
 
 void TQRPreview::SetPageNumber(int page) {
   int count = printer_ ? printer_->PageCount() : 0;
@@ -77,7 +79,7 @@ void TQRPreview::SetZoom(int zoom) {
 }
 
 TSize TQRPreview::PageSizeAt(int zoom) const {
-  TQRPagePicture* page = ShownPage();
+  const std::shared_ptr<const TQRPagePicture> page = ShownPage();
   if (!page) return {};
   // As TQRPagePicture::ToImage sizes a page at the zoomed resolution.
   double dpi = ScreenPixelsPerInch() * zoom / 100.0;
@@ -86,7 +88,7 @@ TSize TQRPreview::PageSizeAt(int zoom) const {
 }
 
 int TQRPreview::ZoomThatFits(int room, bool width) const {
-  TQRPagePicture* page = ShownPage();
+  const std::shared_ptr<const TQRPagePicture> page = ShownPage();
   int extent = page ? (width ? page->GetWidth() : page->GetHeight()) : 0;
   if (extent <= 0) return zoom_;
   auto size = [&](int z) { return width ? PageSizeAt(z).cx : PageSizeAt(z).cy; };
@@ -205,7 +207,7 @@ void TQRPreview::Paint() {
   QPainter painter(&image);
   painter.setClipRect(QRect(area.Left, area.Top, area.Width(), area.Height()));
   painter.fillRect(image.rect(), ToQColor(GetColor()));
-  TQRPagePicture* page = ShownPage();
+  const std::shared_ptr<const TQRPagePicture> page = ShownPage();
   if (!page) return;
   TRect r = PageRect();
   QRect paper(r.Left, r.Top, r.Width(), r.Height());

@@ -53,7 +53,7 @@ class TQRPreview : public TCustomControl {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
-  TQRPagePicture* ShownPage() const;
+  std::shared_ptr<const TQRPagePicture> ShownPage() const;
   // The shown page's size in pixels at a zoom (0 x 0 without a page).
   TSize PageSizeAt(int zoom) const;
   // The largest zoom at which `extent` (the page's width or height) fits

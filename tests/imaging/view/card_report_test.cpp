@@ -110,7 +110,7 @@ TEST_F(CardReportTest, ThousandCardsPreviewPrintARangeAndSavePages) {
   EXPECT_NEAR(pdftest::PixelsToMm(barcode.top(), dpi), 10 + 100 * 25.4 / kInch, 0.5);
 
   // A page saved as a picture has the same placement.
-  TQRPagePicture* page = report.QRPrinter->GetPage(2);
+  const auto page = report.QRPrinter->GetPage(2);
   ASSERT_NE(page, nullptr);
   TBitmap bitmap;
   bitmap.SetSize(page->GetWidth(), page->GetHeight());

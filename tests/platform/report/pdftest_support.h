@@ -27,6 +27,20 @@ inline std::vector<QImage> RenderPdf(const std::string& pdf, int dpi) {
   return pages;
 }
 
+// The page numbers the PDF's text says ("第k页"), in order: "112" for
+// pages saying 第1页, 第1页, 第2页 (single digits).
+inline std::string PagesSaid(const std::string& pdf) {
+  QProcess reader;
+  reader.start("pdftotext", {QString::fromStdString(pdf), "-"});
+  reader.waitForFinished(-1);
+  const std::string text = reader.readAllStandardOutput().toStdString();
+  const std::string mark = "第";
+  std::string said;
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+    said += text.substr(at + mark.size(), 1);
+  return said;
+}
+
 inline bool Dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 96; }
 
 // The rectangle of pixels for which `inside(image, x, y)` holds whose

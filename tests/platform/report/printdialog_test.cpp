@@ -63,10 +63,11 @@ TEST(PrintDialog, TheReportPrintsWhatItsDialogChose) {
     auto* dialog = dynamic_cast<TPrintDialog*>(d);
     EXPECT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->MaxPage, 1);
-    return dialog && dialog->Choose(-1, 2, true, prAllPages, 1, 1);
+    return dialog && dialog->Choose(-1, 2, true, prAllPages, 1, 1, false);
   });
   ASSERT_TRUE(report.PrinterSetup());
   EXPECT_EQ(report.Page.Orientation, poLandscape);
+  EXPECT_FALSE(report.PrinterSettings.Collate);
   EXPECT_EQ(report.Print(), 2);
   std::vector<QImage> pages = pdftest::RenderPdf(pdf, 10);
   ASSERT_EQ(pages.size(), 2u);

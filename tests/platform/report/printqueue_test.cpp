@@ -32,6 +32,7 @@
 #include "platform/report/qreport.h"
 #include "platform/report/qreportctrls.h"
 #include "platform/report/printsystem.h"
+#include "pdftest_support.h"
 #include "support/privatecups.h"
 #include "support/testenv.h"
 
@@ -185,6 +186,41 @@ TEST_F(PrintQueueTest, AJobReachesTheQueueWholeWithItsNameAndCopies) {
   EXPECT_LT(text.find("第3页"), text.rfind("第1页"));
   const std::string info = Shell("pdfinfo '" + out + "' 2>/dev/null");
   EXPECT_NE(info.find("(A5)"), std::string::npos) << info;
+}
+
+// Three copies of pages 1 and 2, to a queue and into a file: one whole
+// copy after another when collated, else each page three times over.
+TEST_F(PrintQueueTest, CopiesComeCollatedOrPageByPageAsAsked) {
+  TQRPrinter pages;
+  pages.BeginDoc(210, 297);
+  for (const char* text : {"第1页", "第2页"}) {
+    pages.NewPage();
+    TQRDrawing d;
+    d.Kind = TQRDrawing::dkText;
+    d.X = d.Y = 600;
+    d.FontHeight = -240;
+    d.FontName = "Noto Sans CJK SC";
+    d.Text = text;
+    pages.AddDrawing(std::move(d));
+  }
+  pages.EndDoc();
+  const std::string file = dir.file("copies.pdf");
+  for (const char* to : {"cwpdf", "PDF"})
+    for (const bool collate : {true, false}) {
+      SCOPED_TRACE(std::string(to) + (collate ? " collated" : " page by page"));
+      printer->ChoosePrinter(to);
+      printer->FileName = file;
+      sent.clear();
+      EXPECT_EQ(pages.Print(printer.get(), 1, 2, 3, collate), 6);
+      std::string printed = file;
+      if (printer->PrintsToFile()) {
+        ASSERT_TRUE(sent.empty());
+      } else {
+        ASSERT_EQ(sent.size(), 1u);
+        printed = Output(sent[0].Job);
+      }
+      EXPECT_EQ(pdftest::PagesSaid(printed), collate ? "121212" : "111222");
+    }
 }
 
 TEST_F(PrintQueueTest, APrintToAFileLeavesTheFileAloneForTheNextPrintToAQueue) {

@@ -177,14 +177,19 @@ TEST_F(ReportSpill, SpilledPagesReadBackAsThePagesKeptInMemory) {
   EXPECT_EQ(report->QRPrinter->SpilledPages(), pages - 1);
   EXPECT_GT(report->QRPrinter->SpilledBytes(), 25 * 300);
   EXPECT_LT(report->QRPrinter->Pictures().Count(), keptPictures / 2);
-  // Read back in any order, and again after others pushed them out.
+  // Read back in any order, and again after others pushed them out; a
+  // page asked for stays whole for its holder however many are read after
+  // it.
+  const auto firstRead = report->QRPrinter->GetPage(1);
   for (int p : {2, 1, pages, 3, 1, 2}) {
     SCOPED_TRACE(testing::Message() << "page " << p);
-    const TQRPagePicture* page = report->QRPrinter->GetPage(p);
+    const auto page = report->QRPrinter->GetPage(p);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Described(*page), kept[size_t(p - 1)]);
     EXPECT_TRUE(page->ToImage(150) == keptImages[size_t(p - 1)]);
+    for (int other = 1; other <= pages; ++other) report->QRPrinter->GetPage(other);
   }
+  EXPECT_EQ(Described(*firstRead), kept[0]);
   // The PDF of read-back pages shows what the kept pages' PDF shows, with
   // each photo in its own bytes.
   const std::string spilledPdf = dir.file("spilled.pdf");
@@ -198,6 +203,12 @@ TEST_F(ReportSpill, SpilledPagesReadBackAsThePagesKeptInMemory) {
   int jpegs = 0;
   for (size_t at = bytes.find("/DCTDecode"); at != std::string::npos; at = bytes.find("/DCTDecode", at + 1)) ++jpegs;
   EXPECT_EQ(jpegs, 25);
+  // Pages held, one read back and one in memory, outlive the pages dropped.
+  const auto spilled = report->QRPrinter->GetPage(2), last = report->QRPrinter->GetPage(pages);
+  report->QRPrinter->Cleanup();
+  EXPECT_EQ(Described(*spilled), kept[1]);
+  EXPECT_EQ(Described(*last), kept[size_t(pages - 1)]);
+  EXPECT_TRUE(spilled->ToImage(150) == keptImages[1]);
 }
 
 TEST_F(ReportSpill, PicturePlacesPackInEightBytesAndKeepTheRestAside) {

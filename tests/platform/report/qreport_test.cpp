@@ -209,7 +209,7 @@ TEST_F(ReportTest, SavesPagePicturesWithTheSamePlacement) {
   FillTable(3);
   BlackBox(detail, 48, 24, 96, 48);
   report.Prepare();
-  TQRPagePicture* page = report.QRPrinter->GetPage(1);
+  const auto page = report.QRPrinter->GetPage(1);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(report.QRPrinter->GetPage(2), nullptr);
   EXPECT_NEAR(page->GetWidth(), 210 * kInch / 25.4, 1);
@@ -343,7 +343,7 @@ TEST_F(ReportTest, OnlyTextThatMayLeaveItsBoxIsClipped) {
     text->GetFont()->Style = c.style;
     text->Transparent = true;
     report.Prepare();
-    const TQRPagePicture* page = report.QRPrinter->GetPage(1);
+    const auto page = report.QRPrinter->GetPage(1);
     const TQRDrawing* line = nullptr;
     for (const TQRDrawing& d : page->Drawings())
       if (d.Kind == TQRDrawing::dkText) line = &d;
