@@ -78,7 +78,8 @@ class Desk(pj.Journey):
 
     def caught_up(self):
         """Returns once the program has handled the input sent before: a
-        menu opened by a key sent after it shows (X input comes in order)."""
+        menu opened by a key sent after it shows (X input comes in order).
+        A message shown by then fails the journey."""
         for attempt in range(3):
             last = attempt == 2
             try:
@@ -89,6 +90,8 @@ class Desk(pj.Journey):
                     raise
                 self.front()
                 continue
+            if self.windows(pj.MESSAGE_CAPTION):
+                raise pj.JourneyError("a desk was asked or told something")
             self.key("Escape")
             end = time.time() + pj.TIMEOUT
             while menu in self.all_windows():
@@ -107,8 +110,11 @@ def wait_value(dbf, desks, field, value):
             desk.alive()
         if desks[0].windows(pj.MESSAGE_CAPTION):
             raise pj.JourneyError("a desk was asked or told something while %s took %s" % (field, value))
-        if records(dbf)[ROW - 1][field].strip() == value:
-            return
+        try:
+            if records(dbf)[ROW - 1][field].strip() == value:
+                return
+        except (UnicodeDecodeError, ValueError):
+            pass  # read while a post was writing: read again
         time.sleep(0.2)
     raise pj.JourneyError("the file's record %d never held %s in %s: %r" % (ROW, value, field, records(dbf)[ROW - 1]))
 
@@ -141,9 +147,7 @@ def two_desks(desk_a, desk_b, dbf):
     desk_b.type(NEW_CLASS)
     desk_b.key("Return")
     wait_value(dbf, [desk_a, desk_b], CLASS_FIELD, NEW_CLASS)
-    desk_b.caught_up()  # a question B asked after its post would show by now
-    if desk_b.windows(pj.MESSAGE_CAPTION):
-        raise pj.JourneyError("desk B was asked or told something after its post")
+    desk_b.caught_up()  # a word B had after its post would show by now
     desk_a.screenshot("two-desks.png")
 
 
