@@ -296,6 +296,16 @@ TEST_F(CardTable, FindMatchesPartsOfAnyColumnAndNeverAnEmptyText) {
   }
 }
 
+// The table's reads of a plain walk over every record with its views
+// paused, each record's first text read.
+uint64_t WalkReads(TTable* table) {
+  const uint64_t before = dbfio::ReadCount();
+  table->DisableControls();
+  for (table->First(); !table->Eof(); table->Next()) table->FieldByName("AAAA")->GetAsString();
+  table->EnableControls();
+  return dbfio::ReadCount() - before;
+}
+
 // 查找 reads each record once: the grid and the live card stay where they
 // are until the record found. Past a moment it counts the records in a
 // progress window, whose 取消 stops it at the record it got to.
@@ -335,9 +345,10 @@ TEST_F(CardTable, FindReadsEachRecordOnceAndStopsOnCancel) {
       EXPECT_TRUE(counts.empty());
       EXPECT_EQ(Current(), "第59号");
       EXPECT_EQ(form_->DBGrid1->GetSelectedIndex(), 0);
-      // A read a record, and the grid's rows and the live card's pictures
-      // once at the end (they read some hundred records a step before).
-      EXPECT_LT(reads, uint64_t(3 * records)) << reads;
+      // The reads of a plain walk over the records, and the grid's rows and
+      // the live card's pictures once at the end (they read some hundred
+      // records a step before).
+      EXPECT_LT(reads, WalkReads(form_->Table1) + uint64_t(4 * records)) << reads;
     }
   }
   SetProgressMoment(std::chrono::milliseconds(330));

@@ -477,7 +477,8 @@ TEST_F(PreviewWindowOnQueues, EscapeOrCancelOnEitherRangeBoxSendsNoJob) {
   Printer()->OnJobSent = nullptr;
   EXPECT_EQ(sent, 0);
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), written);
-  EXPECT_TRUE(program.Messages().empty());
+  // Nothing said: the records are the range boxes alone.
+  for (const TDialogRecord& r : program.dialogs.Records) EXPECT_EQ(r.Kind, TDialogRecord::Input) << r.Text;
 }
 
 // The page pictures of the report, each read back.
