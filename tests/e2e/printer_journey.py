@@ -10,8 +10,9 @@ message and no job; the queue chosen in 打印机设置 by the description shown
 beside its name takes the cards; an A5 queue gets the cards on their own
 A4 sheet (asked for), no ink within 3 mm of an edge; a queue whose printer
 cannot print 15, 25, 10 and 20 mm along the left, top, right and bottom
-edges gets no ink there; both print the cards in two columns. Skipped, saying why, where no private scheduler can
-run (it needs root for the PDF queue's backend)."""
+edges gets no ink there; both print the cards in two columns. Skipped,
+saying why, where no private scheduler can run (it needs root for the PDF
+queue's backend)."""
 
 import os
 import shutil
