@@ -250,6 +250,7 @@ void BuildDesignItems(TMainForm* f) {
   f->QRDrawor->SetBounds(0, 0, 337, 223);
   f->QRDrawor->ShadowSize = 0;  // the layout picture prints bare, as shown
   f->QRDrawor->SendToBack();
+  f->DetailBand1->Card = f->QRDrawor;  // a card on paper is the layout picture
 
   // The two text lists above the position boxes, each under its edit box.
   f->Edit2 = Make<TEdit>(f, f->Panel1, "Edit2");

@@ -10,8 +10,9 @@ message and no job; the queue chosen in 打印机设置 by the description shown
 beside its name takes the cards; an A5 queue gets the cards on their own
 A4 sheet (asked for), no ink within 3 mm of an edge; a queue whose printer
 cannot print 15, 25, 10 and 20 mm along the left, top, right and bottom
-edges gets no ink there. Skipped, saying why, where no private scheduler can
-run (it needs root for the PDF queue's backend)."""
+edges gets no ink there; both print the cards in two columns. Skipped,
+saying why, where no private scheduler can run (it needs root for the PDF
+queue's backend)."""
 
 import os
 import shutil
@@ -152,6 +153,7 @@ def printer_journey(display, env, program, data, work, shots):
             pdf = print_all(journey, pj, cups, queue)
             check_cards(pdf, names, pj)
             check_ink_clear_of(pdf, edges, pj, (Path(shots) if shots else work) / ("printer-%s.png" % queue))
+            check_two_columns(pdf, names, pj)
         journey.exit(save=False)
         errors = pj.stderr_errors(journey.program.stderr.read())
         if errors:
@@ -239,6 +241,18 @@ def check_ink_clear_of(pdf, edges, pj, shot):
     if any(have < want - 0.8 for have, want in zip(clear, edges)):
         raise pj.JourneyError("ink %.1f, %.1f, %.1f, %.1f mm from the left, top, right, bottom edges; at least %r wanted"
                               % (clear + (edges,)))
+
+
+def check_two_columns(pdf, names, pj):
+    """The stock card's two columns on the first page: card holders' names
+    side by side, a card's width (89 mm) or more apart."""
+    html = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", str(pdf), "-"], capture_output=True,
+                          text=True).stdout
+    lefts = [float(line.split('xMin="')[1].split('"')[0]) for line in html.splitlines()
+             if "<word " in line and any(name in line for name in names)]
+    points = 89 / 25.4 * 72
+    if not lefts or max(lefts) - min(lefts) < points:
+        raise pj.JourneyError("the first page's cards are not in two columns: names at %r points" % sorted(lefts))
 
 
 def check_cards(pdf, names, pj):

@@ -238,9 +238,22 @@ double TQRBand::ContentWidth() const {
   return width;
 }
 
+double TQRBand::CardLeft() const {
+  return Card && Card->GetParent() == this && Card->GetEnabled() ? Card->Size().Left : 0;
+}
+
+double TQRBand::CardWidth() const {
+  return Card && Card->GetParent() == this && Card->GetEnabled() ? Card->Size().Width : ContentWidth();
+}
+
 void TQRBand::PrintAt(double x, double y, double width, double height) {
   TQRPrinter* p = ParentReport->QRPrinter;
-  TRect box{p->XPos(x), p->YPos(y), p->XPos(x + width), p->YPos(y + height)};
+  // A column narrower than the card's reach moves the card left into the
+  // room the band leaves before it, so that it ends within the column.
+  const double reach = CardLeft() + CardWidth();
+  const double boxLeft = x;
+  if (reach > width) x -= std::min(reach - width, CardLeft());
+  TRect box{p->XPos(boxLeft), p->YPos(y), p->XPos(boxLeft + width), p->YPos(y + height)};
   if (GetColor() != clWhite && GetColor() != clNone) {
     TQRDrawing fill;
     fill.Box = box;
@@ -359,7 +372,7 @@ std::string TQuickRep::PrintState() {
     state << "\n" << int(band->BandType) << ' ' << band->GetEnabled() << ' ' << band->GetWidth() << ' '
           << band->GetHeight() << ' ' << band->GetColor() << ' ';
     AddFrameState(state, band->Frame);
-    state << static_cast<const void*>(band->FrameAround) << ' ';
+    state << static_cast<const void*>(band->FrameAround) << ' ' << static_cast<const void*>(band->Card) << ' ';
     for (TQRPrintable* printable : band->Printables()) {
       state << "\n";
       printable->AddPrintState(state);
@@ -415,7 +428,7 @@ void TQuickRep::Prepare() {
   // Cards never overlap nor run off the page: a paper too narrow for the
   // columns asked for takes fewer; one that holds no card is refused.
   if (TQRBand* detail = BandOfType(rbDetail)) {
-    const double cardWidth = detail->ContentWidth(), cardHeight = ScreenPixelsToMm(detail->GetHeight());
+    const double cardWidth = detail->CardWidth(), cardHeight = ScreenPixelsToMm(detail->GetHeight());
     constexpr double kHair = 0.01;
     while (layout.columns > 1 && columnWidth(layout.columns) + kHair < cardWidth) --layout.columns;
     layout.columnWidth = columnWidth(layout.columns);

@@ -166,9 +166,17 @@ class TQRBand : public TCustomControl {
   // Height for the current record: the design height, or more where a
   // printable stretches below it.
   double NeededHeight();
+  // The printable that is the card a detail band prints (its picture);
+  // none: the card reaches as far right as the band's printables.
+  TQRPrintable* Card = nullptr;
   // How far right its printing printables reach (millimetres from the
-  // band's left): the width of the card a detail band prints.
+  // band's left).
   double ContentWidth() const;
+  // The card's left edge and width on the band (millimetres): the card
+  // printable's box while it prints, else from the band's left edge to
+  // ContentWidth.
+  double CardLeft() const;
+  double CardWidth() const;
   // Prints the band with its top-left corner at (x, y), all millimetres.
   void PrintAt(double x, double y, double width, double height);
 };

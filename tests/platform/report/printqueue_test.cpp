@@ -702,9 +702,14 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
     const char* media;   // what the job asks for; empty: refused
     int cards;           // whole cards on the first page
     double left, top, right, bottom;  // ink at least this far from the edges (mm)
+    int cardLeft = 0;  // the card picture's place on its band (pixels)
   } cases[] = {
       {"the A5 queue", "cwa5", TQRPaperSize::Default, "iso_a4_210x297mm", 8, 10, 10, 3, 3},
       {"the margins queue", "cwedges", TQRPaperSize::Default, "iso_a4_210x297mm", 6, 15, 25, 10, 20},
+      // Reaching 92.9 mm from the band's edge, more than the 90 mm column:
+      // still two columns of cards, each card whole within its column.
+      {"the margins queue, the card 4 mm into its band", "cwedges", TQRPaperSize::Default, "iso_a4_210x297mm", 6,
+       15, 25, 10, 20, 15},
       {"A5 picked: one column", "cwa5", TQRPaperSize::A5, "iso_a5_148x210mm", 2, 10, 10, 3, 3},
       {"A6 picked: no card fits", "cwa5", TQRPaperSize::Custom, "", 0, 0, 0, 0, 0},
   };
@@ -726,8 +731,15 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
     detail->SetHeight(234);  // 61.9 mm: a card and 5 mm below it
     auto* card = new TQRLabel;
     card->SetParent(detail);
-    card->SetBounds(0, 0, 336, 215);  // 88.9 x 56.9 mm
+    card->SetBounds(c.cardLeft, 0, 336, 215);  // 88.9 x 56.9 mm
     card->SetColor(clBlack);
+    if (c.cardLeft) {
+      detail->Card = card;
+      // A blank label at the band's edge, as a card's designer keeps one.
+      auto* blank = new TQRLabel;
+      blank->SetParent(detail);
+      blank->SetBounds(0, 0, 8, 13);
+    }
     auto* footer = new TQRBand;
     footer->BandType = rbPageFooter;
     footer->SetParent(&report);

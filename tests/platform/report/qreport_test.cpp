@@ -494,6 +494,48 @@ TEST_F(ReportTest, BandFrameGoesAroundTheColumnOrOnePrintable) {
   }
 }
 
+// A card (the band's `Card`) as wide as its column but placed further
+// right on its band than the column leaves room for: two columns still,
+// the card and the frame around it moved left to end within the column;
+// without the card named, the band's reach takes one column.
+TEST_F(ReportTest, ACardPlacedFarRightOnItsBandMovesLeftWithinItsColumn) {
+  FillTable(11);  // ten bands of an inch to a column
+  report.Page.Columns = 2;
+  report.Page.ColumnSpace = 5;  // columns of 92.5 mm
+  TQRLabel* blank = BlackBox(detail, 0, 0, 8, 13);
+  blank->SetColor(clWhite);
+  TQRLabel* card = BlackBox(detail, 24, 0, 336, 48);  // 6.35 mm in, 88.9 mm wide
+  detail->FrameAround = card;
+  TQRFrame& frame = detail->Frame;
+  frame.DrawLeft = frame.DrawRight = true;
+  struct Case {
+    TQRPrintable* card;
+    std::vector<double> cards;  // the cards' left edges on page 1 (mm)
+  } cases[] = {
+      {card, {10 + 92.5 - 88.9, 10 + 92.5 - 88.9 + 97.5}},
+      {nullptr, {10 + 6.35}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.card ? "the card named" : "no card named");
+    detail->Card = c.card;
+    report.Prepare();
+    std::set<int> lines, cards;
+    for (const TQRDrawing& d : report.QRPrinter->GetPage(1)->Drawings()) {
+      if (d.Kind == TQRDrawing::dkLine && d.Box.Left == d.Box.Right) lines.insert(d.Box.Left);
+      if (d.Kind == TQRDrawing::dkFill && d.Color == clBlack) cards.insert(d.Box.Left);
+    }
+    std::set<int> wantCards, wantLines;
+    for (double mm : c.cards) {
+      wantCards.insert(TQRPrinter::XPos(mm));
+      // The frame's lines are one page pixel wide, inside the card.
+      wantLines.insert(TQRPrinter::XPos(mm));
+      wantLines.insert(TQRPrinter::XPos(mm + 88.9) - 1);
+    }
+    EXPECT_EQ(cards, wantCards);
+    EXPECT_EQ(lines, wantLines);
+  }
+}
+
 TEST_F(ReportTest, ImagesPrintStretchedOrAtScreenSize) {
   FillTable(1);
   auto* image = new TQRImage;
