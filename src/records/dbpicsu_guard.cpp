@@ -1,6 +1,7 @@
 // The guard on every change of the card-holder table: the stock database
 // under the working folder's Mode folder is never changed in place.
 #include <algorithm>
+#include <exception>
 
 #include "designer/mainshared.h"
 #include "platform/controls/dialogs.h"
@@ -68,14 +69,33 @@ bool MayChangeCardTable() {
   return OfferMove();
 }
 
-TTableBatch::TTableBatch() : outer_(running), notStoredBefore_(dbfio::NotStoredCount()) {
+TTableBatch::TTableBatch()
+    : outer_(running), notStoredBefore_(dbfio::NotStoredCount()), unwinding_(std::uncaught_exceptions()) {
   if (!MayChangeCardTable()) stopped_ = true;
   binding_ = Binding(CardTable());
   opening_ = openings;
   running = this;
 }
 
-TTableBatch::~TTableBatch() { running = outer_; }
+TTableBatch::~TTableBatch() {
+  running = outer_;
+  // Left by an exception (a post that failed): the records that earlier
+  // groups did not store are named before the exception's own message.
+  if (std::uncaught_exceptions() > unwinding_) TellNotStored();
+}
+
+void TTableBatch::TellNotStored() noexcept {
+  try {
+    const std::string failure = dbfio::SettleGroups();
+    const int64_t notStored = dbfio::NotStoredCount() - notStoredBefore_;
+    if (notStored > 0)
+      ShowMessage(failure + "\n这次批量处理共有 " + std::to_string(notStored) + " 条记录没有存入。");
+    else if (!failure.empty())
+      ShowMessage(failure);
+  } catch (...) {
+    // The exception that ends the batch is shown all the same.
+  }
+}
 
 TTableBatch* RunningTableBatch() { return running; }
 

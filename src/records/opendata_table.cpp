@@ -118,7 +118,11 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   } catch (const ERecordDeleted& e) {
     // Another program deleted the record the next line was for: the lines
     // after it would land one record off, so the import stops there.
-    progress.Finish(e.Message + "\n" + StoppedImportMessage(written, lines, emptyFirst));
+    // What earlier groups did not store is told first, and counted.
+    const int64_t notStored = batch.Settle();
+    progress.Finish(e.Message + "\n" +
+                    (notStored > 0 ? NotStoredImportMessage(written, lines, notStored)
+                                   : StoppedImportMessage(written, lines, emptyFirst)));
     return;
   }
   if (!batch.Ok()) return;

@@ -46,6 +46,8 @@ class TTableBatch {
   // stored (a group that could not be written is taken back whole: its
   // records keep their old values); the user has then been told which.
   int64_t Settle();
+  // A batch ended by an exception settles on its way out and names the
+  // records not stored before the exception reaches its handler.
 
  private:
   dbfio::DeferredSync sync_;
@@ -54,6 +56,8 @@ class TTableBatch {
   unsigned opening_ = 0;
   bool stopped_ = false;
   int64_t notStoredBefore_ = 0;
+  int unwinding_ = 0;  // exceptions in flight when it began
+  void TellNotStored() noexcept;
 };
 
 // What an import of `lines` lines that wrote `written` of them says when

@@ -12,6 +12,7 @@
 
 #include "platform/db/dbfio.h"
 #include "platform/db/dbfmemo.h"
+#include "platform/db/dbfrollback.h"
 
 namespace {
 
@@ -110,18 +111,21 @@ void TDbfTable::ReadHeader() {
   // Read while no other program writes (a post of another program ends
   // first; this one waits for it).
   std::optional<dbfio::TableLock> reading;
-  if (lockDepth_ == 0) reading.emplace(fd_, false, path_);
+  if (lockDepth_ == 0) {
+    RestoreOldRecords();
+    reading.emplace(fd_, false, path_);
+  }
   const int64_t size = dbfio::FileSize(fd_);
   uint8_t head[32];
   if (size < 32 || !dbfio::ReadAt(fd_, 0, head, 32)) Corrupt(path_, "文件头过短");
   if (!LevelOfVersion(head[0], level_))
     throw EDatabaseError("数据表" + path_ + "不是III、IV、5或7级的dBASE数据表。");
   const HeaderLayout layout = LayoutOf(level_);
-  count_ = dbfio::Get32(head + 4);
   headerLength_ = dbfio::Get16(head + 8);
   recordLength_ = dbfio::Get16(head + 10);
   if (headerLength_ < layout.descriptorsAt + 1 || headerLength_ > size) Corrupt(path_, "文件头长度");
   if (recordLength_ < 1) Corrupt(path_, "记录长度");
+  count_ = HeaderCount();
 
   std::vector<uint8_t> header(static_cast<size_t>(headerLength_));
   if (!dbfio::ReadAt(fd_, 0, header.data(), headerLength_)) Corrupt(path_, "文件头");
@@ -212,13 +216,17 @@ void TDbfTable::StampHeader(int64_t count) {
   touched_ = true;
 }
 
-namespace {
-int64_t HeaderCount(int fd, const std::string& path) {
+// The header's record count, or none when the first record's place holds
+// the end-of-file mark: an emptying that stopped after writing that mark
+// (readers that read on to the mark list no record either).
+int64_t TDbfTable::HeaderCount() const {
   uint8_t count[4];
-  if (!dbfio::ReadAt(fd, 4, count, 4)) Corrupt(path, "文件头过短");
-  return dbfio::Get32(count);
+  if (!dbfio::ReadAt(fd_, 4, count, 4)) Corrupt(path_, "文件头过短");
+  const int64_t counted = dbfio::Get32(count);
+  uint8_t flag = 0;
+  if (counted > 0 && dbfio::ReadAt(fd_, headerLength_, &flag, 1) && flag == kFileEnd) return 0;
+  return counted;
 }
-}  // namespace
 
 void TDbfTable::WriteRecord(int64_t index, const std::vector<uint8_t>& record) {
   CheckWritable();
@@ -240,7 +248,7 @@ void TDbfTable::WriteRecord(int64_t index, const std::vector<uint8_t>& record) {
     throw;
   }
   NameRecord(index, record.data(), false);
-  StampHeader(HeaderCount(fd_, path_));
+  StampHeader(HeaderCount());
   Wrote(index, index, false);
 }
 
@@ -259,7 +267,7 @@ void TDbfTable::MarkDeleted(int64_t index) {
   written_.Untracked = true;  // until the flag is written whole
   dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, &kDeletedFlag, 1, path_);
   dbfio::Flush(fd_, path_);
-  StampHeader(HeaderCount(fd_, path_));
+  StampHeader(HeaderCount());
   written_.Untracked = untracked;
   Wrote(index, index, false);
 }
@@ -278,7 +286,7 @@ int64_t TDbfTable::AppendRecord(const std::vector<uint8_t>& record) {
   }
   TLock lock(*this);
   // Another program sharing the table may have added records meanwhile.
-  const int64_t index = HeaderCount(fd_, path_);
+  const int64_t index = HeaderCount();
   if (index >= 0xFFFFFFFFll) throw EDatabaseError("数据表" + path_ + "已满。");
   std::vector<uint8_t> bytes(record);
   bytes.push_back(kFileEnd);
@@ -302,11 +310,15 @@ void TDbfTable::Zap() {
   CommitGroup();
   TLock lock(*this);
   written_.Untracked = true;
-  StampHeader(0);
-  count_ = 0;
-  dbfio::Truncate(fd_, headerLength_, path_);
+  // The end mark at the first record first, then the count, then the cut:
+  // wherever this stops, every reader finds no record.
   dbfio::WriteAt(fd_, headerLength_, &kFileEnd, 1, path_);
-  dbfio::Flush(fd_, path_);
+  dbfio::SyncNow(fd_, path_);
+  count_ = 0;
+  StampHeader(0);
+  dbfio::SyncNow(fd_, path_);
+  dbfio::Truncate(fd_, headerLength_ + 1, path_);
+  dbfio::SyncNow(fd_, path_);
   if (!memo_) return;
   memo_->Reset();
   claims_->Clear();
@@ -383,8 +395,24 @@ uint32_t TDbfTable::Digest(const TMemoMark& memo) const {
                                memo.NextFree, memo.Writes});
 }
 
+// A group cut short whose own rollback failed (or a program stopped in
+// the middle of a group) left its old records beside the table: they go
+// back before anything reads or writes the records.
+bool TDbfTable::RestoreOldRecords() {
+  if (readOnly_ || !dbfrollback::Pending(path_)) return false;
+  std::optional<dbfio::TableLock> writing;
+  if (!lock_) writing.emplace(fd_, true, path_);
+  return dbfrollback::Restore(path_, fd_);
+}
+
 void TDbfTable::Locked() {
   written_ = TWritten{};
+  if (RestoreOldRecords()) {
+    count_ = HeaderCount();
+    written_.Untracked = true;
+    ClaimsLost();
+    memoSeen_ = TMemoMark{};
+  }
   if (!memo_) return;
   const TMemoMark now = memo_->Mark();
   if (!(dbfio::StampOf(fd_) == tableSeen_) || !(now == memoSeen_)) {
@@ -392,6 +420,7 @@ void TDbfTable::Locked() {
     if (!CatchUp(now)) ClaimsLost();
   }
   lockDigest_ = Digest(now);
+  lockCount_ = HeaderCount();
 }
 
 bool TDbfTable::CatchUp(const TMemoMark& now) {
@@ -406,10 +435,12 @@ bool TDbfTable::CatchUp(const TMemoMark& now) {
   if (digest != Digest(now)) return false;
   try {
     for (const TJournalEntry& entry : entries) ReadRecordClaims(entry.First, entry.Count, entry.Ends);
+    // What the entries cannot hide: the claims as caught up must take in
+    // every record the header counts and lie inside the memo file.
+    return claims_->Records() >= HeaderCount() && memo_->Holds(claims_->Space().End(), now);
   } catch (const EDatabaseError&) {
     return false;
   }
-  return true;
 }
 
 // The records' blocks as the file holds them now.
@@ -444,7 +475,10 @@ void TDbfTable::Unlocking() noexcept {
     try {
       TMemoMark now = memo_->Mark();
       const TWritten& w = written_;
-      if (w.First >= 0 && !w.Untracked && w.Last - w.First < kJournalRecords) {
+      // An entry only for files as this program's own writes left them: a
+      // program that takes no lock may have written meanwhile.
+      const bool asLeft = memo_->AsLeft(now) && HeaderCount() == (w.Ends ? w.Last + 1 : lockCount_);
+      if (w.First >= 0 && !w.Untracked && w.Last - w.First < kJournalRecords && asLeft) {
         TJournalEntry entry;
         entry.Seq = now.Journal.Head() + 1;
         entry.First = uint32_t(w.First);
@@ -472,7 +506,7 @@ void TDbfTable::ReadClaims(bool check) {
   claims_->Lost();
   const size_t columns = blobColumns_.size();
   const int64_t size = dbfio::FileSize(fd_);
-  const int64_t counted = HeaderCount(fd_, path_);
+  const int64_t counted = HeaderCount();
   const int64_t present = std::max<int64_t>(0, (size - headerLength_) / recordLength_);
   constexpr int64_t kChunk = 1024;
   std::vector<uint32_t> recordBlocks;
@@ -539,7 +573,7 @@ bool TDbfTable::Grouping() const { return memo_ && !readOnly_ && dbfio::Deferrin
 void TDbfTable::BeginGroup() {
   if (groupLock_) return;
   groupLock_ = std::make_unique<TLock>(*this);
-  group_.Begin(HeaderCount(fd_, path_));
+  group_.Begin(HeaderCount());
   count_ = group_.StoredCount();
   dbfio::Enlist(this);
   // A group is written when the program waits (a message box, the end of a
@@ -567,9 +601,12 @@ void TDbfTable::CommitGroup() {
     const bool appended = count_ > group_.StoredCount();
     bool reached = false;  // the records may be on the file
     try {
-      // The values first, on the disk; then the records that name them,
-      // runs of neighbours in one write each; then the header's count.
+      // The values first, on the disk, and the records the group replaces
+      // beside the table; then the records that name the values, runs of
+      // neighbours in one write each; then the header's count; then the
+      // old records go.
       memo_->Sync();
+      KeepOldRecords();
       reached = true;
       for (const auto& [first, bytes] : group_.Runs(recordLength_, appended ? kFileEnd : -1))
         dbfio::WriteAt(fd_, headerLength_ + first * recordLength_, bytes.data(), int64_t(bytes.size()), path_);
@@ -577,7 +614,11 @@ void TDbfTable::CommitGroup() {
       // alone goes with them.
       if (!appended) StampHeader(count_);
       dbfio::SyncNow(fd_, path_);
-      if (appended) StampHeader(count_);
+      if (appended) {
+        StampHeader(count_);
+        dbfio::SyncNow(fd_, path_);
+      }
+      dbfrollback::Drop(path_);
     } catch (const EDatabaseError& e) {
       written_.Untracked = true;
       throw EDatabaseError(std::string(e.what()) + DropGroup(reached));
@@ -590,57 +631,60 @@ void TDbfTable::CommitGroup() {
   groupLock_.reset();
 }
 
-// The records a failed group wrote go back to what they were (the ones it
-// added are cut off, the end-of-file mark after the stored count again), so
-// that every reader finds the records as before; then what the file holds
-// tells which records were not stored. The values the group wrote stay,
-// named by no record, and the claims are read again.
+void TDbfTable::KeepOldRecords() {
+  dbfrollback::TTableEnd end{headerLength_, recordLength_, group_.StoredCount(), dbfio::FileSize(fd_), {}};
+  const int64_t counted = headerLength_ + end.Count * recordLength_;
+  if (end.Size > counted) {
+    end.Tail.resize(size_t(end.Size - counted));
+    if (!dbfio::ReadAt(fd_, counted, end.Tail.data(), end.Size - counted)) end.Tail.clear();
+  }
+  std::map<int64_t, std::vector<uint8_t>> old;
+  for (const auto& [index, held] : group_.Held())
+    if (!held.Old.empty()) old.emplace(index, held.Old);
+  dbfrollback::Keep(path_, end, old);
+}
+
+// A failed group's records go back to what they were (the ones it added
+// are cut off, the end-of-file mark after the stored count again), from
+// the old records kept beside the table; then what the file holds tells
+// which records were not stored. Should that fail too, the old records
+// stay beside the table and are put back at the next open or write. The
+// values the group wrote stay, named by no record, and the claims are read
+// again.
 std::string TDbfTable::DropGroup(bool reached) {
-  const int64_t stored = group_.StoredCount();
-  const bool appended = count_ > stored;
   if (reached) {
     try {
-      for (const auto& [index, held] : group_.Held())
-        if (!held.Old.empty())
-          dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, held.Old.data(), recordLength_, path_);
-      if (appended) {
-        StampHeader(stored);
-        const int64_t end = headerLength_ + stored * recordLength_;
-        dbfio::WriteAt(fd_, end, &kFileEnd, 1, path_);
-        dbfio::Truncate(fd_, end + 1, path_);
-      }
-      dbfio::SyncNow(fd_, path_);
+      dbfrollback::Restore(path_, fd_);
     } catch (const EDatabaseError&) {
       // The file itself says below which records it holds.
     }
   }
+  const int64_t stored = group_.StoredCount();
   int64_t counted = stored;
   try {
-    counted = HeaderCount(fd_, path_);
+    counted = HeaderCount();
   } catch (const EDatabaseError&) {
   }
-  std::vector<int64_t> changed, added;
+  TNotStored lost;
+  lost.After = stored;
+  lost.Pending = reached && dbfrollback::Pending(path_);
   for (const auto& [index, held] : group_.Held()) {
-    bool there = false;
-    if (reached && index < counted) {
-      std::vector<uint8_t> now(static_cast<size_t>(recordLength_));
-      there = dbfio::ReadAt(fd_, headerLength_ + index * recordLength_, now.data(), recordLength_) && now == held.New;
-    }
-    if (!there) (held.Old.empty() ? added : changed).push_back(index);
+    std::vector<uint8_t> now(static_cast<size_t>(recordLength_));
+    const bool read =
+        !reached || dbfio::ReadAt(fd_, headerLength_ + index * recordLength_, now.data(), recordLength_);
+    const bool isNew = reached && read && index < counted && now == held.New;
+    if (isNew && !lost.Pending) continue;  // stored after all
+    if (held.Old.empty()) ++lost.Added;
+    else if (isNew) lost.Undone.push_back(index);  // until the old one is put back
+    else if (!reached || (read && now == held.Old)) lost.Kept.push_back(index);
+    else lost.Torn.push_back(index);
   }
   count_ = counted;
   group_.End();
   ClaimsLost();
   groupLock_.reset();
-  dbfio::CountNotStored(int64_t(changed.size() + added.size()));
-  if (changed.empty() && added.empty()) return "";
-  std::vector<int64_t> all(changed);
-  all.insert(all.end(), added.begin(), added.end());
-  std::string text = "\n" + std::to_string(all.size()) + "条记录没有存入（" + RecordRanges(all) + "）";
-  if (added.empty()) return text + "，这些记录保持原来的内容。";
-  if (changed.empty()) return text + "，这些新加的记录没有加入数据表。";
-  return text + "：改动的" + std::to_string(changed.size()) + "条保持原来的内容，新加的" + std::to_string(added.size()) +
-         "条没有加入数据表。";
+  dbfio::CountNotStored(lost.Count());
+  return lost.Text();
 }
 
 TDbfBlobChange::TDbfBlobChange(TDbfTable& table) : table_(table) {

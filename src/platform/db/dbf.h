@@ -136,6 +136,7 @@ class TDbfTable final : private dbfio::GroupWriter {
   void ReadHeader();
   void CheckWritable() const;
   void StampHeader(int64_t count);
+  int64_t HeaderCount() const;
   uint32_t BlockOf(const TDbfField& field, const std::vector<uint8_t>& record) const;
   uint32_t BlockAt(const TDbfField& field, const uint8_t* record) const;
   friend class TDbfBlobChange;
@@ -157,6 +158,7 @@ class TDbfTable final : private dbfio::GroupWriter {
   // files as this program left them, else every record before the next
   // value is stored. This program's own writes go into the journal.
   void Locked();
+  bool RestoreOldRecords();
   void Unlocking() noexcept;
   uint32_t Digest(const TMemoMark& memo) const;
   bool CatchUp(const TMemoMark& now);
@@ -171,6 +173,8 @@ class TDbfTable final : private dbfio::GroupWriter {
   // Takes a group that failed back; `reached`: its records may be on the
   // file. Returns what the failure adds: the records not stored.
   std::string DropGroup(bool reached);
+  // Writes the records the group replaces beside the table, synced.
+  void KeepOldRecords();
 
   // The table's write lock for as long as it lives; nested ones (a record
   // written inside a post) leave it to the outermost.
@@ -206,6 +210,7 @@ class TDbfTable final : private dbfio::GroupWriter {
   dbfio::FileStamp tableSeen_;
   TMemoMark memoSeen_;
   uint32_t seenDigest_ = 0, lockDigest_ = 0;
+  int64_t lockCount_ = 0;  // the header's count when it took the lock
   struct TWritten {
     int64_t First = -1, Last = -1;
     bool Ends = false;

@@ -1,5 +1,7 @@
 #include "platform/db/dbfgroup.h"
 
+#include <algorithm>
+
 namespace {
 // Ranges a failure names before it says how many more there are.
 constexpr size_t kRangesNamed = 8;
@@ -59,5 +61,36 @@ std::string RecordRanges(const std::vector<int64_t>& indexes) {
     text += "条";
     i = j + 1;
   }
+  return text;
+}
+
+std::string TNotStored::Text() const {
+  if (Count() == 0) return "";
+  std::vector<int64_t> changed(Kept);
+  changed.insert(changed.end(), Torn.begin(), Torn.end());
+  changed.insert(changed.end(), Undone.begin(), Undone.end());
+  std::sort(changed.begin(), changed.end());
+  std::string names = RecordRanges(changed);
+  const std::string added = (After > 0 ? "第" + std::to_string(After) + "条之后" : std::string()) + "新加的" +
+                            std::to_string(Added) + "条";
+  if (Added > 0) names += (names.empty() ? "" : "、") + added;
+  std::string text = "\n" + std::to_string(Count()) + "条记录没有存入（" + names + "）";
+  if (Torn.empty() && Undone.empty() && Added == 0) {
+    text += "，这些记录保持原来的内容。";
+  } else if (Torn.empty() && Undone.empty() && Kept.empty()) {
+    text += "，这些新加的记录没有加入数据表。";
+  } else if (Torn.empty() && Undone.empty()) {
+    text += "：改动的" + std::to_string(Kept.size()) + "条保持原来的内容，新加的" + std::to_string(Added) +
+            "条没有加入数据表。";
+  } else {
+    std::vector<std::string> parts;
+    if (!Torn.empty()) parts.push_back(RecordRanges(Torn) + "只写了一部分，既不是原来的内容也不是新的内容");
+    if (!Undone.empty()) parts.push_back(RecordRanges(Undone) + "暂时是新的内容");
+    text += "：" + parts[0] + (parts.size() > 1 ? "；" + parts[1] : std::string());
+    if (!Kept.empty()) text += "；" + RecordRanges(Kept) + "保持原来的内容";
+    if (Added > 0) text += "；" + added + "没有加入数据表";
+    text += "。";
+  }
+  if (Pending) text += "原来的记录保存在数据表旁边，数据表下次打开时恢复。";
   return text;
 }

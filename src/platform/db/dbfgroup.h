@@ -54,3 +54,18 @@ class TDbfGroup {
 
 // The records a failed group did not store, in words: "第3条、第5至9条".
 std::string RecordRanges(const std::vector<int64_t>& indexes);
+
+// What a failed group left, as the file holds it after the group was
+// taken back. The records it added are named by the place they followed,
+// which no later append takes: "第1200条之后新加的3条".
+struct TNotStored {
+  std::vector<int64_t> Kept;  // changed records that hold their old bytes
+  std::vector<int64_t> Torn;  // changed records that hold neither the old bytes nor the new
+  std::vector<int64_t> Undone;  // changed records that hold the new bytes until the old are put back
+  int64_t Added = 0;          // records it added that the table does not hold
+  int64_t After = 0;          // the records the table held before the group
+  bool Pending = false;       // the old records are put back at the next open
+  int64_t Count() const { return int64_t(Kept.size() + Torn.size() + Undone.size()) + Added; }
+  // What the failure adds, from a new line; "" when every record was stored.
+  std::string Text() const;
+};

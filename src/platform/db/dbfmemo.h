@@ -11,6 +11,8 @@
 // records, so no free list is kept on disk.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +64,13 @@ class TDbfMemo {
   void CountWrite();
   // The file as it is now, read from the disk.
   TMemoMark Mark() const;
+  // Whether `mark` shows the next free block and size as this program's
+  // own reads and writes left them (no other program added contents).
+  bool AsLeft(const TMemoMark& mark) const { return mark.NextFree == nextFree_ && mark.File.Size == fileSize_; }
+  // Whether claims ending at block `end` lie inside the file `mark` shows.
+  bool Holds(uint64_t end, const TMemoMark& mark) const {
+    return end <= std::max<uint64_t>(mark.NextFree, (uint64_t(mark.File.Size) + blockSize_ - 1) / blockSize_);
+  }
   // Adds an entry to the journal of record writes in the header.
   void Journal(const TJournalEntry& entry);
   // Pushes the contents written so far to the disk now.

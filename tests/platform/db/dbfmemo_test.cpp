@@ -59,7 +59,17 @@ void LogEvent(bool sync, int fd, int64_t offset, const void* bytes = nullptr, si
   gEvents.push_back({sync, fd, offset, int64_t(size), count});
 }
 
+// A disk that drops in the middle of a write: the first write to
+// `gCutFd` lands only half, and from then on (while `gBroken`) every
+// write, sync and cut of any file fails.
+std::atomic<int> gCutFd{-1};
+std::atomic<bool> gBroken{false};
+
 bool FailThisCall(int error) {
+  if (gBroken) {
+    errno = EIO;
+    return true;
+  }
   if (!gArmed) return false;
   if (gCalls++ != gFailAt) return false;
   errno = error;
@@ -71,8 +81,23 @@ extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset
   using Real = ssize_t (*)(int, const void*, size_t, off_t);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pwrite"));
   if (FailThisCall(ENOSPC)) return -1;
+  if (fd >= 0 && fd == gCutFd && count > 1) {
+    gCutFd = -1;
+    gBroken = true;
+    return real(fd, buffer, count / 2, offset);
+  }
   LogEvent(false, fd, offset, buffer, count);
   return real(fd, buffer, count, offset);
+}
+
+extern "C" int ftruncate(int fd, off_t length) {
+  using Real = int (*)(int, off_t);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "ftruncate"));
+  if (gBroken) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, length);
 }
 
 extern "C" int fdatasync(int fd) {
@@ -447,7 +472,7 @@ TEST(MemoFile, EachFailingWriteOfAGroupIsToldAndTakesTheGroupBack) {
     if (notStored > 0) {
       ++takenBack;
       EXPECT_EQ(notStored, 4);
-      EXPECT_NE(failure.find("4条记录没有存入（第2至3条、第5至6条）"), std::string::npos) << failure;
+      EXPECT_NE(failure.find("4条记录没有存入（第2至3条、第4条之后新加的2条）"), std::string::npos) << failure;
       EXPECT_EQ(found, before);
     } else {
       // Only what came after the group's records were on the disk failed.
@@ -691,6 +716,70 @@ int OpenDescriptorOf(const std::string& path) {
     if (fs::read_symlink(entry.path(), error) == fs::path(path)) return std::stoi(entry.path().filename().string());
   }
   return -1;
+}
+
+// A group's write cut in half by a disk that then fails every call, so
+// that taking the group back fails too: the record cut in two is named as
+// neither old nor new, and none is said to keep its old contents unless
+// it does. The group's old records wait beside the table and go back at
+// the next write of the same program and at the next open of another: the
+// open table, our reader and dbfread then agree on the old records.
+TEST(MemoFile, AGroupCutShortWhoseRollbackFailsGoesBackAtTheNextOpen) {
+  constexpr int kRecords = 6;
+  cwtest::TempDir dir;
+  const std::string folder = dir.file("cut"), copy = dir.file("copy");
+  fs::create_directories(folder);
+  MakeTable(folder, dbfLevel4, kRecords);
+  const Records before = memotest::ReadOurs(folder + "/data.DBF");
+  TTable table;
+  table.SetDatabaseName(folder);
+  table.SetTableName("data.DBF");
+  table.Open();
+  std::string failure;
+  int64_t notStored = 0;
+  {
+    dbfio::DeferredSync batch;
+    const int64_t lostBefore = dbfio::NotStoredCount();
+    // Three neighbours in one write: its half ends inside the second.
+    for (int r = 1; r <= 3; ++r) Rewrite(table, r, 1);
+    Append(table, kRecords, 1);
+    gCutFd = OpenDescriptorOf(fs::canonical(folder + "/data.DBF").string());
+    ASSERT_GE(gCutFd, 0);
+    failure = dbfio::SettleGroups();
+    gBroken = false;
+    gCutFd = -1;
+    notStored = dbfio::NotStoredCount() - lostBefore;
+  }
+  EXPECT_EQ(notStored, 4);
+  EXPECT_NE(failure.find("4条记录没有存入（第2至4条、第6条之后新加的1条）"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("第3条只写了一部分"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("第2条暂时是新的内容"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("第4条保持原来的内容"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("下次打开时恢复"), std::string::npos) << failure;
+  ASSERT_TRUE(fs::exists(folder + "/data.DBF.rollback"));
+
+  // Another program opens the files as the failure left them.
+  CopyTable(folder, copy);
+  fs::copy_file(folder + "/data.DBF.rollback", copy + "/data.DBF.rollback");
+  EXPECT_EQ(memotest::ReadOurs(copy + "/data.DBF"), before);
+  EXPECT_FALSE(fs::exists(copy + "/data.DBF.rollback"));
+
+  // The failing program's next post puts the old records back first.
+  Rewrite(table, 5, 2);
+  EXPECT_FALSE(fs::exists(folder + "/data.DBF.rollback"));
+  Records after = before;
+  after[5] = Whole(5, 2);
+  EXPECT_EQ(memotest::ReadOurs(folder + "/data.DBF"), after);
+  table.Refresh();
+  EXPECT_EQ(table.RecordCount(), kRecords);
+  for (int r = 0; r < kRecords; ++r) {
+    table.First();
+    table.MoveBy(r);
+    EXPECT_EQ(table.FieldByName("AAAA")->GetAsString(), after[size_t(r)][0]) << r;
+    EXPECT_EQ(table.FieldByName("PIC")->GetAsString(), after[size_t(r)][1]) << r;
+  }
+  table.Close();
+  ExpectDbfreadAgrees({copy + "/data.DBF", folder + "/data.DBF"}, {before, after}, dir.path().string());
 }
 
 // A batch writes its records in groups, and keeps on the disk the order a
