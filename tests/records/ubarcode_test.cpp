@@ -29,6 +29,7 @@
 #include "records/dbpicsu.h"
 #include "records/listquestion.h"
 #include "records/prev.h"
+#include "records/tableguard.h"
 #include "records/ubarcode.h"
 #include "platform/controls/progress.h"
 #include "platform/controls/stdctrls.h"
@@ -564,6 +565,42 @@ TEST_F(BarcodeWindow, AGroupThatCannotBeWrittenIsToldBeforeTheBatchIsDone) {
   RunBatch();
   EXPECT_EQ(Notes(), std::vector<std::string>{kDone});
   for (const std::string& picture : StoredPictures()) EXPECT_GT(picture.size(), 100u);
+}
+
+// A batch ended by an exception (a post that fails after an earlier group
+// could not be written) names and counts the records that group did not
+// store before the exception reaches its handler.
+TEST_F(BarcodeWindow, ABatchEndedByAFailingPostNamesWhatItsGroupsDidNotStore) {
+  constexpr int kRecords = 4;
+  UseTable(kRecords, "AAAA", [](int i) { return std::to_string(20261200 + i); });
+  const std::vector<std::string> before = DbfreadBarcodes(folder_);
+  TTable* table = FormPicEdit->Table1;
+  program_.dialogs.Records.clear();
+  dbfio::SetDiskSync(true);
+  std::string raised;
+  try {
+    TTableBatch batch;
+    ASSERT_TRUE(batch.Ok());
+    table->First();
+    for (int i = 0; i < 3; ++i) {
+      table->Edit();
+      table->FieldByName("BARCODE")->SetAsString("new");
+      table->Next();
+    }
+    gFailingSync = OpenDescriptorOf(fs::canonical(folder_ + "data.DBT"));
+    dbfio::CommitGroupsLater();  // the group's timer: its failure is kept
+    throw EDatabaseError("无法写入data.DBT：输入/输出错误");
+  } catch (const EDatabaseError& e) {
+    raised = e.what();
+  }
+  gFailingSync = -1;
+  ASSERT_FALSE(raised.empty());
+  const std::vector<std::string> notes = Notes();
+  ASSERT_EQ(notes.size(), 1u) << "told while the batch ended, before its exception";
+  EXPECT_NE(notes[0].find("3条记录没有存入（第1至3条），这些记录保持原来的内容。"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("共有 3 条记录没有存入"), std::string::npos) << notes[0];
+  EXPECT_EQ(DbfreadBarcodes(folder_), before);
+  for (const std::string& picture : StoredPictures()) EXPECT_EQ(picture, "old");
 }
 
 // Eight-digit numbers: parcel-post Interleaved 2 of 5 takes them as they
@@ -1204,13 +1241,15 @@ TEST_F(BarcodeWindow, ARepeatedBatchWritesOverTheOldPictures) {
   ASSERT_EQ(program_.Messages(), std::vector<std::string>{kDone});
   const auto memoSize = [&] { return int64_t(fs::file_size(folder_ + "data.DBT")); };
   const int64_t first = memoSize();
-  RunBatch();
-  ASSERT_EQ(program_.Messages(), std::vector<std::string>{kDone});
-  const int64_t second = memoSize();
-  EXPECT_LE(second - first, first) << "more than one batch's pictures added";
-  RunBatch();
-  ASSERT_EQ(program_.Messages(), std::vector<std::string>{kDone});
-  EXPECT_LT(memoSize() - second, first / 10);
+  // However the groups fall (a group frees the blocks its records gave up
+  // only once it is stored), the file holds the live pictures and at most
+  // one batch's pictures more: the runs write over the old ones instead
+  // of adding a batch's pictures each.
+  for (int run = 2; run <= 4; ++run) {
+    RunBatch();
+    ASSERT_EQ(program_.Messages(), std::vector<std::string>{kDone});
+    EXPECT_LE(memoSize(), 2 * first) << "run " << run;
+  }
 
   const std::vector<std::string> pictures = StoredPictures();
   ASSERT_EQ(pictures.size(), size_t(kRecords));

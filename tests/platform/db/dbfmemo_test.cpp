@@ -5,6 +5,7 @@
 // through dbfread.
 #include "platform/db/dbfmemo.h"
 #include "platform/db/dbfmemonames.h"
+#include "platform/db/dbfmemojournal.h"
 
 #include <gtest/gtest.h>
 
@@ -646,6 +647,91 @@ TEST(MemoFile, APostAfterAnotherProgramsPostReadsOnlyWhatItWrote) {
   EXPECT_EQ(records[5][3], Whole(5, textChanged)[3]);
 }
 
+// What the journal of record writes cannot be trusted with: a program
+// that takes no lock writing while one of ours holds the lock (its value
+// goes after the memo header's next free block, and a record names it),
+// and an entry forged to mark record 3 as the last record. The other desk
+// then reads every record instead of the entries' ones, and its posts
+// replace no value but their own.
+TEST(MemoFile, AJournalThatCannotTellEveryWriteIsNotFollowed) {
+  constexpr int kRecords = 8;
+  const std::string kForeign(700, 'F');
+  struct Case {
+    const char* what;
+    bool lockFree;  // else a forged entry
+  };
+  for (const Case& c : {Case{"a writer that takes no lock", true}, Case{"a forged last record", false}}) {
+    SCOPED_TRACE(c.what);
+    cwtest::TempDir dir;
+    const std::string folder = dir.path().string(), path = folder + "/data.DBF", memoPath = folder + "/data.DBT";
+    MakeTable(folder, dbfLevel4, kRecords);
+    auto one = TDbfTable::Open(path, false), two = TDbfTable::Open(path, false);
+    PostValues(*two, 1, 1);
+    Records expected = memotest::ReadOurs(path);
+    // Record 5 names a value added where the memo header says the free
+    // blocks begin, by plain writes to the files.
+    auto writeWithoutLock = [&] {
+      std::string memo = dbtest::ReadFile(memoPath);
+      const uint32_t next = dbtest::Le32(memo, 0);
+      std::string value = "\xFF\xFF\x08";
+      value += '\0';
+      for (int i = 0; i < 4; ++i) value += char(uint32_t(kForeign.size() + 8) >> (8 * i));
+      value += kForeign;
+      value.resize((value.size() + 511) / 512 * 512, '\0');
+      memo.resize(size_t(next) * 512, '\0');
+      memo += value;
+      for (int i = 0; i < 4; ++i) memo[size_t(i)] = char(uint32_t(next + value.size() / 512) >> (8 * i));
+      dbtest::WriteFile(memoPath, memo);
+      std::string table = dbtest::ReadFile(path);
+      const size_t at = dbtest::Le16(table, 8) + 5 * size_t(dbtest::Le16(table, 10));
+      std::vector<uint8_t> record(table.begin() + long(at), table.begin() + long(at) + dbtest::Le16(table, 10));
+      dbfvalue::SetBlock(one->Fields()[13], record, next);
+      std::copy(record.begin(), record.end(), table.begin() + long(at));
+      dbtest::WriteFile(path, table);
+      expected[5][1] = kForeign;
+    };
+    {
+      // Our program writes record 2 under its lock, the other one meanwhile.
+      std::vector<uint8_t> record = one->ReadRecord(2);
+      TDbfBlobChange change(*one);
+      dbfvalue::Set(one->Fields()[0], record, Name(2, 1));
+      dbfvalue::SetBlock(one->Fields()[13], record, change.Write(Value(2, 1, 'P')));
+      if (c.lockFree) writeWithoutLock();
+      change.Keep();
+      one->WriteRecord(2, record);
+    }
+    expected[2][0] = Name(2, 1);
+    expected[2][1] = Value(2, 1, 'P');
+    if (!c.lockFree) {
+      // The last entry, its digests kept, now says record 3 was appended.
+      std::string memo = dbtest::ReadFile(memoPath);
+      TMemoJournal journal;
+      journal.Parse(reinterpret_cast<const uint8_t*>(memo.data()));
+      std::vector<TJournalEntry> entries;
+      ASSERT_TRUE(journal.Since(journal.Head() - 1, entries));
+      ASSERT_EQ(entries.size(), 1u);
+      TJournalEntry forged = entries[0];
+      forged.First = 3;
+      forged.Count = 1;
+      forged.Ends = true;
+      const auto bytes = TMemoJournal::Encode(forged);
+      std::copy(bytes.begin(), bytes.end(), memo.begin() + TMemoJournal::SlotAt(forged.Seq));
+      const auto changed = fs::last_write_time(memoPath);
+      dbtest::WriteFile(memoPath, memo);
+      fs::last_write_time(memoPath, changed);
+    }
+    const uint64_t reads = two->ClaimsReads();
+    for (int r : {7, 6, 4}) {
+      PostValues(*two, r, 2);
+      expected[size_t(r)] = Whole(r, 2);
+    }
+    EXPECT_EQ(two->ClaimsReads(), reads + 1) << "every record read once";
+    one.reset();
+    two.reset();
+    EXPECT_EQ(memotest::ReadOurs(path), expected);
+  }
+}
+
 // A child rewrites the records over and over and is killed at a random
 // moment, forty times: every record reads whole after each kill, in both
 // readers, and the table goes on from there.
@@ -716,6 +802,57 @@ int OpenDescriptorOf(const std::string& path) {
     if (fs::read_symlink(entry.path(), error) == fs::path(path)) return std::stoi(entry.path().filename().string());
   }
   return -1;
+}
+
+// Emptying the table stopped at each of its writes and syncs: wherever it
+// stops, our reader and dbfread list the same records, all of them or
+// none (the end mark at the first record goes first, then the count, then
+// the cut), and the table opens.
+TEST(MemoFile, AnEmptyingStoppedAtEachStepListsTheSameRecordsEverywhere) {
+  constexpr int kRecords = 5;
+  cwtest::TempDir dir;
+  const std::string base = dir.file("base");
+  fs::create_directories(base);
+  MakeTable(base, dbfLevel4, kRecords);
+  const Records before = memotest::ReadOurs(base + "/data.DBF");
+  int calls = 0;
+  {
+    CopyTable(base, dir.file("count"));
+    auto table = TDbfTable::Open(dir.file("count") + "/data.DBF", true);
+    gCalls = 0;
+    gFailAt = -1;
+    gArmed = true;
+    table->Zap();
+    gArmed = false;
+    calls = gCalls;
+  }
+  ASSERT_GE(calls, 3);
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  int emptied = 0;
+  for (int failAt = 0; failAt <= calls; ++failAt) {
+    SCOPED_TRACE(failAt);
+    const std::string folder = dir.file("stop" + std::to_string(failAt));
+    CopyTable(base, folder);
+    {
+      auto table = TDbfTable::Open(folder + "/data.DBF", true);
+      gCalls = 0;
+      gFailAt = failAt;
+      gArmed = true;
+      try {
+        table->Zap();
+      } catch (const EDatabaseError&) {
+      }
+      gArmed = false;
+    }
+    const Records found = memotest::ReadOurs(folder + "/data.DBF");
+    EXPECT_TRUE(found.empty() || found == before) << found.size();
+    emptied += found.empty();
+    tables.push_back(folder + "/data.DBF");
+    ours.push_back(found);
+  }
+  EXPECT_GE(emptied, calls - 1) << "empty once the end mark is on the file";
+  ExpectDbfreadAgrees(tables, ours, dir.path().string());
 }
 
 // A group's write cut in half by a disk that then fails every call, so
