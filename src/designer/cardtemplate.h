@@ -52,11 +52,13 @@ struct TemplateText {
 
 // Layout slots that older writers fill with 1 and older readers skip: what
 // the format gained since goes there.
-// Where the frame lies: on the layout picture's edges, or (any other value)
-// around the band's column as every older card prints it.
+// Where the frame lies: around the band's column only when it holds
+// kFrameAroundBand; any other value (the 1 every older writer put there, the
+// 2 written for a frame on the picture) puts it on the layout picture's
+// edges, where a card printed from an older template was cut.
 constexpr int kFramePlaceSlot = 35;
 constexpr int kFrameOnPicture = 2;
-constexpr int kFrameAroundBand = 1;
+constexpr int kFrameAroundBand = 3;
 // The seal's shown size in pixels; below 2 (older templates) the seal shows
 // at its picture's own size.
 constexpr int kSealWidthSlot = 36;

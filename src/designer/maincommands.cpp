@@ -171,6 +171,10 @@ void TMainForm::PlacePrintTwins() {
     twin->SetBoundsRect(design->GetBoundsRect());
     twin->SetEnabled(design->GetVisible());
   }
+  // The seal prints as it shows: scaled into its box, or at its own size
+  // (实际大小) centred and cut at the box.
+  QRImageZhang->Stretch = ImageZhang->GetStretch();
+  QRImageZhang->Center = ImageZhang->GetCenter();
   // A barcode too long for its box is named by the text it was made from.
   QRDBBarCode->BarcodeTextField = BarcodeFieldName;
   // The logo's twin prints by its own visibility, which its show toggle sets.

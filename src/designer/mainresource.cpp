@@ -251,6 +251,7 @@ void BuildDesignItems(TMainForm* f) {
   f->QRDrawor->ShadowSize = 0;  // the layout picture prints bare, as shown
   f->QRDrawor->SendToBack();
   f->DetailBand1->Card = f->QRDrawor;  // a card on paper is the layout picture
+  f->DetailBand1->FrameAround = f->QRDrawor;  // and is cut along its edges
 
   // The two text lists above the position boxes, each under its edit box.
   f->Edit2 = Make<TEdit>(f, f->Panel1, "Edit2");

@@ -224,9 +224,9 @@ void TMainForm::ApplyTemplate(const CardTemplate& design) {
   QRDBBarCode->SetVisible(BarcodeSet->GetVisible());
   TQRFrame& frame = DetailBand1->Frame;
   frame.DrawTop = frame.DrawBottom = frame.DrawLeft = frame.DrawRight = at(60) != 0;
-  // Templates written for a while kept the picture's frame as 60 = 2.
-  const bool onPicture = at(kFramePlaceSlot) == kFrameOnPicture || at(60) == kFrameOnPicture;
-  DetailBand1->FrameAround = onPicture ? QRDrawor : nullptr;
+  // Only a template that names the band's column has its frame there
+  // (those that kept the picture's frame as 60 = 2 for a while hold 1 here).
+  DetailBand1->FrameAround = at(kFramePlaceSlot) == kFrameAroundBand ? nullptr : QRDrawor;
   QRSignPic->Frame.Color = TColor(at(61));
   TQRPage& page = QuickRep1->Page;
   page.Columns = at(62);

@@ -1,9 +1,9 @@
 // The printed card's band and cut frame: a card opened from a template
-// prints as it always did (the frame around the band's column), a card
-// given a new size by 底图 新建 prints each card in a band of its picture's
-// height with the frame on the picture's edges, and keeps that when saved
-// and opened again, with the frame turned off and on, and in a later run
-// of the program.
+// prints its frame on the card picture's edges, where it is cut (only a
+// template naming the band's column puts it there), a card given a new size
+// by 底图 新建 prints each card in a band of its picture's height with the
+// frame on the picture's edges, and keeps that when saved and opened again,
+// with the frame turned off and on, and in a later run of the program.
 #include <QProcess>
 #include <algorithm>
 #include <climits>
@@ -112,28 +112,10 @@ class CardFrame : public LayoutEditor {
   const std::string mine = program.Home().File("mine.pmt");
 };
 
-TEST_F(CardFrame, ANewPictureGivesTheCardItsBandAndFrame) {
-  QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);  // the start-up read of the stock card
-  // The stock card as it always printed: 2 columns of 92.5 mm on A4, the
-  // band 233 pixels high, the picture 5 pixels in.
-  const TQRPage& page = f->QuickRep1->Page;
-  const double column = (page.PageWidth() - page.LeftMargin - page.RightMargin - page.ColumnSpace) / 2;
-  const int stockBand = f->DetailBand1->GetHeight();
-  const int spacing = stockBand - f->QRDrawor->GetHeight();
-  auto [width, height] = FrameMm();
-  EXPECT_NEAR(width, column, 0.1);
-  EXPECT_NEAR(height, ScreenPixelsToMm(stockBand), 0.1);
-
-  NewPicture("86", "54");
-  ASSERT_EQ(f->QRDrawor->GetHeight(), Picture()->GetHeight());
-  EXPECT_EQ(f->DetailBand1->GetHeight(), f->QRDrawor->GetHeight() + spacing);
-  std::tie(width, height) = FrameMm();
-  EXPECT_NEAR(width, 86, 0.1);
-  EXPECT_NEAR(height, 54, 0.1);
-  // The frame lies on the picture's edges: its top-left line meets the
-  // picture's corner.
+// The frame's top-left corner on the first page meets the layout
+// picture's (the largest picture on the card), within `dots`.
+void ExpectFrameOnPicture(TMainForm* f, int dots = 2) {
   const auto& drawings = f->QuickRep1->QRPrinter->GetPage(1)->Drawings();
-  // The layout picture: the largest picture on the card.
   auto area = [](const TQRDrawing& d) { return d.Kind == TQRDrawing::dkPicture ? d.Box.Width() * d.Box.Height() : 0; };
   const auto picture = std::max_element(drawings.begin(), drawings.end(),
                                         [&](const TQRDrawing& a, const TQRDrawing& b) { return area(a) < area(b); });
@@ -144,8 +126,27 @@ TEST_F(CardFrame, ANewPictureGivesTheCardItsBandAndFrame) {
       left = std::min(left, d.Box.Left);
       top = std::min(top, d.Box.Top);
     }
-  EXPECT_NEAR(picture->Box.Left, left, 2);
-  EXPECT_NEAR(picture->Box.Top, top, 2);
+  EXPECT_NEAR(picture->Box.Left, left, dots);
+  EXPECT_NEAR(picture->Box.Top, top, dots);
+}
+
+TEST_F(CardFrame, ANewPictureGivesTheCardItsBandAndFrame) {
+  QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);  // the start-up read of the stock card
+  // The stock card (1 in the place slot, as every older template) is cut
+  // along its picture's edges, not around its band's column.
+  const int spacing = f->DetailBand1->GetHeight() - f->QRDrawor->GetHeight();
+  auto [width, height] = FrameMm();
+  EXPECT_NEAR(width, ScreenPixelsToMm(f->QRDrawor->GetWidth()), 0.1);
+  EXPECT_NEAR(height, ScreenPixelsToMm(f->QRDrawor->GetHeight()), 0.1);
+  ExpectFrameOnPicture(f);
+
+  NewPicture("86", "54");
+  ASSERT_EQ(f->QRDrawor->GetHeight(), Picture()->GetHeight());
+  EXPECT_EQ(f->DetailBand1->GetHeight(), f->QRDrawor->GetHeight() + spacing);
+  std::tie(width, height) = FrameMm();
+  EXPECT_NEAR(width, 86, 0.1);
+  EXPECT_NEAR(height, 54, 0.1);
+  ExpectFrameOnPicture(f);
 
   // Saved and read back by another process, then opened: the same frame.
   SaveAs();
@@ -182,8 +183,10 @@ TEST_F(CardFrame, AFrameTurnedOffAndOnAgainStaysOnThePicture) {
 
 // Whatever a template holds in its frame slots, it opens with the frame
 // drawn or not and in its place, and is written back with 60 at 0 or 1
-// (what every reader takes for a flag) and the place in its own slot.
-// 60 = 2 is what templates kept the picture's frame as for a while.
+// (what every reader takes for a flag) and the place in its own slot:
+// only 3 there puts the frame around the band's column; 1 (what every
+// older writer put there) and 2 put it on the picture's edges. 60 = 2 is
+// what templates kept the picture's frame as for a while.
 TEST_F(CardFrame, TheFrameSlotsReadAndWriteBack) {
   QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
   NewPicture("86", "54");
@@ -194,10 +197,11 @@ TEST_F(CardFrame, TheFrameSlotsReadAndWriteBack) {
     bool shown, onPicture;    // the card opened
     int drawnOut, placeOut;   // as written again
   } cases[] = {
-      {0, 1, false, false, 0, kFrameAroundBand}, {1, 1, true, false, 1, kFrameAroundBand},
-      {0, 2, false, true, 0, kFrameOnPicture},   {1, 2, true, true, 1, kFrameOnPicture},
-      {2, 1, true, true, 1, kFrameOnPicture},    {7, 1, true, false, 1, kFrameAroundBand},
-      {1, 9, true, false, 1, kFrameAroundBand},
+      {0, 1, false, true, 0, kFrameOnPicture},  {1, 1, true, true, 1, kFrameOnPicture},
+      {0, 2, false, true, 0, kFrameOnPicture},  {1, 2, true, true, 1, kFrameOnPicture},
+      {2, 1, true, true, 1, kFrameOnPicture},   {7, 1, true, true, 1, kFrameOnPicture},
+      {1, 9, true, true, 1, kFrameOnPicture},   {0, 3, false, false, 0, kFrameAroundBand},
+      {1, 3, true, false, 1, kFrameAroundBand},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.drawn << " " << c.place);

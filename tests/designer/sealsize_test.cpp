@@ -9,14 +9,19 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 
 #include "anotherprocess.h"
 #include "cardprogram.h"
+#include "printedpage.h"
+#include "designer/screenmm.h"
 #include "designer/templatepaths.h"
 #include "imaging/view/qrpix.h"
 #include "platform/report/qreport.h"
 #include "platform/report/qreportprinter.h"
 #include "platform/controls/qt_input.h"
+#include "records/dbpicsu.h"
+#include "records/wh.h"
 #include "support/control_input.h"
 #include "support/testenv.h"
 
@@ -161,6 +166,75 @@ TEST_F(SealSize, AShrunkSealKeepsItsPicture) {
     if (d.Kind == TQRDrawing::dkPicture && std::abs(d.Box.Width() / mm - ScreenPixelsToMm(120)) < 0.2)
       printed = printed || fromFile(d.Picture->Pixels().convertToFormat(QImage::Format_ARGB32));
   EXPECT_TRUE(printed) << "no seal printed from its picture at 120 pixels' width";
+}
+
+// The mean difference per colour channel between `shown` and the part of
+// `page` at `at`, leaving out a band of `edge` pixels around (where the
+// screen draws the selection frame).
+double MeanDifference(const QImage& shown, const QImage& page, QPoint at, int edge) {
+  long long sum = 0;
+  for (int y = edge; y < shown.height() - edge; ++y)
+    for (int x = edge; x < shown.width() - edge; ++x) {
+      const QRgb a = shown.pixel(x, y), b = page.pixel(at.x() + x, at.y() + y);
+      sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  return double(sum) / (3.0 * (shown.width() - 2 * edge) * (shown.height() - 2 * edge));
+}
+
+// The seal in a box smaller than its picture, with 实际大小 ticked in
+// 版面设置 and without: the printed page, rendered at the screen's
+// resolution, holds what the screen shows in the seal's box (the picture
+// at its own size centred and cut, or the whole seal scaled into the box)
+// within a few pixels of where the box is.
+TEST_F(SealSize, TheSealPrintsAsItShows) {
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  FormWH = program.MakeKeptForm<TFormWH>();
+  Reopen();
+  const QSize own = QImage(QString::fromStdString(SealFile())).size();
+  ASSERT_GT(own.width(), 90);
+  Resize(60, 60);
+  ASSERT_EQ(f->ImageZhang->GetWidth(), 60);
+  const int dpi = int(std::lround(ScreenPixelsPerMm() * 25.4));
+  for (const bool natural : {true, false}) {
+    SCOPED_TRACE(natural ? "实际大小" : "scaled into the box");
+    f->NSetWH->Click();
+    ASSERT_TRUE(FormWH->GetVisible());
+    if (FormWH->CheckZhang->GetChecked() != natural) WidgetClick(FormWH->CheckZhang, {5, 5});
+    ASSERT_EQ(FormWH->CheckZhang->GetChecked(), natural);
+    QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+    cwtest::Settle();
+    ASSERT_FALSE(FormWH->GetVisible());
+    ASSERT_EQ(f->ImageZhang->GetStretch(), !natural);
+    ASSERT_EQ(f->ImageZhang->GetWidth(), 60);
+
+    f->Repaint();
+    const TRect box = f->ImageZhang->GetBoundsRect();
+    const QImage shown = f->Panel2->Widget()
+                             ->grab(QRect(box.Left, box.Top, box.Width(), box.Height()))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(60, 60));
+
+    const QImage page = cardtest::PrintedFirstPage(program, f, dpi).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+
+    // Where the box lies on the first card, give or take the card's move
+    // within its column.
+    const TQRPage& paper = f->QuickRep1->Page;
+    auto dots = [dpi](double mm) { return int(std::lround(mm * dpi / 25.4)); };
+    const QPoint expected(dots(paper.LeftMargin + ScreenPixelsToMm(f->QRImageZhang->GetLeft())),
+                          dots(paper.TopMargin + ScreenPixelsToMm(f->QRImageZhang->GetTop())));
+    double best = std::numeric_limits<double>::max();
+    for (int dy = -12; dy <= 12; ++dy)
+      for (int dx = -12; dx <= 12; ++dx) {
+        const QPoint at = expected + QPoint(dx, dy);
+        if (at.x() < 0 || at.y() < 0 || at.x() + 60 > page.width() || at.y() + 60 > page.height()) continue;
+        best = std::min(best, MeanDifference(shown, page, at, 3));
+      }
+    // The screen's smoothing and the page's differ by up to about 16; the
+    // whole seal squeezed into a box the screen shows it cut in, by over 50.
+    EXPECT_LT(best, 25) << "the printed seal is not what the screen shows";
+  }
 }
 
 }  // namespace

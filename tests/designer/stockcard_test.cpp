@@ -9,9 +9,11 @@
 
 #include <array>
 #include <filesystem>
+#include <vector>
 
 #include "designer/cardprogram.h"
 #include "designer/newimage.h"
+#include "designer/printedpage.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "platform/dialogs/commdlg.h"
@@ -21,6 +23,7 @@
 #include "platform/report/qreportprinter.h"
 #include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
+#include "records/wh.h"
 #include "support/control_input.h"
 
 using cardtest::CardProgram;
@@ -31,32 +34,17 @@ namespace {
 class StockCard : public ::testing::Test {
  protected:
   void SetUp() override {
-    f = program.MakeMainForm();
-    FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
-    f->OnShow = nullptr;
-    f->OnActivate = nullptr;
-    f->Show();
     // The start opens the stock template without a dialog, as `make run`
     // does.
-    ASSERT_TRUE(f->OpenNoDialog);
-    ASSERT_NE(f->TemplatePath.find("未命名.pmt"), std::string::npos);
-    QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
-    cwtest::Settle();
+    f = cardtest::StartOnStockCard(program);
     program.dialogs.Records.clear();
   }
 
   // Page 1 of 文件→打印, rendered at `dpi`.
   QImage PrintedPage(int dpi = kDpi) {
-    const fs::path pdf = program.Home().File("print.pdf");
-    fs::remove(pdf);
-    for (const auto& entry : fs::directory_iterator(pdf.parent_path()))
-      if (entry.path().extension() == ".png") fs::remove(entry.path());
-    program.dialogs.AnswerInput("1");
-    program.dialogs.AnswerInput("1");
-    f->NPrint->Click();
-    const std::vector<QImage> pages = pdftest::RenderPdf(pdf.string(), dpi);
-    EXPECT_FALSE(pages.empty());
-    return pages.empty() ? QImage() : pages[0];
+    const QImage page = cardtest::PrintedFirstPage(program, f, dpi);
+    EXPECT_FALSE(page.isNull());
+    return page;
   }
   // Where a print twin lies on the page of the first card.
   QRect OnPage(TControl* twin) const {
@@ -277,6 +265,72 @@ TEST_F(StockCard, ADesignedCardPrintsAtTheTypedSize) {
   const TQRPicturePlacement layout = f->QRDrawor->LastPlacement(), photo = f->QRDBPicOne->LastPlacement();
   EXPECT_NEAR(photo.X0 - layout.X0, 230 * mm * pagePx, 2);
   EXPECT_NEAR(photo.Y0 - layout.Y0, 30 * mm * pagePx, 2);
+}
+
+// The stock card is cut where it prints: its frame, found on the rendered
+// page as what 显示纸张边框 turned off in 版面设置 takes away, lies on the
+// edges of the card picture (the first card's cream face on white paper).
+TEST_F(StockCard, ItsPrintedFrameLiesOnThePicturesEdges) {
+  constexpr int kFrameDpi = 200;
+  const QImage with = PrintedPage(kFrameDpi);
+  FormWH = program.MakeKeptForm<TFormWH>();
+  f->NSetWH->Click();
+  ASSERT_TRUE(FormWH->CheckPageE->GetChecked());
+  WidgetClick(FormWH->CheckPageE, {5, 5});
+  QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+  cwtest::Settle();
+  ASSERT_FALSE(f->DetailBand1->Frame.DrawBottom);
+  const QImage without = PrintedPage(kFrameDpi);
+  ASSERT_EQ(with.size(), without.size());
+
+  // The frame: the pixels it changes joined to the first one, as a box.
+  auto changed = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < with.width() && y < with.height() &&
+           std::abs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y))) > 48;
+  };
+  const QRect first = pdftest::FirstRectWhere(with, [&](const QImage&, int x, int y) { return changed(x, y); });
+  ASSERT_FALSE(first.isEmpty()) << "no frame on the page";
+  QRect frame(first.topLeft(), QSize(1, 1));
+  std::vector<bool> seen(size_t(with.width()) * size_t(with.height()));
+  std::vector<QPoint> next{first.topLeft()};
+  while (!next.empty()) {
+    const QPoint p = next.back();
+    next.pop_back();
+    frame |= QRect(p, QSize(1, 1));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int x = p.x() + dx, y = p.y() + dy;
+        if (!changed(x, y) || seen[size_t(y) * size_t(with.width()) + size_t(x)]) continue;
+        seen[size_t(y) * size_t(with.width()) + size_t(x)] = true;
+        next.push_back({x, y});
+      }
+  }
+  ASSERT_GT(frame.width(), 100);
+  ASSERT_GT(frame.height(), 100);
+  // The picture: the first card's face where it leaves the paper's white,
+  // met coming in from just outside the frame along the rows and columns
+  // through its middle (the cards stand 2.6 mm apart).
+  auto paper = [&without](int x, int y) {
+    const QRgb c = without.pixel(x, y);
+    return qRed(c) >= 250 && qGreen(c) >= 250 && qBlue(c) >= 250;
+  };
+  const int outside = 4, middleY = frame.center().y(), middleX = frame.center().x();
+  int left = std::max(frame.left() - outside, 0), right = frame.right() + outside;
+  int top = std::max(frame.top() - outside, 0), bottom = frame.bottom() + outside;
+  ASSERT_LT(right, without.width());
+  ASSERT_LT(bottom, without.height());
+  while (left < middleX && paper(left, middleY)) ++left;
+  while (right > middleX && paper(right, middleY)) --right;
+  while (top < middleY && paper(middleX, top)) ++top;
+  while (bottom > middleY && paper(middleX, bottom)) --bottom;
+  // Within a fifth of a millimetre: one line's width and the rounding.
+  const double within = 0.2;
+  EXPECT_NEAR(pdftest::PixelsToMm(frame.left() - left, kFrameDpi), 0, within);
+  EXPECT_NEAR(pdftest::PixelsToMm(frame.top() - top, kFrameDpi), 0, within);
+  EXPECT_NEAR(pdftest::PixelsToMm(frame.right() - right, kFrameDpi), 0, within);
+  EXPECT_NEAR(pdftest::PixelsToMm(frame.bottom() - bottom, kFrameDpi), 0, within);
+  EXPECT_NEAR(pdftest::PixelsToMm(frame.width(), kFrameDpi), ScreenPixelsToMm(f->Drawor->GetWidth()), within);
+  EXPECT_NEAR(pdftest::PixelsToMm(frame.height(), kFrameDpi), ScreenPixelsToMm(f->Drawor->GetHeight()), within);
 }
 
 }  // namespace
