@@ -32,6 +32,8 @@ int WinMain(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Killed by SIGTERM, SIGINT or SIGHUP, the program leaves no work files.
+  RemovePrivateTempOnSignals();
   QApplication qt(argc, argv);
   // Qt's stock dialogs speak the program's language.
   UseQtTranslation();

@@ -561,9 +561,6 @@ class TMainForm : public TMainFormShared {
   void NGongZHUO1Click(TObject* Sender);
   void NAddMenuClick(TObject* Sender);
   void ExitcmdClick(TObject* Sender);
-  // The seal file deleted with custom template `last` of `folder`; empty
-  // when none goes with it.
-  std::string SealGoingWith(const std::string& folder, int last);
   void WireTemplateLibrary();
 
  private:

@@ -5,12 +5,8 @@
 // template is untitled afterwards, so a save never writes into the library.
 #include "designer/mainlibrary.h"
 
-#include <filesystem>
-
 #include "designer/cardtemplate.h"
 #include "designer/main.h"
-#include "designer/sealinuse.h"
-#include "designer/templatepaths.h"
 #include "designer/unew.h"
 #include "designer/filelist.h"
 #include "platform/controls/dialogs.h"
@@ -29,40 +25,7 @@ bool RemoveFile(const std::string& path) {
   return DeleteFile(path);
 }
 
-// The seal file a custom template shows, as its open finds it; empty when
-// it names none or cannot be read.
-std::string CustomTemplateSeal(const std::string& file) {
-  try {
-    return FindTemplateFile(LoadCardTemplate(file).sealPath, file, DataDir);
-  } catch (const std::exception&) {
-    return "";
-  }
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error);
-}
-
 }  // namespace
-
-// The seal file that goes with the last custom template: the one it shows
-// when that file lies in the custom folder (where 保存为自定义模板 puts a
-// designed seal) and no template the program can find shows it too: the
-// library's folders (the other custom templates among them), the recent
-// list, the folder of the template open now. Empty otherwise: a seal
-// elsewhere belongs to the user, not to the template.
-std::string TMainForm::SealGoingWith(const std::string& folder, int last) {
-  const std::string file = folder + IntToStr(last) + ".pmt";
-  const std::string seal = CustomTemplateSeal(file);
-  if (seal.empty() || !SameFile(ExtractFilePath(seal), folder)) return "";
-  TemplatePlaces places;
-  places.library = DataDir + "Mode";
-  if (!TemplatePath.empty()) places.folders.push_back(ExtractFilePath(MapTemplatePath(TemplatePath, DataDir)));
-  for (const std::string& recent : RecentFiles)
-    if (!recent.empty()) places.files.push_back(MapTemplatePath(recent, DataDir));
-  return SealShownElsewhere(seal, places, file, DataDir) ? "" : seal;
-}
 
 // Opens `path` through the Open command without its dialog. An open that
 // fails leaves no armed flag behind for the next Open.
@@ -208,9 +171,11 @@ void TMainForm::NAddMenuClick(TObject*) {
 }
 
 // Only the last custom template goes, once the user said so (否 is the
-// default and what Escape answers): its template, its layout picture and
-// the seal saved with it. A file that stays on the disk keeps its entry, so
-// the numbers on the disk and in the menu never part.
+// default and what Escape answers): its template and its layout picture. A
+// seal saved beside it stays: a template saved anywhere else may name that
+// file, and no search can find every such template. A file that stays on
+// the disk keeps its entry, so the numbers on the disk and in the menu
+// never part.
 void TMainForm::ExitcmdClick(TObject*) {
   if (MenuFunction->Count() < 4 || CustomTemplateCount <= 0) {
     ShowMessage("没有自定义模板可以删除!");
@@ -219,19 +184,12 @@ void TMainForm::ExitcmdClick(TObject*) {
   }
   SetCurrentDir(DataDir);
   const int n = CustomTemplateCount;
-  const std::string folder = DataDir + kCustomTemplateFolder;
-  const std::string base = folder + IntToStr(n);
-  const std::string seal = SealGoingWith(folder, n);
-  std::string files = IntToStr(n) + ".pmt、" + IntToStr(n) + ".JPG";
-  if (!seal.empty()) files += "和印章" + ExtractFileName(seal);
+  const std::string base = DataDir + kCustomTemplateFolder + IntToStr(n);
+  const std::string files = IntToStr(n) + ".pmt、" + IntToStr(n) + ".JPG";
   if (Application->MessageBox("要删除自定义模板" + IntToStr(n) + "吗？\n它的文件" + files + "将被删除。", "删除自定义模板",
                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_ESCAPEASNO) != IDYES)
     return;
   if (!RemoveFile(base + ".pmt") || !RemoveFile(base + ".JPG")) return;
-  const bool cardsSeal = !SealPath.empty() && SameFile(MapTemplatePath(SealPath, DataDir), seal);
-  // The card on the screen named that seal file: its seal is held in no
-  // file now, and the next save writes it again.
-  if (!seal.empty() && RemoveFile(seal) && cardsSeal) SealUnsaved = true;
   const int at = n + 2;
   if (at < MenuFunction->Count()) {
     TMenuItem* entry = MenuFunction->Items(at);

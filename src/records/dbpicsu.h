@@ -148,6 +148,13 @@ class TFormPicEdit : public TForm {
   // with this window never shown or shown before the design changed.
   void LayOutLiveCard();
   void NavigateAndRepaint(TNavigateBtn button);
+  // 查找 walks the table from where it is: the index of the grid column
+  // holding `wanted` in the record it stopped at, -1 when it reached the
+  // end or the user stopped it (`stopped`).
+  int FindFrom(bool top, const std::string& wanted, bool& stopped);
+  // A search that found nothing: the next one starts at the top, as the
+  // button's caption "从头搜索：" says.
+  bool findFromTop_ = false;
   // Binds the main window's data-aware controls, which its resource names
   // with this window's table and data source.
   void BindMainWindow();

@@ -94,38 +94,74 @@ void TFormPicEdit::TBClearClick(TObject*) {
   openGivenUp = !Table1->GetActive();
 }
 
-void TFormPicEdit::ButtonOkClick(TObject*) {
-  const std::string wanted = Trim(EditFind->GetText());
+int TFormPicEdit::FindFrom(bool top, const std::string& wanted, bool& stopped) {
   // The grid's columns, looked up once rather than once a record.
   std::vector<std::pair<int, TField*>> columns;
   for (int c = 0; c < DBGrid1->Columns()->Count(); ++c)
     if (TField* field = DBGrid1->Columns()->Items(c)->Field()) columns.emplace_back(c, field);
+  TJobProgress progress("查找", Table1->RecordCount());
+  if (top)
+    Table1->First();
+  else
+    Table1->Next();
+  for (int read = 1; !Table1->Eof(); ++read) {
+    for (const auto& [c, field] : columns)
+      if (Pos(wanted, Trim(field->GetAsString())) > 0) return c;
+    if (!progress.Step(read)) {
+      stopped = true;
+      return -1;
+    }
+    Table1->Next();
+  }
+  return -1;
+}
+
+void TFormPicEdit::ButtonOkClick(TObject*) {
+  const std::string wanted = Trim(EditFind->GetText());
+  if (wanted.empty()) {
+    // An empty text matches nothing: no walk, and the record stays.
+    ShowMessage("没有找到：要查找的文字是空的。");
+    return;
+  }
+  const bool top = findFromTop_ || Table1->Eof();
+  findFromTop_ = false;
+  // A new record is stored by the first move and then lies at the end.
+  const bool inserting = Table1->State() == dsInsert;
+  const int began = Table1->GetRecNo();
+  const bool beganAtEnd = Table1->Eof();
   // The grid and the live card follow once, at the record found (or where
-  // the user stopped), not at every record read: a search then costs a
-  // record read a record, whatever the table's size.
+  // the user stopped, or back where the search began), not at every
+  // record read: a search then costs a record read a record, whatever the
+  // table's size.
   int found = -1;
+  bool stopped = false;
   {
     Table1->DisableControls();
     struct TFollowOnce {
       TTable* table;
       ~TFollowOnce() { table->EnableControls(); }
     } followOnce{Table1};
-    TJobProgress progress("查找", Table1->RecordCount());
-    if (Table1->Eof())
-      Table1->First();
-    else
-      Table1->Next();
-    for (int read = 1; !Table1->Eof(); ++read) {
-      for (const auto& [c, field] : columns) {
-        if (!wanted.empty() && Pos(wanted, Trim(field->GetAsString())) > 0) {
-          found = c;
-          break;
-        }
+    found = FindFrom(top, wanted, stopped);
+    if (found < 0 && !stopped) {
+      // Nothing matched: back to the record the search began at, so that
+      // nothing the user does next lands on a record nobody chose.
+      if (beganAtEnd) {
+        Table1->Last();
+      } else {
+        // From the first record, so that the table is not left at its end.
+        Table1->First();
+        Table1->MoveBy((inserting ? Table1->RecordCount() : began) - 1);
       }
-      if (found >= 0 || !progress.Step(read)) break;
-      Table1->Next();
     }
   }
-  if (found >= 0) DBGrid1->SetSelectedIndex(found);
-  ButtonOk->SetCaption(Table1->Eof() ? "从头搜索：" : "搜索下一个：");
+  if (found >= 0) {
+    DBGrid1->SetSelectedIndex(found);
+    ButtonOk->SetCaption("搜索下一个：");
+  } else if (stopped) {
+    ButtonOk->SetCaption("搜索下一个：");  // the next search goes on from the record reached
+  } else {
+    findFromTop_ = true;
+    ButtonOk->SetCaption("从头搜索：");
+    ShowMessage("没有找到“" + wanted + "”" + (top ? "。" : "：从当前记录的下一条查到了最后一条。"));
+  }
 }

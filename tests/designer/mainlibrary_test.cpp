@@ -39,10 +39,9 @@ const char* const kLibraryFailure = "打开模板失败，可能是找不到指�
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
 // The question 删除自定义模板 asks before it deletes custom template n.
-std::string DeleteQuestion(int n, const std::string& seal) {
+std::string DeleteQuestion(int n) {
   const std::string number = std::to_string(n);
-  return "要删除自定义模板" + number + "吗？\n它的文件" + number + ".pmt、" + number + ".JPG" +
-         (seal.empty() ? "" : "和印章" + seal) + "将被删除。";
+  return "要删除自定义模板" + number + "吗？\n它的文件" + number + ".pmt、" + number + ".JPG将被删除。";
 }
 
 using cwtest::Settle;
@@ -379,15 +378,15 @@ TEST_F(TemplateLibrary, CustomTemplatesAreSavedOpenedAndDeleted) {
   ChooseLibrary({"自定义模板", "删除自定义模板"});
   EXPECT_EQ(f->CustomTemplateCount, 0);
   EXPECT_EQ(f->MenuFunction->Count(), 3);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{DeleteQuestion(2, ""), "你已经删除了模板!", DeleteQuestion(1, ""),
+  EXPECT_EQ(Messages(), (std::vector<std::string>{DeleteQuestion(2), "你已经删除了模板!", DeleteQuestion(1),
                                                   "你已经删除了模板!", "没有自定义模板可以删除!"}));
 }
 
 // 删除自定义模板 asks first, naming the template and its files; 否 (the
 // default, and what Escape and the close box answer) leaves every file and
-// entry. 是 deletes the template, its picture and the seal saved with it,
-// unless another custom template names that seal too.
-TEST_F(TemplateLibrary, DeletingACustomTemplateAsksFirstAndTakesItsSeal) {
+// entry. 是 deletes the template and its picture; the seals saved beside
+// them stay.
+TEST_F(TemplateLibrary, DeletingACustomTemplateAsksFirstAndKeepsItsSeal) {
   const fs::path folder = program.DataFolder() / "Mode" / "自定义模板";
   ChooseLibrary({"工作证", "竖"});
   // 1 and 2 with a seal designed for each, 3 with the seal of 2.
@@ -414,7 +413,7 @@ TEST_F(TemplateLibrary, DeletingACustomTemplateAsksFirstAndTakesItsSeal) {
     ChooseLibrary({"自定义模板", "删除自定义模板"});
     ASSERT_EQ(program.dialogs.Records.size(), 1u);
     const TDialogRecord& asked = program.dialogs.Records[0];
-    EXPECT_EQ(asked.Text, DeleteQuestion(3, ""));
+    EXPECT_EQ(asked.Text, DeleteQuestion(3));
     EXPECT_EQ(asked.Caption, "删除自定义模板");
     EXPECT_EQ(MessageBoxButtons(asked.Flags), (std::vector<int>{IDYES, IDNO}));
     EXPECT_EQ(DefaultAnswer(asked.Flags), IDNO);
@@ -426,45 +425,38 @@ TEST_F(TemplateLibrary, DeletingACustomTemplateAsksFirstAndTakesItsSeal) {
 
   struct Case {
     int number;
-    const char* seal;  // the seal that goes with it ("" for none)
     std::vector<std::string> left;
   } cases[] = {
-      {3, "", {"1.JPG", "1.pmt", "2.JPG", "2.pmt", "ZhangPic.bmp", "ZhangPic1.bmp"}},  // 2 still names its seal
-      {2, "ZhangPic1.bmp", {"1.JPG", "1.pmt", "ZhangPic.bmp"}},
-      {1, "ZhangPic.bmp", {}},
+      {3, {"1.JPG", "1.pmt", "2.JPG", "2.pmt", "ZhangPic.bmp", "ZhangPic1.bmp"}},
+      {2, {"1.JPG", "1.pmt", "ZhangPic.bmp", "ZhangPic1.bmp"}},
+      {1, {"ZhangPic.bmp", "ZhangPic1.bmp"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     program.dialogs.Records.clear();
     program.dialogs.Answer(IDYES);
     ChooseLibrary({"自定义模板", "删除自定义模板"});
-    EXPECT_EQ(Messages(), (std::vector<std::string>{DeleteQuestion(c.number, c.seal), "你已经删除了模板!"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{DeleteQuestion(c.number), "你已经删除了模板!"}));
     EXPECT_EQ(f->CustomTemplateCount, c.number - 1);
     EXPECT_EQ(onDisk(), c.left);
   }
-  // The card on the screen named the last seal deleted: its seal is held
-  // in no file now, so the next save writes it again.
-  EXPECT_TRUE(f->SealUnsaved);
+  // The card on the screen names a seal file that is still there.
+  EXPECT_FALSE(f->SealUnsaved);
 }
 
 // A seal another template shows stays. Custom template 1 is saved with a
 // designed seal, then the card 另存为 elsewhere: that template names the
 // seal in the custom folder too. Deleting 1 keeps the seal wherever the
-// program finds the other template (the template open now, the recent
-// list, a library folder) and when a template there cannot be read;
-// another process reading the other template finds its seal. Found
-// nowhere, the seal goes with 1.
+// other template is: open now, in the recent list, in a library folder,
+// damaged, or in a folder the program knows nothing of; another process
+// reading the other template finds its seal.
 TEST_F(TemplateLibrary, DeletingACustomTemplateKeepsASealAnotherTemplateShows) {
   const fs::path folder = program.DataFolder() / "Mode" / "自定义模板";
   const std::string elsewhere = program.Home().File("other/card.pmt");
   const std::string inLibrary = program.Data("Mode/名片/9.pmt");
-  enum Where { kOpenNow, kRecent, kLibrary, kDamagedOpenNow, kNowhere };
-  const struct Case {
-    Where where;
-    bool kept;
-  } cases[] = {{kOpenNow, true}, {kRecent, true}, {kLibrary, true}, {kDamagedOpenNow, true}, {kNowhere, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.where));
+  enum Where { kOpenNow, kRecent, kLibrary, kDamagedOpenNow, kUnknownFolder };
+  for (const Where where : {kOpenNow, kRecent, kLibrary, kDamagedOpenNow, kUnknownFolder}) {
+    SCOPED_TRACE(int(where));
     ChooseLibrary({"工作证", "竖"});
     f->SealUnsaved = true;
     ChooseLibrary({"自定义模板", "保存为自定义模板"});
@@ -481,14 +473,14 @@ TEST_F(TemplateLibrary, DeletingACustomTemplateKeepsASealAnotherTemplateShows) {
     ASSERT_EQ(FindTemplateFile(LoadCardTemplate(elsewhere).sealPath, elsewhere, program.Data("")), seal.string());
 
     std::string other = elsewhere;
-    if (c.where != kOpenNow && c.where != kDamagedOpenNow) ChooseLibrary({"名片", "横"});
-    if (c.where != kRecent) f->RecentFiles.fill("");
-    if (c.where == kLibrary) {
+    if (where != kOpenNow && where != kDamagedOpenNow) ChooseLibrary({"名片", "横"});
+    if (where != kRecent) f->RecentFiles.fill("");
+    if (where == kLibrary) {
       SaveCardTemplate(inLibrary, LoadCardTemplate(elsewhere));  // plain text, as the library keeps it
       fs::remove(elsewhere);
       other = inLibrary;
     }
-    if (c.where == kDamagedOpenNow) {
+    if (where == kDamagedOpenNow) {
       const std::string bytes = cwtest::FileContents(elsewhere);
       std::ofstream(elsewhere, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
     }
@@ -496,11 +488,12 @@ TEST_F(TemplateLibrary, DeletingACustomTemplateKeepsASealAnotherTemplateShows) {
     program.dialogs.Records.clear();
     program.dialogs.Answer(IDYES);
     ChooseLibrary({"自定义模板", "删除自定义模板"});
-    EXPECT_EQ(Messages(), (std::vector<std::string>{DeleteQuestion(1, c.kept ? "" : sealName), "你已经删除了模板!"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{DeleteQuestion(1), "你已经删除了模板!"}));
     EXPECT_EQ(f->CustomTemplateCount, 0);
     EXPECT_FALSE(fs::exists(folder / "1.pmt"));
-    EXPECT_EQ(fs::exists(seal), c.kept);
-    if (c.kept && c.where != kDamagedOpenNow) {
+    EXPECT_FALSE(fs::exists(folder / "1.JPG"));
+    EXPECT_TRUE(fs::exists(seal));
+    if (where != kDamagedOpenNow) {
       const CardTemplate read = cardtest::ReadTemplateInAnotherProcess(other);
       EXPECT_EQ(FindTemplateFile(read.sealPath, other, program.Data("")), seal.string());
     }
@@ -548,7 +541,7 @@ TEST_F(TemplateLibrary, CustomTemplateLimitAndUndeletableFiles) {
   EXPECT_EQ(f->CustomTemplateCount, 1);
   EXPECT_EQ(f->MenuFunction->Count(), 4);
   EXPECT_TRUE(fs::exists(folder / "1.JPG"));
-  EXPECT_EQ(Messages(), std::vector<std::string>{DeleteQuestion(1, "")});
+  EXPECT_EQ(Messages(), std::vector<std::string>{DeleteQuestion(1)});
   program.dialogs.Records.clear();
 
   f->CustomTemplateCount = kMaxCustomTemplates;

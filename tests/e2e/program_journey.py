@@ -138,6 +138,33 @@ def end_program(journey, display, work):
     shutil.rmtree(work, ignore_errors=True)
 
 
+def run_journey(prefix, body):
+    """The main of a short journey: `body(program, source, shots, work,
+    state)` drives the program and returns the journey it used, keeping
+    the journey and the display in `state` as soon as it has them (a
+    failure photographs the screen); the program's stderr must stay empty.
+    Returns the exit code."""
+    program, source = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
+    shots = Path(sys.argv[3]).resolve() if len(sys.argv) > 3 else None
+    work = Path(tempfile.mkdtemp(prefix=prefix))
+    state = {}
+    try:
+        journey = body(program, source, shots, work, state)
+        errors = stderr_errors(journey.program.stderr.read())
+        if errors:
+            raise JourneyError("stderr:\n" + "\n".join(errors))
+        print("journey passed")
+        return 0
+    except JourneyError as e:
+        print("journey failed:", e)
+        traceback.print_exc()
+        if state.get("journey") and state["journey"].program:
+            journey_failed(state["journey"], state["display"])
+        return 1
+    finally:
+        end_program(state.get("journey"), state.get("display"), work)
+
+
 class Journey:
     def __init__(self, display, program_env, shots):
         self.display = display

@@ -253,18 +253,59 @@ TEST_F(CardTable, AnEmptyingRefusedOrDoneLeavesBothDesksOnTheSharedTable) {
   }
 }
 
+// A text only the current record holds: the search after it finds
+// nothing, says so and stays; the next one starts at the top and finds it.
 TEST_F(CardTable, FindStepsThroughTheHitsAndStartsOverAfterTheEnd) {
   UseCopy();
   form_->TBFirstClick(form_);
   form_->TBNextClick(form_);  // on 李四, the only record with that text
   form_->EditFind->SetText("  李四 ");
   form_->ButtonOkClick(form_);
-  EXPECT_TRUE(form_->Table1->Eof());
+  EXPECT_EQ(program_.Messages(), std::vector<std::string>{"没有找到“李四”：从当前记录的下一条查到了最后一条。"});
+  EXPECT_EQ(Current(), "李四");
   EXPECT_EQ(form_->ButtonOk->GetCaption(), "从头搜索：");
+  program_.dialogs.Records.clear();
   form_->ButtonOkClick(form_);
+  EXPECT_TRUE(program_.Messages().empty());
   EXPECT_EQ(Current(), "李四");
   EXPECT_EQ(form_->DBGrid1->GetSelectedIndex(), 0);
   EXPECT_EQ(form_->ButtonOk->GetCaption(), "搜索下一个：");
+}
+
+// 查找 by a real click on the shown window: a name no record holds is said
+// not found and the record, the grid's row and column and the live card
+// stay where the search began; a name a later record holds moves there
+// without a word; after a search that found nothing the next one starts at
+// the top, as the caption says.
+TEST_F(CardTable, FindSaysWhenNothingMatchesAndStaysOnTheRecord) {
+  UseCopy();
+  form_->Show();
+  cwtest::ClickMiddle(form_->TBNext);  // on 李四
+  form_->DBGrid1->SetSelectedIndex(2);
+  struct Case {
+    const char* text;
+    const char* message;  // "" for none
+    const char* record;   // where the search leaves the table
+    int column;           // the grid's selected column then
+    const char* caption;
+  } cases[] = {
+      {"赵六", "没有找到“赵六”：从当前记录的下一条查到了最后一条。", "李四", 2, "从头搜索："},
+      {"张三", "", "张三", 0, "搜索下一个："},  // from the top, though 张三 lies before 李四
+      {"王小红", "", "王小红", 0, "搜索下一个："},
+      {"赵六", "没有找到“赵六”：从当前记录的下一条查到了最后一条。", "王小红", 0, "从头搜索："},
+      {"赵六", "没有找到“赵六”。", "王小红", 0, "从头搜索："},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    program_.dialogs.Records.clear();
+    form_->EditFind->SetText(c.text);
+    cwtest::ClickMiddle(form_->ButtonOk);
+    EXPECT_EQ(program_.Messages(), *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    EXPECT_EQ(Current(), c.record);
+    EXPECT_EQ(PreviewTexts[0]->GetCaption(), c.record);
+    EXPECT_EQ(form_->DBGrid1->GetSelectedIndex(), c.column);
+    EXPECT_EQ(form_->ButtonOk->GetCaption(), c.caption);
+  }
 }
 
 TEST_F(CardTable, FindMatchesPartsOfAnyColumnAndNeverAnEmptyText) {
@@ -276,18 +317,22 @@ TEST_F(CardTable, FindMatchesPartsOfAnyColumnAndNeverAnEmptyText) {
   ASSERT_FALSE(department.empty());
   const std::string part = department.substr(0, 3);  // one GBK character, in UTF-8
 
+  const std::string empty = "没有找到：要查找的文字是空的。";
   struct Case {
     std::string text;
     bool found;
-  } cases[] = {{part, true}, {"", false}, {"   ", false}, {"没有这个", false}};
+    std::string message;  // "" for none
+  } cases[] = {{part, true, ""}, {"", false, empty}, {"   ", false, empty}, {"没有这个", false, "没有找到“没有这个”。"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     form_->Table1->Last();
     form_->Table1->Next();  // at the end, so the search starts at the top
     ASSERT_TRUE(form_->Table1->Eof());
+    program_.dialogs.Records.clear();
     form_->EditFind->SetText(c.text);
     form_->ButtonOkClick(form_);
-    EXPECT_EQ(form_->Table1->Eof(), !c.found);
+    EXPECT_EQ(program_.Messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(form_->Table1->Eof(), !c.found);  // nothing found: still at the end
     if (c.found) {
       EXPECT_NE(Current(form_->DBGrid1->Columns()->Items(form_->DBGrid1->GetSelectedIndex())->GetFieldName().c_str())
                     .find(part),
@@ -337,6 +382,7 @@ TEST_F(CardTable, FindReadsEachRecordOnceAndStopsOnCancel) {
     cwtest::ClickMiddle(form_->ButtonOk);
     const uint64_t reads = dbfio::ReadCount() - before;
     SetProgressObserver({});
+    EXPECT_TRUE(program_.Messages().empty());  // a stop is the user's: nothing to say
     EXPECT_EQ(form_->ButtonOk->GetCaption(), "搜索下一个：");
     if (cancel) {
       EXPECT_EQ(counts, std::vector<int>{1});

@@ -1,19 +1,24 @@
 #include "platform/runtime/privatetemp.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 
 #include "platform/runtime/kernel.h"
+#include "platform/runtime/signalsaferemove.h"
 
 namespace {
 
@@ -25,12 +30,26 @@ constexpr char kOwnerMark[] = ".owner";
 // only one older than this is taken for left behind.
 constexpr auto kUnmarkedAge = std::chrono::minutes(10);
 
+// The folder's path as a signal handler may read it: set only while
+// `signalPathSet` is false, read only while it is true.
+char signalPath[PATH_MAX];
+std::atomic<bool> signalPathSet{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void TellSignals(const std::string& path) {
+  signalPathSet.store(false);
+  if (path.empty() || path.size() >= sizeof signalPath) return;
+  std::memcpy(signalPath, path.c_str(), path.size() + 1);
+  signalPathSet.store(true);
+}
+
 // The folder and the lock that says its program still runs; both go at
 // exit.
 struct PrivateFolder {
   std::string path;
   int ownerFd = -1;
   void Let() {
+    TellSignals("");
     if (!path.empty()) {
       std::error_code ignored;
       std::filesystem::remove_all(path, ignored);
@@ -93,7 +112,34 @@ std::string PrivateTempFolder() {
   if (::mkdtemp(pattern.data()) == nullptr) return "";  // mode 0700
   folder.path = pattern + "/";
   folder.ownerFd = LockOwnerMark(folder.path, true);
+  TellSignals(folder.path);
   return folder.path;
+}
+
+namespace {
+
+// Async-signal-safe: the folder goes, then the signal ends the program as
+// it would have without this handler.
+void RemoveFolderAndEnd(int number) {
+  if (signalPathSet.load()) RemoveTreeSignalSafe(signalPath);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  ::sigemptyset(&standard.sa_mask);
+  ::sigaction(number, &standard, nullptr);
+  ::raise(number);  // delivered once this handler returns
+}
+
+}  // namespace
+
+void RemovePrivateTempOnSignals() {
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction now {};
+    if (::sigaction(number, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+    struct sigaction removing {};
+    removing.sa_handler = RemoveFolderAndEnd;
+    ::sigfillset(&removing.sa_mask);  // one handler at a time
+    ::sigaction(number, &removing, nullptr);
+  }
 }
 
 int RemoveLeftTempFolders() {

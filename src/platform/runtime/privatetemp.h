@@ -13,6 +13,11 @@
 // The folder, with a trailing '/'; "" when none can be made.
 std::string PrivateTempFolder();
 
+// Makes SIGTERM, SIGINT and SIGHUP remove the folder before they end the
+// program, as a normal end does; a signal the program was started with
+// ignored stays ignored. For the program's main, once.
+void RemovePrivateTempOnSignals();
+
 // Removes the work folders that programs no longer running left in the
 // system's temporary folder (a killed print's files, say). Folders of
 // running programs and of other users stay. Returns how many went.

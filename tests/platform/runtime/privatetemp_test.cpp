@@ -83,6 +83,15 @@ class ChildRun {
   ~ChildRun() {
     if (pid_ > 0) End("exit");
   }
+  // Sends the child signal `number` and waits for it: its wait status.
+  int Signal(int number) {
+    ::kill(pid_, number);
+    ::close(input_);
+    std::fclose(output_);
+    ::waitpid(pid_, &status_, 0);
+    pid_ = -1;
+    return status_;
+  }
   // Tells the child to end ("kill": killed at once; else normally) and
   // waits for it.
   void End(const char* how) {
@@ -96,28 +105,36 @@ class ChildRun {
     while (std::fgets(line, sizeof line, output_)) {
     }
     std::fclose(output_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    ::waitpid(pid_, &status_, 0);
     pid_ = -1;
   }
+  pid_t Pid() const { return pid_; }
+  // The wait status of a child that ended.
+  int Status() const { return status_; }
 
   std::string folder;
 
  private:
   pid_t pid_ = -1;
+  int status_ = -1;
   int input_ = -1;
   FILE* output_ = nullptr;
 };
 
 }  // namespace
 
-// Run by ChildRun only: the folder, a file in it, then the end it is told.
+// Run by ChildRun only: the folder, files in it and in a folder of its
+// own (as a print's runs have), then the end it is told or a signal.
 TEST(PrivateTempFolderChild, HoldsItsFolderUntilTold) {
   const char* tmp = std::getenv("CW_TEMP_CHILD_DIR");
   if (tmp == nullptr) GTEST_SKIP() << "a child of the left-folder test";
   ::setenv("TMPDIR", tmp, 1);
+  RemovePrivateTempOnSignals();
   const std::string folder = PrivateTempFolder();
   std::ofstream(folder + "run0.pdf") << "half a print";
+  fs::create_directories(folder + "pdf-abcdef/deeper");
+  std::ofstream(folder + "pdf-abcdef/run1.pdf") << "a run";
+  fs::create_symlink(tmp, folder + "pdf-abcdef/link");  // removed, not followed
   std::printf("FOLDER %s\n", folder.c_str());
   std::fflush(stdout);
   char word[16] = {};
@@ -155,4 +172,32 @@ TEST(PrivateTempFolder, AStartRemovesTheFoldersOfProgramsNoLongerRunning) {
   EXPECT_TRUE(fs::is_directory(otherName));
   running.End("exit");
   EXPECT_FALSE(fs::exists(running.folder));
+}
+
+// SIGTERM, SIGINT and SIGHUP remove the work folder with all it holds (a
+// link's target stays), then end the program as the signal would; a signal
+// the program was started with ignored stays ignored.
+TEST(PrivateTempFolder, TerminatingSignalsRemoveTheFolder) {
+  cwtest::TempDir tmp;
+  const fs::path beside = tmp.path() / "someone-elses.tmp";
+  std::ofstream(beside) << "x";
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(number);
+    ChildRun child(tmp.path());
+    ASSERT_TRUE(fs::exists(fs::path(child.folder) / "pdf-abcdef" / "run1.pdf"));
+    const int status = child.Signal(number);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
+    EXPECT_FALSE(fs::exists(child.folder));
+  }
+  EXPECT_TRUE(fs::exists(beside));
+
+  struct sigaction ignored {}, before {};
+  ignored.sa_handler = SIG_IGN;
+  ::sigaction(SIGHUP, &ignored, &before);  // the child starts with it ignored
+  ChildRun child(tmp.path());
+  ::sigaction(SIGHUP, &before, nullptr);
+  ::kill(child.Pid(), SIGHUP);
+  child.End("exit");  // it still ran, and ended normally
+  EXPECT_EQ(child.Status(), 0);
+  EXPECT_FALSE(fs::exists(child.folder));
 }
