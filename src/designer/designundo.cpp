@@ -19,7 +19,8 @@ void AddControlValues(std::vector<TDesignValue>& values, TControl* control, bool
                     [control](const TDesignValue::TValue& v) { control->SetBoundsRect(std::get<TRect>(v)); }});
   values.push_back({control, kVisible, seen, [control] { return TDesignValue::TValue(control->GetVisible()); },
                     [control](const TDesignValue::TValue& v) { control->SetVisible(std::get<bool>(v)); }});
-  values.push_back({control, kEnabled, seen, [control] { return TDesignValue::TValue(control->GetEnabled()); },
+  // Whether a control takes clicks does not show: alone it makes no step.
+  values.push_back({control, kEnabled, false, [control] { return TDesignValue::TValue(control->GetEnabled()); },
                     [control](const TDesignValue::TValue& v) { control->SetEnabled(std::get<bool>(v)); }});
 }
 

@@ -24,7 +24,8 @@ struct TDesignValue {
   std::function<void(const TValue&)> Write;
 };
 
-// A control's bounds, visibility and enabled state as three values.
+// A control's bounds, visibility and enabled state as three values; with
+// `seen` its bounds and visibility show on the card.
 void AddControlValues(std::vector<TDesignValue>& values, TControl* control, bool seen = true);
 
 class TDesignUndo {
