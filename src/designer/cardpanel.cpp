@@ -154,6 +154,9 @@ void TMainForm::Panel2MouseDown(TObject*, TMouseButton, TShiftState, int X, int 
   // A stroke of a drawing tool that starts a little off the picture is no
   // request to size the card.
   if (DrawingMode) return;
+  // The card takes the keys, as for a drag of an item: 撤消 then takes
+  // back this size, not the typing of a box that had them.
+  if (!Panel2->Focused() && Panel2->CanFocus()) Panel2->SetFocus();
   const int w = Panel2->GetWidth(), h = Panel2->GetHeight();
   DrawPanelHandles(PanelCanvas, w, h);
   const TPanelCommand command = CardPanelCommand(X, Y, w, h);

@@ -417,6 +417,8 @@ class TMainForm : public TMainFormShared {
   void FollowSelectedItem();
   // No item framed: the frame goes and the boxes are emptied.
   void ForgetFramedItem();
+  // The position boxes keep no typing to take back.
+  void ForgetPositionTyping();
   // The show toggles' captions, hints and buttons follow the card's items.
   void ShowCommandsFollowCard();
   void FollowNudgedItem(TControl* item, int margin);
@@ -445,16 +447,24 @@ class TMainForm : public TMainFormShared {
   // or picture item armed by its show command puts its corner at (X, Y) of
   // the layout picture, and the frame and the boxes take it.
   void PlaceArmedItem(int X, int Y);
+  void PlaceItem(int X, int Y);
   void FramePlacedItem(TControl* item, int kind);
-  // 撤消 on the card (designundo.h): the steps of the card's places and
-  // sizes, and the controls whose bounds they keep.
-  TDesignUndo DesignUndo{[this] { return DesignPlaceControls(); }};
+  // 撤消 on the card (designundo.h): the steps of the card's places,
+  // sizes, visibility and print settings, the controls whose bounds they
+  // keep and every value they keep.
+  TDesignUndo DesignUndo{[this] { return DesignValues(); }, [this] { DesignStepTakenBack(); }};
   std::vector<TControl*> DesignPlaceControls();
+  std::vector<TDesignValue> DesignValues();
+  void BeginDesignStep() override;
+  void EndDesignStep() override;
   // 撤消 and Ctrl+Z: a focused text box takes back its own typing, the
   // layout picture's text box while it shows, else the card its last step
   // (a size or move of the card, a drag, an arrow key, a box entry).
   void NCancelClick(TObject* Sender);
   void UndoDesignStep();
+  // After a step is taken back the commands, lists, frame and boxes follow
+  // the card.
+  void DesignStepTakenBack();
   // Hooks the design surface's handlers to its controls; the frame's window
   // procedure is replaced here and put back by RestoreFrameWindowProc.
   void WireDesignSurface();

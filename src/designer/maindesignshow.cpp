@@ -89,7 +89,9 @@ void TogglePicture(TMainForm* f, int kind) {
   if (*p.shown) {
     // Hidden, the item is no longer framed nor in the boxes.
     if (f->PositionedItem() == p.item) f->ForgetFramedItem();
+    f->DesignUndo.Begin();  // hiding is one step of 撤消
     HidePicture(p);
+    f->DesignUndo.End();
   } else {
     p.menu->SetCaption(p.showCaption);
     p.button->Hint = p.showHint;
@@ -188,6 +190,12 @@ void TMainForm::DraworMouseUp(TObject*, TMouseButton Button, TShiftState, int X,
 }
 
 void TMainForm::PlaceArmedItem(int X, int Y) {
+  DesignUndo.Begin();  // a placement is one step of 撤消
+  PlaceItem(X, Y);
+  DesignUndo.End();
+}
+
+void TMainForm::PlaceItem(int X, int Y) {
   // The pointer counts from the layout picture's corner, the items' places
   // from the card panel's.
   const int left = Drawor->GetLeft() + X, top = Drawor->GetTop() + Y;
@@ -386,6 +394,13 @@ void TMainForm::FillPositionBoxes(TControl* item) {
   EditW->SetText(std::to_string(item->GetWidth()));
   FillingPositionBoxes = false;
   PositionBoxesTyped = false;
+  ForgetPositionTyping();
+}
+
+// What the boxes show is the item's, no typing to take back: 撤消 from a
+// box then takes back the card's last step.
+void TMainForm::ForgetPositionTyping() {
+  for (TEdit* box : {EditLeft, EditTop, EditW, EditH}) box->ClearUndo();
 }
 
 void TMainForm::ForgetFramedItem() {
@@ -395,6 +410,7 @@ void TMainForm::ForgetFramedItem() {
   for (TEdit* box : {EditLeft, EditTop, EditW, EditH}) box->SetText("");
   FillingPositionBoxes = false;
   PositionBoxesTyped = false;
+  ForgetPositionTyping();
 }
 
 // Each toggle names what its click does to the card as it is: an item on
@@ -476,6 +492,9 @@ void TMainForm::WireDesignSurface() {
   wire(ImageZhang, &TMainForm::ImageZhangClick, &TMainForm::ImageZhangMouseDown, &TMainForm::ImageZhangMouseMove,
        &TMainForm::ImageZhangMouseUp);
   wire(ImageIns, &TMainForm::ImageInsClick, &TMainForm::ImageInsMouseDown, &TMainForm::ImageInsMouseMove, nullptr);
+  // The inserted picture keeps following the pointer after its release, but
+  // what the drag moved is a step by then: a 撤消 waiting for it can run.
+  ImageIns->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { DesignUndo.End(); };
   wire(Shape1, nullptr, &TMainForm::Shape1MouseDown, &TMainForm::Shape1MouseMove, &TMainForm::Shape1MouseUp);
   Drawor->OnMouseUp = std::bind(&TMainForm::DraworMouseUp, this, _1, _2, _3, _4, _5);
   DBGrid1->OnCellClick = [this](TColumn* column) { DBGrid1CellClick(column); };

@@ -1,10 +1,27 @@
 // 撤消 on the main window: which undo the menu entry and Ctrl+Z reach, and
 // what the card's steps keep (the card panel, every design item and its
-// print twin, the batch window's barcode).
+// print twin, the batch window's barcode, and the card's print settings
+// that 版面设置 sets).
 #include "designer/main.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "records/dbpicsu.h"
+#include "records/wh.h"
+
+namespace {
+
+using TValue = TDesignValue::TValue;
+
+// Aspects of the card's own values (a control's are those of AddControlValues).
+enum { kBandHeight = 100, kColumns, kCardFrame, kStretch, kTransparent, kFit };
+
+void AddFlag(std::vector<TDesignValue>& values, const void* owner, int aspect, std::function<bool()> read,
+             std::function<void(bool)> write) {
+  values.push_back({owner, aspect, true, [read] { return TValue(read()); },
+                    [write](const TValue& v) { write(std::get<bool>(v)); }});
+}
+
+}  // namespace
 
 std::vector<TControl*> TMainForm::DesignPlaceControls() {
   std::vector<TControl*> controls = {Panel2,     PicOne,      QRDBPicOne,  PicTwo,       QRDBPicTwo, SignPic,
@@ -15,10 +32,45 @@ std::vector<TControl*> TMainForm::DesignPlaceControls() {
   return controls;
 }
 
+std::vector<TDesignValue> TMainForm::DesignValues() {
+  // The print twins and the batch window's barcode follow what the card
+  // shows; a step of theirs alone shows nothing.
+  std::vector<TControl*> followers = {QRDBPicOne, QRDBPicTwo, QRSignPic, QRDBBarCode, QRImageZhang};
+  for (size_t k = 0; k < size_t(kTextSlots); ++k) followers.insert(followers.end(), {QRDBTexts[k], QRTitleLabels[k]});
+  if (FormPicEdit) followers.push_back(FormPicEdit->BarcodePrint);
+  std::vector<TDesignValue> values;
+  for (TControl* c : DesignPlaceControls())
+    AddControlValues(values, c, std::find(followers.begin(), followers.end(), c) == followers.end());
+
+  // What 版面设置 sets besides places and sizes.
+  values.push_back({DetailBand1, kBandHeight, true, [this] { return TValue(DetailBand1->GetHeight()); },
+                    [this](const TValue& v) { SetCardBandHeight(std::get<int>(v)); }});
+  values.push_back({QuickRep1, kColumns, true, [this] { return TValue(QuickRep1->Page.Columns); },
+                    [this](const TValue& v) { QuickRep1->Page.Columns = std::get<int>(v); }});
+  AddFlag(values, DetailBand1, kCardFrame, [this] { return DetailBand1->Frame.DrawBottom; },
+          [this](bool on) {
+            TQRFrame& frame = DetailBand1->Frame;
+            frame.DrawBottom = frame.DrawTop = frame.DrawRight = frame.DrawLeft = on;
+          });
+  for (TImage* picture : {PicOne, PicTwo, SignPic, BarcodeSet, ImageZhang}) {
+    AddFlag(values, picture, kStretch, [picture] { return picture->GetStretch(); },
+            [picture](bool on) { picture->SetStretch(on); });
+    AddFlag(values, picture, kTransparent, [picture] { return picture->GetTransparent(); },
+            [picture](bool on) { picture->SetTransparent(on); });
+  }
+  for (TQRDBPix* twin : {QRDBPicOne, QRDBPicTwo})
+    AddFlag(values, twin, kFit, [twin] { return twin->Fit; }, [twin](bool on) { twin->Fit = on; });
+  return values;
+}
+
+void TMainForm::BeginDesignStep() { DesignUndo.Begin(); }
+void TMainForm::EndDesignStep() { DesignUndo.End(); }
+
 void TMainForm::NCancelClick(TObject*) {
   // The menu's shortcut comes before the focused control: a text box that
-  // has the keys takes back its own typing. Boxes that only show what the
-  // program wrote (the position boxes after Enter) have none to take back.
+  // holds typing not yet applied takes it back. The position boxes give up
+  // their typing once it is applied (Enter, a click into a box), so from
+  // there 撤消 takes back the card's steps as from anywhere else.
   if (auto* box = dynamic_cast<TCustomEdit*>(GetFocusedControl()); box && box->CanUndo()) {
     box->Undo();
   } else if (Edit->GetVisible()) {
@@ -28,10 +80,25 @@ void TMainForm::NCancelClick(TObject*) {
   }
 }
 
-void TMainForm::UndoDesignStep() {
-  if (!DesignUndo.Undo()) return;
+void TMainForm::UndoDesignStep() { DesignUndo.Undo(); }
+
+void TMainForm::DesignStepTakenBack() {
+  // The commands, lists and batch window say what the card shows again.
+  ShowCommandsFollowCard();
+  for (int i = 0; TextsShown && i < kTextSlots; ++i) {
+    const size_t k = size_t(i);
+    DataShown[k] = DBTexts[k]->GetVisible();
+    TitleShown[k] = TitleLabels[k]->GetVisible();
+    CheckListBox1->SetChecked(i, DataShown[k]);
+    CheckListBox2->SetChecked(i, TitleShown[k]);
+  }
+  if (FormWH) FormWH->FollowInBatchWindow();
   // A move of the card panel changes no size, so no resize puts the rulers.
   PutRulerZeroAtCard();
-  FollowSelectedItem();
+  TControl* framed = PositionedItem();
+  if (framed && !framed->GetVisible())
+    ForgetFramedItem();
+  else
+    FollowSelectedItem();
   Repaint();
 }

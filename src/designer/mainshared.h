@@ -87,6 +87,10 @@ class TMainFormShared : public TForm {
   // The card band's height: a printed card and the spacing below it. The
   // band's bottom label follows, since a band prints down to its lowest item.
   virtual void SetCardBandHeight(int height) = 0;
+  // What a command of another window changes on the card between these two
+  // is one step of 撤消.
+  virtual void BeginDesignStep() = 0;
+  virtual void EndDesignStep() = 0;
 };
 
 extern TMainFormShared* MainForm;

@@ -38,6 +38,9 @@ class TFormWH : public TForm {
 
   void FormShow(TObject* Sender);
   void Button1Click(TObject* Sender);
+  // The batch window's live card pictures take their design pictures'
+  // stretching and transparency.
+  void FollowInBatchWindow();
 
  private:
   // Pixel sizes as shown, so that an untouched size keeps its pixels.
@@ -49,9 +52,6 @@ class TFormWH : public TForm {
   void ShowSize(TEdit* edit, int pixels);
   // The pixels of a size box: unchanged text keeps the pixels shown.
   int SizePixels(TEdit* edit, double typed) const;
-  // The batch window's live card pictures take their design pictures'
-  // stretching and transparency.
-  void FollowInBatchWindow();
   // Checks every box before anything is applied; false (with the message
   // shown and the box focused) when one holds no acceptable value.
   bool CheckInput();

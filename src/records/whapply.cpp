@@ -60,6 +60,7 @@ bool TFormWH::CheckInput() {
 void TFormWH::Button1Click(TObject*) {
   TMainFormShared* m = MainForm;
   if (!m || !CheckInput()) return;
+  m->BeginDesignStep();  // all the window changes is one step of 撤消
   // Typed sizes at the screen's factor now; untouched ones keep the pixels
   // they showed.
   ppmm_ = ScreenPixelsPerMm();
@@ -140,6 +141,7 @@ void TFormWH::Button1Click(TObject*) {
   // The card panel lays the layout picture out inside its 5-pixel band.
   m->Panel2->SetBounds(m->Panel2->GetLeft(), m->Panel2->GetTop(), m->Drawor->GetWidth() + 10,
                        m->Drawor->GetHeight() + 10);
+  m->EndDesignStep();
   FollowInBatchWindow();
   Hide();
   m->Invalidate();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "designer/cardprogram.h"
+#include "designer/menuchoice.h"
 #include "designer/newimage.h"
 #include "platform/graphics/canvas.h"
 #include "platform/controls/qt_input.h"
@@ -95,22 +96,7 @@ class LayoutEditor : public ::testing::Test {
 
   // Drops the top-level menu `caption` from the menu bar and chooses
   // `entry` with the mouse.
-  void Choose(const std::string& caption, const std::string& entry) {
-    for (int i = 0; i < f->ToolBar3->ButtonCount(); ++i) {
-      if (f->ToolBar3->Buttons(i)->GetCaption() != caption) continue;
-      WindowClick(f->ToolBar3->Buttons(i), {5, 5});
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      ASSERT_NE(menu, nullptr) << caption;
-      for (QAction* action : menu->actions()) {
-        if (action->text().toStdString() != entry) continue;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
-        return;
-      }
-      FAIL() << entry;
-    }
-    FAIL() << caption;
-  }
+  void Choose(const std::string& caption, const std::string& entry) { ChooseMenuEntry(f, caption, entry); }
   void Layout(const std::string& entry) { Choose("底图(&B)", entry); }
 
   CardProgram program;

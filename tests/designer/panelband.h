@@ -14,9 +14,10 @@ namespace cardtest {
 
 // Presses on the card panel's band at `at` (panel coordinates), moves the
 // pointer by `by` in two steps and releases it. `pressed` runs in the loop
-// before the first step, `halfway` after it.
+// before the first step, `halfway` after it, `released` right after the
+// release, as a key that came with it.
 inline void DragBand(TMainForm* f, TPoint at, TPoint by, const std::function<void()>& pressed = [] {},
-                     const std::function<void()>& halfway = [] {}) {
+                     const std::function<void()>& halfway = [] {}, const std::function<void()>& released = [] {}) {
   QWidget* w = f->Panel2->Widget();
   const QPoint start = w->mapToGlobal(QPoint(at.x, at.y));
   const QPoint middle = start + QPoint(by.x / 2, by.y / 2), end = start + QPoint(by.x, by.y);
@@ -24,10 +25,11 @@ inline void DragBand(TMainForm* f, TPoint at, TPoint by, const std::function<voi
     pressed();
     QTest::mouseMove(w, w->mapFromGlobal(middle));
   });
-  QTimer::singleShot(20, w, [w, end, halfway] {
+  QTimer::singleShot(20, w, [w, end, halfway, released] {
     halfway();
     QTest::mouseMove(w, w->mapFromGlobal(end));
     QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(end));
+    released();
   });
   QTest::mousePress(w, Qt::LeftButton, {}, QPoint(at.x, at.y));
 }

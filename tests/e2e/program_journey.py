@@ -1511,6 +1511,35 @@ def journey_failed(journey, display):
         print("program stderr:\n" + err)
 
 
+def run_journey(prefix, body):
+    """Runs `body(program, data, journey, work, shots)` on a private program
+    and display: the program and the source folder from the command line
+    (and a screenshot folder, optional), the data folder's copy, a design
+    journey not yet started, a work folder. The program ends as the body
+    left it; its errors on stderr fail the journey. Returns the exit code."""
+    program, source = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
+    shots = Path(sys.argv[3]) if len(sys.argv) > 3 else None
+    work = Path(tempfile.mkdtemp(prefix=prefix))
+    display = journey = None
+    try:
+        data, display, env = private_program(work, source)
+        journey = DesignJourney(display, env, None)
+        body(program, data, journey, work, shots)
+        errors = stderr_errors(journey.program.stderr.read())
+        if errors:
+            raise JourneyError("stderr:\n" + "\n".join(errors))
+        print("journey passed")
+        return 0
+    except JourneyError as e:
+        print("journey failed:", e)
+        traceback.print_exc()
+        if journey and journey.program:
+            journey_failed(journey, display)
+        return 1
+    finally:
+        end_program(journey, display, work)
+
+
 def scramble(data, undo=False):
     """Templates outside the stock folder: each 4096-byte block XORed with a
     running state that is fed with the stored (scrambled) bytes."""

@@ -1,0 +1,210 @@
+// 撤消 under real input: every kind of design step (a size of the card by
+// its band, a drag of an item, a corner of an item, an arrow key, a typed
+// and applied position, 版面设置, hiding an item, placing it) is taken back
+// by exactly one press of Ctrl+Z or 编辑→撤消, the last step first, from
+// whichever control has the keys; a position box's typing not yet applied
+// is that box's own to take back.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QTest>
+#include <functional>
+
+#include "cardprogram.h"
+#include "menuchoice.h"
+#include "designer/cardtemplate.h"
+#include "panelband.h"
+#include "platform/controls/toolbars.h"
+#include "platform/report/qreport.h"
+#include "records/dbpicsu.h"
+#include "records/wh.h"
+#include "support/control_input.h"
+
+using cardtest::CardProgram;
+using cardtest::DragBand;
+
+namespace {
+
+// What the card shows and keeps: the card panel, every item's and twin's
+// bounds and visibility, and the print settings 版面设置 sets.
+struct CardState {
+  TRect card;
+  std::vector<TRect> places;
+  std::vector<bool> shown;
+  int band = 0, columns = 0;
+  bool frame = false;
+  bool operator==(const CardState&) const = default;
+};
+
+class DesignUndo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f = program.MakeMainForm();
+    FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+    FormWH = program.MakeKeptForm<TFormWH>();
+    f->OnActivate = nullptr;
+    f->Show();  // reads the start-up template: the stock card
+    ASSERT_TRUE(f->PicOne->GetVisible() && f->SignPic->GetVisible());
+    ASSERT_FALSE(f->DesignModified());
+  }
+  void TearDown() override {
+    Screen->SetCursor(crDefault);
+    FormWH = nullptr;
+  }
+
+  CardState State() {
+    CardState s{f->Panel2->GetBoundsRect(), {}, {}, f->DetailBand1->GetHeight(), f->QuickRep1->Page.Columns,
+                f->DetailBand1->Frame.DrawBottom};
+    for (TControl* c : f->DesignPlaceControls()) {
+      s.places.push_back(c->GetBoundsRect());
+      s.shown.push_back(c->GetVisible());
+    }
+    return s;
+  }
+
+  void Choose(const std::string& caption, const std::string& entry) { cardtest::ChooseMenuEntry(f, caption, entry, true); }
+  void CtrlZ() {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->Widget(), Qt::Key_Z,
+                    Qt::ControlModifier);
+    cwtest::Settle();
+  }
+  void SelectByClick(TControl* item) {
+    WindowClick(item, {item->GetWidth() - 6, 6});
+    cwtest::Settle();
+  }
+  void ApplyX(TControl* item, int x) {
+    SelectByClick(item);
+    cwtest::TypeOver(f->EditLeft, std::to_string(x));
+    QTest::keyClick(f->EditLeft->Widget(), Qt::Key_Return);
+    cwtest::Settle();
+  }
+
+  CardProgram program;
+  TMainForm* f = nullptr;
+};
+
+// The steps, each taken back by one press from the focus named; the press
+// order runs backwards through the table.
+TEST_F(DesignUndo, EachPressTakesBackOneStepOfAnyKindFromAnyFocus) {
+  enum Focus { kCard, kXBox, kFieldList, kMenu };
+  struct Step {
+    const char* name;
+    std::function<void()> make;
+    Focus undoFrom;
+  } steps[] = {
+      {"the card's band", [&] { DragBand(f, {f->Panel2->GetWidth() - 3, f->Panel2->GetHeight() - 3}, {40, 30}); },
+       kCard},
+      {"a drag of the photo", [&] { cwtest::DragBy(f->PicOne, {f->PicOne->GetWidth() - 12, 12}, 12, -7); }, kMenu},
+      {"the seal's corner",
+       [&] {
+         TImage* seal = f->ImageZhang;
+         cwtest::DragBy(seal, {seal->GetWidth() - 2, seal->GetHeight() - 2}, 9, 6);
+       },
+       kFieldList},
+      {"an arrow key on the logo",
+       [&] {
+         SelectByClick(f->SignPic);
+         QTest::keyClick(f->Widget(), Qt::Key_Right);
+         cwtest::Settle();
+       },
+       kCard},
+      {"a typed X applied by Enter", [&] { ApplyX(f->PicOne, 0); }, kXBox},
+      {"版面设置",
+       [&] {
+         Choose(f->NSetWH->GetParent()->GetCaption(), f->NSetWH->GetCaption());
+         ASSERT_TRUE(FormWH->GetVisible());
+         cwtest::TypeOver(FormWH->Edit7, "3");
+         cwtest::TypeOver(FormWH->Edit11, "40");
+         // The band's size of the card left the band as it was: the
+         // spacing shows below 0 and is typed anew.
+         cwtest::TypeOver(FormWH->Edit2, "2");
+         QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+         cwtest::Settle();
+         ASSERT_FALSE(FormWH->GetVisible());
+       },
+       kXBox},
+      {"the logo hidden", [&] { WidgetClick(f->TBSignPic, {5, 5}); }, kCard},
+      {"the logo placed",
+       [&] {
+         WidgetClick(f->TBSignPic, {5, 5});
+         WindowClick(f->Drawor, {30, 20});
+         cwtest::Settle();
+         ASSERT_TRUE(f->SignPic->GetVisible());
+       },
+       kFieldList},
+  };
+  const CardTemplate opened = f->GatherTemplate();
+  std::vector<CardState> states = {State()};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.make();
+    cwtest::Settle();
+    ASSERT_FALSE(State() == states.back()) << "the step changed the card";
+    states.push_back(State());
+  }
+  EXPECT_EQ(f->QuickRep1->Page.Columns, 3);
+
+  for (size_t i = std::size(steps); i-- > 0;) {
+    SCOPED_TRACE(steps[i].name);
+    switch (steps[i].undoFrom) {
+      case kCard: f->Panel2->SetFocus(); break;
+      case kXBox: WidgetClick(f->EditLeft, {5, 5}); break;
+      case kFieldList: f->CheckListBox1->SetFocus(); break;
+      case kMenu: break;
+    }
+    cwtest::Settle();
+    if (steps[i].undoFrom == kMenu)
+      Choose("编辑(&E)", "撤消");
+    else
+      CtrlZ();
+    EXPECT_TRUE(State() == states[i]) << "one press, one step";
+    if (TControl* framed = f->PositionedItem(); framed && f->Shape1->GetVisible()) {
+      EXPECT_EQ(f->EditLeft->GetText(), std::to_string(framed->GetLeft() - f->Drawor->GetLeft()))
+          << "the boxes follow the framed item";
+    }
+  }
+  EXPECT_TRUE(f->GatherTemplate() == opened);
+  EXPECT_FALSE(f->DesignModified());
+  EXPECT_EQ(f->NShowSignPic->GetCaption(), "不显示标志图(&IPNo)") << "the logo is back and its command says so";
+  CtrlZ();
+  EXPECT_TRUE(State() == states.front()) << "with no step left 撤消 changes nothing";
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
+}
+
+// Typed into X and not applied, Ctrl+Z takes back the typing and leaves the
+// card; applied by Enter, the next Ctrl+Z from the same box takes back the
+// move, and the box shows the place again.
+TEST_F(DesignUndo, APositionBoxTakesBackItsTypingOnlyUntilApplied) {
+  TImage* photo = f->PicOne;
+  SelectByClick(photo);
+  const std::string shownX = f->EditLeft->GetText();
+  const CardState before = State();
+  cwtest::TypeOver(f->EditLeft, "7");
+  CtrlZ();
+  EXPECT_NE(f->EditLeft->GetText(), "7");
+  EXPECT_TRUE(State() == before);
+  EXPECT_FALSE(f->DesignUndo.CanUndo());
+
+  cwtest::TypeOver(f->EditLeft, "7");
+  QTest::keyClick(f->EditLeft->Widget(), Qt::Key_Return);
+  ASSERT_EQ(photo->GetLeft(), f->Drawor->GetLeft() + 7);
+  ASSERT_TRUE(f->EditLeft->Focused());
+  CtrlZ();
+  EXPECT_TRUE(State() == before);
+  EXPECT_EQ(f->EditLeft->GetText(), shownX);
+}
+
+// The card's band let go and Ctrl+Z pressed at once: the size loop handles
+// the key with the release, before it ends; the press waits for the size
+// to become a step and then takes it back, so the card is as before.
+TEST_F(DesignUndo, CtrlZThatComesWithTheBandsReleaseTakesBackTheSize) {
+  const CardState before = State();
+  DragBand(f, {3, 3}, {60, 50}, [] {}, [] {}, [&] {
+    QTest::keyClick(f->Panel2->Widget(), Qt::Key_Z, Qt::ControlModifier);
+  });
+  cwtest::Settle();
+  EXPECT_TRUE(State() == before) << "the card is not left shrunk";
+  EXPECT_FALSE(f->DesignUndo.CanUndo());
+}
+
+}  // namespace
