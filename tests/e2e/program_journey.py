@@ -1511,7 +1511,7 @@ def journey_failed(journey, display):
         print("program stderr:\n" + err)
 
 
-def run_journey(prefix, body):
+def run_design_journey(prefix, body):
     """Runs `body(program, data, journey, work, shots)` on a private program
     and display: the program and the source folder from the command line
     (and a screenshot folder, optional), the data folder's copy, a design

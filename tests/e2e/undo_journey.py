@@ -170,4 +170,4 @@ def main(program, data, journey, work, shots):
 
 
 if __name__ == "__main__":
-    sys.exit(pj.run_journey("cw-undo-", main))
+    sys.exit(pj.run_design_journey("cw-undo-", main))
