@@ -126,6 +126,12 @@ def blank_card(journey, size=CARD_MM):
     journey.click(wizard, *BLANK_ENTRY)
     journey.click(wizard, *WIZARD_OK)
     journey.wait_gone(WIZARD_CAPTION)
+    # A card whose table was collected elsewhere: the blank card's table is
+    # named first.
+    journey.wait_window("^(新建版图|Cardwright)$")
+    if journey.windows(pj.MESSAGE_CAPTION):
+        journey.key("Return")
+        journey.wait_gone(pj.MESSAGE_CAPTION)
     dialog = journey.wait_window("^新建版图$")
     journey.xdo("windowactivate", "--sync", dialog, check=False)
     journey.key("ctrl+a")  # the width box has the focus

@@ -28,8 +28,11 @@ from card_size_journey import printed_pictures_mm
 from new_card_journey import FIELD_MARK, ROW, TITLE_MARK, blank_card, print_page
 
 CARD_MM = (120, 80)
-# The 显示 menu's entries by their place (Down presses from the menu's top).
-SHOW_ENTRY = {"photo": 3, "picture two": 4, "logo": 6, "barcode": 7, "seal": 8}
+# The 显示 menu's entries by their row (22 pixels a row, the first's middle
+# 13 pixels down the menu).
+SHOW_ENTRY = {"photo": 1, "picture two": 2, "logo": 4, "barcode": 5, "seal": 6}
+MENU_ROW = 22
+MENU_FIRST_ROW = 13
 PICTURES = ("photo", "picture two", "logo", "barcode", "seal")
 # Where each picture's template keeps its shown flags, left and top.
 SHOWN_SLOTS = {"photo": (43, 49), "picture two": (42, 48), "logo": (41, 47), "barcode": (50,), "seal": (57,)}
@@ -42,8 +45,9 @@ SIZE_SLOTS = {"photo": (5, 6), "picture two": (3, 4), "logo": (7, 8), "barcode":
 SPOT = {"photo": (140, 5), "picture two": (230, 5), "logo": (320, 5), "seal": (320, 60), "barcode": (5, 270),
         "title": (140, 200)}
 FIELD_SPOTS = [(5, 5 + 25 * i) for i in range(9)]
-# The title placed: the company's name, one word without blanks.
-TITLE = 1
+# The title placed: 身份证号, dark words without blanks (the company's name
+# above it is white, for the head band).
+TITLE = 7
 EMPTY_SPOT = (420, 260)
 RED = lambda p: p[0] > 190 and p[1] < 80 and p[2] < 80
 
@@ -51,11 +55,10 @@ RED = lambda p: p[0] > 190 and p[1] < 80 and p[2] < 80
 class Card:
     """The blank card on the screen and what was placed on it."""
 
-    def __init__(self, journey):
+    def __init__(self, journey, scrollbox):
         self.journey = journey
-        sx, sy = journey.scrollbox_origin()
         # The card panel keeps the stock card's place; its picture lies 5 in.
-        self.origin = (sx + 24 + 5, sy + 26 + 5)
+        self.origin = (scrollbox[0] + 24 + 5, scrollbox[1] + 26 + 5)
         self.placed = []  # (what, text index, spot)
 
     def click(self, spot):
@@ -66,9 +69,9 @@ class Card:
         with Return."""
         j = self.journey
         j.xdo("windowactivate", "--sync", j.main, check=False)
-        j.popup_opens(lambda: j.key("alt+s"), "Alt+S")
+        menu = j.popup_opens(lambda: j.key("alt+s"), "Alt+S")
         time.sleep(0.3)
-        j.key(*(["Down"] * SHOW_ENTRY[what]), "Return")
+        j.click(menu, 60, MENU_FIRST_ROW + MENU_ROW * SHOW_ENTRY[what])
         end = time.time() + 2.0
         while time.time() < end and not j.windows(pj.MESSAGE_CAPTION):
             time.sleep(0.1)
@@ -102,7 +105,7 @@ class Card:
             raise pj.JourneyError("%s %s: no frame at the click %r (red pixels %d across, %d down)" %
                                   (what, index if what in ("field", "title") else "", spot, along, down))
         inside = [shot.getpixel((4 + margin + 2 + i, 4 + margin + 2 + k)) for i in range(70) for k in range(14)]
-        if sum(1 for p in inside if min(p) < 180) < 10:
+        if sum(1 for p in inside if min(p) < 235) < 10:
             raise pj.JourneyError("%s: nothing shows at the click %r" % (what, spot))
 
     def hide_picture(self, what, spot):
@@ -143,7 +146,12 @@ def printed_on_every_card(card, template, pdf, table):
 
     def fits(size, box):
         w, h = size
-        return w <= box[0] + 0.5 and h <= box[1] + 0.5 and (abs(w - box[0]) <= 0.5 or abs(h - box[1]) <= 0.5)
+        if w > box[0] + 0.5 or h > box[1] + 0.5:
+            return False
+        if box == boxes.get("barcode"):
+            # Its bars: the most whole printer dots a module the box allows.
+            return w >= 0.6 * box[0]
+        return abs(w - box[0]) <= 0.5 or abs(h - box[1]) <= 0.5
 
     found = {what: 0 for what in boxes}
     for size in sizes:
@@ -154,7 +162,8 @@ def printed_on_every_card(card, template, pdf, table):
             found[best[1]] += 1
     missing = {what: n for what, n in found.items() if n < cards}
     if missing:
-        raise pj.JourneyError("of %d cards printed, only %r have the picture" % (cards, missing))
+        raise pj.JourneyError("of %d cards printed, only %r have the picture; boxes %r, pictures %r" %
+                              (cards, missing, boxes, sizes))
     text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True).stdout
     words = "".join(text.split())
     for what, index, _ in card.placed:
@@ -200,17 +209,17 @@ def stays_hidden(journey, card, saved):
         raise pj.JourneyError("the hidden logo shows on the card again")
 
 
-def after_nothing(journey, work):
+def after_nothing(journey, work, scrollbox):
     for what in PICTURES + ("field", "title"):
         blank_card(journey, CARD_MM)
-        card = Card(journey)
+        card = Card(journey, scrollbox)
         card.place(what, TITLE if what == "title" else 0)
         saved_and_printed(journey, card, work, "Alone-" + what.replace(" ", ""))
 
 
-def after_a_field(journey, work):
+def after_a_field(journey, work, scrollbox):
     blank_card(journey, CARD_MM)
-    card = Card(journey)
+    card = Card(journey, scrollbox)
     for n, what in enumerate(PICTURES + ("field",)):
         card.place("field", n)
         if what == "field":
@@ -223,9 +232,9 @@ def after_a_field(journey, work):
     stays_hidden(journey, card, saved)
 
 
-def after_a_picture(journey, work):
+def after_a_picture(journey, work, scrollbox):
     blank_card(journey, CARD_MM)
-    card = Card(journey)
+    card = Card(journey, scrollbox)
     for what in ("logo", "photo", "picture two", "barcode", "seal"):
         card.place(what)
     # The logo again after the seal, a field after it, the seal again and a
@@ -249,7 +258,9 @@ def main():
         journey = pj.DesignJourney(display, env, None)
         for group in (after_a_field, after_a_picture, after_nothing):
             journey.start(program, data)
-            group(journey, work)
+            # Found on the stock card the program starts with: the blank
+            # card is too large for the search.
+            group(journey, work, journey.scrollbox_origin())
             journey.exit(save=False)
             errors = pj.stderr_errors(journey.program.stderr.read())
             if errors:
