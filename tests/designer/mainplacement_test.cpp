@@ -152,28 +152,22 @@ class BlankCard : public ::testing::Test {
   }
   void TearDown() override { Screen->SetCursor(crDefault); }
 
-  TControl* Item(What w, int text = 0) const {
+  // The design item of `w` (text slot `text` for a field or title) and its
+  // print twin.
+  std::pair<TControl*, TControl*> Pair(What w, int text) const {
+    const size_t k = size_t(text);
     switch (w) {
-      case Photo: return f->PicOne;
-      case PicTwo: return f->PicTwo;
-      case Logo: return f->SignPic;
-      case Barcode: return f->BarcodeSet;
-      case Seal: return f->ImageZhang;
-      case Field: return f->DBTexts[size_t(text)];
-      default: return f->TitleLabels[size_t(text)];
+      case Photo: return {f->PicOne, f->QRDBPicOne};
+      case PicTwo: return {f->PicTwo, f->QRDBPicTwo};
+      case Logo: return {f->SignPic, f->QRSignPic};
+      case Barcode: return {f->BarcodeSet, f->QRDBBarCode};
+      case Seal: return {f->ImageZhang, f->QRImageZhang};
+      case Field: return {f->DBTexts[k], f->QRDBTexts[k]};
+      default: return {f->TitleLabels[k], f->QRTitleLabels[k]};
     }
   }
-  TControl* Twin(What w, int text = 0) const {
-    switch (w) {
-      case Photo: return f->QRDBPicOne;
-      case PicTwo: return f->QRDBPicTwo;
-      case Logo: return f->QRSignPic;
-      case Barcode: return f->QRDBBarCode;
-      case Seal: return f->QRImageZhang;
-      case Field: return f->QRDBTexts[size_t(text)];
-      default: return f->QRTitleLabels[size_t(text)];
-    }
-  }
+  TControl* Item(What w, int text = 0) const { return Pair(w, text).first; }
+  TControl* Twin(What w, int text = 0) const { return Pair(w, text).second; }
   // The show command's tool button, or a tick on the text's list entry.
   void Arm(What w, int text = 0) {
     TToolButton* buttons[] = {f->BPhoto, f->BBackPic, f->TBSignPic, f->TBBarcode, f->TBZhang};
