@@ -1,5 +1,7 @@
 #include "designer/filelist.h"
 
+#include <vector>
+
 #include "designer/main.h"
 #include "designer/mainlibrary.h"
 #include "designer/templatepaths.h"
@@ -7,6 +9,14 @@
 #include "platform/runtime/sysutils.h"
 
 TFormFileList* FormFileList = nullptr;
+
+void RememberRecentTemplate(std::array<std::string, 5>& recent, const std::string& path, const std::string& dataDir) {
+  const std::string file = MapTemplatePath(path, dataDir);
+  std::vector<std::string> kept{path};
+  for (const std::string& old : recent)
+    if (!old.empty() && old != path && MapTemplatePath(old, dataDir) != file) kept.push_back(old);
+  for (size_t k = 0; k < recent.size(); ++k) recent[k] = k < kept.size() ? kept[k] : "";
+}
 
 TFormFileList::TFormFileList(TComponent* owner) : TForm(owner) {
   Name = "FormFileList";

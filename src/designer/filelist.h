@@ -2,6 +2,9 @@
 // Created once at start-up, owned by the application, shown and hidden.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/stdctrls.h"
@@ -21,3 +24,9 @@ class TFormFileList : public TForm {
 };
 
 extern TFormFileList* FormFileList;
+
+// Puts a template just saved first in the recent list: each file stands
+// there once, the newest first, and the oldest beyond five drops out. Paths
+// naming the same file (relative ones from `dataDir`, any letter case the
+// template paths allow) count as one.
+void RememberRecentTemplate(std::array<std::string, 5>& recent, const std::string& path, const std::string& dataDir);

@@ -112,8 +112,8 @@ class TMainForm : public TMainFormShared {
   std::string LogoPath;
   std::string SealPath;
   std::string TableFolder, TableFile;
+  // The templates saved last, the newest first, each file once.
   std::array<std::string, 5> RecentFiles;
-  int RecentIndex = 0;
   int CustomTemplateCount = 0;
   std::array<int, 2> PMstartValues{};
   std::array<int, 80> PageData{};
@@ -300,8 +300,9 @@ class TMainForm : public TMainFormShared {
   void WireTexts();
   std::vector<std::unique_ptr<TCharsetObject>> CharsetObjects;  // the font box's entries' objects
   // The entry of each list that its edit box rewrites: each list keeps its
-  // own, so a click in one list never retargets the other's box.
-  int FieldEditIndex = 0, TitleEditIndex = 0;
+  // own, so a click in one list never retargets the other's box. None (-1)
+  // until the user chooses an entry of this card's list.
+  int FieldEditIndex = -1, TitleEditIndex = -1;
   // The selected text's design control, or none while no text is selected
   // (the last text clicked is not the current selection).
   TControl* SelectedText() const;
@@ -425,6 +426,9 @@ class TMainForm : public TMainFormShared {
   void FollowReleasedText(TObject* Sender);
   // The print twins of all texts take their design texts' font and bounds.
   void TextTwinsFollow();
+  // The item whose bounds the position boxes show, the only one typed
+  // values move; none while they are empty.
+  TControl* BoxesItem = nullptr;
   // The user typed into a position box since it last showed an item.
   bool PositionBoxesTyped = false;
   bool FillingPositionBoxes = false;
@@ -449,6 +453,16 @@ class TMainForm : public TMainFormShared {
   void PlaceArmedItem(int X, int Y);
   void PlaceItem(int X, int Y);
   void FramePlacedItem(TControl* item, int kind);
+  // A show command arms its hidden picture item (a TPicItemKind) for the
+  // next click on the card; one placement waits at a time.
+  void ArmPicturePlacement(int kind);
+  // The text its list armed waits no more: it shows where it stood.
+  void DropTextPlacement();
+  // No placement waits any more (another card was opened).
+  void DropPlacements();
+  // The status bar says which item the next click on the card places;
+  // empty: none waits.
+  void SayClickAwaited(const std::string& what);
   // 撤消 on the card (designundo.h): the steps of the card's places,
   // sizes, visibility and print settings, the controls whose bounds they
   // keep and every value they keep.
@@ -597,6 +611,9 @@ extern bool PhotoHintDone, PicTwoHintDone, LayoutHintDone;
 // A text waiting for its placement click on the layout picture.
 extern bool TextPlacementArmed, TextPlacementIsData;
 extern int TextPlacementIndex;
+// The picture item (a TPicItemKind) its show command armed for the next
+// click on the layout picture; 9 while none waits.
+extern int PicturePlacementKind;
 // An inserted picture waits to be stamped onto the layout picture.
 extern bool InsertArmed;
 // Panel show states of the command layer.

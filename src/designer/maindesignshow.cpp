@@ -11,6 +11,7 @@
 
 bool TextPlacementArmed = false, TextPlacementIsData = false;
 int TextPlacementIndex = 0;
+int PicturePlacementKind = 9;
 
 namespace {
 
@@ -24,6 +25,7 @@ const char* const kLayoutHint =
     "中有专门针对底图的功能。你可以用其他专门的平面设计软件（如：PhotoShop等软件）设计好底图后再导入，也可"
     "用扫描仪扫描各种支票、收据、信封、贺卡的样式图作为底图进行套色打印设计。";
 const char* const kNothingSelected = "你还没选择要移动的对象！";
+const char* const kClickToPlace = "单击卡片放置";
 
 // One picture item with everything its show toggle and placement touch.
 struct PictureItem {
@@ -37,6 +39,7 @@ struct PictureItem {
   const char *hideCaption, *hideHint, *showCaption, *showHint;
   bool disableWhenHidden;
   bool twinFollowsPlacement;  // the twin takes the placement point too
+  const char* name;           // as the status bar names it
 };
 
 // The picture items by TPicItemKind (4, the inserted picture, has no toggle).
@@ -44,19 +47,19 @@ PictureItem PictureOfKind(TMainForm* f, int kind) {
   switch (kind) {
     case 0:
       return {f->PicOne, f->QRDBPicOne, f->NShowPhoto, f->BPhoto, &PhotoShown, &PhotoHintDone, kPhotoHint,
-              "显示图一(&ShowPhoto)", "显示图一", "不显示图一(&ShowPhotoNo)", "不显示图一", false, false};
+              "显示图一(&ShowPhoto)", "显示图一", "不显示图一(&ShowPhotoNo)", "不显示图一", false, false, "图一"};
     case 1:
       return {f->PicTwo, f->QRDBPicTwo, f->NShowBG, f->BBackPic, &PicTwoShown, &PicTwoHintDone, kPicTwoHint,
-              "显示图二(&EachBG)", "显示图二", "不显示图二(&EachBGNo)", "不显示图二", false, false};
+              "显示图二(&EachBG)", "显示图二", "不显示图二(&EachBGNo)", "不显示图二", false, false, "图二"};
     case 2:
       return {f->SignPic, f->QRSignPic, f->NShowSignPic, f->TBSignPic, &LogoShown, nullptr, nullptr,
-              "显示标志图(&IP)", "显示标志图", "不显示标志图(&IPNo)", "不显示标志图", true, false};
+              "显示标志图(&IP)", "显示标志图", "不显示标志图(&IPNo)", "不显示标志图", true, false, "标志图"};
     case 3:
       return {f->BarcodeSet, f->QRDBBarCode, f->NBarcodeS, f->TBBarcode, &BarcodeShown, nullptr, nullptr,
-              "显示条码(&IP)", "显示条码", "不显示条码(&IPNo)", "不显示条码", true, true};
+              "显示条码(&IP)", "显示条码", "不显示条码(&IPNo)", "不显示条码", true, true, "条码"};
     default:
       return {f->ImageZhang, f->QRImageZhang, f->NZhang, f->TBZhang, &SealShown, nullptr, nullptr,
-              "显示印章(&ZSYes)", "显示印章", "不显示印章(&ZSNo)", "不显示印章", true, true};
+              "显示印章(&ZSYes)", "显示印章", "不显示印章(&ZSNo)", "不显示印章", true, true, "印章"};
   }
 }
 
@@ -68,12 +71,9 @@ void GiveHintOnce(TMainForm* f, bool& done, const char* hint) {
   done = true;
 }
 
-// Takes a picture item and its print twin off the card, with its menu
-// entry and button saying it can be shown again.
+// Takes a picture item and its print twin off the card (the show commands
+// follow the card afterwards).
 void HidePicture(const PictureItem& p) {
-  p.menu->SetCaption(p.hideCaption);
-  p.button->Hint = p.hideHint;
-  p.button->SetDown(false);
   p.twin->SetEnabled(false);
   p.twin->Hide();
   p.item->Hide();
@@ -86,19 +86,19 @@ void HidePicture(const PictureItem& p) {
 void TogglePicture(TMainForm* f, int kind) {
   PictureItem p = PictureOfKind(f, kind);
   if (p.hintDone) GiveHintOnce(f, *p.hintDone, p.hint);
-  if (*p.shown) {
-    // Hidden, the item is no longer framed nor in the boxes.
-    if (f->PositionedItem() == p.item) f->ForgetFramedItem();
+  if (p.item->GetVisible()) {
+    // Hidden, the item is no longer framed nor in the boxes, and no click
+    // brings it back unless its command arms it again.
+    if (f->BoxesItem == p.item || f->PositionedItem() == p.item) f->ForgetFramedItem();
+    if (f->PicItem == kind) f->PicItem = 9;
+    if (PicturePlacementKind == kind) f->DropPlacements();
     f->DesignUndo.Begin();  // hiding is one step of 撤消
     HidePicture(p);
     f->DesignUndo.End();
   } else {
-    p.menu->SetCaption(p.showCaption);
-    p.button->Hint = p.showHint;
-    p.button->SetDown(true);
-    Screen->SetCursor(crDrag);
-    f->PicItem = kind;
+    f->ArmPicturePlacement(kind);
   }
+  f->ShowCommandsFollowCard();
   f->Repaint();
 }
 
@@ -128,9 +128,12 @@ bool FocusUsesArrowKey(TMainForm* f, Word key) {
 }  // namespace
 
 void TMainForm::RemoveEveryItem() {
+  DropPlacements();
+  ForgetFramedItem();
   for (int kind : {0, 1, 2, 3, 5}) {
     HidePicture(PictureOfKind(this, kind));
   }
+  ShowCommandsFollowCard();
   for (int i = 0; i < kTextSlots; ++i) {
     const size_t k = size_t(i);
     CheckListBox1->SetChecked(i, false);
@@ -199,58 +202,104 @@ void TMainForm::PlaceItem(int X, int Y) {
   // The pointer counts from the layout picture's corner, the items' places
   // from the card panel's.
   const int left = Drawor->GetLeft() + X, top = Drawor->GetTop() + Y;
-  // An item its show command armed (the drag cursor) is framed once
-  // placed; one a press left in PicItem is placed as before, unframed.
-  const bool armed = Screen->GetCursor() == crDrag;
+  const bool awaited = TextPlacementArmed || HasToggle(PicturePlacementKind);
   TControl* placed = nullptr;
+  int placedKind = 9;
   if (TextPlacementArmed && TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
     const size_t k = size_t(TextPlacementIndex);
     TControl* twin = TextPlacementIsData ? static_cast<TControl*>(QRDBTexts[k]) : QRTitleLabels[k];
     TControl* text = TextPlacementIsData ? static_cast<TControl*>(DBTexts[k]) : TitleLabels[k];
+    // A title's box is as big as its words, so it takes no click meant
+    // for the card beside them.
+    if (auto* title = dynamic_cast<TLabel*>(text)) {
+      title->SetAutoSize(true);
+      title->SetAutoSize(false);
+      twin->SetBounds(twin->GetLeft(), twin->GetTop(), title->GetWidth(), title->GetHeight());
+    }
     for (TControl* c : {twin, text}) {
-      if (!c) continue;
       c->SetBounds(left, top, c->GetWidth(), c->GetHeight());
       c->Show();
       c->SetEnabled(true);
     }
     TextPlacementArmed = false;
-    Screen->SetCursor(crDefault);
     // The list that armed the text waited for this click; both take the
     // next tick again.
     CheckListBox1->SetEnabled(true);
     CheckListBox2->SetEnabled(true);
-    if (text) {
-      SelectedItem = TextPlacementIndex;
-      SelectedIsTitle = !TextPlacementIsData;
-      LastTextTag = SelectedIsTitle ? 100 + SelectedItem : SelectedItem;
-      placed = text;
-    }
+    SelectedItem = TextPlacementIndex;
+    SelectedIsTitle = !TextPlacementIsData;
+    LastTextTag = SelectedIsTitle ? 100 + SelectedItem : SelectedItem;
+    placed = text;
   }
   if (InsertArmed) StampInsertedPicture();
-  int placedKind = 9;
-  if (HasToggle(PicItem)) {
-    PictureItem p = PictureOfKind(this, PicItem);
-    if (!*p.shown) {
+  // Only a picture its show command armed is placed, that once: an item
+  // hidden since a press made it current stays hidden.
+  const int kind = PicturePlacementKind;
+  PicturePlacementKind = 9;
+  if (HasToggle(kind)) {
+    PictureItem p = PictureOfKind(this, kind);
+    if (!p.item->GetVisible()) {
       p.item->SetBounds(left, top, p.item->GetWidth(), p.item->GetHeight());
       if (p.twinFollowsPlacement) p.twin->SetBounds(left, top, p.twin->GetWidth(), p.twin->GetHeight());
       p.twin->Show();
       p.twin->SetEnabled(true);
       p.item->Show();
       p.item->SetEnabled(true);
-      Screen->SetCursor(crDefault);
-      *p.shown = true;
-      if (armed) {
-        placedKind = PicItem;
-        placed = p.item;
-      }
+      placed = p.item;
+      placedKind = kind;
     }
-  } else {
-    Shape1->Hide();
-    Shape1->SetEnabled(false);
+  }
+  if (awaited) {
+    Screen->SetCursor(crDefault);
+    SayClickAwaited("");
   }
   PicItem = 9;
-  if (placed) FramePlacedItem(placed, placedKind);
+  if (placed) {
+    FramePlacedItem(placed, placedKind);
+    ShowCommandsFollowCard();
+  } else {
+    // A click on the bare card frames nothing: the frame goes and the
+    // boxes show no item.
+    ForgetFramedItem();
+  }
   Repaint();
+}
+
+void TMainForm::ArmPicturePlacement(int kind) {
+  DropTextPlacement();
+  // The frame and the boxes leave the item they showed: the next one is
+  // this picture, once placed.
+  ForgetFramedItem();
+  PicturePlacementKind = kind;
+  PicItem = kind;
+  Screen->SetCursor(crDrag);
+  SayClickAwaited(PictureOfKind(this, kind).name);
+}
+
+void TMainForm::DropTextPlacement() {
+  if (!TextPlacementArmed) return;
+  TextPlacementArmed = false;
+  if (TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
+    const size_t k = size_t(TextPlacementIndex);
+    for (TControl* c : {TextPlacementIsData ? static_cast<TControl*>(DBTexts[k]) : TitleLabels[k],
+                        TextPlacementIsData ? static_cast<TControl*>(QRDBTexts[k]) : QRTitleLabels[k]}) {
+      c->Show();
+      c->SetEnabled(true);
+    }
+  }
+  CheckListBox1->SetEnabled(true);
+  CheckListBox2->SetEnabled(true);
+}
+
+void TMainForm::DropPlacements() {
+  DropTextPlacement();
+  PicturePlacementKind = 9;
+  Screen->SetCursor(crDefault);
+  SayClickAwaited("");
+}
+
+void TMainForm::SayClickAwaited(const std::string& what) {
+  StatusBar1->GetPanels()->Items(1)->SetText(what.empty() ? "" : kClickToPlace + what);
 }
 
 // The placed item is the one the frame, the boxes and the arrow keys act
@@ -387,6 +436,7 @@ TControl* TMainForm::PositionedItem() const {
 }
 
 void TMainForm::FillPositionBoxes(TControl* item) {
+  BoxesItem = item;
   FillingPositionBoxes = true;
   EditLeft->SetText(std::to_string(item->GetLeft() - Drawor->GetLeft()));
   EditTop->SetText(std::to_string(item->GetTop() - Drawor->GetTop()));
@@ -404,6 +454,7 @@ void TMainForm::ForgetPositionTyping() {
 }
 
 void TMainForm::ForgetFramedItem() {
+  BoxesItem = nullptr;
   Shape1->Hide();
   Shape1->SetEnabled(false);
   FillingPositionBoxes = true;
@@ -445,7 +496,9 @@ void TMainForm::EditLeftClick(TObject*) {
   // Only values the user typed apply: boxes that merely show an item's
   // bounds (or an earlier item's) never move anything.
   if (!PositionBoxesTyped) return;
-  TControl* item = PositionedItem();
+  // The values belong to the item the boxes showed, whatever was pressed
+  // or armed since.
+  TControl* item = BoxesItem;
   // All four values are read before anything moves; a box that holds no
   // number, or a size below one pixel, applies nothing and the boxes show
   // the item's bounds again.

@@ -31,7 +31,13 @@ void TMainForm::NInPrintClick(TObject*) {
 void TMainForm::SealDesigned() {
   ImageZhang->Show();
   ImageZhang->SetEnabled(true);
+  // The card prints the seal it shows, also one hidden before.
+  QRImageZhang->Show();
+  QRImageZhang->SetEnabled(true);
   SealUnsaved = true;
+  // Shown now, the seal waits for no placement, and 显示 offers to hide it.
+  if (PicturePlacementKind == 5) DropPlacements();
+  ShowCommandsFollowCard();
   // The designer draws at its own size, whatever the card's: the new seal
   // comes onto the card at a size the card holds.
   const TRect card = Drawor->GetBoundsRect();

@@ -48,7 +48,6 @@ T* NewDesignText(TMainForm* form, int left, int top, int width, int tag) {
 void TMainForm::FormCreate(TObject*) {
   // The logo twin is drawn translucent (constant alpha 100) on screen; the
   // control layer has no layered windows, so it stays opaque here.
-  RecentIndex = 0;
   LastTextTag = 18;
   PicItem = 0;
   ShowHints = true;

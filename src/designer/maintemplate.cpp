@@ -5,6 +5,7 @@
 #include "designer/cardtableplace.h"
 #include "designer/cardtemplate.h"
 #include "designer/designpicture.h"
+#include "designer/filelist.h"
 #include "designer/main.h"
 #include "designer/templatepaths.h"
 #include "imaging/view/qrdbpix.h"
@@ -400,10 +401,15 @@ void TMainForm::NOpenClick(TObject*) {
     ShowCommandsFollowCard();
     // A text ticked on the previous card waits for no click on this one,
     // and both lists take ticks again.
-    if (TextPlacementArmed) Screen->SetCursor(crDefault);
     TextPlacementArmed = false;
+    DropPlacements();
     CheckListBox1->SetEnabled(true);
     CheckListBox2->SetEnabled(true);
+    // The boxes above the lists rewrite an entry of this card only once
+    // the user chose it.
+    FieldEditIndex = TitleEditIndex = -1;
+    Edit1->SetText("");
+    Edit2->SetText("");
   }
   // What was read is the design on the disk; a cancelled open changed none.
   if (opened) MarkDesignSaved();
@@ -431,9 +437,7 @@ void TMainForm::NSaveClick(TObject*) {
   SaveCardTemplate(path, GatherTemplate());
   MarkDesignSaved(layoutRecorded);
   // Only a template that reached the disk enters the recent list.
-  if (RecentIndex >= 5 || RecentIndex < 0) RecentIndex = 0;
-  RecentFiles[size_t(RecentIndex)] = TemplatePath;
-  ++RecentIndex;
+  RememberRecentTemplate(RecentFiles, TemplatePath, DataDir);
 }
 
 void TMainForm::NSaveAsClick(TObject*) {

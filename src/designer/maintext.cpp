@@ -58,7 +58,15 @@ void ApplyTitleMarks(TMainForm* f) {
 // hidden until the click on the layout picture; any other click disarms.
 void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data) {
   const int index = list->GetItemIndex();
+  // One placement waits at a time: a text ticked before shows where it
+  // stood, a picture armed before stays off the card.
+  f->DropTextPlacement();
+  if (PicturePlacementKind != 9) f->PicItem = 9;
+  PicturePlacementKind = 9;
   if (index >= 0 && index < kTextSlots && list->GetChecked(index)) {
+    // The frame and the boxes leave the item they showed: the next one is
+    // this text, once placed.
+    f->ForgetFramedItem();
     TextPlacementArmed = true;
     TextPlacementIsData = data;
     TextPlacementIndex = index;
@@ -72,10 +80,10 @@ void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data) {
     }
     Screen->SetCursor(crDrag);
     list->SetEnabled(false);
+    f->SayClickAwaited(list->GetItems()->Get(index));
   } else {
-    TextPlacementArmed = false;
     Screen->SetCursor(crDefault);
-    list->SetEnabled(true);
+    f->SayClickAwaited("");
   }
 }
 
@@ -103,7 +111,14 @@ void ListClicked(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, 
       f->TitleLabels[size_t(j)]->SetCaption(f->TitleTexts[size_t(j)]);
     }
   }
-  if (chosen) f->FillPositionBoxes(data ? static_cast<TControl*>(f->DBTexts[size_t(index)]) : f->TitleLabels[size_t(index)]);
+  if (chosen) {
+    TControl* text = data ? static_cast<TControl*>(f->DBTexts[size_t(index)]) : f->TitleLabels[size_t(index)];
+    // The boxes show a ticked text; one unticked (hidden) leaves them.
+    if (list->GetChecked(index))
+      f->FillPositionBoxes(text);
+    else if (f->BoxesItem == text || f->PositionedItem() == text)
+      f->ForgetFramedItem();
+  }
   f->Repaint();
 }
 

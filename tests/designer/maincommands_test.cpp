@@ -312,7 +312,13 @@ TEST_F(Commands, PrintingPreparesTheCardsOnceAndOnlyAfterAChange) {
          table->FieldByName("AAAA")->SetAsString("李四");
          table->Post();
        }, 1},
-      {"the photo shown", [&] { ClickButton(f_->BPhoto); cwtest::ClickMiddle(f_->Drawor); }, 1},
+      // 显示图一 hides the photo the bare window shows, then arms it, and the
+      // click on the card places it.
+      {"the photo shown", [&] {
+         ClickButton(f_->BPhoto);
+         ClickButton(f_->BPhoto);
+         cwtest::ClickMiddle(f_->Drawor);
+       }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
@@ -446,8 +452,9 @@ TEST_F(Commands, PrintingPutsThePhotoWhereTheDesignHasItNow) {
   }
   table->First();
 
-  // 显示图一 arms the photo, a click on the layout picture places it, and
-  // the user drags it further.
+  // 显示图一 hides the photo the bare window shows, then arms it, a click
+  // on the layout picture places it, and the user drags it further.
+  ClickButton(f_->BPhoto);
   ClickButton(f_->BPhoto);
   cwtest::ClickMiddle(f_->Drawor);
   ASSERT_TRUE(f_->PicOne->GetVisible());

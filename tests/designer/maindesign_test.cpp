@@ -311,7 +311,10 @@ TEST_F(DesignSurface, PhotoToggleHidesThenArmsThenPlacesAtRelease) {
   EXPECT_EQ(Screen->GetCursor(), crDrag);
   EXPECT_EQ(f->PicItem, 0);
   EXPECT_FALSE(f->PicOne->GetVisible());
-  EXPECT_EQ(f->NShowPhoto->GetCaption(), "不显示图一(&ShowPhotoNo)");
+  // The photo is not on the card yet: 显示 still offers to show it, and
+  // the status bar says a click on the card is awaited.
+  EXPECT_EQ(f->NShowPhoto->GetCaption(), "显示图一(&ShowPhoto)");
+  EXPECT_EQ(f->StatusBar1->GetPanels()->Items(1)->GetText(), "单击卡片放置图一");
   EXPECT_EQ(program.Messages().size(), 1u);
 
   f->PlaceArmedItem(40, 50);
@@ -320,6 +323,7 @@ TEST_F(DesignSurface, PhotoToggleHidesThenArmsThenPlacesAtRelease) {
   EXPECT_EQ(f->PicOne->GetTop(), f->Drawor->GetTop() + 50);
   EXPECT_TRUE(f->PicOne->GetVisible() && f->QRDBPicOne->GetVisible() && f->QRDBPicOne->GetEnabled());
   EXPECT_EQ(Screen->GetCursor(), crDefault);
+  EXPECT_EQ(f->NShowPhoto->GetCaption(), "不显示图一(&ShowPhotoNo)");
   // The placed photo is the item the frame and the boxes act on.
   EXPECT_EQ(f->PicItem, 0);
   EXPECT_EQ(f->SelectedItem, 13);
@@ -388,8 +392,9 @@ TEST_F(DesignSurface, PositionBoxesPlaceFrameAndItem) {
   };
   // X and Y count from the card's corner, the layout picture's top-left.
   const int cx = f->Drawor->GetLeft(), cy = f->Drawor->GetTop();
-  fill(" 12", "34 ", "56", "78");
   f->PicItem = 2;
+  f->FillPositionBoxes(f->SignPic);  // as a click on the logo shows it
+  fill(" 12", "34 ", "56", "78");
   f->EditLeftClick(f);
   EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(cx + 12, cy + 34, 56, 78));
   EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(cx + 12, cy + 34, 56, 78));
@@ -397,18 +402,22 @@ TEST_F(DesignSurface, PositionBoxesPlaceFrameAndItem) {
   f->PicItem = 9;
   f->SelectedItem = 5;
   f->LastTextTag = 5;
+  f->FillPositionBoxes(f->DBTexts[5]);
   fill("20", "21", "90", "30");
   f->EditLeftClick(f);
   EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(cx + 20, cy + 21, 90, 30));
 
-  // A picture item selected but not the frame's: no text slot is touched.
+  // Boxes that show no item move nothing, whatever was pressed since.
+  f->ForgetFramedItem();
   f->SelectedItem = 13;
   fill("40", "41", "50", "30");
   f->EditLeftClick(f);
   EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(cx + 20, cy + 21, 90, 30));
+  EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(cx + 12, cy + 34, 56, 78));
 
   // One bad value of four applies none of them and shows the item's bounds.
   f->SelectedItem = 5;
+  f->FillPositionBoxes(f->DBTexts[5]);
   for (auto bad : {std::array<const char*, 4>{"x", "1", "30", "30"}, {"1", "1", "0", "30"}, {"1", "1", "30", "-2"}}) {
     fill(bad[0], bad[1], bad[2], bad[3]);
     EXPECT_NO_THROW(f->EditLeftClick(f));
@@ -432,9 +441,7 @@ TEST_F(DesignSurface, PositionBoxesTakeTypedValuesThroughTheWindow) {
   const int cx = f->Drawor->GetLeft(), cy = f->Drawor->GetTop();
   f->SignPic->SetBounds(cx + 10, cy + 10, 40, 40);
   f->PicItem = 2;
-  const char* filled[] = {"10", "10", "40", "40"};
-  TEdit* boxes[] = {f->EditLeft, f->EditTop, f->EditW, f->EditH};
-  for (int i = 0; i < 4; ++i) boxes[i]->SetText(filled[i]);
+  f->FillPositionBoxes(f->SignPic);  // as a click on the logo shows it
   auto typeInto = [](TEdit* box, const char* text) {
     QTest::mouseClick(box->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::keyClick(box->Widget(), Qt::Key_A, Qt::ControlModifier);

@@ -152,7 +152,6 @@ TEST(MainFormClose, FiveRecentTemplatesSurviveARestart) {
 
   TMainForm* again = program.MakeMainForm();
   EXPECT_EQ(again->CustomTemplateCount, 2);
-  EXPECT_EQ(again->RecentIndex, 0);
   for (int k = 0; k < 5; ++k) EXPECT_EQ(again->RecentFiles[size_t(k)], "Mode\\模板" + IntToStr(k) + ".pmt");
 }
 

@@ -33,7 +33,6 @@ TEST(MainFormStart, StartValuesFromStockDataFolder) {
   EXPECT_EQ(f->SealPath, program.DataFolder().string() + "\\ZhangPic.bmp");
   EXPECT_EQ(f->TemplateBGPath, program.DataFolder().string() + "\\Mode\\Untitle.JPG");
   EXPECT_EQ(f->GetCaption(), "CardwrightV3.8----Mode\\Untitle.JPG");
-  EXPECT_EQ(f->RecentIndex, 0);
   EXPECT_EQ(f->LastTextTag, 18);
   EXPECT_EQ(f->PicItem, 0);
   EXPECT_TRUE(f->ShowHints);

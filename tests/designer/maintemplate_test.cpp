@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QMessageBox>
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -116,7 +117,6 @@ TEST_F(TemplateCommands, MovedTextSurvivesSaveAsAndReopen) {
   ASSERT_TRUE(fs::exists(copy));
   EXPECT_EQ(f->TemplatePath, copy);
   EXPECT_EQ(f->RecentFiles[0], copy);
-  EXPECT_EQ(f->RecentIndex, 1);
   EXPECT_EQ(LoadCardTemplate(copy), moved);
 
   // Saving again gives the same bytes; the file is stored scrambled.
@@ -277,17 +277,19 @@ TEST_F(TemplateCommands, CancelledDialogsChangeNothing) {
   EXPECT_EQ(f->TemplatePath, path);
   EXPECT_EQ(f->GatherTemplate(), design);
   EXPECT_FALSE(f->Shape1->GetVisible());
+  const auto recent = f->RecentFiles;
   SaveAs("");
   EXPECT_EQ(f->TemplatePath, path);
-  EXPECT_EQ(f->RecentIndex, 0);
+  EXPECT_EQ(f->RecentFiles, recent);
 }
 
 TEST_F(TemplateCommands, StockTemplateIsNeverOverwritten) {
   OpenByKey(Stock());
   const auto before = fs::last_write_time(Stock());
+  const auto recent = f->RecentFiles;
   QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(fs::last_write_time(Stock()), before);
-  EXPECT_EQ(f->RecentIndex, 0);
+  EXPECT_EQ(f->RecentFiles, recent);
 }
 
 TEST_F(TemplateCommands, MissingPicturesAndTableFallBackWithTheirMessages) {
@@ -455,7 +457,9 @@ TEST_F(TemplateCommands, YesToSaveAtCloseWritesTheOpenedTemplate) {
   TCloseAction action = caHide;
   f->FormClose(f, action);
   EXPECT_EQ(LoadCardTemplate(copy), moved);
-  EXPECT_EQ(f->RecentFiles[1], copy);
+  // Saved twice, the file stands once in the recent list, first.
+  EXPECT_EQ(f->RecentFiles[0], copy);
+  EXPECT_EQ(std::count(f->RecentFiles.begin(), f->RecentFiles.end(), copy), 1);
 }
 
 }  // namespace
@@ -465,14 +469,14 @@ namespace {
 TEST_F(TemplateCommands, FailedSaveStaysOutOfTheRecentList) {
   const std::string copy = program.Home().File("kept.pmt");
   SaveAs(copy);
-  ASSERT_EQ(f->RecentIndex, 1);
+  const auto recent = f->RecentFiles;
+  ASSERT_EQ(recent[0], copy);
   // A folder that does not exist cannot take the new file.
   const std::string lost = program.Home().File("no such folder/lost.pmt");
   Choose(lost);
   EXPECT_THROW(f->NSaveAs->Click(), std::exception);
   EXPECT_FALSE(fs::exists(lost));
-  EXPECT_EQ(f->RecentIndex, 1);
-  EXPECT_EQ(f->RecentFiles[1], "");
+  EXPECT_EQ(f->RecentFiles, recent);
   EXPECT_TRUE(fs::exists(copy));
 }
 
@@ -518,7 +522,6 @@ TEST_F(TemplateCommands, FailedOpenLeavesTheCardAndItsOwnFile) {
   const CardTemplate changed = f->GatherTemplate();
   const std::string caption = f->GetCaption();
   const auto recent = f->RecentFiles;
-  const int recentIndex = f->RecentIndex;
 
   for (const Damaged& d : damaged) {
     SCOPED_TRACE(d.name);
@@ -546,7 +549,6 @@ TEST_F(TemplateCommands, FailedOpenLeavesTheCardAndItsOwnFile) {
     EXPECT_EQ(f->TitleLabels[0]->GetCaption(), "职员姓名");
     EXPECT_EQ(f->GetCaption(), caption);
     EXPECT_EQ(f->RecentFiles, recent);
-    EXPECT_EQ(f->RecentIndex, recentIndex);
     EXPECT_FALSE(f->OpenNoDialog);
     EXPECT_TRUE(f->DesignModified());
   }
@@ -558,7 +560,7 @@ TEST_F(TemplateCommands, FailedOpenLeavesTheCardAndItsOwnFile) {
   EXPECT_EQ(cardtest::ReadTemplateInAnotherProcess(mine).titles[0].caption, "职员姓名");
   for (const Damaged& d : damaged)
     EXPECT_TRUE(cwtest::FileContents(program.Home().File("damaged/" + std::string(d.name))) == d.bytes) << d.name;
-  EXPECT_EQ(f->RecentFiles[size_t(recentIndex)], mine);
+  EXPECT_EQ(f->RecentFiles[0], mine);
   EXPECT_FALSE(f->DesignModified());
 }
 

@@ -296,6 +296,38 @@ TEST_F(Texts, EditBoxesRewriteTheirOwnListsEntry) {
   EXPECT_EQ(f->DBGrid1->Columns()->Items(7)->Title()->GetCaption(), "会员号");
 }
 
+// A key in a box above the lists changes no caption before the user chose
+// an entry of that list on this card: not at the start, not after another
+// card was opened.
+TEST_F(Texts, BoxesRewriteNothingBeforeAnEntryIsChosen) {
+  auto entries = [](TCheckListBox* list) {
+    std::vector<std::string> all;
+    for (int i = 0; i < list->GetItems()->Count(); ++i) all.push_back(list->GetItems()->Get(i));
+    return all;
+  };
+  const auto fields = entries(f->CheckListBox1), titles = entries(f->CheckListBox2);
+  ASSERT_EQ(fields[0], "姓名");
+  for (TEdit* box : {f->Edit2, f->Edit1}) {
+    TypeInto(box, "");  // Ctrl+A in the empty box
+    TypeInto(box, "QQ");
+  }
+  EXPECT_EQ(entries(f->CheckListBox1), fields);
+  EXPECT_EQ(entries(f->CheckListBox2), titles);
+
+  // Chosen on the card before, an entry is no longer the box's once
+  // another card is read.
+  ClickEntry(f->CheckListBox1, 3, false);
+  ClickEntry(f->CheckListBox2, 3, false);
+  program.dialogs.Answer(IDNO);  // 要保存修改结果吗？ not this card
+  QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);  // the start-up read of the stock card
+  const auto opened = entries(f->CheckListBox1), openedTitles = entries(f->CheckListBox2);
+  EXPECT_EQ(f->Edit2->GetText(), "");
+  TypeInto(f->Edit2, "QQ");
+  TypeInto(f->Edit1, "QQ");
+  EXPECT_EQ(entries(f->CheckListBox1), opened);
+  EXPECT_EQ(entries(f->CheckListBox2), openedTitles);
+}
+
 // A title renamed in the title list's box shows its new text on the card
 // and on the print twin at once, where it was placed; a hidden title takes
 // the text and stays hidden.

@@ -119,20 +119,26 @@ def seal_prints_at_its_size(journey, program, data, path, work):
                               (SEAL_MM, ", ".join("%.2f x %.2f" % s for s in sizes)))
 
 
-def blank_card(journey):
-    """新建模板 空白模板, then the new picture's size typed."""
+def blank_card(journey, size=CARD_MM):
+    """新建模板 空白模板, then the new picture's size (mm) typed."""
     wizard = journey.menu_entry("alt+f", "n", WIZARD_CAPTION)
     journey.xdo("windowactivate", "--sync", wizard, check=False)
     journey.click(wizard, *BLANK_ENTRY)
     journey.click(wizard, *WIZARD_OK)
     journey.wait_gone(WIZARD_CAPTION)
+    # A card whose table was collected elsewhere: the blank card's table is
+    # named first.
+    journey.wait_window("^(新建版图|Cardwright)$")
+    if journey.windows(pj.MESSAGE_CAPTION):
+        journey.key("Return")
+        journey.wait_gone(pj.MESSAGE_CAPTION)
     dialog = journey.wait_window("^新建版图$")
     journey.xdo("windowactivate", "--sync", dialog, check=False)
     journey.key("ctrl+a")  # the width box has the focus
-    journey.type(str(CARD_MM[0]))
+    journey.type(str(size[0]))
     journey.click(dialog, 12 + 52 + 30, 8 + 54 + 10)  # the height box
     journey.key("ctrl+a")
-    journey.type(str(CARD_MM[1]))
+    journey.type(str(size[1]))
     journey.key("Return")
     journey.wait_gone("^新建版图$")
 
