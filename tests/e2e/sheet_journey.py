@@ -6,10 +6,10 @@
   along the left, top, right and bottom edges: the job is on A5 and the
   rendered page (pdftoppm) has no ink where the printer cannot print (the
   margins of A5 turned a quarter: the larger of each pair);
-- a card 268.6 mm tall with 10 pixels (2.6 mm) of blank below it (its
-  frame on the picture), on A4 with 10 mm margins and the stock page
-  footer: it prints, one card a page, the card whole (its frame lines
-  268.6 mm apart).
+- a card 269 mm tall (底图 新建) with 10 pixels (2.6 mm) of blank below it
+  (its frame on the picture), on A4 with 10 mm margins and the stock page
+  footer: it prints, one card a column, the card whole (its frame lines
+  269 mm apart).
 
 Skipped, saying why, where no private scheduler can run.
 
@@ -24,14 +24,17 @@ from pathlib import Path
 
 import program_journey as pj
 import printer_journey as prj
+from card_size_journey import new_layout_picture
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
 import privatecups  # noqa: E402
 
 EDGES = prj.EDGES
-# The tall card: its layout picture's box and the band below it (pixels).
-TALL_CARD = 1015  # 268.6 mm at 96 dpi
-TALL_BAND = TALL_CARD + 10
+# The tall card (millimetres): with the stock card's 10 pixels (2.6 mm)
+# below it, taller than the 270.65 mm column of A4 inside 10 mm margins and
+# above the page footer; without them, not.
+TALL_CARD = (89, 269)
+COLUMN_END = 297 - 10 - 6.35
 
 
 def template_with(stock, path, values):
@@ -88,20 +91,23 @@ def a5_sheet_inside_the_margins(journey, cups, template, shots, work):
 
 
 def tall_card_with_spacing_prints(journey, cups, template):
-    """The 268.6 mm card with its blank below: printed, whole, one a page."""
+    """A new layout picture 269 mm tall on the template, the blank below
+    it kept: printed, whole, one a column."""
     journey.open_template(template)
+    new_layout_picture(journey, TALL_CARD[0], TALL_CARD[1])
     prj.choose_printer(journey, ["Home", "Down"])  # cwpdf
     pdf = prj.print_all(journey, pj, cups, "cwpdf")
-    if prj.pdf_pages(pdf) != 3:
-        raise pj.JourneyError("the 3 tall cards took %d pages, not 3" % prj.pdf_pages(pdf))
+    if prj.pdf_pages(pdf) != 2:  # two columns of one card a page
+        raise pj.JourneyError("the 3 tall cards took %d pages, not 2" % prj.pdf_pages(pdf))
     width, length = page_size_mm(pdf)
     if abs(width - 210) > 1 or abs(length - 297) > 1:
         raise pj.JourneyError("the tall cards came out on %.1f x %.1f mm" % (width, length))
+    # Whole, between the top margin and the page footer (the picture sits
+    # a little into its band).
     top, bottom = frame_rows_mm(pdf, 1)
-    card = TALL_CARD * 25.4 / 96
-    if abs(top - 10) > 1 or abs(bottom - 10 - card) > 1:
-        raise pj.JourneyError("the tall card's frame runs %.1f to %.1f mm down the page, not 10 to %.1f"
-                              % (top, bottom, 10 + card))
+    if abs(bottom - top - TALL_CARD[1]) > 1 or top < 10 - 0.5 or bottom > COLUMN_END + 0.5:
+        raise pj.JourneyError("the tall card's frame runs %.1f to %.1f mm down the page, not %d mm within 10 to %.2f"
+                              % (top, bottom, TALL_CARD[1], COLUMN_END))
 
 
 def sheet_journey(journey, program, data, work, shots):
@@ -121,10 +127,10 @@ def sheet_journey(journey, program, data, work, shots):
         stock = data / "Mode" / "未命名.pmt"
         a5 = template_with(stock, work / "sheets" / "a5.pmt", {69: 148})
         # The frame on the picture: the blank below it stays blank.
-        tall = template_with(stock, work / "sheets" / "tall.pmt", {1: TALL_CARD, 2: TALL_BAND, 35: 2})
+        framed = template_with(stock, work / "sheets" / "framed.pmt", {35: 2})
         journey.start(program, data)
         a5_sheet_inside_the_margins(journey, cups, a5, shots, work)
-        tall_card_with_spacing_prints(journey, cups, tall)
+        tall_card_with_spacing_prints(journey, cups, framed)
         journey.exit(save=False)
         errors = pj.stderr_errors(journey.program.stderr.read())
         if errors:
