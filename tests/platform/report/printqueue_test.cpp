@@ -708,8 +708,9 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
       {"the A5 queue", "cwa5", TQRPaperSize::Default, "iso_a4_210x297mm", 8, 10, 10, 3, 3},
       {"the margins queue", "cwedges", TQRPaperSize::Default, "iso_a4_210x297mm", 6, 15, 25, 10, 20},
       // Reaching 92.9 mm from the band's edge, more than the 90 mm column:
-      // still two columns of cards, each card whole within its column.
-      {"the margins queue, the card 4 mm into its band", "cwedges", TQRPaperSize::Default, "iso_a4_210x297mm", 6,
+      // still two columns of cards, each card whole within its column; the
+      // card named, the blank below the fourth needs no room in the column.
+      {"the margins queue, the card 4 mm into its band", "cwedges", TQRPaperSize::Default, "iso_a4_210x297mm", 8,
        15, 25, 10, 20, 15},
       // A template's 210 x 148 page is A5 turned, inside that paper's
       // margins turned: the larger of each pair.
