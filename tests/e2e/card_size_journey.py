@@ -36,7 +36,8 @@ def printed_pictures_mm(pdf):
     return sizes
 
 
-def card_size_journey(journey, work):
+def new_layout_picture(journey, width, height):
+    """底图 新建 with `width` x `height` millimetres typed into its boxes."""
     # 新建 asks first whether to keep a drawn picture: not kept.
     journey.choose_entry("alt+b", 0, "^(新建版图|保存)$")
     if journey.windows(SAVE_QUESTION):
@@ -44,12 +45,16 @@ def card_size_journey(journey, work):
     dialog = journey.wait_window(SIZE_DIALOG)
     journey.xdo("windowactivate", "--sync", dialog, check=False)
     journey.key("ctrl+a")  # the width box has the focus
-    journey.type(str(CARD_MM[0]))
+    journey.type(str(width))
     journey.click(dialog, *HEIGHT_BOX)
     journey.key("ctrl+a")
-    journey.type(str(CARD_MM[1]))
+    journey.type(str(height))
     journey.key("Return")
     journey.wait_gone(SIZE_DIALOG)
+
+
+def card_size_journey(journey, work):
+    new_layout_picture(journey, *CARD_MM)
 
     printed = work / "printed.pdf"
     journey.menu_entry("alt+f", ("p", "p", "Return"), pj.RANGE_CAPTION)

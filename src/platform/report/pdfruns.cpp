@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -135,7 +136,8 @@ void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
   // and the finish build their tables of the whole document.
   ::malloc_trim(0);
   const std::string joined = folder.path + "joined.pdf";
-  if (std::find(written.begin(), written.end(), 0) != written.end() || !JoinPdfFiles(files, joined))
-    RaiseTempFolderFailure();
+  if (std::find(written.begin(), written.end(), 0) != written.end()) RaiseTempFolderFailure();
+  errno = 0;  // the join says only whether it failed; the system's error says why
+  if (!JoinPdfFiles(files, joined)) RaiseWorkFileFailure(joined, errno);
   if (!finish(joined)) throw EPrinter("无法写出打印输出");
 }

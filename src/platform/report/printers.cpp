@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -185,12 +186,16 @@ QImage PictureImage(const TPixelSurface& picture) {
 // so a print stopped at any point leaves the file named `to` as it was and
 // nothing beside it. Raises EPrinter naming what could not be written.
 void TPrinter::FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs) {
+  if (OnFinishBegins) OnFinishBegins(from);
   const size_t count = jpegs.Count();
+  // The steps say only whether they failed; the system's error says why.
+  errno = 0;
   if (count > 0 &&
       !PutJpegsIntoPdf(from, count, [&jpegs](size_t number, std::string& bytes) { return jpegs.Get(number, bytes); }))
-    RaiseTempFolderFailure();
+    RaiseWorkFileFailure(from, errno);
   if (OnFinishStep) OnFinishStep();
-  if (!MendPdfToUnicode(from)) RaiseTempFolderFailure();
+  errno = 0;
+  if (!MendPdfToUnicode(from)) RaiseWorkFileFailure(from, errno);
   std::string why;
   if (from != to && !PutFileInPlace(from, to, why)) throw EPrinter("无法写出“" + to + "”：" + why);
 }
@@ -350,6 +355,12 @@ void TPrinter::TargetPaper(double& widthMm, double& lengthMm) {
 TQueueMargins TPrinter::TargetMargins(double widthMm, double lengthMm, TPrinterOrientation orientation) {
   const std::string queue = Printing() ? queue_ : TargetQueue();
   if (queue.empty()) return TQueueMargins();
+  // A page wider than long (a template's 210 x 148) is its paper turned:
+  // the queue knows the paper upright, and the print turns it.
+  if (widthMm > lengthMm) {
+    std::swap(widthMm, lengthMm);
+    orientation = orientation == poLandscape ? poPortrait : poLandscape;
+  }
   const std::string key = queue + "\n" + std::to_string(std::lround(widthMm * 100)) + "x" +
                           std::to_string(std::lround(lengthMm * 100));
   auto known = margins_.find(key);
@@ -567,7 +578,8 @@ void TPrinter::EndDoc() {
   const std::string written = outputFile_;
   // The named file is written whole from the work file, or not at all.
   try {
-    if (!painter_->end()) RaiseTempFolderFailure();
+    errno = 0;
+    if (!painter_->end()) RaiseWorkFileFailure(pdfFile_, errno);
     FinishPdf(pdfFile_, outputFile_, *jpegs_);
   } catch (...) {
     DropWorkFile();

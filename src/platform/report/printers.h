@@ -88,7 +88,7 @@ class TPrinter : public TObject {
   // print on, on paper of that size lying as `orientation` says; none for
   // a file. A page turned a quarter keeps the larger of each pair of
   // opposite margins on both sides: which way the queue turns it back is
-  // its own.
+  // its own. A paper given wider than long is the upright one turned.
   TQueueMargins TargetMargins(double widthMm, double lengthMm, TPrinterOrientation orientation);
   // True when output goes into a PDF file.
   bool PrintsToFile();
@@ -110,6 +110,9 @@ class TPrinter : public TObject {
   // For tests: called in the finish of every PDF between putting its JPEGs
   // in and mending its character maps, so that a stop there can be tried.
   static inline std::function<void()> OnFinishStep;
+  // For tests: called as the finish of every PDF begins, with its work
+  // file, so that a failure of its steps can be tried.
+  static inline std::function<void(const std::string& workFile)> OnFinishBegins;
   // Told the queue and the job's number once a print reached a queue.
   std::function<void(const std::string& queue, int job)> OnJobSent;
   // Copies the print system makes of each document handed to a queue.

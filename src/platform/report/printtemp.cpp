@@ -38,3 +38,16 @@ std::string TempFolderMessage(const std::string& folder, int error) {
 }
 
 void RaiseTempFolderFailure(const std::string& folder, int error) { throw EPrinter(TempFolderMessage(folder, error)); }
+
+bool IsFolderFull(int error) { return error == ENOSPC || error == EDQUOT || error == EACCES || error == EROFS; }
+
+std::string WorkFileMessage(const std::string& file, int error) {
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string("./") : file.substr(0, slash + 1);
+  if (IsFolderFull(error) || (error == 0 && !Cause(folder).empty()))
+    return TempFolderMessage(folder, error);
+  const std::string cause = error != 0 ? SysErrorMessage(error) : "内容不是预期的 PDF 文件";
+  return "无法完成打印文件“" + file + "”（" + cause + "），打印已停止。";
+}
+
+void RaiseWorkFileFailure(const std::string& file, int error) { throw EPrinter(WorkFileMessage(file, error)); }

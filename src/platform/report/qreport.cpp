@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "platform/graphics/fonts.h"
+#include "platform/report/cardsheetlayout.h"
 #include "platform/report/printdialog.h"
 #include "platform/report/printers.h"
 
@@ -238,13 +239,28 @@ double TQRBand::ContentWidth() const {
   return width;
 }
 
-double TQRBand::CardLeft() const {
-  return Card && Card->GetParent() == this && Card->GetEnabled() ? Card->Size().Left : 0;
-}
+double TQRBand::CardLeft() const { return CardPrints() ? Card->Size().Left : 0; }
 
 double TQRBand::CardWidth() const {
-  return Card && Card->GetParent() == this && Card->GetEnabled() ? Card->Size().Width : ContentWidth();
+  return CardPrints() ? Card->Size().Width : ContentWidth();
 }
+
+double TQRBand::CardHeight() const {
+  const double band = ScreenPixelsToMm(GetHeight());
+  return CardPrints() ? std::max(band, Card->Size().Top + Card->Size().Height) - CardSpacing() : band;
+}
+
+double TQRBand::CardSpacing() const {
+  // The band's own fill, or its frame drawn around the band's box, shows
+  // the blank too: then it is part of the card.
+  const bool framed = (Frame.DrawLeft || Frame.DrawTop || Frame.DrawRight || Frame.DrawBottom) &&
+                      Frame.Style != psClear && !(FrameAround && FrameAround->GetParent() == this);
+  const bool filled = GetColor() != clWhite && GetColor() != clNone;
+  if (!CardPrints() || framed || filled) return 0;
+  return std::max(ScreenPixelsToMm(GetHeight()) - (Card->Size().Top + Card->Size().Height), 0.0);
+}
+
+bool TQRBand::CardPrints() const { return Card && Card->GetParent() == this && Card->GetEnabled(); }
 
 void TQRBand::PrintAt(double x, double y, double width, double height) {
   TQRPrinter* p = ParentReport->QRPrinter;
@@ -314,8 +330,7 @@ TQRBand* TQuickRep::BandOfType(TQRBandType type) const {
 }
 
 struct TQuickRep::TLayout {
-  double left, top, columnWidth, detailBottom, footerTop, fullWidth;
-  int columns;
+  TCardSheet sheet;
   int column = 0;
   double y = 0;
 };
@@ -324,13 +339,14 @@ void TQuickRep::StartPage(TLayout& layout) {
   QRPrinter->NewPage();
   pageNumber_ = QRPrinter->PageNumber();
   layout.column = 0;
-  layout.y = layout.top;
+  layout.y = layout.sheet.Top;
 }
 
 void TQuickRep::FinishPage(TLayout& layout) {
   bandPrint_ = ++bandPrints_;
   if (TQRBand* footer = BandOfType(rbPageFooter))
-    footer->PrintAt(layout.left, layout.footerTop, layout.fullWidth, ScreenPixelsToMm(footer->GetHeight()));
+    footer->PrintAt(layout.sheet.Left, layout.sheet.FooterTop, layout.sheet.FullWidth,
+                    ScreenPixelsToMm(footer->GetHeight()));
   if (QRPrinter->OnPageAvailable) {
     QRPrinter->FinishDeferred();  // the page is shown whole
     QRPrinter->OnPageAvailable(pageNumber_);
@@ -342,18 +358,20 @@ void TQuickRep::PrintDetail(TLayout& layout) {
   if (!detail) return;
   ++detailNumber_;
   bandPrint_ = ++bandPrints_;
-  double height = detail->NeededHeight();
-  // A band that does not fit goes to the next column or page; one taller
-  // than a whole column prints alone at the top of one, cut at its end.
-  if (layout.y + height > layout.detailBottom && layout.y > layout.top) {
-    if (++layout.column >= layout.columns) {
+  const TCardSheet& sheet = layout.sheet;
+  const double height = detail->NeededHeight();
+  // A card that does not fit goes to the next column or page, the blank
+  // below it needing no room; one taller than a whole column prints alone
+  // at the top of one, cut at its end.
+  if (!sheet.Holds(layout.y, height - detail->CardSpacing()) && layout.y > sheet.Top) {
+    if (++layout.column >= sheet.Columns) {
       FinishPage(layout);
       StartPage(layout);
     }
-    layout.y = layout.top;
+    layout.y = sheet.Top;
   }
-  double x = layout.left + layout.column * (layout.columnWidth + Page.ColumnSpace);
-  detail->PrintAt(x, layout.y, layout.columnWidth, height);
+  double x = sheet.Left + layout.column * (sheet.ColumnWidth + Page.ColumnSpace);
+  detail->PrintAt(x, layout.y, sheet.ColumnWidth, height);
   layout.y += height;
 }
 
@@ -404,41 +422,29 @@ bool TQuickRep::PreparedIsCurrent() {
 
 void TQuickRep::Prepare() {
   preparedState_.clear();
-  TLayout layout;
-  double pageWidth = Page.PageWidth(), pageLength = Page.PageLength();
-  // Nothing goes where the printer cannot print.
-  const TQueueMargins printer = PrinterMargins();
-  const double leftMargin = std::max(Page.LeftMargin, printer.Left), rightMargin = std::max(Page.RightMargin, printer.Right);
-  const double topMargin = std::max(Page.TopMargin, printer.Top);
-  const double bottomMargin = std::max(Page.BottomMargin, printer.Bottom);
-  layout.columns = std::max(Page.Columns, 1);
-  layout.left = leftMargin;
-  layout.top = topMargin;
-  layout.fullWidth = pageWidth - leftMargin - rightMargin;
-  auto columnWidth = [&layout, this](int columns) {
-    return (layout.fullWidth - (columns - 1) * Page.ColumnSpace) / columns;
-  };
-  layout.columnWidth = columnWidth(layout.columns);
-  double bottom = pageLength - bottomMargin;
-  TQRBand* footer = BandOfType(rbPageFooter);
-  layout.footerTop = bottom - (footer ? ScreenPixelsToMm(footer->GetHeight()) : 0);
-  layout.detailBottom = layout.footerTop;
-  if (!(pageWidth > 0) || !(pageLength > 0) || !(layout.columnWidth > 0) || !(layout.detailBottom > layout.top))
-    throw EQRError("页边距过大，页面上没有报表的位置");
-  // Cards never overlap nor run off the page: a paper too narrow for the
-  // columns asked for takes fewer; one that holds no card is refused.
+  TCardSheetInput input;
+  input.PageWidth = Page.PageWidth();
+  input.PageLength = Page.PageLength();
+  input.Margins = {Page.LeftMargin, Page.TopMargin, Page.RightMargin, Page.BottomMargin};
+  input.PrinterMargins = PrinterMargins();
+  input.Columns = Page.Columns;
+  input.ColumnSpace = Page.ColumnSpace;
+  if (TQRBand* footer = BandOfType(rbPageFooter)) input.FooterHeight = ScreenPixelsToMm(footer->GetHeight());
   if (TQRBand* detail = BandOfType(rbDetail)) {
-    const double cardWidth = detail->CardWidth(), cardHeight = ScreenPixelsToMm(detail->GetHeight());
-    constexpr double kHair = 0.01;
-    while (layout.columns > 1 && columnWidth(layout.columns) + kHair < cardWidth) --layout.columns;
-    layout.columnWidth = columnWidth(layout.columns);
-    if (layout.columnWidth + kHair < cardWidth || layout.detailBottom - layout.top + kHair < cardHeight)
-      throw EQRError(CardDoesNotFit(cardWidth, cardHeight));
+    input.HasCard = true;
+    input.CardWidth = detail->CardWidth();
+    input.CardHeight = detail->CardHeight();
+    input.CardSpacing = detail->CardSpacing();
   }
+  TLayout layout;
+  layout.sheet = LayOutCardSheet(input);
+  if (layout.sheet.Refusal == TCardSheetRefusal::NoRoom) throw EQRError("页边距过大，页面上没有报表的位置");
+  if (layout.sheet.Refusal == TCardSheetRefusal::CardTooBig)
+    throw EQRError(CardDoesNotFit(input.CardWidth, input.CardHeight));
 
   pageCount_ = 0;
   detailNumber_ = 0;
-  QRPrinter->BeginDoc(pageWidth, pageLength);
+  QRPrinter->BeginDoc(input.PageWidth, input.PageLength);
   struct TBandPrintEnds {
     uint64_t& bandPrint;
     ~TBandPrintEnds() { bandPrint = 0; }

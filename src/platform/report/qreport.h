@@ -177,8 +177,18 @@ class TQRBand : public TCustomControl {
   // ContentWidth.
   double CardLeft() const;
   double CardWidth() const;
+  // How far down the card reaches on the band (millimetres): the card
+  // printable's bottom while it prints, else the band's height; and the
+  // blank of the band below it, which only separates it from the next
+  // card down (none where the band's fill or a frame around the band's
+  // box shows it).
+  double CardHeight() const;
+  double CardSpacing() const;
   // Prints the band with its top-left corner at (x, y), all millimetres.
   void PrintAt(double x, double y, double width, double height);
+
+ private:
+  bool CardPrints() const;
 };
 
 class TQuickRep : public TCustomControl {

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "platform/runtime/kernel.h"
+#include "platform/runtime/placefile.h"
 #include "platform/runtime/signalsaferemove.h"
 
 namespace {
@@ -150,6 +151,8 @@ int RemoveLeftTempFolders() {
     const std::filesystem::path folder = it->path();
     if (!IsWorkFolderName(folder.filename().string()) || folder.string() + "/" == own || !IsLeftBehind(folder))
       continue;
+    // A file the program was putting in place when it was killed.
+    RemoveNotedPlacings(folder.string() + "/");
     std::error_code ignored;
     removed += std::filesystem::remove_all(folder, ignored) > 0;
   }

@@ -19,6 +19,8 @@ std::string PrivateTempFolder();
 void RemovePrivateTempOnSignals();
 
 // Removes the work folders that programs no longer running left in the
-// system's temporary folder (a killed print's files, say). Folders of
-// running programs and of other users stay. Returns how many went.
+// system's temporary folder (a killed print's files, say), and the names
+// beside a user's file they noted while putting it in place (placefile.h).
+// Folders of running programs and of other users stay. Returns how many
+// folders went.
 int RemoveLeftTempFolders();

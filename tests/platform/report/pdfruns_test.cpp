@@ -11,8 +11,12 @@
 #include <QProcess>
 #include <QTest>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -27,6 +31,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/dialogs/commdlg.h"
 #include "platform/report/printers.h"
+#include "platform/report/printtemp.h"
 #include "platform/report/qreportpage.h"
 #include "platform/runtime/privatetemp.h"
 #include "support/testenv.h"
@@ -107,8 +112,32 @@ class PdfRuns : public ::testing::Test {
   std::mutex mutex;
   std::set<std::thread::id> threads;
   int failAt = -1;
+  rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
   const std::thread::id main = std::this_thread::get_id();
 };
+
+// A step of the finish that fails names its work file and the cause; only
+// a full or unwritable folder is called so.
+TEST(WorkFileMessage, CallsTheFolderFullOnlyWhenItIs) {
+  cwtest::TempDir dir;
+  const std::string file = dir.file("joined.pdf");
+  const struct {
+    int error;
+    bool folder;        // the message is the temporary folder's
+    const char* cause;  // else the cause named beside the file
+  } cases[] = {{ENOSPC, true, "设备上没有空间"}, {EACCES, true, "权限不够"}, {EROFS, true, "只读文件系统"},
+               {EIO, false, "输入/输出错误"},   {EFBIG, false, "文件过大"}, {ENOENT, false, "没有那个文件或目录"},
+               {0, false, "内容不是预期的 PDF 文件"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    const std::string message = WorkFileMessage(file, c.error);
+    EXPECT_EQ(message.find("已满或无法写入") != std::string::npos, c.folder) << message;
+    EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+    if (!c.folder) {
+      EXPECT_NE(message.find("“" + file + "”"), std::string::npos) << message;
+    }
+  }
+}
 
 TEST(PdfRunCount, RunsAreLongEnoughAndNoMoreThanTheThreads) {
   const struct {
@@ -157,6 +186,59 @@ TEST_F(PdfRuns, APageThatFailsEndsThePrintAndTheFileStaysAsItWas) {
   }
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(RunFoldersLeft(), 0);
+}
+
+// Failures injected into the finish's work file, on one thread and in
+// runs: the message names the file and the real cause, not a full folder,
+// and the named file stays as it was with nothing beside it.
+TEST_F(PdfRuns, AFailedFinishNamesItsWorkFileAndTheCause) {
+  const std::string file = dir.file("cards.pdf");
+  std::ofstream(file) << "kept";
+  printer.FileName = file;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& work)> fault;
+    const char* cause;
+  } cases[] = {
+      {"the work file gone", [](const std::string& work) { std::filesystem::remove(work); }, "没有那个文件或目录"},
+      {"the work file damaged", [](const std::string& work) { std::ofstream(work) << "not a document"; },
+       "内容不是预期的 PDF 文件"},
+      // A file size limit halfway through the work file: the rewrite with
+      // the JPEGs in stops there.
+      {"a file size limit", [this](const std::string& work) {
+         ::signal(SIGXFSZ, SIG_IGN);
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         rlimit half = limit;
+         half.rlim_cur = rlim_t(std::filesystem::file_size(work) / 2);
+         ::setrlimit(RLIMIT_FSIZE, &half);
+       }, "文件过大"},
+  };
+  for (const Case& c : cases)
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
+      std::string work;
+      TPrinter::OnFinishBegins = [&](const std::string& from) {
+        work = from;
+        c.fault(from);
+      };
+      try {
+        printer.PrintPages(3 * kLeastPagesPerPdfRun, Drawer(), threads);
+        ADD_FAILURE() << "printed";
+      } catch (const EPrinter& e) {
+        EXPECT_NE(e.Message.find("“" + work + "”"), std::string::npos) << e.Message;
+        EXPECT_NE(e.Message.find(c.cause), std::string::npos) << e.Message;
+        EXPECT_EQ(e.Message.find("已满"), std::string::npos) << e.Message;
+      }
+      TPrinter::OnFinishBegins = nullptr;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      EXPECT_EQ(cwtest::FileContents(file), "kept");
+      EXPECT_EQ(RunFoldersLeft(), 0);
+      EXPECT_FALSE(printer.Printing());
+    }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"cards.pdf"});
+  EXPECT_TRUE(written.empty());
 }
 
 // The finish makes the document whole in the work folder (JPEGs in, the

@@ -679,7 +679,7 @@ std::vector<QRect> DarkAreas(const QImage& page) {
 // A sheet of black 89 x 57 mm cards, two columns asked for, with a page
 // footer, printed to queues of other papers and margins: every card whole
 // on the paper the sheet asks for, none over another, no ink within 3 mm of
-// an edge nor where the printer cannot print; a paper picked in 页面设置
+// an edge nor where the printer cannot print (on a 210 x 148 page too); a paper picked in 页面设置
 // that is too narrow for the columns takes fewer, and one that holds no
 // card is refused naming both sizes.
 TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
@@ -703,13 +703,19 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
     int cards;           // whole cards on the first page
     double left, top, right, bottom;  // ink at least this far from the edges (mm)
     int cardLeft = 0;  // the card picture's place on its band (pixels)
+    double length = 0;  // the page's length, where not its paper's (mm)
   } cases[] = {
       {"the A5 queue", "cwa5", TQRPaperSize::Default, "iso_a4_210x297mm", 8, 10, 10, 3, 3},
       {"the margins queue", "cwedges", TQRPaperSize::Default, "iso_a4_210x297mm", 6, 15, 25, 10, 20},
       // Reaching 92.9 mm from the band's edge, more than the 90 mm column:
-      // still two columns of cards, each card whole within its column.
-      {"the margins queue, the card 4 mm into its band", "cwedges", TQRPaperSize::Default, "iso_a4_210x297mm", 6,
+      // still two columns of cards, each card whole within its column; the
+      // card named, the blank below the fourth needs no room in the column.
+      {"the margins queue, the card 4 mm into its band", "cwedges", TQRPaperSize::Default, "iso_a4_210x297mm", 8,
        15, 25, 10, 20, 15},
+      // A template's 210 x 148 page is A5 turned, inside that paper's
+      // margins turned: the larger of each pair.
+      {"210 x 148 on the margins queue", "cwedges", TQRPaperSize::Default, "iso_a5_148x210mm", 1, 25, 15, 25, 15, 0,
+       148},
       {"A5 picked: one column", "cwa5", TQRPaperSize::A5, "iso_a5_148x210mm", 2, 10, 10, 3, 3},
       {"A6 picked: no card fits", "cwa5", TQRPaperSize::Custom, "", 0, 0, 0, 0, 0},
   };
@@ -724,6 +730,7 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
       report.Page.Width = 105;
       report.Page.Length = 148;
     }
+    if (c.length > 0) report.Page.Length = c.length;
     report.Page.Columns = 2;
     report.Page.ColumnSpace = 2;
     auto* detail = new TQRBand;
@@ -766,11 +773,14 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
     const std::vector<QImage> pages = pdftest::RenderPdf(Output(sent[0].Job), dpi);
     ASSERT_FALSE(pages.empty());
     const QImage& page = pages[0];
+    // A queue may turn a page that lies wider than long back upright.
+    const bool turned = (report.Page.PageWidth() > report.Page.PageLength()) != (page.width() > page.height());
     int cards = 0;
     QRect ink;
     for (const QRect& area : DarkAreas(page)) {
       ink |= area;
-      const double w = pdftest::PixelsToMm(area.width(), dpi), h = pdftest::PixelsToMm(area.height(), dpi);
+      double w = pdftest::PixelsToMm(area.width(), dpi), h = pdftest::PixelsToMm(area.height(), dpi);
+      if (turned) std::swap(w, h);
       // A card, or the page number: nothing larger (cards over each other).
       if (std::abs(w - 88.9) < 1.5 && std::abs(h - 56.9) < 1.5)
         ++cards;
@@ -778,11 +788,13 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
         EXPECT_TRUE(w < 12 && h < 7) << w << " x " << h << " mm at " << area.x() << "," << area.y();
     }
     EXPECT_EQ(cards, c.cards);
+    const double left = turned ? c.top : c.left, top = turned ? c.left : c.top;
+    const double right = turned ? c.bottom : c.right, bottom = turned ? c.right : c.bottom;
     const double tolerance = 0.6;
-    EXPECT_GE(pdftest::PixelsToMm(ink.left(), dpi), c.left - tolerance);
-    EXPECT_GE(pdftest::PixelsToMm(ink.top(), dpi), c.top - tolerance);
-    EXPECT_GE(pdftest::PixelsToMm(page.width() - 1 - ink.right(), dpi), c.right - tolerance);
-    EXPECT_GE(pdftest::PixelsToMm(page.height() - 1 - ink.bottom(), dpi), c.bottom - tolerance);
+    EXPECT_GE(pdftest::PixelsToMm(ink.left(), dpi), left - tolerance);
+    EXPECT_GE(pdftest::PixelsToMm(ink.top(), dpi), top - tolerance);
+    EXPECT_GE(pdftest::PixelsToMm(page.width() - 1 - ink.right(), dpi), right - tolerance);
+    EXPECT_GE(pdftest::PixelsToMm(page.height() - 1 - ink.bottom(), dpi), bottom - tolerance);
   }
   global->ChoosePrinter("");
   global->OnJobSent = nullptr;

@@ -499,7 +499,9 @@ TEST_F(ReportTest, BandFrameGoesAroundTheColumnOrOnePrintable) {
 // the card and the frame around it moved left to end within the column;
 // without the card named, the band's reach takes one column.
 TEST_F(ReportTest, ACardPlacedFarRightOnItsBandMovesLeftWithinItsColumn) {
-  FillTable(11);  // ten bands of an inch to a column
+  // Cards 12.7 mm tall, an inch apart: eleven to a column, the last
+  // without the blank below it.
+  FillTable(12);
   report.Page.Columns = 2;
   report.Page.ColumnSpace = 5;  // columns of 92.5 mm
   TQRLabel* blank = BlackBox(detail, 0, 0, 8, 13);
@@ -533,6 +535,52 @@ TEST_F(ReportTest, ACardPlacedFarRightOnItsBandMovesLeftWithinItsColumn) {
     }
     EXPECT_EQ(cards, wantCards);
     EXPECT_EQ(lines, wantLines);
+  }
+}
+
+// The blank below a card (the band below its `Card`) only separates it
+// from the next card down: a card that fits its column prints though the
+// blank would not fit, and the last card of a column needs none. A frame
+// around the band's box shows the blank: then it is part of the card. A
+// 6.35 mm footer leaves 270.65 mm of column on A4.
+TEST_F(ReportTest, TheBlankBelowACardNeedsNoRoomAtTheColumnsEnd) {
+  TQRBand* footer = NewBand(&report, rbPageFooter);
+  footer->SetHeight(24);
+  struct Case {
+    const char* what;
+    int cardHeight, blank;  // screen pixels
+    bool bandFramed;
+    int records, pages;
+    const char* refused;  // the card's size the refusal names
+  } cases[] = {
+      {"a card 268.6 mm tall, 2.6 mm below it", 1015, 10, false, 2, 2, nullptr},
+      // Cards of 25.4 mm, 21.2 mm apart: six to a column, the sixth
+      // without the blank after it.
+      {"six short cards to a column", kInch, 80, false, 12, 2, nullptr},
+      {"the tall card framed with its blank", 1015, 10, true, 2, 0, "101.6 x 271.2 毫米"},
+      {"a card 271.2 mm tall", 1025, 0, false, 2, 0, "101.6 x 271.2 毫米"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FillTable(c.records);
+    detail->SetHeight(c.cardHeight + c.blank);
+    detail->Frame.DrawTop = detail->Frame.DrawBottom = c.bandFramed;
+    TQRLabel* card = BlackBox(detail, 0, 0, 4 * kInch, c.cardHeight);
+    detail->Card = card;
+    if (c.refused) {
+      try {
+        report.Prepare();
+        ADD_FAILURE() << "prepared";
+      } catch (const EQRError& e) {
+        EXPECT_NE(e.Message.find(c.refused), std::string::npos) << e.Message;
+      }
+    } else {
+      report.Prepare();
+      EXPECT_EQ(report.PageCount(), c.pages);
+      EXPECT_EQ(report.DetailNumber(), c.records);
+    }
+    detail->Card = nullptr;
+    delete card;
   }
 }
 
