@@ -169,6 +169,9 @@ void TDbfTable::ReadHeader() {
 void TDbfTable::Reload() {
   CommitGroup();
   ReadHeader();
+  // What other programs wrote is taken in without being told apart.
+  otherWrites_.Begin();
+  otherWrites_.Everything();
 }
 
 std::vector<uint8_t> TDbfTable::BlankRecord() const {
@@ -389,8 +392,16 @@ void TDbfTable::Locked() {
   const TMemoMark now = memo_->Mark();
   if (!(dbfio::StampOf(fd_) == tableSeen_) || !(now == memoSeen_)) {
     memo_->Reload();
-    if (!CatchUp(now)) ClaimsLost();
+    // Files this program could not take in when it let the lock go last
+    // (its own journal entry failed) differ by its own write.
+    const bool others = !leftUnread_;
+    if (others) otherWrites_.Begin();
+    if (!CatchUp(now)) {
+      ClaimsLost();
+      if (others) otherWrites_.Everything();
+    }
   }
+  leftUnread_ = false;
   lockDigest_ = Digest(now);
 }
 
@@ -409,6 +420,7 @@ bool TDbfTable::CatchUp(const TMemoMark& now) {
   } catch (const EDatabaseError&) {
     return false;
   }
+  for (const TJournalEntry& entry : entries) otherWrites_.Records(entry.First, entry.Count);
   return true;
 }
 
@@ -459,6 +471,7 @@ void TDbfTable::Unlocking() noexcept {
       seenDigest_ = Digest(now);
     } catch (const EDatabaseError&) {
       memoSeen_ = TMemoMark{};  // read again at the next lock
+      leftUnread_ = true;
     }
   }
   tableSeen_ = dbfio::StampOf(fd_);
