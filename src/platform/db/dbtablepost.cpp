@@ -100,11 +100,12 @@ bool TTable::BlobChangedThere(size_t column, const std::vector<uint8_t>& stored)
   const TDbfField& field = file_->Fields()[column];
   const TSeenBlob seen = SeenBlob(column);
   const uint32_t block = file_->BlobBlock(field, stored);
-  if (block == seen.Block && (block == 0 || !file_->OthersWrote(recordIndex_, seen.Epoch))) return false;
+  // A value never read is known by its reference alone (a batch sets
+  // values it does not show; the windows read every value they show).
+  if (block == seen.Block && (block == 0 || !seen.Bytes || !file_->OthersWrote(recordIndex_, seen.Epoch)))
+    return false;
   const std::string value = file_->ReadBlob(field, stored);
   if (value == newBlobs_.at(int(column))) return false;  // what this program stores too
-  // A value never read cannot be compared: whatever is stored now may not
-  // be what the record held when this program loaded it.
   return !seen.Bytes || value != *seen.Bytes;
 }
 

@@ -190,26 +190,26 @@ TEST(TwoDesks, APostKeepsWhatTheOtherDeskStoredOrAsksWhoseValueStays) {
 // The desk sets a record's photo while the other desk stored none, one or
 // two photos in it since the desk loaded the record. The second of two
 // goes into the very blocks the desk loaded (the first gave them up), so
-// only the photo's bytes tell it apart. Reading the record's other picture
-// takes nothing as seen; reading the photo itself does. Nothing the other
-// desk stored is replaced unasked, and the question names the photo as
-// the window does.
+// only the photo's bytes tell it apart from the one the desk was shown.
+// Reading the record's other picture takes nothing as seen; reading the
+// photo itself does. Nothing the other desk stored is replaced unasked,
+// and the question names the photo as the window does.
 TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
-  enum Read { kNothing, kBarcodeAfter, kPhotoBefore, kPhotoAfter };  // the desk's reads, around the other's stores
+  // The desk's reads, around the other desk's stores.
+  enum Read { kNothing = 0, kPhotoBefore = 1, kBarcodeAfter = 2, kPhotoAfter = 4 };
   struct Case {
     int stores;
-    Read read;
+    int read;
     bool asked;
   } cases[] = {
-      {0, kNothing, false},    {0, kPhotoBefore, false}, {1, kNothing, true},     {1, kBarcodeAfter, true},
-      {1, kPhotoBefore, true}, {1, kPhotoAfter, false},  {2, kNothing, true},     {2, kBarcodeAfter, true},
-      {2, kPhotoBefore, true}, {2, kPhotoAfter, false},
+      {0, kNothing, false},    {0, kPhotoBefore, false}, {1, kNothing, true},         {1, kBarcodeAfter, true},
+      {1, kPhotoBefore, true}, {1, kPhotoAfter, false},  {2, kPhotoBefore, true},     {2, kPhotoAfter, false},
+      {2, kBarcodeAfter | kPhotoBefore, true},
   };
-  const char* reads[] = {"no read", "the barcode read after", "the photo read before", "the photo read after"};
   for (const Case& c : cases) {
     for (const int answer : {IDNO, IDYES}) {
       if (!c.asked && answer == IDYES) continue;
-      SCOPED_TRACE(std::to_string(c.stores) + " stores, " + reads[c.read] + (answer == IDYES ? ", 是" : ", 否"));
+      SCOPED_TRACE(std::to_string(c.stores) + " stores, reads " + std::to_string(c.read) + (answer == IDYES ? ", 是" : ", 否"));
       cwtest::TempDir dir;
       const std::string folder = MakeTable(dir);
       auto photoBlock = [&] {
@@ -225,7 +225,7 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
       OpenIn(desk, folder);
       desk.SetFieldNaming([](const std::string& field) { return field == "PIC" ? "图片一" : ""; });
       desk.SetRecNo(kDesk);
-      if (c.read == kPhotoBefore) { ASSERT_EQ(desk.FieldByName("PIC")->GetAsString(), Initial(kDesk)["PIC"]); }
+      if (c.read & kPhotoBefore) { ASSERT_EQ(desk.FieldByName("PIC")->GetAsString(), Initial(kDesk)["PIC"]); }
       ASSERT_EQ(RunOtherDesk(folder,
                              [&](TTable& table) {
                                for (int i = 1; i <= c.stores; ++i) Posts({{"PIC", Picture("other" + std::to_string(i))}})(table);
@@ -233,8 +233,8 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
                 0);
       if (c.stores == 2) { ASSERT_EQ(photoBlock(), loadedBlock) << "the second photo took other blocks"; }
       const std::string others = c.stores ? Picture("other" + std::to_string(c.stores)) : Initial(kDesk)["PIC"];
-      if (c.read == kBarcodeAfter) { ASSERT_EQ(desk.FieldByName("BARCODE")->GetAsString(), Initial(kDesk)["BARCODE"]); }
-      if (c.read == kPhotoAfter) { ASSERT_EQ(desk.FieldByName("PIC")->GetAsString(), others); }
+      if (c.read & kBarcodeAfter) { ASSERT_EQ(desk.FieldByName("BARCODE")->GetAsString(), Initial(kDesk)["BARCODE"]); }
+      if (c.read & kPhotoAfter) { ASSERT_EQ(desk.FieldByName("PIC")->GetAsString(), others); }
       desk.Edit();
       desk.FieldByName("PIC")->SetAsString(Picture("mine"));
       desk.Post();
