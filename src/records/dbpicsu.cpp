@@ -4,11 +4,21 @@
 #include "imaging/view/dbpix.h"
 #include "imaging/view/pix.h"
 #include "imaging/view/qrdbpix.h"
+#include "records/fieldtitles.h"
 #include "records/lzwcoders.h"
 
 TFormPicEdit* FormPicEdit = nullptr;
 
 namespace {
+
+// The grid on the table in the window the user works in, if it has one.
+TDBGrid* GridOfActiveWindow(TDataSource* source) {
+  TCustomForm* form = Screen ? Screen->GetActiveForm() : nullptr;
+  if (!form) return nullptr;
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (auto* grid = dynamic_cast<TDBGrid*>(form->Components(i)); grid && grid->GetDataSource() == source) return grid;
+  return nullptr;
+}
 
 TPixDBView* HiddenFieldView(TFormPicEdit* form, TDataSource* source, const char* name, const char* field) {
   auto* view = new TPixDBView(form);
@@ -34,6 +44,12 @@ TFormPicEdit::TFormPicEdit(TComponent* owner)
   SetClientHeight(620);
   Table1->SetTableName("DATA.DBF");
   DataSource1->SetDataSet(Table1);
+  // A question about a field another program changed too names it as the
+  // window the user is in does.
+  Table1->SetFieldNaming([this](const std::string& field) {
+    TDBGrid* grid = GridOfActiveWindow(DataSource1);
+    return FieldTitleIn(grid ? grid : DBGrid1, field);
+  });
   PixDBView11 = HiddenFieldView(this, DataSource1, "PixDBView11", "PIC");
   PixDBView22 = HiddenFieldView(this, DataSource1, "PixDBView22", "BACKGROUND");
   PixDBView3 = HiddenFieldView(this, DataSource1, "PixDBView3", "BARCODE");

@@ -310,7 +310,15 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()>& read) {
   CheckActive();
   if (state_ != dsBrowse) throw EDatabaseError("Dataset not in browse mode.");
   if (recNo < 1 || recNo > RecordCount()) throw EDatabaseError("Record " + std::to_string(recNo) + " out of range.");
-  InternalLoad(recNo - 1);
+  if (recNo - 1 == current_) {
+    read();
+    return;
+  }
+  InternalReadAside(recNo - 1, read);
+}
+
+void TDataSet::InternalReadAside(int index, const std::function<void()>& read) {
+  InternalLoad(index);
   try {
     read();
   } catch (...) {

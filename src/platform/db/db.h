@@ -170,7 +170,8 @@ class TDataSet : public TObject {
   // Reads the records again from the file.
   void Refresh();
   // Runs `read` with record `recNo` (1-based, visible ones) loaded into the
-  // fields, then loads the current record again; the cursor does not move
+  // fields, then makes the current record current again as it was (the
+  // current record itself is read as it is held); the cursor does not move
   // and nobody is told. Browse state only: a grid reads the rows around
   // the current record this way.
   void ReadRecordAt(int recNo, const std::function<void()>& read);
@@ -206,6 +207,9 @@ class TDataSet : public TObject {
   // Loads record `index` for editing; raises ERecordDeleted for a record
   // that is gone.
   virtual void InternalEdit(int index) { InternalLoad(index); }
+  // Runs `read` with record `index` loaded, then makes the current record
+  // current again.
+  virtual void InternalReadAside(int index, const std::function<void()>& read);
   virtual void InternalInitRecord() = 0;     // a blank new record
   // Writes the current record (a new one after the last when inserting) and
   // returns its index; raises and changes nothing stored on failure

@@ -173,6 +173,9 @@ void TDbfTable::ReadHeader() {
 void TDbfTable::Reload() {
   CommitGroup();
   ReadHeader();
+  // What other programs wrote is taken in without being told apart.
+  otherWrites_.Begin();
+  otherWrites_.Everything();
 }
 
 std::vector<uint8_t> TDbfTable::BlankRecord() const {
@@ -417,8 +420,16 @@ void TDbfTable::Locked() {
   const TMemoMark now = memo_->Mark();
   if (!(dbfio::StampOf(fd_) == tableSeen_) || !(now == memoSeen_)) {
     memo_->Reload();
-    if (!CatchUp(now)) ClaimsLost();
+    // Files this program could not take in when it let the lock go last
+    // (its own journal entry failed) differ by its own write.
+    const bool others = !leftUnread_;
+    if (others) otherWrites_.Begin();
+    if (!CatchUp(now)) {
+      ClaimsLost();
+      if (others) otherWrites_.Everything();
+    }
   }
+  leftUnread_ = false;
   lockDigest_ = Digest(now);
   lockCount_ = HeaderCount();
 }
@@ -437,10 +448,12 @@ bool TDbfTable::CatchUp(const TMemoMark& now) {
     for (const TJournalEntry& entry : entries) ReadRecordClaims(entry.First, entry.Count, entry.Ends);
     // What the entries cannot hide: the claims as caught up must take in
     // every record the header counts and lie inside the memo file.
-    return claims_->Records() >= HeaderCount() && memo_->Holds(claims_->Space().End(), now);
+    if (claims_->Records() < HeaderCount() || !memo_->Holds(claims_->Space().End(), now)) return false;
   } catch (const EDatabaseError&) {
     return false;
   }
+  for (const TJournalEntry& entry : entries) otherWrites_.Records(entry.First, entry.Count);
+  return true;
 }
 
 // The records' blocks as the file holds them now.
@@ -493,6 +506,7 @@ void TDbfTable::Unlocking() noexcept {
       seenDigest_ = Digest(now);
     } catch (const EDatabaseError&) {
       memoSeen_ = TMemoMark{};  // read again at the next lock
+      leftUnread_ = true;
     }
   }
   tableSeen_ = dbfio::StampOf(fd_);

@@ -18,6 +18,7 @@
 #include "platform/db/dbfio.h"
 #include "platform/db/dbfmemo.h"
 #include "platform/db/dbfmemoclaims.h"
+#include "platform/db/dbfotherwrites.h"
 #include "platform/runtime/sysutils.h"
 
 // Every failure of the data access layer.
@@ -131,6 +132,12 @@ class TDbfTable final : private dbfio::GroupWriter {
   // value's blocks in between.
   void ReadShared(const std::function<void()>& read) const;
 
+  // Other programs' writes, as found each time this program takes the
+  // lock (or reads the header again): what it loaded or read at epoch
+  // `since` may have been written over when OthersWrote says so.
+  uint64_t Epoch() const { return otherWrites_.Epoch(); }
+  bool OthersWrote(int64_t index, uint64_t since) const { return otherWrites_.Since(index, since); }
+
  private:
   TDbfTable() = default;
   void ReadHeader();
@@ -217,6 +224,8 @@ class TDbfTable final : private dbfio::GroupWriter {
     bool Untracked = false;  // written in a way the journal does not tell
   };
   TWritten written_;
+  TOtherWrites otherWrites_;
+  bool leftUnread_ = false;  // the files as this program left them are not known
 
   // The group held back, and the table's lock while it is.
   TDbfGroup group_;

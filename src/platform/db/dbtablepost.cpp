@@ -83,9 +83,30 @@ bool TTable::ChangedHere(size_t column) const {
 
 bool TTable::ChangedThere(size_t column, const std::vector<uint8_t>& stored) const {
   const TDbfField& field = file_->Fields()[column];
-  if (field.IsBlob()) return file_->BlobBlock(field, stored) != file_->BlobBlock(field, loaded_);
+  if (field.IsBlob()) return BlobChangedThere(column, stored);
   // Another program storing what this one typed is no conflict.
   return !SameBytes(field, stored, loaded_) && !SameBytes(field, stored, record_);
+}
+
+TTable::TSeenBlob TTable::SeenBlob(size_t column) const {
+  auto seen = seenBlobs_.find(int(column));
+  if (seen != seenBlobs_.end()) return seen->second;
+  return {file_->BlobBlock(file_->Fields()[column], loaded_), loadEpoch_, std::nullopt};
+}
+
+// A value is told apart from the one seen by its bytes: the reference
+// alone may name blocks another program gave up and filled again.
+bool TTable::BlobChangedThere(size_t column, const std::vector<uint8_t>& stored) const {
+  const TDbfField& field = file_->Fields()[column];
+  const TSeenBlob seen = SeenBlob(column);
+  const uint32_t block = file_->BlobBlock(field, stored);
+  // A value never read is known by its reference alone (a batch sets
+  // values it does not show; the windows read every value they show).
+  if (block == seen.Block && (block == 0 || !seen.Bytes || !file_->OthersWrote(recordIndex_, seen.Epoch)))
+    return false;
+  const std::string value = file_->ReadBlob(field, stored);
+  if (value == newBlobs_.at(int(column))) return false;  // what this program stores too
+  return !seen.Bytes || value != *seen.Bytes;
 }
 
 std::vector<size_t> TTable::Conflicts(const std::vector<uint8_t>& stored) const {
@@ -113,7 +134,7 @@ std::string TTable::RecordName(const std::vector<uint8_t>& stored) const {
 // other program left it.
 void TTable::AskAbout(size_t column, const std::vector<uint8_t>& stored) {
   const TDbfField& field = file_->Fields()[column];
-  std::string text = RecordName(stored) + "的字段" + field.Name;
+  std::string text = RecordName(stored) + "的字段" + FieldTitle(field);
   if (field.IsBlob())
     text += "已被另一个程序存入了新的内容，这里也改了它。\n\n要用这里的内容替换另一个程序存入的内容吗？"
             "\n选“否”则保留另一个程序存入的内容。";
@@ -124,21 +145,27 @@ void TTable::AskAbout(size_t column, const std::vector<uint8_t>& stored) {
   const bool keepMine = Dialogs().MessageBox(text, "记录已被另一个程序修改", flags) == IDYES;
   // Either way the stored value is now what this program has seen.
   CopyColumn(field, stored, loaded_);
+  if (field.IsBlob()) seenBlobs_[int(column)] = {file_->BlobBlock(field, stored), file_->Epoch(), std::nullopt};
   if (keepMine) return;
   CopyColumn(field, stored, record_);
   newBlobs_.erase(int(column));
 }
 
+std::string TTable::FieldTitle(const TDbfField& field) const {
+  const std::string title = naming_ ? naming_(field.Name) : std::string();
+  return title.empty() ? field.Name : title;
+}
+
 void TTable::FollowStoredValues() const {
   if (recordIndex_ < 0) return;
   const TDbfTable::TChangeMark now = file_->ChangeMark();
-  if (now == loadedMark_) return;
-  const std::vector<uint8_t> stored = file_->ReadRecord(recordIndex_);
-  for (size_t i = 0; i < file_->Fields().size(); ++i) {
-    const TDbfField& column = file_->Fields()[i];
-    if (!column.IsBlob() || newBlobs_.count(int(i))) continue;
-    CopyColumn(column, stored, record_);
-    CopyColumn(column, stored, loaded_);
+  if (now == readMark_ && refsAt_ > readMarkAt_) return;  // read after a mark that still holds
+  if (!(now == readMark_)) {
+    readMark_ = now;
+    readMarkAt_ = ++steps_;
   }
-  loadedMark_ = now;
+  const std::vector<uint8_t> stored = file_->ReadRecord(recordIndex_);
+  for (size_t i = 0; i < file_->Fields().size(); ++i)
+    if (file_->Fields()[i].IsBlob() && !newBlobs_.count(int(i))) CopyColumn(file_->Fields()[i], stored, record_);
+  refsAt_ = ++steps_;
 }

@@ -87,6 +87,8 @@ void TTable::InternalClose() {
   record_.clear();
   loaded_.clear();
   newBlobs_.clear();
+  seenBlobs_.clear();
+  readMark_ = {};
 }
 
 void TTable::FindLiveRecords() {
@@ -112,18 +114,55 @@ void TTable::InternalRefresh() {
 void TTable::InternalLoad(int index) {
   // The cursor may still be on a record of a group that was not stored.
   recordIndex_ = live_.at(size_t(std::max(0, std::min(index, InternalRecordCount() - 1))));
-  // The mark first: a write between the two makes the values be looked up
-  // again, never trusted.
-  loadedMark_ = file_->ChangeMark();
+  // No mark of the files here (a walk pays none): the first BLOB read
+  // looks at them.
   record_ = file_->ReadRecord(recordIndex_);
+  refsAt_ = ++steps_;
   loaded_ = record_;
+  loadEpoch_ = file_->Epoch();
+  seenBlobs_.clear();
   newBlobs_.clear();
 }
 
+// The record keeps the values its desk was shown: a post compares with
+// them, and what another program stored since is looked at then.
 void TTable::InternalEdit(int index) {
-  InternalLoad(index);
-  if (record_[0] == kDeletedFlag)
-    throw ERecordDeleted(RecordName(record_) + "已被另一个程序删除，不能修改。");
+  const int64_t physical = live_.at(size_t(std::max(0, std::min(index, InternalRecordCount() - 1))));
+  if (physical != recordIndex_) InternalLoad(index);
+  const std::vector<uint8_t> stored = file_->ReadRecord(recordIndex_);
+  if (stored[0] == kDeletedFlag)
+    throw ERecordDeleted(RecordName(stored) + "已被另一个程序删除，不能修改。");
+}
+
+// The current record comes back as it was, not read again, for the same
+// reason.
+void TTable::InternalReadAside(int index, const std::function<void()>& read) {
+  struct TCurrent {
+    int64_t Index;
+    std::vector<uint8_t> Record, Loaded;
+    std::map<int, std::string> NewBlobs;
+    std::map<int, TSeenBlob> Seen;
+    uint64_t Epoch, RefsAt;
+  };
+  TCurrent saved{recordIndex_,         std::move(record_),    std::move(loaded_), std::move(newBlobs_),
+                 std::move(seenBlobs_), loadEpoch_, refsAt_};
+  auto restore = [&] {
+    recordIndex_ = saved.Index;
+    record_ = std::move(saved.Record);
+    loaded_ = std::move(saved.Loaded);
+    newBlobs_ = std::move(saved.NewBlobs);
+    seenBlobs_ = std::move(saved.Seen);
+    loadEpoch_ = saved.Epoch;
+    refsAt_ = saved.RefsAt;
+  };
+  try {
+    InternalLoad(index);
+    read();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
 }
 
 void TTable::InternalInitRecord() {
@@ -131,6 +170,7 @@ void TTable::InternalInitRecord() {
   loaded_ = record_;
   recordIndex_ = -1;
   newBlobs_.clear();
+  seenBlobs_.clear();
 }
 
 void TTable::InternalDelete(int index) {
@@ -163,6 +203,10 @@ std::string TTable::InternalGetBlob(const TField& field) const {
     FollowStoredValues();
     value = file_->ReadBlob(Column(field), record_);
   });
+  // Shown while browsing, the value is the one a change of it replaces;
+  // read during an edit, it was not what the change was made on.
+  if (State() == dsBrowse && recordIndex_ >= 0)
+    seenBlobs_[field.Index] = {file_->BlobBlock(Column(field), record_), file_->Epoch(), value};
   return value;
 }
 

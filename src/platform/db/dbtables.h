@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ class TTable : public TDataSet {
   void EmptyTable();
   // The file's dBASE level (while open).
   TDbfLevel Level() const;
+  // How the window the user works in names a field (a grid's column title,
+  // a picture's name): the question about a field another program changed
+  // too names it so. Without one, the field's own name.
+  using TFieldNaming = std::function<std::string(const std::string& fieldName)>;
+  void SetFieldNaming(TFieldNaming naming) { naming_ = std::move(naming); }
 
  protected:
   void InternalOpen() override;
@@ -38,6 +44,7 @@ class TTable : public TDataSet {
   int InternalRecordCount() const override;
   void InternalLoad(int index) override;
   void InternalEdit(int index) override;
+  void InternalReadAside(int index, const std::function<void()>& read) override;
   void InternalInitRecord() override;
   int InternalPost(bool inserting) override;
   void InternalDelete(int index) override;
@@ -64,21 +71,43 @@ class TTable : public TDataSet {
   int PostChanges();
   bool ChangedHere(size_t column) const;
   bool ChangedThere(size_t column, const std::vector<uint8_t>& stored) const;
+  bool BlobChangedThere(size_t column, const std::vector<uint8_t>& stored) const;
   std::vector<size_t> Conflicts(const std::vector<uint8_t>& stored) const;
   void AskAbout(size_t column, const std::vector<uint8_t>& stored);
   std::string RecordName(const std::vector<uint8_t>& stored) const;
+  std::string FieldTitle(const TDbfField& field) const;
   // Before a BLOB value is read: another program may have given the record
   // new values since it was loaded (and its old blocks to another record).
   void FollowStoredValues() const;
+
+  // A BLOB value of the current record as this program last saw it: its
+  // reference, the table's epoch then (TDbfTable::Epoch) and its bytes once
+  // they were read. Blocks are given up and filled again, so a reference
+  // alone does not tell that the value is still the one seen.
+  struct TSeenBlob {
+    uint32_t Block = 0;
+    uint64_t Epoch = 0;
+    std::optional<std::string> Bytes;
+  };
+  TSeenBlob SeenBlob(size_t column) const;
 
   std::string databaseName_, tableName_;
   bool exclusive_ = false;
   std::unique_ptr<TDbfTable> file_;
   std::vector<uint32_t> live_;  // physical index of each record not deleted (a header counts 32 bits)
-  // The current record's bytes, and as they were stored when it was loaded
-  // (BLOB references move on with the values shown).
-  mutable std::vector<uint8_t> record_, loaded_;
-  mutable TDbfTable::TChangeMark loadedMark_;  // the files when it was loaded
+  // The current record's bytes (BLOB references move on with the values
+  // read), and as they were stored when it was loaded: what the user was
+  // shown, which a post compares with (an edit does not load it again).
+  mutable std::vector<uint8_t> record_;
+  std::vector<uint8_t> loaded_;
   int64_t recordIndex_ = -1;      // its physical index, -1 for a new one
   std::map<int, std::string> newBlobs_;  // BLOB contents set since the record was loaded
+  uint64_t loadEpoch_ = 0;
+  mutable std::map<int, TSeenBlob> seenBlobs_;  // BLOB values read while browsing since the load
+  // The files' mark at the last BLOB read, and when (in steps_) it was taken
+  // and the record's references were read: a record read after a mark that
+  // still holds names the values stored now.
+  mutable TDbfTable::TChangeMark readMark_;
+  mutable uint64_t readMarkAt_ = 0, refsAt_ = 0, steps_ = 0;
+  TFieldNaming naming_;
 };

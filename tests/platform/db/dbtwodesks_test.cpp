@@ -109,9 +109,10 @@ int RunOtherDesk(const std::string& folder, const OtherDesk& other) {
 }
 
 TEST(TwoDesks, APostKeepsWhatTheOtherDeskStoredOrAsksWhoseValueStays) {
+  enum When { kBeforeLoad, kBeforeEdit, kAfterEdit };  // the other desk's change
   struct Case {
     const char* what;
-    bool otherFirst;  // the other desk changes the record before this desk's Edit
+    When otherAt;
     OtherDesk other;
     Values mine;
     std::vector<int> answers;  // to the questions, in order (none: the default button)
@@ -119,30 +120,36 @@ TEST(TwoDesks, APostKeepsWhatTheOtherDeskStoredOrAsksWhoseValueStays) {
     int questions;
     const char* asked;  // a text every question holds
   } cases[] = {
-      {"the other renames, this desk sets the class", false, Posts({{"AAAA", "周改名"}}), {{"BBBB", "初9(9)班"}}, {},
+      {"the other renames, this desk sets the class", kAfterEdit, Posts({{"AAAA", "周改名"}}), {{"BBBB", "初9(9)班"}}, {},
        {{"AAAA", "周改名"}, {"BBBB", "初9(9)班"}}, 0, nullptr},
-      {"the other renames, this desk changes only the photo", false, Posts({{"AAAA", "周改名"}}),
+      {"the other renames, this desk changes only the photo", kAfterEdit, Posts({{"AAAA", "周改名"}}),
        {{"PIC", Picture("mine")}}, {}, {{"AAAA", "周改名"}, {"PIC", Picture("mine")}}, 0, nullptr},
-      {"the other sets the photo, this desk the class", false, Posts({{"PIC", Picture("other", 2000)}}),
+      {"the other sets the photo, this desk the class", kAfterEdit, Posts({{"PIC", Picture("other", 2000)}}),
        {{"BBBB", "初9(9)班"}}, {}, {{"PIC", Picture("other", 2000)}, {"BBBB", "初9(9)班"}}, 0, nullptr},
-      {"the other sets the barcode, this desk renames", false, Posts({{"BARCODE", Picture("otherbar")}}),
+      {"the other sets the barcode, this desk renames", kAfterEdit, Posts({{"BARCODE", Picture("otherbar")}}),
        {{"AAAA", "周改名"}}, {}, {{"BARCODE", Picture("otherbar")}, {"AAAA", "周改名"}}, 0, nullptr},
-      {"the other runs the barcode batch, this desk renames", false, BarcodeBatch(), {{"AAAA", "周改名"}}, {},
+      {"the other runs the barcode batch, this desk renames", kAfterEdit, BarcodeBatch(), {{"AAAA", "周改名"}}, {},
        {{"BARCODE", Picture("batch3")}, {"AAAA", "周改名"}}, 0, nullptr},
-      {"the other renamed before this desk's Edit", true, Posts({{"AAAA", "周改名"}}), {{"AAAA", "李新名"}}, {},
-       {{"AAAA", "李新名"}}, 0, nullptr},
-      {"both store the same name", false, Posts({{"AAAA", "周改名"}}), {{"AAAA", "周改名"}}, {},
+      {"the other renamed before this desk loaded the record", kBeforeLoad, Posts({{"AAAA", "周改名"}}),
+       {{"AAAA", "李新名"}}, {}, {{"AAAA", "李新名"}}, 0, nullptr},
+      // The desk was shown the old name; its Edit (the first key typed)
+      // does not take the other's name as seen.
+      {"the other renamed while this desk showed the record", kBeforeEdit, Posts({{"AAAA", "周改名"}}),
+       {{"AAAA", "李新名"}}, {}, {{"AAAA", "周改名"}}, 1, "“周改名”"},
+      {"the same, this desk keeps its own", kBeforeEdit, Posts({{"AAAA", "周改名"}}), {{"AAAA", "李新名"}},
+       {IDYES}, {{"AAAA", "李新名"}}, 1, "“李新名”"},
+      {"both store the same name", kAfterEdit, Posts({{"AAAA", "周改名"}}), {{"AAAA", "周改名"}}, {},
        {{"AAAA", "周改名"}}, 0, nullptr},
-      {"both rename, the default keeps the other's", false, Posts({{"AAAA", "周改名"}}), {{"AAAA", "李新名"}}, {},
+      {"both rename, the default keeps the other's", kAfterEdit, Posts({{"AAAA", "周改名"}}), {{"AAAA", "李新名"}}, {},
        {{"AAAA", "周改名"}}, 1, "“周改名”"},
-      {"both rename, this desk keeps its own", false, Posts({{"AAAA", "周改名"}, {"BBBB", "初5(5)班"}}),
+      {"both rename, this desk keeps its own", kAfterEdit, Posts({{"AAAA", "周改名"}, {"BBBB", "初5(5)班"}}),
        {{"AAAA", "李新名"}}, {IDYES}, {{"AAAA", "李新名"}, {"BBBB", "初5(5)班"}}, 1, "“周改名”"},
-      {"both rename, 否 keeps the other's", false, Posts({{"AAAA", "周改名"}}), {{"AAAA", "李新名"}}, {IDNO},
+      {"both rename, 否 keeps the other's", kAfterEdit, Posts({{"AAAA", "周改名"}}), {{"AAAA", "李新名"}}, {IDNO},
        {{"AAAA", "周改名"}}, 1, "AAAA"},
-      {"both set the photo, the default keeps the other's", false, Posts({{"PIC", Picture("other")}}),
+      {"both set the photo, the default keeps the other's", kAfterEdit, Posts({{"PIC", Picture("other")}}),
        {{"PIC", Picture("mine", 2500)}, {"BBBB", "初9(9)班"}}, {},
        {{"PIC", Picture("other")}, {"BBBB", "初9(9)班"}}, 1, "PIC"},
-      {"both set the photo, this desk keeps its own", false, Posts({{"PIC", Picture("other")}}),
+      {"both set the photo, this desk keeps its own", kAfterEdit, Posts({{"PIC", Picture("other")}}),
        {{"PIC", Picture("mine", 2500)}}, {IDYES}, {{"PIC", Picture("mine", 2500)}}, 1, "PIC"},
   };
   for (const Case& c : cases) {
@@ -153,10 +160,11 @@ TEST(TwoDesks, APostKeepsWhatTheOtherDeskStoredOrAsksWhoseValueStays) {
     for (const int answer : c.answers) dialogs.Answer(answer);
     TTable desk;
     OpenIn(desk, folder);
+    if (c.otherAt == kBeforeLoad) { ASSERT_EQ(RunOtherDesk(folder, c.other), 0); }
     desk.SetRecNo(kDesk);
-    if (c.otherFirst) { ASSERT_EQ(RunOtherDesk(folder, c.other), 0); }
+    if (c.otherAt == kBeforeEdit) { ASSERT_EQ(RunOtherDesk(folder, c.other), 0); }
     desk.Edit();
-    if (!c.otherFirst) { ASSERT_EQ(RunOtherDesk(folder, c.other), 0); }
+    if (c.otherAt == kAfterEdit) { ASSERT_EQ(RunOtherDesk(folder, c.other), 0); }
     Set(desk, c.mine);
     desk.Post();
 
@@ -176,6 +184,71 @@ TEST(TwoDesks, APostKeepsWhatTheOtherDeskStoredOrAsksWhoseValueStays) {
     Values other = Stored(folder, 0);
     if (other["BARCODE"] == Picture("batch1")) other["BARCODE"] = Initial(1)["BARCODE"];
     EXPECT_EQ(other, Initial(1));
+  }
+}
+
+// The desk sets a record's photo while the other desk stored none, one or
+// two photos in it since the desk loaded the record. The second of two
+// goes into the very blocks the desk loaded (the first gave them up), so
+// only the photo's bytes tell it apart from the one the desk was shown.
+// Reading the record's other picture takes nothing as seen; reading the
+// photo itself does. Nothing the other desk stored is replaced unasked,
+// and the question names the photo as the window does.
+TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
+  // The desk's reads, around the other desk's stores.
+  enum Read { kNothing = 0, kPhotoBefore = 1, kBarcodeAfter = 2, kPhotoAfter = 4 };
+  struct Case {
+    int stores;
+    int read;
+    bool asked;
+  } cases[] = {
+      {0, kNothing, false},    {0, kPhotoBefore, false}, {1, kNothing, true},         {1, kBarcodeAfter, true},
+      {1, kPhotoBefore, true}, {1, kPhotoAfter, false},  {2, kPhotoBefore, true},     {2, kPhotoAfter, false},
+      {2, kBarcodeAfter | kPhotoBefore, true},
+  };
+  for (const Case& c : cases) {
+    for (const int answer : {IDNO, IDYES}) {
+      if (!c.asked && answer == IDYES) continue;
+      SCOPED_TRACE(std::to_string(c.stores) + " stores, reads " + std::to_string(c.read) + (answer == IDYES ? ", 是" : ", 否"));
+      cwtest::TempDir dir;
+      const std::string folder = MakeTable(dir);
+      auto photoBlock = [&] {
+        auto file = TDbfTable::Open(folder + "/data.DBF", false);
+        for (const TDbfField& field : file->Fields())
+          if (field.Name == "PIC") return file->BlobBlock(field, file->ReadRecord(kDesk - 1));
+        return 0u;
+      };
+      const uint32_t loadedBlock = photoBlock();
+      TScriptedDialogs dialogs;
+      if (c.asked) dialogs.Answer(answer);
+      TTable desk;
+      OpenIn(desk, folder);
+      desk.SetFieldNaming([](const std::string& field) { return field == "PIC" ? "图片一" : ""; });
+      desk.SetRecNo(kDesk);
+      if (c.read & kPhotoBefore) { ASSERT_EQ(desk.FieldByName("PIC")->GetAsString(), Initial(kDesk)["PIC"]); }
+      ASSERT_EQ(RunOtherDesk(folder,
+                             [&](TTable& table) {
+                               for (int i = 1; i <= c.stores; ++i) Posts({{"PIC", Picture("other" + std::to_string(i))}})(table);
+                             }),
+                0);
+      if (c.stores == 2) { ASSERT_EQ(photoBlock(), loadedBlock) << "the second photo took other blocks"; }
+      const std::string others = c.stores ? Picture("other" + std::to_string(c.stores)) : Initial(kDesk)["PIC"];
+      if (c.read & kBarcodeAfter) { ASSERT_EQ(desk.FieldByName("BARCODE")->GetAsString(), Initial(kDesk)["BARCODE"]); }
+      if (c.read & kPhotoAfter) { ASSERT_EQ(desk.FieldByName("PIC")->GetAsString(), others); }
+      desk.Edit();
+      desk.FieldByName("PIC")->SetAsString(Picture("mine"));
+      desk.Post();
+
+      ASSERT_EQ(dialogs.Records.size(), c.asked ? 1u : 0u);
+      if (c.asked) {
+        EXPECT_NE(dialogs.Records[0].Text.find("第3条记录（学生3）的字段图片一"), std::string::npos) << dialogs.Records[0].Text;
+        EXPECT_EQ(dialogs.Records[0].Text.find("PIC"), std::string::npos) << dialogs.Records[0].Text;
+      }
+      Values expected = Initial(kDesk);
+      expected["PIC"] = c.asked && answer == IDNO ? others : Picture("mine");
+      EXPECT_EQ(Stored(folder, kDesk - 1), expected);
+      for (const int other : {1, 2, 4, 5}) EXPECT_EQ(Stored(folder, other - 1), Initial(other)) << "record " << other;
+    }
   }
 }
 

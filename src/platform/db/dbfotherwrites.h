@@ -1,0 +1,45 @@
+// Which records other programs wrote, as this program found out at the
+// times it took the table's lock. Each such finding starts a new epoch;
+// a record a program loaded (or a value it read) in an earlier epoch may
+// have been written over by another program when a later finding names
+// it. A finding the journal cannot narrow down names every record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class TOtherWrites {
+ public:
+  uint64_t Epoch() const { return epoch_; }
+  // A new finding: the records it names follow (Records), or all of them.
+  void Begin() { ++epoch_; }
+  void Everything() {
+    all_ = epoch_;
+    ranges_.clear();
+  }
+  void Records(int64_t first, int64_t count) {
+    if (ranges_.size() == kRanges) {
+      // The oldest range goes; to stay on the safe side every record
+      // counts as written then.
+      all_ = ranges_.front().Epoch;
+      ranges_.erase(ranges_.begin());
+    }
+    ranges_.push_back({first, first + count, epoch_});
+  }
+  // Whether another program may have written record `index` after epoch `since`.
+  bool Since(int64_t index, uint64_t since) const {
+    if (all_ > since) return true;
+    for (const TRange& range : ranges_)
+      if (range.Epoch > since && index >= range.First && index < range.End) return true;
+    return false;
+  }
+
+ private:
+  static constexpr size_t kRanges = 256;
+  struct TRange {
+    int64_t First, End;
+    uint64_t Epoch;
+  };
+  uint64_t epoch_ = 0, all_ = 0;
+  std::vector<TRange> ranges_;
+};
