@@ -28,6 +28,7 @@
 #include "platform/runtime/privatetemp.h"
 #include "platform/runtime/sysutils.h"
 #include "platform/graphics/inktarget.h"
+#include "platform/report/pdffinish.h"
 #include "platform/report/pdfjpeg.h"
 #include "platform/report/pdfruns.h"
 #include "platform/report/pdftounicode.h"
@@ -184,15 +185,27 @@ QImage PictureImage(const TPixelSurface& picture) {
 // character maps, then gives it the name `to`: that name is the last step,
 // so a print stopped at any point leaves the file named `to` as it was and
 // nothing beside it. Raises EPrinter naming what could not be written.
-void TPrinter::FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs) {
+void TPrinter::FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs,
+                         TPdfFinish& finishing) {
   const size_t count = jpegs.Count();
-  if (count > 0 &&
-      !PutJpegsIntoPdf(from, count, [&jpegs](size_t number, std::string& bytes) { return jpegs.Get(number, bytes); }))
+  finishing.Expect(int(count) + 2);  // the JPEGs, the character maps, the name
+  // Each JPEG counts once, though every run that draws it has it.
+  std::vector<bool> counted(count, false);
+  if (count > 0 && !PutJpegsIntoPdf(from, count, [&](size_t number, std::string& bytes) {
+        if (!counted[number]) {
+          counted[number] = true;
+          finishing.Step();
+        }
+        return jpegs.Get(number, bytes);
+      }))
     RaiseTempFolderFailure();
   if (OnFinishStep) OnFinishStep();
   if (!MendPdfToUnicode(from)) RaiseTempFolderFailure();
+  finishing.Step();
+  finishing.Placing();
   std::string why;
   if (from != to && !PutFileInPlace(from, to, why)) throw EPrinter("无法写出“" + to + "”：" + why);
+  finishing.Step();
 }
 
 TPrinter::TPrinter()
@@ -561,14 +574,17 @@ void TPrinter::NewPage() {
   ++page_;
 }
 
-void TPrinter::EndDoc() {
+void TPrinter::EndDoc() { EndDocument(nullptr); }
+
+void TPrinter::EndDocument(TJobProgress* progress) {
   if (!Printing()) throw EPrinter("Printer is not currently printing");
   LayInk();
   const std::string written = outputFile_;
   // The named file is written whole from the work file, or not at all.
   try {
     if (!painter_->end()) RaiseTempFolderFailure();
-    FinishPdf(pdfFile_, outputFile_, *jpegs_);
+    TPdfFinish finishing(progress);
+    finishing.Run([&] { FinishPdf(pdfFile_, outputFile_, *jpegs_, finishing); });
   } catch (...) {
     DropWorkFile();
     EndPainting();
@@ -588,10 +604,10 @@ void TPrinter::PrintPages(int count, const TPageDrawer& draw, int threads) {
     if (runs > 1) return PrintPagesInRuns(count, draw, runs);
   }
   BeginDoc();
+  // After the file dialog: the pages are counted in the report's progress
+  // window, whose 取消 drops the document, and then the finish.
+  TJobProgress progress(kPrintJob, count);
   try {
-    // After the file dialog: the pages are counted in the report's progress
-    // window, whose 取消 drops the document.
-    TJobProgress progress(kPrintJob, count);
     const int dpi = Resolution();
     const TJpegDrawer drawJpeg = [this](const QRectF& target, const std::shared_ptr<const TQRPicture>& picture) {
       DrawJpeg(target, picture);
@@ -605,7 +621,7 @@ void TPrinter::PrintPages(int count, const TPageDrawer& draw, int threads) {
     Abort();
     throw;
   }
-  EndDoc();
+  EndDocument(&progress);
 }
 
 void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
@@ -618,6 +634,7 @@ void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
   aborted_ = false;
   try {
     TJobProgress progress(kPrintJob, count);
+    TPdfFinish finishing(&progress);
     WritePdfInRuns(
         count, runs, setup,
         [&](int index, QPainter& painter) {
@@ -626,10 +643,10 @@ void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
           });
         },
         [&](const std::string& joined) {
-          FinishPdf(joined, file, jpegs);
+          FinishPdf(joined, file, jpegs, finishing);
           return true;
         },
-        [&](int drawn) { return progress.Step(drawn); });
+        [&](int drawn) { return progress.Step(drawn); }, &finishing);
   } catch (...) {
     if (!queue_.empty()) std::remove(file.c_str());
     aborted_ = true;
