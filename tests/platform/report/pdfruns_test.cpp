@@ -115,6 +115,15 @@ class PdfRuns : public ::testing::Test {
     };
   }
 
+  // Prints `pages` pages into `file` (holding "kept") on `threadCount`
+  // threads; a print the user cancels ends silently with the file as it was.
+  void PrintUnlessCancelled(bool cancel, int pages, int threadCount, const std::string& file) {
+    written.clear();
+    if (!cancel) return printer.PrintPages(pages, Drawer(), threadCount);
+    EXPECT_THROW(printer.PrintPages(pages, Drawer(), threadCount), EAbort);
+    EXPECT_EQ(cwtest::FileContents(file), "kept");
+    EXPECT_TRUE(written.empty());
+  }
   // The names in the test's folder, sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -303,13 +312,8 @@ TEST_F(PdfRuns, ThePagesAreCountedAfterTheDialogAndCancelDropsTheDocument) {
           ClickCancel(w);
         }
       });
-      written.clear();
-      if (cancel) {
-        EXPECT_THROW(printer.PrintPages(pages, Drawer(), threadCount), EAbort);
-        EXPECT_EQ(cwtest::FileContents(file), "kept");
-        EXPECT_TRUE(written.empty());
-      } else {
-        printer.PrintPages(pages, Drawer(), threadCount);
+      PrintUnlessCancelled(cancel, pages, threadCount, file);
+      if (!cancel) {
         EXPECT_EQ(pdftest::RenderPdf(file, 20).size(), size_t(pages));
         ASSERT_FALSE(counts.empty());
         EXPECT_EQ(counts.back(), pages);
@@ -368,13 +372,8 @@ TEST_F(PdfRuns, TheFinishCountsInTheProgressWindowWhichAnswersAndStopsIt) {
             Qt::QueuedConnection);
         heard.get_future().wait();
       };
-      written.clear();
-      if (cancel) {
-        EXPECT_THROW(printer.PrintPages(pages, Drawer(), threadCount), EAbort);
-        EXPECT_EQ(cwtest::FileContents(file), "kept");
-        EXPECT_TRUE(written.empty());
-      } else {
-        printer.PrintPages(pages, Drawer(), threadCount);
+      PrintUnlessCancelled(cancel, pages, threadCount, file);
+      if (!cancel) {
         EXPECT_EQ(written, std::vector<std::string>{file});
         const QByteArray text = Output("pdftotext", {QString::fromStdString(file), "-"});
         EXPECT_TRUE(text.contains("page 24 张")) << text.toStdString();
