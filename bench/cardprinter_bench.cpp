@@ -12,7 +12,10 @@
 //
 // bench/cardprinter.sh runs each in a fresh process and reads its peak
 // memory. Counters: "s" (the print), "MB" (the bytes of the file, or the
-// bytes handed to the queue), "pages".
+// bytes handed to the queue), "pages", and for a file "longest_wait_s":
+// the longest an event posted to the GUI thread waited during the print
+// (eventwaits.h), which stays under a second when the window answers
+// throughout.
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -30,6 +33,7 @@
 
 #include "benchapp.h"
 #include "benchrun.h"
+#include "eventwaits.h"
 #include "designer/main.h"
 #include "imaging/io/pixio.h"
 #include "platform/controls/forms.h"
@@ -37,6 +41,7 @@
 #include "platform/db/dbtables.h"
 #include "platform/report/printers.h"
 #include "platform/report/qreport.h"
+#include "platform/report/qreportcounted.h"
 #include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 
@@ -146,7 +151,7 @@ struct CardProgram {
 // Prints every card as 文件→打印 does once the range is answered.
 double PrintAll(TQuickRep* report) {
   const auto start = Clock::now();
-  report->Prepare();
+  PrepareCounted(report);
   report->PrinterSettings.FirstPage = 1;
   report->PrinterSettings.LastPage = report->PageCount();
   report->Print();
@@ -160,7 +165,10 @@ void BM_CardsToFile(benchmark::State& state) {
   printer->ChoosePrinter("PDF");
   printer->FileName = pdf;
   double seconds = 0;
+  TEventWaits waits;
   for (auto _ : state) seconds += PrintAll(program.main->QuickRep1);
+  // The longest the program kept an event waiting while it printed.
+  state.counters["longest_wait_s"] = waits.Stop();
   state.counters["s"] = seconds / state.iterations();
   state.counters["MB"] = double(fs::file_size(pdf)) / 1e6;
   state.counters["pages"] = program.main->QuickRep1->PageCount();
@@ -301,7 +309,13 @@ void CardCounts(benchmark::internal::Benchmark* b) {
   b->Arg(20);
   if (!SmokeRun()) b->Arg(500)->Arg(5000);
 }
-BENCHMARK(BM_CardsToFile)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Into a file also 1,000 and 50,000 cards, the sizes benched beside the
+// build before.
+void FileCardCounts(benchmark::internal::Benchmark* b) {
+  CardCounts(b);
+  if (!SmokeRun()) b->Arg(1000)->Arg(50000);
+}
+BENCHMARK(BM_CardsToFile)->Apply(FileCardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -28,11 +28,24 @@ bool TJobProgress::Step(int done) {
   if (!window_) {
     if (now - start_ < Moment()) return true;
     window_ = std::make_unique<TProgressWindow>(job_, total_);
+    window_->CannotStop(cannotStop_);
   } else if (now - told_ < kTellEvery && done != total_) {
     return !window_->Stopped();
   }
   told_ = now;
   return window_->Step(done);
+}
+
+void TJobProgress::Phase(std::string job, int total) {
+  job_ = std::move(job);
+  total_ = total;
+  told_ = {};  // the new job shows at its next step
+  if (window_) window_->Restart(job_, total_);
+}
+
+void TJobProgress::CannotStop(std::string text) {
+  cannotStop_ = std::move(text);
+  if (window_) window_->CannotStop(cannotStop_);
 }
 
 bool TJobProgress::Stopped() const { return window_ && window_->Stopped(); }

@@ -20,14 +20,20 @@ class TJobProgress {
 
   // `done` steps of the total; false once the user stopped the job.
   bool Step(int done);
+  // The job goes on as `job` of `total` steps (a print's finish after its
+  // pages), in the same window.
+  void Phase(std::string job, int total);
+  // From here the job can no longer stop; the window says `text`.
+  void CannotStop(std::string text);
   bool Stopped() const;
   // Whether the window showed.
   bool Shown() const { return window_ != nullptr; }
 
  private:
   using TClock = std::chrono::steady_clock;
-  const std::string job_;
-  const int total_;
+  std::string job_;
+  int total_;
+  std::string cannotStop_;
   const TClock::time_point start_ = TClock::now();
   TClock::time_point told_{};
   std::unique_ptr<TProgressWindow> window_;

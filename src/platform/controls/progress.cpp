@@ -66,7 +66,7 @@ TProgressWindow::TProgressWindow(const std::string& job, int total)
 // The label counts every step; the title only when the percentage moves,
 // so that a long job does not keep the window manager busy.
 void TProgressWindow::ShowCount(int done) {
-  Text->SetCaption(ProgressCount(done, total_));
+  Text->SetCaption(cannotStop_.empty() ? ProgressCount(done, total_) : cannotStop_);
   Bar->SetPosition(std::min(done, std::max(1, total_)));
   const int percent = total_ > 0 ? int(int64_t(std::min(done, total_)) * 100 / total_) : 100;
   if (percent != shownPercent_ || done == total_) SetCaption(ProgressTitle(Job, done, total_));
@@ -76,7 +76,7 @@ void TProgressWindow::ShowCount(int done) {
 TProgressWindow::~TProgressWindow() { OnCloseQuery = nullptr; }
 
 void TProgressWindow::Stop() {
-  if (stopped_) return;
+  if (stopped_ || !CanStop()) return;
   stopped_ = true;
   CancelButton->SetEnabled(false);
   Text->SetCaption("正在停止……");
@@ -96,6 +96,22 @@ bool TProgressWindow::Step(int done) {
   }
   if (Observer()) Observer()(*this);
   return !stopped_;
+}
+
+void TProgressWindow::Restart(const std::string& job, int total, int done) {
+  Job = job;
+  total_ = std::max(0, total);
+  done_ = done;
+  shownPercent_ = -1;
+  Bar->SetMax(std::max(1, total_));
+  if (!stopped_) ShowCount(done);
+}
+
+void TProgressWindow::CannotStop(const std::string& text) {
+  if (stopped_ || text.empty()) return;
+  cannotStop_ = text;
+  CancelButton->SetEnabled(false);
+  ShowCount(done_);
 }
 
 void TProgressWindow::Finish(const std::string& message) {

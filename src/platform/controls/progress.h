@@ -32,8 +32,15 @@ class TProgressWindow : public TForm {
   // Says `message` (when not empty) through the dialog service, then hides
   // the window.
   void Finish(const std::string& message);
+  // The job goes on as another one (a print's finish after its pages), of
+  // `total` steps, counted from `done`.
+  void Restart(const std::string& job, int total, int done = 0);
+  // From here the job can no longer stop: 取消 is disabled and the line
+  // says `text` (the close box and Escape do nothing either).
+  void CannotStop(const std::string& text);
+  bool CanStop() const { return cannotStop_.empty(); }
 
-  const std::string Job;
+  std::string Job;
 
   TLabel* Text = nullptr;
   TProgressBar* Bar = nullptr;
@@ -48,6 +55,7 @@ class TProgressWindow : public TForm {
   std::chrono::steady_clock::time_point shownAt_;
   int done_ = 0;
   bool stopped_ = false;
+  std::string cannotStop_;
 };
 
 // The face every progress window shares: a 340 x 104 dialog with a line

@@ -176,7 +176,8 @@ QByteArray ShiftedPdfObject(const QByteArray& object, int shift) {
   return out;
 }
 
-bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file) {
+bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file,
+                  const std::function<void()>& joined) {
   if (parts.empty()) return false;
   std::vector<std::unique_ptr<TPart>> runs;
   int total = 0;
@@ -229,6 +230,7 @@ bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file
       }
     }
     part.DropTable();
+    if (joined) joined();
   }
   offsets[size_t(tree)] = out.pos();
   QByteArray kids;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,7 @@ QByteArray ShiftedPdfObject(const QByteArray& object, int shift);
 // Writes `parts`, in order, as one document into `file` (a temporary name,
 // then renamed). The document's information is the first part's. False,
 // with `file` left as it was, when a part cannot be read or is not laid out
-// as expected.
-bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file);
+// as expected. `joined` hears of each part once it is copied (and may throw
+// to stop the join, the file left as it was).
+bool JoinPdfFiles(const std::vector<std::string>& parts, const std::string& file,
+                  const std::function<void()>& joined = {});

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/report/pdffinish.h"
 #include "platform/report/pdfjoin.h"
 #include "platform/report/printers.h"
 #include "platform/report/printtemp.h"
@@ -63,7 +64,7 @@ int PdfRunCount(int pages, int threads) { return std::max(1, std::min(threads, p
 void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
                     const std::function<void(int page, QPainter& painter)>& draw,
                     const std::function<bool(const std::string& joined)>& finish,
-                    const TPdfRunsProgress& progress) {
+                    const TPdfRunsProgress& progress, TPdfFinish* finishing) {
   threads = std::clamp(threads, 1, std::max(pages, 1));
   const int most = std::max(setup.MostPagesARun, 1);
   const int runs = std::max(threads, int((int64_t(pages) + most - 1) / most));
@@ -137,7 +138,12 @@ void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
   ::malloc_trim(0);
   const std::string joined = folder.path + "joined.pdf";
   if (std::find(written.begin(), written.end(), 0) != written.end()) RaiseTempFolderFailure();
-  errno = 0;  // the join says only whether it failed; the system's error says why
-  if (!JoinPdfFiles(files, joined)) RaiseWorkFileFailure(joined, errno);
-  if (!finish(joined)) throw EPrinter("无法写出打印输出");
+  TPdfFinish here;
+  if (!finishing) finishing = &here;
+  finishing->Expect(runs);
+  finishing->Run([&] {
+    errno = 0;  // the join says only whether it failed; the system's error says why
+    if (!JoinPdfFiles(files, joined, [finishing] { finishing->Step(); })) RaiseWorkFileFailure(joined, errno);
+    if (!finish(joined)) throw EPrinter("无法写出打印输出");
+  });
 }

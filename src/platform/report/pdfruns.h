@@ -11,6 +11,7 @@
 #include <vector>
 
 class QPainter;
+class TPdfFinish;
 
 // Runs of neighbouring pages are at least this long: each run keeps its own
 // copy of the fonts and pictures it uses.
@@ -40,9 +41,11 @@ int PdfRunCount(int pages, int threads);
 // runs stop and EAbort is raised before anything is joined. Rethrows the
 // first exception a drawing threw once every run has stopped; throws
 // EPrinter when a run's file cannot be written or joined, or `finish`
-// answers false. Every file it made is gone afterwards.
+// answers false. Every file it made is gone afterwards. With `finishing`,
+// the join and `finish` run through it (counted, on a thread of their own
+// while the calling thread answers the user: pdffinish.h).
 using TPdfRunsProgress = std::function<bool(int drawn)>;
 void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
                     const std::function<void(int page, QPainter& painter)>& draw,
                     const std::function<bool(const std::string& joined)>& finish,
-                    const TPdfRunsProgress& progress = {});
+                    const TPdfRunsProgress& progress = {}, TPdfFinish* finishing = nullptr);

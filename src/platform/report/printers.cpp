@@ -29,6 +29,7 @@
 #include "platform/runtime/privatetemp.h"
 #include "platform/runtime/sysutils.h"
 #include "platform/graphics/inktarget.h"
+#include "platform/report/pdffinish.h"
 #include "platform/report/pdfjpeg.h"
 #include "platform/report/pdfruns.h"
 #include "platform/report/pdftounicode.h"
@@ -185,19 +186,31 @@ QImage PictureImage(const TPixelSurface& picture) {
 // character maps, then gives it the name `to`: that name is the last step,
 // so a print stopped at any point leaves the file named `to` as it was and
 // nothing beside it. Raises EPrinter naming what could not be written.
-void TPrinter::FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs) {
+void TPrinter::FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs,
+                         TPdfFinish& finishing) {
   if (OnFinishBegins) OnFinishBegins(from);
   const size_t count = jpegs.Count();
+  finishing.Expect(int(count) + 2);  // the JPEGs, the character maps, the name
+  // Each JPEG counts once, though every run that draws it has it.
+  std::vector<bool> counted(count, false);
   // The steps say only whether they failed; the system's error says why.
   errno = 0;
-  if (count > 0 &&
-      !PutJpegsIntoPdf(from, count, [&jpegs](size_t number, std::string& bytes) { return jpegs.Get(number, bytes); }))
+  if (count > 0 && !PutJpegsIntoPdf(from, count, [&](size_t number, std::string& bytes) {
+        if (!counted[number]) {
+          counted[number] = true;
+          finishing.Step();
+        }
+        return jpegs.Get(number, bytes);
+      }))
     RaiseWorkFileFailure(from, errno);
   if (OnFinishStep) OnFinishStep();
   errno = 0;
   if (!MendPdfToUnicode(from)) RaiseWorkFileFailure(from, errno);
+  finishing.Step();
+  finishing.Placing();
   std::string why;
   if (from != to && !PutFileInPlace(from, to, why)) throw EPrinter("无法写出“" + to + "”：" + why);
+  finishing.Step();
 }
 
 TPrinter::TPrinter()
@@ -572,7 +585,9 @@ void TPrinter::NewPage() {
   ++page_;
 }
 
-void TPrinter::EndDoc() {
+void TPrinter::EndDoc() { EndDocument(nullptr); }
+
+void TPrinter::EndDocument(TJobProgress* progress) {
   if (!Printing()) throw EPrinter("Printer is not currently printing");
   LayInk();
   const std::string written = outputFile_;
@@ -580,7 +595,8 @@ void TPrinter::EndDoc() {
   try {
     errno = 0;
     if (!painter_->end()) RaiseWorkFileFailure(pdfFile_, errno);
-    FinishPdf(pdfFile_, outputFile_, *jpegs_);
+    TPdfFinish finishing(progress);
+    finishing.Run([&] { FinishPdf(pdfFile_, outputFile_, *jpegs_, finishing); });
   } catch (...) {
     DropWorkFile();
     EndPainting();
@@ -600,10 +616,10 @@ void TPrinter::PrintPages(int count, const TPageDrawer& draw, int threads) {
     if (runs > 1) return PrintPagesInRuns(count, draw, runs);
   }
   BeginDoc();
+  // After the file dialog: the pages are counted in the report's progress
+  // window, whose 取消 drops the document, and then the finish.
+  TJobProgress progress(kPrintJob, count);
   try {
-    // After the file dialog: the pages are counted in the report's progress
-    // window, whose 取消 drops the document.
-    TJobProgress progress(kPrintJob, count);
     const int dpi = Resolution();
     const TJpegDrawer drawJpeg = [this](const QRectF& target, const std::shared_ptr<const TQRPicture>& picture) {
       DrawJpeg(target, picture);
@@ -617,7 +633,7 @@ void TPrinter::PrintPages(int count, const TPageDrawer& draw, int threads) {
     Abort();
     throw;
   }
-  EndDoc();
+  EndDocument(&progress);
 }
 
 void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
@@ -630,6 +646,7 @@ void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
   aborted_ = false;
   try {
     TJobProgress progress(kPrintJob, count);
+    TPdfFinish finishing(&progress);
     WritePdfInRuns(
         count, runs, setup,
         [&](int index, QPainter& painter) {
@@ -638,10 +655,10 @@ void TPrinter::PrintPagesInRuns(int count, const TPageDrawer& draw, int runs) {
           });
         },
         [&](const std::string& joined) {
-          FinishPdf(joined, file, jpegs);
+          FinishPdf(joined, file, jpegs, finishing);
           return true;
         },
-        [&](int drawn) { return progress.Step(drawn); });
+        [&](int drawn) { return progress.Step(drawn); }, &finishing);
   } catch (...) {
     if (!queue_.empty()) std::remove(file.c_str());
     aborted_ = true;

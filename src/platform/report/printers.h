@@ -26,6 +26,8 @@ class QPainter;
 class QPrinter;
 class QRectF;
 class TInkTarget;
+class TJobProgress;
+class TPdfFinish;
 class TQRPicture;
 
 CW_DECLARE_EXCEPTION(EPrinter, Exception)
@@ -108,7 +110,8 @@ class TPrinter : public TObject {
   // Told the PDF file's name once EndDoc wrote it.
   std::function<void(const std::string& file)> OnFileWritten;
   // For tests: called in the finish of every PDF between putting its JPEGs
-  // in and mending its character maps, so that a stop there can be tried.
+  // in and mending its character maps (on the thread finishing it), so
+  // that a stop there can be tried.
   static inline std::function<void()> OnFinishStep;
   // For tests: called as the finish of every PDF begins, with its work
   // file, so that a failure of its steps can be tried.
@@ -210,7 +213,12 @@ class TPrinter : public TObject {
   // JPEG pictures of the PDF being written, by their number in it.
   class TJpegTable;
   std::unique_ptr<TJpegTable> jpegs_;
-  static void FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs);
+  // The document made whole in its work file and put under its name, the
+  // steps counted by `finishing`.
+  static void FinishPdf(const std::string& from, const std::string& to, const TJpegTable& jpegs,
+                        TPdfFinish& finishing);
+  // EndDoc, the finish counted in `progress` when there is one.
+  void EndDocument(TJobProgress* progress);
   // The PDF the painter writes: a work file of the program's own, so that
   // a print that fails leaves the file the user named as it was.
   std::string pdfFile_;

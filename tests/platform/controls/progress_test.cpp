@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/controls/comctrls.h"
 #include "platform/controls/dialogs.h"
@@ -93,11 +95,13 @@ TEST(ProgressWindow, AFastJobShowsItsLastCountAndStillHearsEscape) {
   window.Finish("");
 }
 
-TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
-  struct Way {
-    const char* name;
-    std::function<void(TProgressWindow&)> stop;
-  } ways[] = {
+// The ways a user stops a job, each through the window's real input.
+struct StopWay {
+  const char* name;
+  std::function<void(TProgressWindow&)> stop;
+};
+const std::vector<StopWay>& StopWays() {
+  static const std::vector<StopWay> ways = {
       {"取消 clicked", [](TProgressWindow& w) {
          QWidget* button = w.CancelButton->Widget();
          QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
@@ -105,6 +109,11 @@ TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
       {"Escape", [](TProgressWindow& w) { QTest::keyClick(w.Widget(), Qt::Key_Escape); }},
       {"close box", [](TProgressWindow& w) { w.Widget()->close(); }},
   };
+  return ways;
+}
+
+TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
+  const std::vector<StopWay>& ways = StopWays();
   // The window that starts the job keeps the focus: the keys typed into
   // the progress window are the progress window's all the same.
   TForm starter(nullptr);
@@ -113,7 +122,7 @@ TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
   edit.SetBounds(8, 8, 120, 22);
   starter.Show();
   edit.SetFocus();
-  for (const Way& way : ways) {
+  for (const StopWay& way : ways) {
     SCOPED_TRACE(way.name);
     TScriptedDialogs dialogs;
     const int done = RunJob(10, [&](TProgressWindow& w) {
@@ -131,6 +140,35 @@ TEST(ProgressWindow, CancelEscapeAndTheCloseBoxStopTheJob) {
   }
   EXPECT_EQ(edit.GetText(), "");
   edit.SetParent(nullptr);
+}
+
+// A job that goes on as another (a print's finish after its pages) counts
+// anew in the same window; from the step where it can no longer stop, the
+// window says so, 取消 is disabled, and no way to stop stops it.
+TEST(ProgressWindow, AJobGoesOnAsAnotherAndOnceItCannotStopNothingStopsIt) {
+  for (const StopWay& way : StopWays()) {
+    SCOPED_TRACE(way.name);
+    TScriptedDialogs dialogs;
+    std::vector<std::string> seen;
+    const int done = RunJob(10, [&](TProgressWindow& w) {
+      if (w.Done() == 3 && w.Job == "生成条码") {
+        w.Restart("完成", 6, 0);
+        EXPECT_EQ(w.Text->GetCaption(), ProgressCount(0, 6));
+        EXPECT_EQ(w.GetCaption(), ProgressTitle("完成", 0, 6));
+        w.CannotStop("正在完成…");
+        EXPECT_FALSE(w.CancelButton->GetEnabled());
+        way.stop(w);
+        EXPECT_FALSE(w.Stopped());
+        EXPECT_TRUE(w.GetVisible());
+      }
+      seen.push_back(w.Job + " " + w.Text->GetCaption());
+    });
+    EXPECT_EQ(done, 10);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "完成 正在完成…");
+    ASSERT_EQ(dialogs.Records.size(), 1u);
+    EXPECT_EQ(dialogs.Records[0].Text, "完成");
+  }
 }
 
 // While the job runs, the progress window alone takes input: real clicks

@@ -5,20 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -37,6 +43,9 @@
 #include "support/testenv.h"
 
 namespace {
+
+// The job the progress window names while a print is finished.
+constexpr const char* kFinishJob = "完成打印";
 
 std::string Jpeg(QRgb colour) {
   QImage image(24, 16, QImage::Format_RGB32);
@@ -64,6 +73,12 @@ void ExpectSameDocument(const std::string& expected, const std::string& actual, 
   for (int p = 0; p < pages; ++p) EXPECT_TRUE(want[size_t(p)] == got[size_t(p)]) << "page " << p + 1;
   text = Output("pdftotext", {QString::fromStdString(actual), "-"});
   EXPECT_EQ(text, Output("pdftotext", {QString::fromStdString(expected), "-"}));
+}
+
+// 取消 clicked in a progress window, through Qt's event path.
+void ClickCancel(TProgressWindow& window) {
+  QWidget* button = window.CancelButton->Widget();
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
 // Work folders and files the print left in the program's temporary folder.
@@ -102,6 +117,23 @@ class PdfRuns : public ::testing::Test {
     return [this](int index, QPainter& painter, int dpi, const TPrinter::TJpegDrawer& drawJpeg) {
       DrawPage(index, painter, dpi, drawJpeg);
     };
+  }
+
+  // Prints `pages` pages into `file` (holding "kept") on `threadCount`
+  // threads; a print the user cancels ends silently with the file as it was.
+  void PrintUnlessCancelled(bool cancel, int pages, int threadCount, const std::string& file) {
+    written.clear();
+    if (!cancel) return printer.PrintPages(pages, Drawer(), threadCount);
+    EXPECT_THROW(printer.PrintPages(pages, Drawer(), threadCount), EAbort);
+    EXPECT_EQ(cwtest::FileContents(file), "kept");
+    EXPECT_TRUE(written.empty());
+  }
+  // The names in the test's folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   cwtest::TempDir dir;
@@ -247,12 +279,7 @@ TEST_F(PdfRuns, AFailedFinishNamesItsWorkFileAndTheCause) {
 // and one that goes on leaves a mended file alone in its folder.
 TEST_F(PdfRuns, AFinishStoppedHalfWayLeavesTheNamedFileAsItWasAndNothingBesideIt) {
   const std::string file = dir.file("cards.pdf");
-  const auto besideFile = [&] {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
+  const auto besideFile = [&] { return Names(); };
   printer.FileName = file;
   struct Case {
     const char* what;
@@ -357,22 +384,17 @@ TEST_F(PdfRuns, ThePagesAreCountedAfterTheDialogAndCancelDropsTheDocument) {
       std::vector<int> counts;
       SetProgressObserver([&](TProgressWindow& w) {
         EXPECT_TRUE(asked);
+        if (w.Job == kFinishJob) return;  // the finish after the pages (below)
         EXPECT_EQ(w.Job, "打印");
         EXPECT_EQ(w.Total(), pages);
         EXPECT_EQ(std::this_thread::get_id(), main);
         counts.push_back(w.Done());
         if (cancel && !w.Stopped()) {
-          QWidget* button = w.CancelButton->Widget();
-          QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+          ClickCancel(w);
         }
       });
-      written.clear();
-      if (cancel) {
-        EXPECT_THROW(printer.PrintPages(pages, Drawer(), threadCount), EAbort);
-        EXPECT_EQ(cwtest::FileContents(file), "kept");
-        EXPECT_TRUE(written.empty());
-      } else {
-        printer.PrintPages(pages, Drawer(), threadCount);
+      PrintUnlessCancelled(cancel, pages, threadCount, file);
+      if (!cancel) {
         EXPECT_EQ(pdftest::RenderPdf(file, 20).size(), size_t(pages));
         ASSERT_FALSE(counts.empty());
         EXPECT_EQ(counts.back(), pages);
@@ -386,6 +408,131 @@ TEST_F(PdfRuns, ThePagesAreCountedAfterTheDialogAndCancelDropsTheDocument) {
     }
   }
   SetProgressMoment(std::chrono::milliseconds(330));
+}
+
+// Once the pages are drawn, the finish (the runs joined, the JPEGs put in,
+// the character maps mended, the file named) counts in the same progress
+// window, on a thread of its own while the window's thread answers: an
+// event posted while the finish is at work is handled before it ends, and
+// 取消 clicked there stops the print with the named file as it was and
+// nothing beside it. On one thread and in runs.
+TEST_F(PdfRuns, TheFinishCountsInTheProgressWindowWhichAnswersAndStopsIt) {
+  const std::string file = dir.file("cards.pdf");
+  printer.FileName = file;
+  const int pages = 3 * kLeastPagesPerPdfRun;
+  SetProgressMoment(std::chrono::milliseconds(0));
+  for (const int threadCount : {1, 3}) {
+    for (const bool cancel : {false, true}) {
+      SCOPED_TRACE(std::to_string(threadCount) + (cancel ? " threads, cancelled" : " threads"));
+      std::ofstream(file) << "kept";
+      TProgressWindow* window = nullptr;
+      std::vector<int> counts;
+      int total = 0;
+      SetProgressObserver([&](TProgressWindow& w) {
+        window = &w;
+        if (w.Job != kFinishJob) return;
+        counts.push_back(w.Done());
+        total = w.Total();
+      });
+      bool offTheWindowsThread = false, handled = false;
+      TPrinter::OnFinishStep = [&] {
+        offTheWindowsThread = std::this_thread::get_id() != main;
+        if (!offTheWindowsThread) return;  // it could never be handled meanwhile
+        std::promise<void> heard;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+              handled = true;
+              EXPECT_EQ(window->Job, kFinishJob);
+              if (cancel) {
+                ClickCancel(*window);
+                EXPECT_TRUE(window->Stopped());
+              }
+              heard.set_value();
+            },
+            Qt::QueuedConnection);
+        heard.get_future().wait();
+      };
+      PrintUnlessCancelled(cancel, pages, threadCount, file);
+      if (!cancel) {
+        EXPECT_EQ(written, std::vector<std::string>{file});
+        const QByteArray text = Output("pdftotext", {QString::fromStdString(file), "-"});
+        EXPECT_TRUE(text.contains("page 24 张")) << text.toStdString();
+        ASSERT_FALSE(counts.empty());
+        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+        EXPECT_GT(total, 2);
+        EXPECT_EQ(counts.back(), total);
+      }
+      TPrinter::OnFinishStep = nullptr;
+      SetProgressObserver({});
+      EXPECT_TRUE(offTheWindowsThread);
+      EXPECT_TRUE(handled);
+      EXPECT_EQ(Names(), std::vector<std::string>{"cards.pdf"});
+      EXPECT_EQ(RunFoldersLeft(), 0);
+      EXPECT_FALSE(printer.Printing());
+    }
+  }
+  SetProgressMoment(std::chrono::milliseconds(330));
+}
+
+// When the finished file is about to take its name the print can no longer
+// stop: the window says so, its 取消 is disabled, and a click on it does
+// nothing; the file is the new one.
+TEST_F(PdfRuns, OnceTheFileTakesItsNameTheWindowSaysItCanNoLongerStop) {
+  const std::string file = dir.file("cards.pdf");
+  std::ofstream(file) << "kept";
+  printer.FileName = file;
+  SetProgressMoment(std::chrono::milliseconds(0));
+  bool seen = false;
+  SetProgressObserver([&](TProgressWindow& w) {
+    if (w.CanStop()) return;
+    seen = true;
+    EXPECT_EQ(w.Job, kFinishJob);
+    EXPECT_EQ(w.Text->GetCaption(), "正在完成…");
+    EXPECT_FALSE(w.CancelButton->GetEnabled());
+    ClickCancel(w);
+    EXPECT_FALSE(w.Stopped());
+  });
+  printer.PrintPages(3 * kLeastPagesPerPdfRun, Drawer(), 3);
+  SetProgressObserver({});
+  SetProgressMoment(std::chrono::milliseconds(330));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(written, std::vector<std::string>{file});
+  const QByteArray text = Output("pdftotext", {QString::fromStdString(file), "-"});
+  EXPECT_TRUE(text.contains("page 24 张")) << text.toStdString();
+}
+
+// Run by the kill test only: a print killed while its finish is at work.
+TEST_F(PdfRuns, KilledInTheFinishChild) {
+  const char* file = std::getenv("CW_FINISH_KILL_FILE");
+  if (file == nullptr) GTEST_SKIP() << "a child of the kill test";
+  printer.FileName = file;
+  SetProgressMoment(std::chrono::milliseconds(0));
+  TPrinter::OnFinishStep = [] { ::raise(SIGKILL); };
+  printer.PrintPages(3 * kLeastPagesPerPdfRun, Drawer(), 3);
+}
+
+// A print killed during its finish leaves the old file under the name and
+// nothing beside it.
+TEST_F(PdfRuns, AKillDuringTheFinishLeavesTheOldFileUnderTheName) {
+  const std::string file = dir.file("cards.pdf");
+  std::ofstream(file) << "kept";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, 1);
+    ::dup2(quiet, 2);
+    ::setenv("CW_FINISH_KILL_FILE", file.c_str(), 1);
+    ::execl("/proc/self/exe", "child", "--gtest_filter=PdfRuns.KilledInTheFinishChild", nullptr);
+    ::_exit(127);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  EXPECT_EQ(cwtest::FileContents(file), "kept");
+  EXPECT_EQ(Names(), std::vector<std::string>{"cards.pdf"});
 }
 
 }  // namespace
