@@ -270,15 +270,15 @@ def check_two_columns(pdf, names, pj):
         raise pj.JourneyError("the first page's cards are not in two columns: names at %r points" % sorted(lefts))
 
 
-def check_cards(pdf, names, pj):
-    """Every card holder's name on the printed pages, on A4."""
+def check_cards(pdf, names, pj, paper="A4"):
+    """Every card holder's name on the printed pages, on `paper`."""
     text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True).stdout
     missing = [name for name in names if name not in text]
     if missing:
         raise pj.JourneyError("the queue's PDF lacks the names %r" % missing)
     info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True).stdout
-    if "(A4)" not in info or pdf_pages(pdf) < 2:
-        raise pj.JourneyError("the queue's PDF is not the cards on A4:\n" + info)
+    if "(%s)" % paper not in info or pdf_pages(pdf) < 2:
+        raise pj.JourneyError("the queue's PDF is not the cards on %s:\n%s" % (paper, info))
 
 
 # The queue that offers A5 alone, and no size of the user's.
@@ -291,7 +291,11 @@ GONE_QUEUE = "cwgone"
 def job_media(cups, job):
     """The papers job `job` asked for, as the scheduler keeps the job
     (its control file): ["iso_a4_210x297mm"] for an A4 job."""
-    control = (Path(cups.folder) / "spool" / ("c%05d" % job)).read_bytes()
+    path = Path(cups.folder) / "spool" / ("c%05d" % job)
+    end = time.time() + 120  # the scheduler writes its job files a while after a change
+    while not path.exists() and time.time() < end:
+        time.sleep(0.5)
+    control = path.read_bytes()
     return [media for media in ("iso_a4_210x297mm", "iso_a5_148x210mm") if media.encode() in control]
 
 
@@ -324,7 +328,7 @@ def paper_question(journey, pj, cups, names):
     journey.key("y")
     journey.wait_gone(PAPER_CAPTION)
     pdf = await_job(journey, pj, cups, A5_ONLY_QUEUE, before)
-    check_cards(pdf, names, pj)
+    check_cards(pdf, names, pj, "A5")  # what a printer with A5 alone prints on
     job = [j for j in completed(cups) if j not in before][0]
     if job_media(cups, job_number(job)) != ["iso_a4_210x297mm"]:
         raise pj.JourneyError("the A4 sheet did not ask %s for A4" % A5_ONLY_QUEUE)
@@ -395,7 +399,8 @@ def template_page_kept(journey, pj, cups, data, work):
         raise pj.JourneyError("the 210 x 148 mm page did not ask the queue for A5")
     info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True).stdout
     size = next(line.split()[2:5] for line in info.splitlines() if line.startswith("Page size:"))
-    if abs(float(size[0]) - 595.3) > 2 or abs(float(size[2]) - 419.5) > 2:
+    sides = sorted((float(size[0]), float(size[2])))  # the queue turns a page lying across
+    if abs(sides[0] - 419.5) > 2 or abs(sides[1] - 595.3) > 2:
         raise pj.JourneyError("the template's pages are not 210 x 148 mm:\n" + info)
     journey.xdo("windowactivate", "--sync", preview, check=False)
     journey.click(preview, *pj.PREVIEW_CLOSE_BUTTON)
