@@ -129,6 +129,8 @@ TemplateFont ReadFont(const ProfileText& ini, const std::string& prefix) {
   f.height = ini.Integer(s, prefix + "2", -32768, 32767);
   f.size = ini.Integer(s, prefix + "3", 1, 1638);
   f.name = ini.Text(s, prefix + "4");
+  const std::string pitch = ini.Text(s, prefix + "5");
+  if (!pitch.empty()) f.pitch = pitch;
   const size_t faceBytes = Utf8ToGbk(f.name).size();
   if (faceBytes == 0 || faceBytes > kMaxFaceBytes)
     throw ECardTemplateError("模板中[" + s + "]的" + prefix + "4的值'" + f.name + "'不是字体名");
@@ -142,12 +144,12 @@ TemplateFont ReadFont(const ProfileText& ini, const std::string& prefix) {
 void WriteFont(std::string& out, const std::string& prefix, int j, const TemplateFont& f) {
   std::string value;
   switch (j) {
-    case 0: value = "1"; break;  // the default character set
+    case 0: value = std::to_string(f.charset); break;
     case 1: value = std::to_string(f.color); break;
     case 2: value = std::to_string(f.height); break;
     case 3: value = std::to_string(f.size); break;
     case 4: value = StoredValue(f.name); break;
-    case 5: value = "fpDefault"; break;
+    case 5: value = StoredValue(f.pitch); break;
     case 6: value = std::to_string(FontStyleCode(f.style)); break;
     default: value = f.shown.value_or(false) ? "1" : "0"; break;
   }

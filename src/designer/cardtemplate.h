@@ -31,6 +31,9 @@ struct TemplateFont {
   int height = -12; // the framework's signed pixel height; the size decides
   int size = 9;     // points
   std::string name = "宋体";
+  // The pitch as stored: never applied (the pitch is the default one), so
+  // written back as it was read.
+  std::string pitch = "fpDefault";
   unsigned style = 0;  // TemplateFontStyle bits
   // "1" shown, "0" hidden; any other stored value leaves the text as it was.
   std::optional<bool> shown;

@@ -238,8 +238,10 @@ class TMainForm : public TMainFormShared {
   void NOpenClick(TObject* Sender);
   void NSaveClick(TObject* Sender);
   void NSaveAsClick(TObject* Sender);
-  // The design as a template record, and a checked record applied to the
-  // controls; the table binding and the pictures of an opened template.
+  // The design as a template record (with what the last template read
+  // holds beyond what the card shows, as read), and a checked record
+  // applied to the controls; the table binding and the pictures of an
+  // opened template.
   CardTemplate GatherTemplate();
   // The design changed since it was opened or saved (designchanges.cpp).
   bool DesignModified();
@@ -254,6 +256,9 @@ class TMainForm : public TMainFormShared {
   // must not go on.
   bool SettleDesignChanges();
   std::shared_ptr<const CardTemplate> SavedDesign;
+  // The template last read, as read: what it holds that the card does not
+  // show is saved back unchanged.
+  std::shared_ptr<const CardTemplate> ReadDesign;
   // Counts the replacements of the unscaled layout picture.
   int LayoutGeneration = 0, SavedLayoutGeneration = -1;
   // The file the unscaled layout picture holds unchanged, or empty.

@@ -70,6 +70,32 @@ TemplateText TextOf(Text* design, const std::string& caption) {
   return t;
 }
 
+// Layout slots a template holds that the program reads and does not apply.
+constexpr std::pair<int, int> kUnappliedSlots[] = {{13, 20}, {38, 40}, {70, 79}};
+// The page columns are stored twice; reading applies the second.
+constexpr int kColumnsSlot = 62, kColumnsAppliedSlot = 64;
+
+// What a template holds beyond what the card shows goes back as it was
+// read, so that a save rewrites only what the user changed.
+void KeepValuesAsRead(CardTemplate& design, const CardTemplate& read) {
+  for (auto [first, last] : kUnappliedSlots)
+    for (int k = first; k <= last; ++k) design.pageData[size_t(k)] = read.pageData[size_t(k)];
+  if (design.pageData[kColumnsAppliedSlot] == read.pageData[kColumnsAppliedSlot])
+    design.pageData[kColumnsSlot] = read.pageData[kColumnsSlot];
+  auto keepFont = [](TemplateFont& now, const TemplateFont& was) {
+    // Faces are found by name: the character set and pitch are not used.
+    now.charset = was.charset;
+    now.pitch = was.pitch;
+    // The size decides the face's height: while it stays, so does the
+    // height stored beside it.
+    if (now.size == was.size) now.height = was.height;
+  };
+  for (size_t i = 0; i < size_t(CardTemplate::kTextCount); ++i) {
+    keepFont(design.dataTexts[i].font, read.dataTexts[i].font);
+    keepFont(design.titles[i].font, read.titles[i].font);
+  }
+}
+
 void TitleWindow(TMainForm* f) {
   f->SetCaption(f->ProductName + f->VersionText + "----" + (DataGridHidden ? f->TemplatePath : f->BGFileName));
 }
@@ -177,6 +203,7 @@ CardTemplate TMainForm::GatherTemplate() {
   }
   design.tableFolder = TableFolder;
   design.tableFile = TableFile;
+  if (ReadDesign) KeepValuesAsRead(design, *ReadDesign);
   return design;
 }
 
@@ -374,6 +401,7 @@ void TMainForm::NOpenClick(TObject*) {
     TitleWindow(this);
     DropTextBox();
     ApplyTemplate(design);
+    ReadDesign = std::make_shared<const CardTemplate>(design);
     LibraryName.clear();  // a library template names the card once it is read
     BindTemplateTable(path);
     LoadTemplatePictures(path);

@@ -3,6 +3,7 @@
 
 #include "designer/mainshared.h"
 #include "platform/controls/dialogs.h"
+#include "platform/report/printdialog.h"
 #include "platform/report/printers.h"
 #include "platform/runtime/kernel.h"
 #include "platform/runtime/sysutils.h"
@@ -25,7 +26,12 @@ bool RunPageSetup(TPrevForm* form, TQRPageSetup& result) {
   // goes to (the one chosen in 打印机设置, else the default).
   if (request.hDevNames) GlobalFree(request.hDevNames);
   TPrinter* printer = Printer();
+  // The queues as they are now, as every printer dialog reads them.
+  printer->RefreshPrinters();
   request.hDevNames = DeviceNames(printer->TargetName());
+  // Shown as the other printer dialogs show it: a queue gone since marked.
+  request.PrinterShown = TargetPrinterLabel();
+  request.PrinterNote = printer->TargetNote();
   auto* mode = static_cast<DEVMODEA*>(GlobalLock(request.hDevMode));
   const bool ownSize = form->SetupPaperSize == kPageSetupOwnSize;
   mode->dmPaperSize = int16_t(ownSize ? DMPAPER_USER : form->SetupPaperSize);
@@ -60,8 +66,11 @@ void TPrevForm::BSetPaperClick(TObject*) {
   if (!report) return;
   TQRPageSetup result;
   TakePageSetup(report->Page);
+  const TQRPageSetup shown = PageSetupOfPage(report->Page);
   if (RunPageSetup(this, result)) {
-    ApplyPageSetup(report->Page, result);
+    // Only what the user changed: confirmed as it opened, the page (and the
+    // template that keeps it) stays as it was.
+    ApplyPageSetupChanges(report->Page, shown, result);
     // The members follow the page as the report keeps it.
     TakePageSetup(report->Page);
   }

@@ -488,6 +488,64 @@ namespace {
 // own, leaves everything as it was: the card, its lists and texts, the
 // window's title, the recent list and the file the next save writes. The
 // save then writes the card's own file and leaves the damaged one alone.
+// What a template holds that the card does not show goes back as it was
+// read, save after save, read back by another process: the slots the
+// program does not apply (PageData70, the default printer's paper when it
+// was written, among them), the first of the two column counts, a text's
+// character set and pitch, and its height beside an unchanged size. What
+// the user changes is written as changed.
+TEST_F(TemplateCommands, ASaveKeepsWhatTheCardDoesNotShowAsItWasRead) {
+  std::string bytes = cwtest::FileContents(Stock());
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"PageData13=1\r\n", "PageData13=7\r\n"},
+           {"PageData62=2\r\n", "PageData62=1\r\n"},
+           {"PageData70=9\r\n", "PageData70=11\r\n"},
+           {"PageData79=1\r\n", "PageData79=-3\r\n"},
+           {"Font100=1\r\n", "Font100=134\r\n"},
+           {"Font102=-13\r\n", "Font102=-40\r\n"},
+           {"Font205=fpDefault\r\n", "Font205=fpVariable\r\n"}}) {
+    const size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+  }
+  const std::string mine = program.Home().File("mine/kept.pmt");
+  fs::create_directories(fs::path(mine).parent_path());
+  std::ofstream(mine, std::ios::binary) << ScrambleTemplateBytes(bytes);
+  const CardTemplate read = LoadCardTemplate(mine);
+  OpenByKey(mine);
+  EXPECT_EQ(f->QuickRep1->Page.Columns, 2);
+
+  QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
+  CardTemplate saved = cardtest::ReadTemplateInAnotherProcess(mine);
+  for (int k : {13, 62, 64, 70, 79}) EXPECT_EQ(saved.pageData[size_t(k)], read.pageData[size_t(k)]) << k;
+  for (size_t i = 0; i < size_t(CardTemplate::kTextCount); ++i) {
+    EXPECT_EQ(saved.dataTexts[i].font, read.dataTexts[i].font) << i;
+    EXPECT_EQ(saved.titles[i].font, read.titles[i].font) << i;
+  }
+  EXPECT_EQ(saved.pageData[70], 11);
+  EXPECT_EQ(saved.dataTexts[0].font.charset, 134);
+  EXPECT_EQ(saved.dataTexts[0].font.height, -40);
+  EXPECT_EQ(saved.titles[0].font.pitch, "fpVariable");
+  EXPECT_FALSE(f->DesignModified());
+
+  // Changed by the user: the columns, both counts; a size, with the height
+  // the face then has.
+  f->QuickRep1->Page.Columns = 3;
+  f->DBTexts[0]->GetFont()->SetSize(14);
+  EXPECT_TRUE(f->DesignModified());
+  QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
+  saved = cardtest::ReadTemplateInAnotherProcess(mine);
+  EXPECT_EQ(saved.pageData[62], 3);
+  EXPECT_EQ(saved.pageData[64], 3);
+  EXPECT_EQ(saved.pageData[70], 11);
+  EXPECT_EQ(saved.pageData[13], 7);
+  EXPECT_EQ(saved.pageData[79], -3);
+  EXPECT_EQ(saved.dataTexts[0].font.size, 14);
+  EXPECT_EQ(saved.dataTexts[0].font.height, f->DBTexts[0]->GetFont()->Height);
+  EXPECT_NE(saved.dataTexts[0].font.height, -40);
+  EXPECT_EQ(saved.dataTexts[0].font.charset, 134);
+}
+
 TEST_F(TemplateCommands, FailedOpenLeavesTheCardAndItsOwnFile) {
   FormFileList = program.MakeKeptForm<TFormFileList>();
   const std::string mine = program.Home().File("mine/card.pmt");

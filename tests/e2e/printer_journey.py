@@ -10,7 +10,13 @@ message and no job; the queue chosen in 打印机设置 by the description shown
 beside its name takes the cards; an A5 queue gets the cards on their own
 A4 sheet (asked for), no ink within 3 mm of an edge; a queue whose printer
 cannot print 15, 25, 10 and 20 mm along the left, top, right and bottom
-edges gets no ink there; both print the cards in two columns. Skipped,
+edges gets no ink there; both print the cards in two columns. A queue
+that offers A5 alone is told of the A4 sheet before anything is sent
+(Escape sends nothing, 是 sends it on A4). A template of a 210 x 148 mm
+page with an unused value (PageData70=11): 预览 → 打印设置 → 确定 with
+nothing touched, its 打印 asks the queue for A5 and prints on 210 x 148,
+and 保存 keeps both values. A chosen queue removed from the scheduler is
+marked in 打印机设置, 页面设置 and the preview's 打印设置. Skipped,
 saying why, where no private scheduler can run (it needs root for the PDF
 queue's backend)."""
 
@@ -154,6 +160,9 @@ def printer_journey(display, env, program, data, work, shots):
             check_cards(pdf, names, pj)
             check_ink_clear_of(pdf, edges, pj, (Path(shots) if shots else work) / ("printer-%s.png" % queue))
             check_two_columns(pdf, names, pj)
+        paper_question(journey, pj, cups, names)
+        template_page_kept(journey, pj, cups, data, work)
+        gone_queue_marked(journey, pj, cups)
         journey.exit(save=False)
         errors = pj.stderr_errors(journey.program.stderr.read())
         if errors:
@@ -198,6 +207,12 @@ def print_all(journey, pj, cups, queue):
     before = set(completed(cups))
     journey.menu_entry("alt+f", ("p", "p", "Return"), pj.RANGE_CAPTION)
     take_proposed_range(journey, pj)
+    return await_job(journey, pj, cups, queue, before)
+
+
+def await_job(journey, pj, cups, queue, before):
+    """The PDF the queue wrote for the one job made since the jobs
+    `before`, which must be on `queue`."""
     end = time.time() + 240
     while True:
         journey.alive()
@@ -255,12 +270,191 @@ def check_two_columns(pdf, names, pj):
         raise pj.JourneyError("the first page's cards are not in two columns: names at %r points" % sorted(lefts))
 
 
-def check_cards(pdf, names, pj):
-    """Every card holder's name on the printed pages, on A4."""
+def check_cards(pdf, names, pj, paper="A4"):
+    """Every card holder's name on the printed pages, on `paper`."""
     text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True).stdout
     missing = [name for name in names if name not in text]
     if missing:
         raise pj.JourneyError("the queue's PDF lacks the names %r" % missing)
     info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True).stdout
-    if "(A4)" not in info or pdf_pages(pdf) < 2:
-        raise pj.JourneyError("the queue's PDF is not the cards on A4:\n" + info)
+    if "(%s)" % paper not in info or pdf_pages(pdf) < 2:
+        raise pj.JourneyError("the queue's PDF is not the cards on %s:\n%s" % (paper, info))
+
+
+# The queue that offers A5 alone, and no size of the user's.
+A5_ONLY_QUEUE = "cwonlya5"
+PAPER_CAPTION = "^打印纸张$"
+# The queue removed while chosen.
+GONE_QUEUE = "cwgone"
+
+
+def job_media(cups, job):
+    """The papers job `job` asked for, as the scheduler keeps the job
+    (its control file): ["iso_a4_210x297mm"] for an A4 job."""
+    path = Path(cups.folder) / "spool" / ("c%05d" % job)
+    end = time.time() + 120  # the scheduler writes its job files a while after a change
+    while not path.exists() and time.time() < end:
+        time.sleep(0.5)
+    control = path.read_bytes()
+    return [media for media in ("iso_a4_210x297mm", "iso_a5_148x210mm") if media.encode() in control]
+
+
+def job_number(job):
+    return int(job.rsplit("-", 1)[1])
+
+
+def paper_question(journey, pj, cups, names):
+    """The stock card's A4 sheet to the queue offering A5 alone: the
+    question names both papers before anything is sent; Escape sends
+    nothing, 是 sends the cards on A4 as the sheet asks."""
+    cups.add_paper_queue(A5_ONLY_QUEUE, "A5")
+    choose_printer(journey, ["Home", "Down", "Down", "Down"])  # after 财务部打印机, cwa5, cwedges
+    jobs = completed(cups)
+    journey.menu_entry("alt+f", ("p", "p", "Return"), pj.RANGE_CAPTION)
+    take_proposed_range(journey, pj)
+    box = journey.wait_window(PAPER_CAPTION)
+    pj.shot_window(journey, box, "printer-paper-question.png")
+    journey.xdo("windowactivate", "--sync", box, check=False)
+    journey.key("Escape")
+    journey.wait_gone(PAPER_CAPTION)
+    time.sleep(2)
+    if completed(cups) != jobs or pending(cups):
+        raise pj.JourneyError("a job reached the queue though the paper question was answered by Escape")
+    before = set(completed(cups))
+    journey.menu_entry("alt+f", ("p", "p", "Return"), pj.RANGE_CAPTION)
+    take_proposed_range(journey, pj)
+    box = journey.wait_window(PAPER_CAPTION)
+    journey.xdo("windowactivate", "--sync", box, check=False)
+    journey.key("y")
+    journey.wait_gone(PAPER_CAPTION)
+    pdf = await_job(journey, pj, cups, A5_ONLY_QUEUE, before)
+    check_cards(pdf, names, pj, "A5")  # what a printer with A5 alone prints on
+    job = [j for j in completed(cups) if j not in before][0]
+    if job_media(cups, job_number(job)) != ["iso_a4_210x297mm"]:
+        raise pj.JourneyError("the A4 sheet did not ask %s for A4" % A5_ONLY_QUEUE)
+
+
+def open_template(journey, pj, path):
+    """打开模板 with the path typed; 否 to saving the card before, and the
+    note of the table the template binds, when they come."""
+    journey.xdo("windowactivate", "--sync", journey.main, check=False)
+    journey.popup_opens(lambda: journey.key("alt+f"), "alt+f")
+    time.sleep(0.3)
+    journey.key("o")  # 打开模板(&Open)
+    end = time.time() + 60
+    while not journey.windows(pj.OPEN_DIALOG_CAPTION):
+        journey.alive()
+        if journey.windows("^保存结果$"):
+            journey.key("n")
+            journey.wait_gone("^保存结果$")
+        if time.time() > end:
+            raise pj.JourneyError("打开模板 showed no file dialog")
+        time.sleep(0.1)
+    journey.wait_window(pj.OPEN_DIALOG_CAPTION)
+    journey.key("ctrl+a")
+    journey.type(str(path))
+    journey.key("Return")
+    journey.wait_gone(pj.OPEN_DIALOG_CAPTION)
+    end = time.time() + 10
+    while time.time() < end and not journey.windows(pj.MESSAGE_CAPTION):
+        time.sleep(0.1)
+    if journey.windows(pj.MESSAGE_CAPTION):
+        journey.key("Return")
+        journey.wait_gone(pj.MESSAGE_CAPTION)
+
+
+def template_page_kept(journey, pj, cups, data, work):
+    """A template of a 210 x 148 mm page and PageData70=11, on the stock
+    table: 预览 → 打印设置 → 确定 with nothing touched, then the preview's 打印
+    to the A4 queue: the job asks for A5 and its pages are 210 x 148 mm;
+    保存 keeps 148 and 11, read back by this process."""
+    cards = work / "a5cards"
+    shutil.copytree(data / "Mode" / "DATA", cards)
+    text = (data / "Mode" / "未命名.pmt").read_bytes().decode("gbk")
+    for old, new in (("PageData69=297\r\n", "PageData69=148\r\n"), ("PageData70=9\r\n", "PageData70=11\r\n"),
+                     ("baseN=Mode\\DATA\\\r\n", "baseN=%s/\r\n" % cards)):
+        if old not in text:
+            raise pj.JourneyError("the stock template has no %r" % old)
+        text = text.replace(old, new)
+    template = work / "a5card.pmt"
+    template.write_bytes(pj.scramble(text.encode("gbk")))
+    os.utime(template, (0, 0))
+    open_template(journey, pj, template)
+    choose_printer(journey, ["End", "Up"])  # cwsecond, the last queue: it offers every paper
+    preview = journey.menu_entry("alt+s", ("Up", "Return"), pj.PRINT_PREVIEW_CAPTION)  # 打印预览
+    journey.xdo("windowactivate", "--sync", preview, check=False)
+    journey.click(preview, *pj.PREVIEW_SETUP_BUTTON)
+    setup = journey.wait_window("^页面设置$")
+    pj.shot_window(journey, setup, "page-setup-template-page.png")
+    journey.xdo("windowactivate", "--sync", setup, check=False)
+    journey.key("Return")  # 确定, nothing touched
+    journey.wait_gone("^页面设置$")
+    before = set(completed(cups))
+    journey.xdo("windowactivate", "--sync", preview, check=False)
+    journey.click(preview, *pj.PREVIEW_PRINT_BUTTON)
+    take_proposed_range(journey, pj)
+    pdf = await_job(journey, pj, cups, "cwsecond", before)
+    job = [j for j in completed(cups) if j not in before][0]
+    if job_media(cups, job_number(job)) != ["iso_a5_148x210mm"]:
+        raise pj.JourneyError("the 210 x 148 mm page did not ask the queue for A5")
+    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True).stdout
+    size = next(line.split()[2:5] for line in info.splitlines() if line.startswith("Page size:"))
+    sides = sorted((float(size[0]), float(size[2])))  # the queue turns a page lying across
+    if abs(sides[0] - 419.5) > 2 or abs(sides[1] - 595.3) > 2:
+        raise pj.JourneyError("the template's pages are not 210 x 148 mm:\n" + info)
+    journey.xdo("windowactivate", "--sync", preview, check=False)
+    journey.click(preview, *pj.PREVIEW_CLOSE_BUTTON)
+    journey.wait_gone(pj.PRINT_PREVIEW_CAPTION)
+    journey.xdo("windowactivate", "--sync", journey.main, check=False)
+    journey.key("ctrl+s")
+    end = time.time() + 60
+    while template.stat().st_mtime == 0:
+        journey.alive()
+        if time.time() > end:
+            raise pj.JourneyError("保存 did not write the template")
+        time.sleep(0.2)
+    time.sleep(0.5)
+    saved = pj.TemplateFile(template)
+    if (saved.page(69), saved.page(70)) != (148, 11):
+        raise pj.JourneyError("保存 wrote PageData69=%d and PageData70=%d, not 148 and 11"
+                              % (saved.page(69), saved.page(70)))
+
+
+def gone_queue_marked(journey, pj, cups):
+    """A chosen queue removed from the scheduler: 打印机设置, 页面设置 and the
+    preview's 打印设置 each show it marked, with a note beside it (each dialog
+    grows by the note's line)."""
+    cups.add_queue(GONE_QUEUE)
+    choose_printer(journey, ["Home", "Down", "Down", "Down"])  # after 财务部打印机, cwa5, cwedges
+    def setup():
+        return journey.menu_entry("alt+f", ("Up", "Up", "Return"), SETUP_CAPTION), SETUP_CAPTION
+
+    def print_dialog():
+        return journey.menu_entry("alt+f", "e", "^打印$"), "^打印$"  # 页面设置(S&etPaper)
+
+    def preview_setup():
+        preview = journey.menu_entry("alt+s", ("Up", "Return"), pj.PRINT_PREVIEW_CAPTION)
+        journey.xdo("windowactivate", "--sync", preview, check=False)
+        journey.click(preview, *pj.PREVIEW_SETUP_BUTTON)
+        return journey.wait_window("^页面设置$"), "^页面设置$"
+
+    dialogs = (("printer-setup", setup), ("report-print-dialog", print_dialog), ("preview-page-setup", preview_setup))
+    heights = {}
+    for removed in (False, True):
+        if removed:
+            cups.remove(GONE_QUEUE)
+        for name, open_dialog in dialogs:
+            window, caption = open_dialog()
+            heights[name, removed] = journey.geometry(window)[3]
+            if removed:
+                pj.shot_window(journey, window, "%s-gone-queue.png" % name)
+            journey.xdo("windowactivate", "--sync", window, check=False)
+            journey.key("Escape")
+            journey.wait_gone(caption)
+            if name == "preview-page-setup":
+                journey.close_window(pj.PRINT_PREVIEW_CAPTION)
+    for name, _ in dialogs:
+        if heights[name, True] <= heights[name, False]:
+            raise pj.JourneyError("%s says nothing of the removed queue (%d pixels high, %d before)"
+                                  % (name, heights[name, True], heights[name, False]))
+    choose_printer(journey, ["End", "Up"])  # cwsecond again

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QInputDialog>
 #include <QProcess>
 #include <QTest>
@@ -30,6 +36,7 @@
 #include "imaging/view/qrpix.h"
 #include "support/privatecups.h"
 #include "support/control_input.h"
+#include "support/realdialog.h"
 #include "support/realquestion.h"
 
 using cardtest::CardProgram;
@@ -85,6 +92,17 @@ class PreviewWindow : public ::testing::Test {
       user(static_cast<TPageSetupDialog*>(dialog));
       return ok;
     });
+  }
+  // The page setup as the program shows it: `user` acts on the real
+  // dialog with keys and clicks.
+  void FacePageSetup(std::function<void(QDialog*)> user) {
+    program.dialogs.AnswerDialog([user](TCommonDialog* dialog) {
+      QTimer::singleShot(0, [user] { cwtest::WhenDialogShows("PageSetup", user); });
+      return dialog->RunPlatformDialog();
+    });
+  }
+  static void ClickOk(QDialog* dialog) {
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
   }
   void AnswerSaveAs(const std::string& name, int filterIndex) {
     program.dialogs.AnswerDialog([name, filterIndex](TCommonDialog* dialog) {
@@ -419,6 +437,54 @@ TEST_F(PreviewWindow, PageSetupOpensOnTheReportsPageAndKeepsHundredths) {
   EXPECT_GT(report->PageCount(), 5);
 }
 
+// A card template's page (the report's A4 at a stored length of 148 mm)
+// opens in the real page setup as it prints, A5 lying across; 确定 with
+// nothing touched changes nothing, and a margin typed changes that margin
+// alone.
+TEST_F(PreviewWindow, PageSetupConfirmedAsItOpenedChangesNothing) {
+  report->Page.Length = 148;
+  report->Page.LeftMargin = 12.345;
+  form->OpenReport(report);
+  const int pages = report->PageCount();
+  auto pageIsTheTemplates = [this](double top) {
+    EXPECT_EQ(report->Page.GetPaperSize(), TQRPaperSize::A4);
+    EXPECT_DOUBLE_EQ(report->Page.Width, 210);
+    EXPECT_DOUBLE_EQ(report->Page.Length, 148);
+    EXPECT_EQ(report->Page.Orientation, poPortrait);
+    EXPECT_DOUBLE_EQ(report->Page.LeftMargin, 12.345);
+    EXPECT_DOUBLE_EQ(report->Page.TopMargin, top);
+  };
+  FacePageSetup([](QDialog* d) {
+    EXPECT_EQ(d->findChild<QComboBox*>("Paper")->currentData().toInt(), DMPAPER_A5);
+    EXPECT_TRUE(d->findChild<QRadioButton*>("Landscape")->isChecked());
+    EXPECT_DOUBLE_EQ(d->findChild<QDoubleSpinBox*>("MarginLeft")->value(), 12.34);
+    ClickOk(d);
+  });
+  Press(form->BSetPaper);
+  EXPECT_EQ(program.dialogs.Pending(), 0u);
+  pageIsTheTemplates(10);
+  EXPECT_EQ(report->PageCount(), pages);
+
+  FacePageSetup([](QDialog* d) {
+    auto* top = d->findChild<QDoubleSpinBox*>("MarginTop");
+    top->setFocus();
+    top->selectAll();
+    QTest::keyClicks(top, "15.5");
+    ClickOk(d);
+  });
+  Press(form->BSetPaper);
+  pageIsTheTemplates(15.5);
+
+  // Printed, the pages are 210 x 148 mm.
+  program.dialogs.AnswerInput("1");
+  program.dialogs.AnswerInput("1");
+  Press(form->BPrint);
+  const std::vector<QImage> printed = pdftest::RenderPdf(PdfFile(), 72);
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_NEAR(pdftest::PixelsToMm(printed[0].width(), 72), 210, 0.5);
+  EXPECT_NEAR(pdftest::PixelsToMm(printed[0].height(), 72), 148, 0.5);
+}
+
 // The page setup is for the printer the next print goes to: the one chosen
 // in 打印机设置, else the default queue (a print scheduler of the test's
 // own, two queues), else the PDF file.
@@ -455,6 +521,42 @@ TEST_F(PreviewWindowOnQueues, PageSetupIsForThePrinterTheNextPrintGoesTo) {
     Press(form->BSetPaper);
     EXPECT_EQ(program.dialogs.Pending(), 0u);
     EXPECT_EQ(shown, c.shown);
+  }
+}
+
+// The page setup shows the printer as 打印设置 and 页面设置 show it: a chosen
+// queue removed since is marked, with their note beside it.
+TEST_F(PreviewWindowOnQueues, PageSetupMarksAQueueGoneAsThePrinterDialogsDo) {
+  ASSERT_TRUE(cups_->AddQueue("cwgoneprev", ""));
+  Printer()->RefreshPrinters();
+  const struct {
+    const char* name;
+    std::function<void()> before;
+    const char* shown;
+    bool noted;
+  } cases[] = {
+      {"a listed queue", [] {}, "打印机：cwgoneprev", false},
+      {"the queue removed", [] { cups_->Admin("lpadmin -x cwgoneprev"); }, "打印机：cwgoneprev  (已不存在)", true},
+  };
+  Printer()->ChoosePrinter("cwgoneprev");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    std::string shown, note;
+    bool noteShown = false;
+    FacePageSetup([&](QDialog* d) {
+      shown = d->findChild<QLabel*>("Printer")->text().toStdString();
+      auto* said = d->findChild<QLabel*>("printerNote");
+      note = said->text().toStdString();
+      noteShown = said->isVisible();
+      QTest::keyClick(d, Qt::Key_Escape);
+    });
+    Press(form->BSetPaper);
+    EXPECT_EQ(program.dialogs.Pending(), 0u);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(noteShown, c.noted);
+    EXPECT_EQ(note, Printer()->TargetNote());
+    if (c.noted) EXPECT_NE(note.find("“cwgoneprev”已不存在"), std::string::npos) << note;
   }
 }
 

@@ -69,6 +69,13 @@ class PrivateCups {
     while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
     return said == name;
   }
+  // Adds a PDF queue that offers only `paper` (its PPD name, "A5") and no
+  // size of the user's; false when not added.
+  bool AddPaperQueue(const std::string& name, const std::string& paper) {
+    std::string said = Run("paper", " '" + name + "' '" + paper + "'");
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    return said == name;
+  }
   // Stops the scheduler and starts it again on the queues it had, as a
   // restart of the print system does.
   void Halt() { Run("halt"); }

@@ -20,6 +20,8 @@ prints the queue's name; `privatecups.py add FOLDER NAME [DESCRIPTION
 [lpadmin option...]]` adds a PDF queue (`-o PageSize=A5` an A5 one);
 `privatecups.py margins FOLDER NAME LEFT TOP RIGHT BOTTOM` adds a PDF
 queue whose printer cannot print that many millimetres along each edge;
+`privatecups.py paper FOLDER NAME PAPER` adds a PDF queue that offers
+that one paper (A5) and no size of the user's;
 `privatecups.py halt FOLDER` stops it and `privatecups.py resume FOLDER`
 starts it again on the queues it had, as a restart of the print system
 does; `privatecups.py stop FOLDER` stops it.
@@ -176,6 +178,33 @@ class PrivateCups:
         self.lpadmin("-p", name, "-E", "-v", "cups-pdf:/", "-P", path, "-o", "pdftops-renderer-default=pdftocairo")
         return name
 
+    def add_paper_queue(self, name, paper):
+        """Adds a PDF queue whose PPD offers only `paper` (its PPD name,
+        "A5"), and no size of the user's, as a printer with one tray does."""
+        with open(PPD) as f:
+            lines = f.read().split("\n")
+        kept, skipping = [], False
+        for line in lines:
+            if skipping:
+                skipping = not line.startswith("*End")
+                continue
+            if line.startswith("*CustomPageSize"):
+                skipping = True
+                continue
+            if line.startswith(("*ParamCustomPageSize", "*NonUIOrderDependency: 100 AnySetup *CustomPageSize",
+                                "*MaxMediaWidth", "*MaxMediaHeight")):
+                continue
+            m = re.match(r"\*(PageSize|PageRegion|ImageableArea|PaperDimension) ([^/:]+)[/:]", line)
+            if m and m.group(2) != paper:
+                continue
+            m = re.match(r"\*Default(PageSize|PageRegion|ImageableArea|PaperDimension):", line)
+            if m:
+                line = "*Default%s: %s" % (m.group(1), paper)
+            kept.append(line.replace("*VariablePaperSize: True", "*VariablePaperSize: False"))
+        path = self._write("%s.ppd" % name, "\n".join(kept))
+        self.lpadmin("-p", name, "-E", "-v", "cups-pdf:/", "-P", path, "-o", "pdftops-renderer-default=pdftocairo")
+        return name
+
     def add_fine_queue(self):
         """Adds FINE_QUEUE: the PDF queue with 1200dpi as its default resolution."""
         return self.add_queue(FINE_QUEUE, None, "-o", "Resolution=1200dpi")
@@ -265,13 +294,14 @@ class PrivateCups:
 
 
 def main():
-    commands = ("start", "stop", "check", "fine", "add", "margins", "halt", "resume")
+    commands = ("start", "stop", "check", "fine", "add", "margins", "paper", "halt", "resume")
     if len(sys.argv) < 3 or sys.argv[1] not in commands or \
-            (len(sys.argv) > 3) != (sys.argv[1] in ("add", "margins")) or \
-            (sys.argv[1] == "margins" and len(sys.argv) != 8):
+            (len(sys.argv) > 3) != (sys.argv[1] in ("add", "margins", "paper")) or \
+            (sys.argv[1] == "margins" and len(sys.argv) != 8) or (sys.argv[1] == "paper" and len(sys.argv) != 5):
         sys.exit("usage: privatecups.py start|stop|check|fine|halt|resume FOLDER, "
                  "privatecups.py add FOLDER NAME [DESCRIPTION [OPTION...]], "
-                 "privatecups.py margins FOLDER NAME LEFT TOP RIGHT BOTTOM")
+                 "privatecups.py margins FOLDER NAME LEFT TOP RIGHT BOTTOM, "
+                 "privatecups.py paper FOLDER NAME PAPER")
     cups = PrivateCups(sys.argv[2])
     if sys.argv[1] == "check":
         why = available()
@@ -285,6 +315,9 @@ def main():
         return
     if sys.argv[1] == "margins":
         print(cups.add_margins_queue(*sys.argv[3:]))
+        return
+    if sys.argv[1] == "paper":
+        print(cups.add_paper_queue(*sys.argv[3:]))
         return
     if sys.argv[1] == "resume":
         cups.resume()

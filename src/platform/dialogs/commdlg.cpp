@@ -317,6 +317,8 @@ bool PageSetupDlg(PAGESETUPDLG* request) {
   // The page is set up for the printer the caller names (its device
   // names, else its device mode), else for the default one.
   FillPrinterPage(page, NamedDevice(request->hDevNames, request->hDevMode));
+  page.PrinterShown = request->PrinterShown;
+  page.PrinterNote = request->PrinterNote;
   LoadDevMode(request->hDevMode, page);
   if (request->Flags & PSD_MARGINS) {
     page.MarginLeft = FromRequestUnit(request->rtMargin.Left, inches);

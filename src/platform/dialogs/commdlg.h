@@ -201,6 +201,10 @@ struct PAGESETUPDLG {
   TPoint ptPaperSize;  // as the paper lies (landscape swaps)
   TRect rtMinMargin;
   TRect rtMargin;  // Left, Top, Right, Bottom
+  // The printer as the caller's printer dialogs show it, and what they say
+  // of it; empty: its name, and nothing.
+  std::string PrinterShown;
+  std::string PrinterNote;
 };
 
 // The page setup dialog for the printer the request's device names (else
@@ -227,8 +231,11 @@ class TPageSetupDialog : public TCommonDialog {
   int PaperLength = 29700;
   int Orientation = DMORIENT_PORTRAIT;
   int MarginLeft = 2500, MarginTop = 2500, MarginRight = 2500, MarginBottom = 2500;
-  // The printer the page is set up for (its name).
+  // The printer the page is set up for (its name), as the dialog shows it
+  // (empty: its name), and what the dialog says of it (none when empty).
   std::string PrinterName;
+  std::string PrinterShown;
+  std::string PrinterNote;
   // Picks a paper by code, filling PaperWidth and PaperLength.
   void SetPaper(int code);
 };

@@ -55,10 +55,18 @@ bool TPageSetupDialog::RunPlatformDialog() {
   dialog.setWindowTitle(QString::fromStdString(DialogCaption()));
   auto* layout = new QVBoxLayout(&dialog);
   // The printer the page is set up for.
-  const std::string printerName = PrinterName.empty() ? std::string("PDF") : PrinterName;
+  const std::string printerName = !PrinterShown.empty() ? PrinterShown
+                                  : PrinterName.empty()  ? std::string("PDF")
+                                                         : PrinterName;
   auto* printer = new QLabel(QString::fromStdString("打印机：" + printerName), &dialog);
   printer->setObjectName("Printer");
   layout->addWidget(printer);
+  // What the other printer dialogs say of the same printer.
+  auto* note = new QLabel(QString::fromStdString(PrinterNote), &dialog);
+  note->setObjectName("printerNote");
+  note->setWordWrap(true);
+  note->setVisible(!PrinterNote.empty());
+  layout->addWidget(note);
 
   auto* paperGroup = new QGroupBox("纸张", &dialog);
   auto* paperForm = new QFormLayout(paperGroup);

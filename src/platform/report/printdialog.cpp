@@ -54,6 +54,12 @@ int FillPrinterList(QComboBox* printers, QLabel* note, int index) {
   return shown;
 }
 
+std::string TargetPrinterLabel() {
+  TPrinter* printer = Printer();
+  const int index = printer->TargetIndex();
+  return index >= 0 ? printer->PrinterLabel(index) : printer->TargetGoneLabel();
+}
+
 namespace {
 
 QSpinBox* PageBox(QWidget* parent, const char* name, int low, int high, int value) {

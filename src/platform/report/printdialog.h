@@ -20,6 +20,9 @@ enum TPrintRange { prAllPages, prPageNums };
 // entry of its own after the PDF file, and `note` says so. Answers the
 // entry selected.
 int FillPrinterList(QComboBox* printers, QLabel* note, int index);
+// The printer the next print goes to as the printer lists show it: its
+// entry's label, or the entry of its own that marks a queue gone.
+std::string TargetPrinterLabel();
 
 class TPrintDialog : public TCommonDialog {
  public:

@@ -23,6 +23,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/jobprogress.h"
 #include "platform/dialogs/commdlg.h"
+#include "platform/report/paperquestion.h"
 #include "platform/report/printsystem.h"
 #include "platform/report/printtemp.h"
 #include "platform/runtime/placefile.h"
@@ -503,6 +504,10 @@ void TPrinter::ChooseOutput() {
   if (!queue_.empty()) {
     const TQueueStatus status = QueueStatus(queue_);
     if (!status.TakesJobs()) throw EPrinter(QueueStateMessage(queue_, status));
+    // A print on its own paper asks first where the queue lacks that paper.
+    double queueWidth = 0, queueLength = 0;
+    if (ownPaper_) TargetPaper(queueWidth, queueLength);
+    if (ownPaper_ && !PrintOnPaperTheQueueLacks(queue_, paperWidth_, paperLength_, queueWidth, queueLength)) ::Abort();
     pdfFile_ = outputFile_ = JobFileName();
   } else {
     if (FileName.empty() && !FileHook()) askedFile_ = AskFileName();

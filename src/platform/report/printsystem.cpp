@@ -310,6 +310,34 @@ bool QueueMargins(const std::string& queue, double widthMm, double lengthMm, TQu
   return true;
 }
 
+bool QueueOffersPaper(const std::string& queue, double widthMm, double lengthMm) {
+  THttp http = Connect();
+  if (!http) return true;
+  const TDest dest = NamedDest(http.get(), queue);
+  if (!dest) return true;
+  cups_dinfo_t* info = cupsCopyDestInfo(http.get(), dest.get());
+  if (!info) return true;
+  // Media a printer offers: its list, and custom sizes within its range.
+  const bool says = cupsFindDestSupported(http.get(), dest.get(), info, CUPS_MEDIA) != nullptr;
+  cups_size_t size{};
+  const int width = int(std::lround(std::min(widthMm, lengthMm) * 100));
+  const int length = int(std::lround(std::max(widthMm, lengthMm) * 100));
+  const bool offered =
+      cupsGetDestMediaBySize(http.get(), dest.get(), info, width, length, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
+  cupsFreeDestInfo(info);
+  return offered || !says;
+}
+
+std::string PaperName(double widthMm, double lengthMm) {
+  const double shortSide = std::min(widthMm, lengthMm), longSide = std::max(widthMm, lengthMm);
+  char size[64];
+  std::snprintf(size, sizeof size, "%g x %g mm", std::round(shortSide * 10) / 10, std::round(longSide * 10) / 10);
+  const pwg_media_t* paper = pwgMediaForSize(int(std::lround(shortSide * 100)), int(std::lround(longSide * 100)));
+  // Only papers of a name of their own; a size alone otherwise.
+  if (!paper || !paper->ppd || std::strncmp(paper->pwg, "custom_", 7) == 0) return size;
+  return std::string(paper->ppd) + " (" + size + ")";
+}
+
 std::string QueueStateMessage(const std::string& queue, const TQueueStatus& status) {
   const std::string why = status.Reason.empty() ? std::string() : "（" + status.Reason + "）";
   switch (status.State) {

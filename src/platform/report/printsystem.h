@@ -64,6 +64,14 @@ struct TQueueMargins {
 // On paper of that size (its media entry), else on its default paper.
 bool QueueMargins(const std::string& queue, double widthMm, double lengthMm, TQueueMargins& margins);
 
+// Whether the destination offers paper of that size (millimetres, either
+// way round): one of its media-supported, or a size of the user's within
+// the range it takes. True when it does not say what it offers.
+bool QueueOffersPaper(const std::string& queue, double widthMm, double lengthMm);
+
+// A paper as the user knows it: "A4 (210 x 297 mm)", or its size alone.
+std::string PaperName(double widthMm, double lengthMm);
+
 struct TPdfJob {
   std::string Queue, File, Title;
   int Copies = 1;

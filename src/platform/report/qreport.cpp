@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/graphics/fonts.h"
 #include "platform/report/cardsheetlayout.h"
@@ -94,14 +95,20 @@ double Millimetres(int hundredths) { return std::max(hundredths, 0) / 100.0; }
 
 TQRPageSetup PageSetupOfPage(const TQRPage& page) {
   TQRPageSetup setup;
+  // The paper as the page lies on it, upright and turned as the page is:
+  // a page kept wider than long (a card template's 210 x 148 page) is that
+  // paper lying across, never the paper its code names.
+  const bool across = page.Width > page.Length;
+  const double shortSide = std::min(page.Width, page.Length), longSide = std::max(page.Width, page.Length);
   const TQRPaperSize paper = page.GetPaperSize();
-  const int ofSize = PaperCodeOfDims(page.Width, page.Length);
-  setup.PaperSize = paper == TQRPaperSize::Default ? (ofSize > 0 ? ofSize : kPageSetupOwnSize)
-                    : paper == TQRPaperSize::Custom ? kPageSetupOwnSize
-                                                    : int(paper);
-  setup.PaperWidth = ToHundredths(page.Width);
-  setup.PaperLength = ToHundredths(page.Length);
-  setup.Orientation = int(page.Orientation) + 1;
+  const int ofSize = PaperCodeOfDims(shortSide, longSide);
+  const bool named = paper != TQRPaperSize::Default && paper != TQRPaperSize::Custom;
+  const bool namedFits = named && PaperCodeOfDims(kPapers[int(paper) - 1].width, kPapers[int(paper) - 1].length) == ofSize;
+  setup.PaperSize = ofSize == 0 ? kPageSetupOwnSize : namedFits ? int(paper) : ofSize;
+  setup.PaperWidth = ToHundredths(shortSide);
+  setup.PaperLength = ToHundredths(longSide);
+  const bool landscape = page.Orientation == poLandscape;
+  setup.Orientation = landscape != across ? 2 : 1;
   setup.MarginLeft = ToHundredths(page.LeftMargin);
   setup.MarginRight = ToHundredths(page.RightMargin);
   setup.MarginTop = ToHundredths(page.TopMargin);
@@ -125,6 +132,23 @@ void ApplyPageSetup(TQRPage& page, const TQRPageSetup& setup) {
   page.RightMargin = Millimetres(setup.MarginRight);
   page.TopMargin = Millimetres(setup.MarginTop);
   page.BottomMargin = Millimetres(setup.MarginBottom);
+}
+
+void ApplyPageSetupChanges(TQRPage& page, const TQRPageSetup& shown, const TQRPageSetup& result) {
+  // The device mode carries a paper's size in tenths of a millimetre.
+  const bool samePaper = result.PaperSize == shown.PaperSize && result.Orientation == shown.Orientation &&
+                         std::abs(result.PaperWidth - shown.PaperWidth) < 10 &&
+                         std::abs(result.PaperLength - shown.PaperLength) < 10;
+  const TQRPage before = page;
+  if (!samePaper) ApplyPageSetup(page, result);
+  // A margin the user left keeps its own value, to any fraction.
+  const std::pair<int TQRPageSetup::*, double TQRPage::*> margins[] = {
+      {&TQRPageSetup::MarginLeft, &TQRPage::LeftMargin},
+      {&TQRPageSetup::MarginRight, &TQRPage::RightMargin},
+      {&TQRPageSetup::MarginTop, &TQRPage::TopMargin},
+      {&TQRPageSetup::MarginBottom, &TQRPage::BottomMargin}};
+  for (const auto& [setupMargin, pageMargin] : margins)
+    page.*pageMargin = result.*setupMargin == shown.*setupMargin ? before.*pageMargin : Millimetres(result.*setupMargin);
 }
 
 // Printables ------------------------------------------------------------------------

@@ -83,8 +83,10 @@ struct TQRPageSetup {
 // The code of a paper of its own size in a page setup.
 constexpr int kPageSetupOwnSize = 256;
 
-// The page's values for a page setup: paper code (Default as the code of
-// its present size, Custom as a paper of its own size), its size, orientation + 1, and the margins
+// The page's values for a page setup: the paper the page lies on, upright
+// (its code when the report's paper is that size, else the code of a
+// known paper of that size, else a paper of its own size), orientation + 1
+// (a page kept wider than long is that paper turned), and the margins
 // times 100, truncated.
 TQRPageSetup PageSetupOfPage(const TQRPage& page);
 // Sets the page from a page setup's result: orientation (2 is landscape,
@@ -92,6 +94,11 @@ TQRPageSetup PageSetupOfPage(const TQRPage& page);
 // else Custom at the result's paper size (A4 when it gives none); the
 // margins to the hundredth (a negative margin counts as 0).
 void ApplyPageSetup(TQRPage& page, const TQRPageSetup& setup);
+// Sets the page from a page setup's result as far as it differs from
+// `shown`, what the page setup opened with: paper and orientation only
+// when either changed, each margin only when it changed. A result as shown
+// changes nothing.
+void ApplyPageSetupChanges(TQRPage& page, const TQRPageSetup& shown, const TQRPageSetup& result);
 
 // Frame lines around a printable or band; Width in printer pixels.
 struct TQRFrame {

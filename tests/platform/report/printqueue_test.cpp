@@ -34,6 +34,8 @@
 #include "platform/report/printsystem.h"
 #include "pdftest_support.h"
 #include "support/privatecups.h"
+#include "support/realdialog.h"
+#include "support/realquestion.h"
 #include "support/testenv.h"
 
 namespace fs = std::filesystem;
@@ -42,15 +44,7 @@ namespace {
 
 std::string Shell(const std::string& command) { return cwtest::PrivateCups::Shell(command); }
 
-// Runs `user` on the modal Qt dialog titled `title` once it shows.
-void WhenDialogShows(const QString& title, std::function<void(QDialog*)> user) {
-  auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-  if (!shown || shown->windowTitle() != title) {
-    QTimer::singleShot(10, [title, user] { WhenDialogShows(title, user); });
-    return;
-  }
-  user(shown);
-}
+using cwtest::WhenDialogShows;
 
 // The scheduler, started once for the whole suite.
 class PrintQueueTest : public cwtest::WithPrivateCups<::testing::Test> {
@@ -805,6 +799,71 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
 
 // The print system down when the program starts: 打印机设置 says so, and
 // the PDF file it shows, confirmed, stays chosen once the scheduler runs.
+// A sheet on a paper of its own going to a queue that does not offer that
+// paper asks first, naming both papers: Escape or 否 sends nothing, 是 sends
+// the sheet on its own paper. A queue that offers the paper, by name or as
+// a size of the user's, asks nothing.
+TEST_F(PrintQueueTest, AQueueLackingTheSheetsPaperIsToldBeforeAnythingIsSent) {
+  ASSERT_TRUE(cups_->AddPaperQueue("cwonlya5", "A5"));
+  printer->RefreshPrinters();
+  auto click = [](const char* button) {
+    return [button](QMessageBox* box) { QTest::mouseClick(cwtest::BoxButton(box, button), Qt::LeftButton); };
+  };
+  const struct {
+    const char* name;
+    const char* queue;
+    double width, length;
+    std::function<void(QMessageBox*)> user;
+    bool asked, sent;
+    const char* media;
+  } cases[] = {
+      {"Escape", "cwonlya5", 210, 297, [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, true, false,
+       ""},
+      {"否", "cwonlya5", 210, 297, click("否(&N)"), true, false, ""},
+      {"是", "cwonlya5", 210, 297, click("是(&Y)"), true, true, "iso_a4_210x297mm"},
+      {"the queue's own paper", "cwonlya5", 148, 210, nullptr, false, true, "iso_a5_148x210mm"},
+      {"a queue with the paper", "cwpdf", 210, 297, nullptr, false, true, "iso_a4_210x297mm"},
+      {"a size of the user's", "cwpdf", 100, 160, nullptr, false, true, ""},
+  };
+  const fs::path out = folder() / "out";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer->ChoosePrinter(c.queue);
+    printer->SetPaperSize(c.width, c.length);
+    TScriptedDialogs dialogs;
+    std::string said;
+    cwtest::TRealQuestion question(dialogs, "模板的纸张是", [&said, &c](QMessageBox* box) {
+      said = box->text().toStdString();
+      c.user(box);
+    });
+    sent.clear();
+    const auto outputs = std::distance(fs::directory_iterator(out), fs::directory_iterator());
+    try {
+      PrintPages(1, c.name);
+    } catch (const EAbort&) {
+    }
+    EXPECT_EQ(question.Shown, c.asked ? 1 : 0);
+    if (c.asked)
+      EXPECT_EQ(said, "模板的纸张是A4 (210 x 297 mm)，打印机“cwonlya5”的纸张是A5 (148 x 210 mm)，"
+                      "它没有模板的这种纸张。\n仍按模板的纸张打印吗？");
+    ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
+    if (!c.sent) {
+      EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), outputs);
+      continue;
+    }
+    if (*c.media) EXPECT_EQ(JobAttribute(sent[0].Job, "media"), c.media);
+    const std::vector<QImage> pages = pdftest::RenderPdf(Output(sent[0].Job), 72);
+    ASSERT_EQ(pages.size(), 1u);
+    // A printer that has the paper prints on it; one that lacks it puts the
+    // page on what it has.
+    if (c.asked) continue;
+    EXPECT_NEAR(pdftest::PixelsToMm(std::min(pages[0].width(), pages[0].height()), 72), c.width, 1);
+    EXPECT_NEAR(pdftest::PixelsToMm(std::max(pages[0].width(), pages[0].height()), 72), c.length, 1);
+  }
+  printer->ChoosePrinter("");
+  Admin("lpadmin -x cwonlya5");
+}
+
 TEST_F(PrintQueueTest, ThePdfFileConfirmedWhileThePrintSystemIsDownStaysChosen) {
   UseSystemless();
   TPrinter fresh;

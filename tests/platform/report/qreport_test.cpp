@@ -713,12 +713,14 @@ TEST(ReportPageTest, PageSetupValuesBothWays) {
   // system's: A4 and a paper of its own size with that size.
   page.SetPaperSize(TQRPaperSize::Default);
   EXPECT_EQ(PageSetupOfPage(page).PaperSize, 9);
+  // A paper of its own size kept wider than long is that paper turned.
   page.SetPaperSize(TQRPaperSize::Custom);
   page.Width = 86.5, page.Length = 54.25;
   setup = PageSetupOfPage(page);
   EXPECT_EQ(setup.PaperSize, kPageSetupOwnSize);
-  EXPECT_EQ(setup.PaperWidth, 8650);
-  EXPECT_EQ(setup.PaperLength, 5425);
+  EXPECT_EQ(setup.PaperWidth, 5425);
+  EXPECT_EQ(setup.PaperLength, 8650);
+  EXPECT_EQ(setup.Orientation, 1);
 
   // Back from it: every paper code comes back at its own size, margins to
   // the hundredth.
@@ -755,6 +757,52 @@ TEST(ReportPageTest, PageSetupValuesBothWays) {
     EXPECT_EQ(target.Orientation, c.lies);
     for (int index : {TQRPage::pvLeftMargin, TQRPage::pvRightMargin, TQRPage::pvTopMargin, TQRPage::pvBottomMargin})
       EXPECT_DOUBLE_EQ(target.GetValue(index), c.marginMm) << index;
+  }
+}
+
+// A page goes to the page setup as the paper it lies on; confirmed as it
+// opened, it stays exactly as it was, and only what was changed applies.
+TEST(ReportPageTest, PageSetupShowsThePageAsItLiesAndAppliesOnlyChanges) {
+  // A card template's page: the report's A4 at the template's 148 mm length.
+  TQRPage templatePage;
+  templatePage.Length = 148;
+  templatePage.LeftMargin = 12.345;
+  struct Case {
+    const char* name;
+    std::function<void(TQRPageSetup&)> user;  // what the user changed
+    int paperCode;                            // the report's code after it
+    double width, length, left, top;
+    TPrinterOrientation lies;
+  } cases[] = {
+      {"nothing", [](TQRPageSetup&) {}, int(TQRPaperSize::A4), 210, 148, 12.345, 10, poPortrait},
+      {"a margin", [](TQRPageSetup& r) { r.MarginTop = 1550; }, int(TQRPaperSize::A4), 210, 148, 12.345, 15.5,
+       poPortrait},
+      {"the orientation", [](TQRPageSetup& r) { r.Orientation = 1; }, int(TQRPaperSize::A5), 148, 210, 12.345, 10,
+       poPortrait},
+      {"the paper", [](TQRPageSetup& r) { r.PaperSize = 9, r.PaperWidth = 21000, r.PaperLength = 29700; },
+       int(TQRPaperSize::A4), 210, 297, 12.345, 10, poLandscape},
+      // A size the device mode carries in tenths of a millimetre is the same.
+      {"the size to a tenth", [](TQRPageSetup& r) { r.PaperWidth += 7; }, int(TQRPaperSize::A4), 210, 148, 12.345, 10,
+       poPortrait},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TQRPage page = templatePage;
+    const TQRPageSetup shown = PageSetupOfPage(page);
+    // Opened on A5 lying across: 210 mm wide, 148 mm long, as it prints.
+    EXPECT_EQ(shown.PaperSize, int(TQRPaperSize::A5));
+    EXPECT_EQ(shown.PaperWidth, 14800);
+    EXPECT_EQ(shown.PaperLength, 21000);
+    EXPECT_EQ(shown.Orientation, 2);
+    TQRPageSetup result = shown;
+    c.user(result);
+    ApplyPageSetupChanges(page, shown, result);
+    EXPECT_EQ(int(page.GetPaperSize()), c.paperCode);
+    EXPECT_DOUBLE_EQ(page.Width, c.width);
+    EXPECT_DOUBLE_EQ(page.Length, c.length);
+    EXPECT_DOUBLE_EQ(page.LeftMargin, c.left);
+    EXPECT_DOUBLE_EQ(page.TopMargin, c.top);
+    EXPECT_EQ(page.Orientation, c.lies);
   }
 }
 
