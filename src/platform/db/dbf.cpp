@@ -445,7 +445,9 @@ bool TDbfTable::CatchUp(const TMemoMark& now) {
   }
   if (digest != Digest(now)) return false;
   try {
-    for (const TJournalEntry& entry : entries) ReadRecordClaims(entry.First, entry.Count, entry.Ends);
+    std::vector<TMemoClaims::TRewrite> rewrites;
+    for (const TJournalEntry& entry : entries) ReadRecordClaims(entry.First, entry.Count, entry.Ends, rewrites);
+    claims_->Rewritten(rewrites);
     // What the entries cannot hide: the claims as caught up must take in
     // every record the header counts and lie inside the memo file.
     if (claims_->Records() < HeaderCount() || !memo_->Holds(claims_->Space().End(), now)) return false;
@@ -457,20 +459,19 @@ bool TDbfTable::CatchUp(const TMemoMark& now) {
 }
 
 // The records' blocks as the file holds them now.
-void TDbfTable::ReadRecordClaims(int64_t first, int64_t count, bool ends) {
+void TDbfTable::ReadRecordClaims(int64_t first, int64_t count, bool ends, std::vector<TMemoClaims::TRewrite>& rewrites) {
   constexpr int64_t kChunk = 256;
   std::vector<uint8_t> records;
-  std::vector<uint32_t> blocks(blobColumns_.size());
   for (int64_t from = first; from < first + count; from += kChunk) {
     const int64_t n = std::min(kChunk, first + count - from);
     records.resize(size_t(n * recordLength_));
     if (!dbfio::ReadAt(fd_, headerLength_ + from * recordLength_, records.data(), n * recordLength_))
       throw EDatabaseError("数据表" + path_ + "不完整（文件被截断）。");
     for (int64_t i = 0; i < n; ++i) {
-      for (size_t c = 0; c < blocks.size(); ++c)
-        blocks[c] = BlockAt(fields_[blobColumns_[c]], records.data() + i * recordLength_);
-      const bool last = from + i == first + count - 1;
-      claims_->SetRecord(from + i, blocks, ends && last, [this](uint32_t block) { claims_->Unname(block); });
+      TMemoClaims::TRewrite& rewrite = rewrites.emplace_back();
+      rewrite.Index = from + i;
+      for (const size_t c : blobColumns_) rewrite.Blocks.push_back(BlockAt(fields_[c], records.data() + i * recordLength_));
+      rewrite.Ends = ends && from + i == first + count - 1;
     }
   }
 }

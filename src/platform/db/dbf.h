@@ -169,7 +169,9 @@ class TDbfTable final : private dbfio::GroupWriter {
   void Unlocking() noexcept;
   uint32_t Digest(const TMemoMark& memo) const;
   bool CatchUp(const TMemoMark& now);
-  void ReadRecordClaims(int64_t first, int64_t count, bool ends);
+  // The blocks of records [first, first + count) as the file holds them
+  // now; `ends`: the last was appended.
+  void ReadRecordClaims(int64_t first, int64_t count, bool ends, std::vector<TMemoClaims::TRewrite>& rewrites);
   // Records [first, last] were written under the lock; `ends`: the last
   // was appended.
   void Wrote(int64_t first, int64_t last, bool ends);

@@ -1,5 +1,8 @@
 #include "platform/db/dbfmemoclaims.h"
 
+#include <algorithm>
+#include <set>
+
 #include "platform/db/dbfmemo.h"
 
 void TMemoClaims::Assign(std::vector<uint32_t> recordBlocks, const std::vector<uint32_t>& alsoNamed,
@@ -63,4 +66,31 @@ void TMemoClaims::SetRecord(int64_t index, const std::vector<uint32_t>& blocks, 
     for (size_t i = at + columns_; i < recordBlocks_.size(); ++i) drop(recordBlocks_[i]);
     recordBlocks_.resize(at + columns_);
   }
+}
+
+void TMemoClaims::Rewritten(const std::vector<TRewrite>& rewrites) {
+  // A record rewritten twice gives up what it named before the first
+  // rewrite only, and names what it names after the last.
+  std::vector<uint32_t> givenUp;
+  std::set<size_t> touched;
+  auto giveUp = [&](size_t record) {
+    if (!touched.insert(record).second) return;
+    for (size_t c = 0; c < columns_; ++c) givenUp.push_back(recordBlocks_[record * columns_ + c]);
+  };
+  for (const TRewrite& rewrite : rewrites) {
+    const size_t record = size_t(rewrite.Index), at = record * columns_;
+    if (recordBlocks_.size() < at + columns_) recordBlocks_.resize(at + columns_, 0);
+    giveUp(record);
+    std::copy(rewrite.Blocks.begin(), rewrite.Blocks.end(), recordBlocks_.begin() + long(at));
+    if (rewrite.Ends) {
+      for (size_t later = record + 1; later < size_t(Records()); ++later) giveUp(later);
+      recordBlocks_.resize(at + columns_);
+      touched.erase(touched.upper_bound(record), touched.end());
+    }
+  }
+  for (const uint32_t block : givenUp)
+    if (block) Unname(block);
+  for (const size_t record : touched)
+    for (size_t c = 0; c < columns_; ++c)
+      if (const uint32_t block = recordBlocks_[record * columns_ + c]) Name(block);
 }

@@ -44,6 +44,17 @@ class TMemoClaims {
   // `giveUp`. `ends`: it is the last record slot (an append).
   void SetRecord(int64_t index, const std::vector<uint32_t>& blocks, bool ends,
                  const std::function<void(uint32_t)>& giveUp);
+  // Records another program rewrote, in the order it wrote them, each
+  // with the blocks it names now (`Ends`: it was appended, no slot follows
+  // it). Every value they gave up goes before any they name now is named:
+  // a value written since into blocks one of them gave up is then claimed
+  // as far as it reaches, not as far as the value it replaced did.
+  struct TRewrite {
+    int64_t Index = 0;
+    std::vector<uint32_t> Blocks;
+    bool Ends = false;
+  };
+  void Rewritten(const std::vector<TRewrite>& rewrites);
   // The record recordBlocks known.
   int64_t Records() const { return int64_t(recordBlocks_.size() / (columns_ ? columns_ : 1)); }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -645,6 +647,59 @@ TEST(MemoFile, APostAfterAnotherProgramsPostReadsOnlyWhatItWrote) {
   }
   EXPECT_EQ(records[5][1], Whole(5, textChanged)[1]);
   EXPECT_EQ(records[5][3], Whole(5, textChanged)[3]);
+}
+
+// The other program's posts read from the journal, when one of its
+// records was rewritten twice meanwhile and its last value went into the
+// first blocks of a value it had given up, running further: the post that
+// follows them claims that value as far as it runs now, and writes over
+// none of it. Each step is a post of program 1 or 2: "1:0g9" gives record
+// 0 its values of generation 9.
+TEST(MemoFile, PostsReadFromTheJournalClaimValuesAsLongAsTheyAreNow) {
+  constexpr int kRecords = 4;
+  struct Case {
+    const char* what;
+    const char* steps;
+    int reused;  // a record whose last value starts where its first one did (-1: none checked)
+  };
+  const Case cases[] = {
+      {"a record rewritten twice, into blocks it gave up", "1:0g9 2:2g23 1:0g21 1:0g7 2:3g26", 0},
+      {"both programs posting over many rounds",
+       "1:1g33 1:1g22 1:0g15 2:3g25 2:3g15 2:2g10 1:0g12 2:3g47 1:0g45 1:1g45 2:3g39 2:2g19 1:0g7 1:0g34 1:1g45 "
+       "1:0g44 2:2g29 2:2g35 1:0g26 1:0g9 2:2g23 1:1g14 1:0g4 1:1g22 1:0g24 1:0g21 1:1g21 1:0g7 2:2g16 2:3g26",
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cwtest::TempDir dir;
+    const std::string folder = dir.path().string(), path = folder + "/data.DBF";
+    MakeTable(folder, dbfLevel4, kRecords);
+    auto one = TDbfTable::Open(path, false), two = TDbfTable::Open(path, false);
+    std::vector<int> generation(kRecords, 0);
+    std::vector<uint32_t> firstBlocks, lastBlocks;
+    for (std::istringstream in(c.steps); !in.eof();) {
+      int program = 0, r = 0, g = 0;
+      char colon = 0, gee = 0;
+      ASSERT_TRUE(in >> program >> colon >> r >> gee >> g);
+      TDbfTable& table = program == 1 ? *one : *two;
+      PostValues(table, r, g);
+      generation[size_t(r)] = g;
+      if (r != c.reused) continue;
+      const std::vector<uint8_t> record = table.ReadRecord(r);
+      lastBlocks = {table.BlobBlock(table.Fields()[13], record), table.BlobBlock(table.Fields()[15], record)};
+      if (firstBlocks.empty()) firstBlocks = lastBlocks;
+    }
+    if (c.reused >= 0) {
+      const bool reused = std::find_first_of(lastBlocks.begin(), lastBlocks.end(), firstBlocks.begin(),
+                                             firstBlocks.end()) != lastBlocks.end();
+      EXPECT_TRUE(reused) << "the last values took other blocks: the case no longer shows the fault";
+    }
+    one.reset();
+    two.reset();
+    const Records records = memotest::ReadOurs(path);
+    ASSERT_EQ(records.size(), size_t(kRecords));
+    for (int r = 0; r < kRecords; ++r) EXPECT_EQ(records[size_t(r)], Whole(r, generation[size_t(r)])) << r;
+  }
 }
 
 // What the journal of record writes cannot be trusted with: a program
