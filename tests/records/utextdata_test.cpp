@@ -165,9 +165,10 @@ TEST_F(DatabaseWindow, ByNameMatchesFoldedKeysToFileNamesAndTheLastMatchStays) {
                                                 "是否按对应图片名读入？否则按时间顺序读入！ ",
                                                 "是否当作图片一读入？否则当作图片二读入！ ",
                                                 Done(4, 6, {"王五.jpg：不是能读出的图片"}, {"第 6 条记录“赵六”"})}));
-  // Five records posted, yet the table and its memo file went to the disk
-  // once each, at the batch's end.
-  EXPECT_EQ(dbfio::SyncCount() - syncs, 2u);
+  // Five records posted, yet they went to the disk as one group at the
+  // batch's end: the memo file, the old records kept beside the table and
+  // their folder, the table, and the folder once the old records went.
+  EXPECT_EQ(dbfio::SyncCount() - syncs, 5u);
   const std::vector<StoredRecord> stored = ReadStored(folder);
   ASSERT_EQ(stored.size(), 6u);
   const struct {
