@@ -1512,32 +1512,16 @@ def journey_failed(journey, display):
 
 
 def run_design_journey(prefix, body):
-    """Runs `body(program, data, journey, work, shots)` on a private program
-    and display: the program and the source folder from the command line
-    (and a screenshot folder, optional), the data folder's copy, a design
+    """Runs `body(program, data, journey, work, shots)` through `run_journey`
+    on a private program and display: the data folder's copy, a design
     journey not yet started, a work folder. The program ends as the body
     left it; its errors on stderr fail the journey. Returns the exit code."""
-    program, source = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
-    shots = Path(sys.argv[3]) if len(sys.argv) > 3 else None
-    work = Path(tempfile.mkdtemp(prefix=prefix))
-    display = journey = None
-    try:
-        data, display, env = private_program(work, source)
-        journey = DesignJourney(display, env, None)
+    def design(program, source, shots, work, state):
+        data, state["display"], env = private_program(work, source)
+        journey = state["journey"] = DesignJourney(state["display"], env, None)
         body(program, data, journey, work, shots)
-        errors = stderr_errors(journey.program.stderr.read())
-        if errors:
-            raise JourneyError("stderr:\n" + "\n".join(errors))
-        print("journey passed")
-        return 0
-    except JourneyError as e:
-        print("journey failed:", e)
-        traceback.print_exc()
-        if journey and journey.program:
-            journey_failed(journey, display)
-        return 1
-    finally:
-        end_program(journey, display, work)
+        return journey
+    return run_journey(prefix, design)
 
 
 def scramble(data, undo=False):
