@@ -7,6 +7,7 @@
 
 #include "platform/db/dbf.h"
 #include "platform/db/dbfio.h"
+#include "platform/runtime/sysutils.h"
 
 namespace dbfrollback {
 
@@ -43,14 +44,10 @@ struct TReader {
   }
 };
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The folder's entries on the disk: the file's creation or removal stays.
 void SyncFolder(const std::string& path) {
-  const std::string folder = FolderOf(path);
+  const std::string dir = ExtractFileDir(path);
+  const std::string folder = dir.empty() ? "." : dir;
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw EDatabaseError("无法写入" + folder + "：" + SysErrorMessage(errno));
   try {
