@@ -1,8 +1,10 @@
 // The dialog service of the running program: Qt's message and input
 // dialogs, and the forms' own modal loop.
 #include <QApplication>
+#include <QClipboard>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -45,11 +47,29 @@ void FitCaption(QMessageBox& box) {
                 grid->columnCount());
 }
 
+// A message box whose Ctrl+C copies its caption, text and buttons, as a
+// message box of the desktop this program comes from does: a clerk can
+// paste what a message said into a note for whoever looks after the cards.
+class TMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!event->matches(QKeySequence::Copy)) return QMessageBox::keyPressEvent(event);
+    const QString rule = "---------------------------\n";
+    QStringList answers;
+    for (QAbstractButton* button : buttons()) answers << QString(button->text()).remove('&');
+    QGuiApplication::clipboard()->setText(rule + windowTitle() + "\n" + rule + text() + "\n" + rule +
+                                          answers.join("   ") + "\n" + rule);
+  }
+};
+
 class TQtDialogs : public TDialogService {
  public:
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return DefaultAnswer(flags);
-    QMessageBox box(IconOf(flags), QString::fromStdString(caption), QString::fromStdString(text));
+    TMessageBox box(IconOf(flags), QString::fromStdString(caption), QString::fromStdString(text));
     UseDialogTitleBar(&box);
     std::vector<int> answers = MessageBoxButtons(flags);
     std::vector<QPushButton*> buttons;

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -172,6 +173,28 @@ TEST(DialogTitleBarTest, EscapeAndTheCloseBoxDeclineTheQuestion) {
     WhenModalShows([](QWidget* shown) { shown->close(); });
     EXPECT_EQ(Dialogs().MessageBox(k.text, k.caption, k.flags), k.answer);
   }
+}
+
+// Ctrl+C on the platform's message box, typed as the user types it,
+// copies its caption, text and buttons and answers nothing: the box
+// stays until a button is chosen.
+TEST(DialogTitleBarTest, CtrlCCopiesTheMessageAndAnswersNothing) {
+  QGuiApplication::clipboard()->clear();
+  bool stayed = false;
+  WhenModalShows([&](QWidget* shown) {
+    QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    stayed = shown->isVisible();
+    QTest::keyClick(shown, Qt::Key_Y);
+  });
+  EXPECT_EQ(Dialogs().MessageBox("第2条记录（李四）的字段部门已被另一个程序改为“初6(6)班”。", "记录已被另一个程序修改",
+                                 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_ESCAPEASNO),
+            IDYES);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "---------------------------\n记录已被另一个程序修改\n---------------------------\n"
+            "第2条记录（李四）的字段部门已被另一个程序改为“初6(6)班”。\n---------------------------\n"
+            "是(Y)   否(N)\n---------------------------\n");
 }
 
 // A question of 是 and 否 whose 否 acts has no close box, and neither
