@@ -10,8 +10,23 @@ its record grid (the click puts the record in edit state); A renames that
 record in its grid and Return posts it; then B types a class into the 部门
 column and presses Return. The file, read with an independent dBASE
 reader, holds A's name and B's class, and every other value as it was;
-no desk was asked anything. Both programs end by 文件 退出 and the file
-still holds both. Any crash, hang or error on stderr fails it."""
+no desk was asked anything.
+
+Then each desk changes what the other changed while it stayed on the row.
+B stays on the row in its main grid; A gives the record another class;
+B types its own into the 部门 cell and presses Return: B is asked, the
+question (its text copied by Ctrl+C) names the column 部门 as the grid
+does and both values, and 是 stores B's class. The same in B's card batch
+window (卡片批量生成), where Escape keeps A's class. Then A stores a photo
+into the record by the photo import of its database editing window, once
+and then twice in a row, while B's card batch window stays on the record;
+each time B sets its own photo by the window's single picture import and
+saves: B is asked about 图片一, and the file holds the photo chosen (否
+keeps A's, then 是 stores B's). Both programs end by 文件 退出 and the file
+still holds what was chosen. Any crash, hang or error on stderr fails it."""
+import ctypes
+import ctypes.util
+import io
 import shutil
 import sys
 import tempfile
@@ -48,6 +63,8 @@ def blobs(dbf):
 class Desk(pj.Journey):
     """One program of the two: its own main window, found by its process."""
 
+    batch = None  # its card batch window, once open
+
     def start(self, program, data_dir):
         super().start(program, data_dir)
         end = time.time() + pj.TIMEOUT
@@ -80,6 +97,7 @@ class Desk(pj.Journey):
         """Returns once the program has handled the input sent before: a
         menu opened by a key sent after it shows (X input comes in order).
         A message shown by then fails the journey."""
+        self.front()
         for attempt in range(3):
             last = attempt == 2
             try:
@@ -119,10 +137,10 @@ def wait_value(dbf, desks, field, value):
     raise pj.JourneyError("the file's record %d never held %s in %s: %r" % (ROW, value, field, records(dbf)[ROW - 1]))
 
 
-def expected(before):
+def expected(before, klass=NEW_CLASS):
     after = [dict(record) for record in before]
     after[ROW - 1][NAME_FIELD] = NEW_NAME
-    after[ROW - 1][CLASS_FIELD] = NEW_CLASS
+    after[ROW - 1][CLASS_FIELD] = klass
     return after
 
 
@@ -133,6 +151,21 @@ def check_file(dbf, before, pictures, when):
                               (when, found[ROW - 1]))
     if blobs(dbf) != pictures:
         raise pj.JourneyError("%s the records' picture references changed" % when)
+
+
+def check_final(dbf, before, pictures, when):
+    """A's name, A's class (B's last question was answered by Escape) and
+    B's second photo in the record; every other value as it was."""
+    found = [{k: v.strip() for k, v in record.items()} for record in records(dbf)]
+    if found != expected(before, "初5(5)班"):
+        raise pj.JourneyError("%s the file holds %r" % (when, found[ROW - 1]))
+    if stored_photo_colour(dbf) != B_PHOTOS[1]:
+        raise pj.JourneyError("%s the record does not hold B's photo" % when)
+    now = blobs(dbf)
+    if [p for i, p in enumerate(now) if i != ROW - 1] != [p for i, p in enumerate(pictures) if i != ROW - 1] or \
+            {k: v for k, v in now[ROW - 1].items() if k != "PIC"} != \
+            {k: v for k, v in pictures[ROW - 1].items() if k != "PIC"}:
+        raise pj.JourneyError("%s another picture changed" % when)
 
 
 def two_desks(desk_a, desk_b, dbf):
@@ -149,6 +182,309 @@ def two_desks(desk_a, desk_b, dbf):
     wait_value(dbf, [desk_a, desk_b], CLASS_FIELD, NEW_CLASS)
     desk_b.caught_up()  # a word B had after its post would show by now
     desk_a.screenshot("two-desks.png")
+
+
+QUESTION_CAPTION = "^记录已被另一个程序修改$"
+CLASS_TITLE = "部门"  # the 部门 column's title in both grids
+PHOTO_TITLE = "图片一"  # picture one, as the card batch window names it
+BATCH_CAPTION = "卡片批量处理生成器"
+# The card batch window's record grid (client points): the middle of the
+# name column, a column's width and the first record row's middle.
+BATCH_GRID_X = 46
+BATCH_COLUMN_WIDTH = 69
+BATCH_GRID_ROW_Y = 61
+# Its tool bar's 保存 and 导入图片 buttons.
+BATCH_SAVE_BUTTON = (264, 10)
+BATCH_IMPORT_BUTTON = (445, 10)
+PHOTO_SIZE = (30, 40)
+A_PHOTOS = [(200, 30, 30), (30, 30, 200), (200, 200, 30)]
+B_PHOTOS = [(30, 200, 30), (30, 200, 200)]
+
+
+class SelectionEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
+                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("selection", SelectionEvent), ("pad", ctypes.c_long * 24)]
+
+
+def xlib():
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+        [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
+    x.XCheckTypedWindowEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.POINTER(XEvent)]
+    x.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    for name in ("XFree", "XFlush", "XCloseDisplay"):
+        getattr(x, name).argtypes = [ctypes.c_void_p]
+    return x
+
+
+def clipboard_text(display_name):
+    """The text the X clipboard's owner hands over as UTF-8 ("" when there
+    is no owner or no answer within a few seconds)."""
+    x = xlib()
+    dpy = x.XOpenDisplay(display_name.encode())
+    if not dpy:
+        raise pj.JourneyError("cannot reach the X server to read the clipboard")
+    try:
+        window = x.XCreateSimpleWindow(dpy, x.XDefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0)
+        into = x.XInternAtom(dpy, b"CW_JOURNEY_CLIPBOARD", 0)
+        x.XConvertSelection(dpy, x.XInternAtom(dpy, b"CLIPBOARD", 0), x.XInternAtom(dpy, b"UTF8_STRING", 0), into,
+                            window, 0)
+        x.XFlush(dpy)
+        event = XEvent()
+        end = time.time() + 5.0
+        while not x.XCheckTypedWindowEvent(dpy, window, 31, ctypes.byref(event)):  # SelectionNotify
+            if time.time() > end:
+                return ""
+            time.sleep(0.05)
+        if event.selection.property == 0:
+            return ""
+        kind, bits, count, left, data = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(), \
+            ctypes.c_void_p()
+        x.XGetWindowProperty(dpy, window, into, 0, 1 << 20, 1, 0, ctypes.byref(kind), ctypes.byref(bits),
+                             ctypes.byref(count), ctypes.byref(left), ctypes.byref(data))
+        if not data.value:
+            return ""
+        text = ctypes.string_at(data.value, count.value * bits.value // 8).decode("utf-8", "replace")
+        x.XFree(data)
+        return text
+    finally:
+        x.XCloseDisplay(dpy)
+
+
+def own_window(desk, caption, timeout=pj.TIMEOUT):
+    """A window of `desk`'s program with that caption."""
+    end = time.time() + timeout
+    while time.time() < end:
+        desk.alive()
+        found = desk.xdo("search", "--onlyvisible", "--pid", str(desk.program.pid), "--name", caption,
+                         check=False).split()
+        if found:
+            time.sleep(0.3)
+            return found[-1]
+        time.sleep(0.1)
+    raise pj.JourneyError("desk %d showed no window %r" % (desk.program.pid, caption))
+
+
+def activate(desk, window):
+    desk.xdo("windowactivate", "--sync", window, check=False)
+    time.sleep(0.2)
+
+
+def asked(desk, shot, field_title, *values):
+    """Waits for desk's question about a field both desks changed and
+    checks that its text, copied by Ctrl+C, names the field by
+    `field_title` (not by the file's field name) and holds `values`."""
+    window = own_window(desk, QUESTION_CAPTION)
+    activate(desk, window)
+    pj.shot_window(desk, window, shot)
+    text = ""
+    end = time.time() + pj.TIMEOUT
+    while "另一个程序" not in text:
+        if time.time() > end:
+            raise pj.JourneyError("the question's text never reached the clipboard: %r" % text)
+        activate(desk, window)
+        desk.key("ctrl+c")
+        text = clipboard_text(desk.display.name)
+    if "的字段" + field_title + "已被另一个程序" not in text or any(v not in text for v in values):
+        raise pj.JourneyError("the question does not name %s with %r: %r" % (field_title, values, text))
+    for name in (CLASS_FIELD, "PIC"):
+        if name in text:
+            raise pj.JourneyError("the question names the file's field %s: %r" % (name, text))
+    return window
+
+
+def answer(desk, window, key):
+    """Answers the question by `key` and returns once the program has
+    handled what followed: a further message fails the journey."""
+    activate(desk, window)
+    desk.key(key)
+    end = time.time() + pj.TIMEOUT
+    while window in desk.all_windows():
+        if time.time() > end:
+            raise pj.JourneyError("the question did not close by %s" % key)
+        time.sleep(0.1)
+    back = desk.batch if desk.batch else desk.main
+    desk.caught_up()
+    activate(desk, back)
+
+
+def record_value(dbf, field):
+    try:
+        return records(dbf)[ROW - 1][field].strip()
+    except (UnicodeDecodeError, ValueError):
+        return None  # read while a post was writing
+
+
+def class_by_a(desk_a, dbf, klass):
+    """A, moved off the record and back (so it shows what is stored),
+    gives it class `klass` in its main grid."""
+    desk_a.click_row(ROW + 1)
+    desk_a.click_row(ROW)
+    desk_a.key("Home")  # the name's column, wherever the click fell
+    desk_a.key(*["Tab"] * CLASS_TABS)
+    desk_a.type(klass)
+    desk_a.key("Return")
+    wait_value(dbf, [desk_a], CLASS_FIELD, klass)
+    desk_a.caught_up()
+
+
+def check_class(dbf, klass, when):
+    if record_value(dbf, CLASS_FIELD) != klass:
+        raise pj.JourneyError("%s the file holds the class %r, not %s" % (when, record_value(dbf, CLASS_FIELD), klass))
+
+
+def conflict_in_main_grid(desk_a, desk_b, dbf):
+    """B stays on the row, in the 部门 cell where it typed before; A changes
+    that class; B types another into the cell: asked, 是 keeps B's."""
+    class_by_a(desk_a, dbf, "初6(6)班")
+    desk_b.front()
+    desk_b.type("初7(7)班")
+    desk_b.key("Return")
+    question = asked(desk_b, "two-desks-main-question.png", CLASS_TITLE, "初6(6)班", "初7(7)班")
+    answer(desk_b, question, "alt+y")
+    wait_value(dbf, [desk_a, desk_b], CLASS_FIELD, "初7(7)班")
+
+
+def open_batch_window(desk):
+    desk.menu_entry("alt+f", ("p", "Return"), BATCH_CAPTION)
+    desk.batch = own_window(desk, BATCH_CAPTION)
+    activate(desk, desk.batch)
+
+
+def click_batch_cell(desk, column):
+    """A click on the record's cell of `column` (0 the name) in the card batch window's grid."""
+    activate(desk, desk.batch)
+    desk.click(desk.batch, BATCH_GRID_X + column * BATCH_COLUMN_WIDTH, BATCH_GRID_ROW_Y + (ROW - 1) * GRID_ROW_STEP)
+
+
+def conflict_in_batch_grid(desk_a, desk_b, dbf):
+    """The same in B's card batch window: Escape keeps A's class."""
+    click_batch_cell(desk_b, CLASS_TABS)  # B on the 部门 cell, since before A's change
+    desk_b.caught_up()
+    class_by_a(desk_a, dbf, "初5(5)班")
+    activate(desk_b, desk_b.batch)
+    desk_b.type("初8(8)班")
+    desk_b.key("Return")
+    question = asked(desk_b, "two-desks-batch-question.png", CLASS_TITLE, "初5(5)班", "初8(8)班")
+    answer(desk_b, question, "Escape")
+    check_class(dbf, "初5(5)班", "after Escape,")
+
+
+def write_photo(path, colour):
+    from PIL import Image
+    Image.new("RGB", PHOTO_SIZE, colour).save(path)
+
+
+def stored_photo_colour(dbf):
+    """The middle colour of the record's picture one, None while unreadable."""
+    import dbfread
+    from PIL import Image
+    try:
+        record = list(dbfread.DBF(str(dbf), encoding="gbk"))[ROW - 1]
+        photo = Image.open(io.BytesIO(record["PIC"] or b"")).convert("RGB")
+    except Exception:
+        return None  # none yet, or read while a post was writing
+    return photo.getpixel((PHOTO_SIZE[0] // 2, PHOTO_SIZE[1] // 2))
+
+
+def wait_photo(dbf, desks, colour, who):
+    end = time.time() + pj.TIMEOUT
+    while stored_photo_colour(dbf) != colour:
+        for desk in desks:
+            desk.alive()
+        if time.time() > end:
+            raise pj.JourneyError("the record never held %s photo: %r" % (who, stored_photo_colour(dbf)))
+        time.sleep(0.2)
+
+
+def photo_by_a(desk_a, dbf, folder, colour):
+    """A's photo import by name (数据库编辑 设置图片数据) into picture one: the
+    folder holds one photo, named after the record."""
+    write_photo(folder / (NEW_NAME + ".png"), colour)
+    window = desk_a.choose_entry("alt+d", 1, "数据库编辑")
+    activate(desk_a, window)
+    desk_a.click(window, *pj.PICTURE_IMPORT_BUTTON)
+    for caption in ["^选择$", "^决定之前先看看图片名是否就是姓名$"]:
+        own_window(desk_a, caption)
+        desk_a.key("Return")  # Yes: a batch, by name
+        desk_a.wait_gone(caption)
+    chooser = own_window(desk_a, "^选字段$")
+    activate(desk_a, chooser)
+    desk_a.click(chooser, *pj.FIELD_CHOOSER_OK)
+    desk_a.wait_gone("^选字段$")
+    own_window(desk_a, pj.OPEN_DIALOG_CAPTION)
+    desk_a.key("ctrl+a")
+    desk_a.type(str(folder / (NEW_NAME + ".png")))
+    desk_a.key("Return")
+    desk_a.wait_gone(pj.OPEN_DIALOG_CAPTION)
+    own_window(desk_a, "^选取图片字段$")
+    desk_a.key("Return")  # Yes: picture one
+    desk_a.wait_gone("^选取图片字段$")
+    done = own_window(desk_a, pj.MESSAGE_CAPTION)  # 图片导入结束
+    activate(desk_a, done)
+    desk_a.key("ctrl+c")
+    told = clipboard_text(desk_a.display.name)
+    desk_a.key("Return")
+    desk_a.wait_gone(pj.MESSAGE_CAPTION)
+    desk_a.close_window("数据库编辑")
+    wait_photo(dbf, [desk_a], colour, "A's (the import said %r)" % told)
+
+
+def photo_by_b(desk_b, path, colour):
+    """B's single picture import in its card batch window into picture
+    one of the record it is on, then 保存."""
+    write_photo(path, colour)
+    activate(desk_b, desk_b.batch)
+    desk_b.click(desk_b.batch, *BATCH_IMPORT_BUTTON)
+    own_window(desk_b, "^选择$")
+    desk_b.key("n")  # No: one picture into the current record
+    desk_b.wait_gone("^选择$")
+    own_window(desk_b, pj.OPEN_DIALOG_CAPTION)
+    desk_b.key("ctrl+a")
+    desk_b.type(str(path))
+    desk_b.key("Return")
+    desk_b.wait_gone(pj.OPEN_DIALOG_CAPTION)
+    own_window(desk_b, "^选取图片字段$")
+    desk_b.key("Return")  # Yes: picture one
+    desk_b.wait_gone("^选取图片字段$")
+    activate(desk_b, desk_b.batch)
+    desk_b.click(desk_b.batch, *BATCH_SAVE_BUTTON)
+
+
+def photos(desk_a, desk_b, dbf, work):
+    """A stores one photo, then two in a row, while B's batch window stays
+    on the record; each time B sets its own photo and is asked: 否 keeps
+    A's first, 是 stores B's second."""
+    folder = work / "photos-a"
+    folder.mkdir()
+    click_batch_cell(desk_b, 0)  # B on the record: its card shows the photo
+    desk_b.caught_up()
+    photo_by_a(desk_a, dbf, folder, A_PHOTOS[0])
+    photo_by_b(desk_b, work / "b-first.png", B_PHOTOS[0])
+    answer(desk_b, asked(desk_b, "two-desks-photo-question.png", PHOTO_TITLE), "alt+n")
+    if stored_photo_colour(dbf) != A_PHOTOS[0]:
+        raise pj.JourneyError("否 did not keep A's photo: %r" % (stored_photo_colour(dbf),))
+    for colour in A_PHOTOS[1:]:
+        photo_by_a(desk_a, dbf, folder, colour)
+    photo_by_b(desk_b, work / "b-second.png", B_PHOTOS[1])
+    answer(desk_b, asked(desk_b, "two-desks-photos-question.png", PHOTO_TITLE), "alt+y")
+    wait_photo(dbf, [desk_a, desk_b], B_PHOTOS[1], "B's")
 
 
 def place_apart(desk_a, desk_b):
@@ -184,9 +520,14 @@ def main():
         place_apart(*desks)
         two_desks(*desks, dbf)
         check_file(dbf, before, pictures, "after both posts")
+        conflict_in_main_grid(*desks, dbf)
+        open_batch_window(desks[1])
+        conflict_in_batch_grid(*desks, dbf)
+        photos(*desks, dbf, work)
+        check_final(dbf, before, pictures, "after the questions")
         for desk in desks:
             desk.exit()
-        check_file(dbf, before, pictures, "after both programs ended")
+        check_final(dbf, before, pictures, "after both programs ended")
         for name, desk in zip("AB", desks):
             errors = pj.stderr_errors(desk.program.stderr.read())
             if errors:
