@@ -281,6 +281,26 @@ def own_window(desk, caption, timeout=pj.TIMEOUT):
     raise pj.JourneyError("desk %d showed no window %r" % (desk.program.pid, caption))
 
 
+def open_file(desk, path):
+    """Types `path` into the open dialog's name box and opens it. A slow
+    program may give the dialog the keys only after the first of them, so
+    the box is read back (Ctrl+A, Ctrl+C) and typed again until it holds
+    the whole path."""
+    dialog = own_window(desk, pj.OPEN_DIALOG_CAPTION)
+    for _ in range(3):
+        activate(desk, dialog)
+        desk.key("ctrl+a")
+        desk.type(str(path))
+        desk.key("ctrl+a")
+        desk.key("ctrl+c")
+        if clipboard_text(desk.display.name) == str(path):
+            break
+    else:
+        raise pj.JourneyError("the open dialog's name box never held %s" % path)
+    desk.key("Return")
+    desk.wait_gone(pj.OPEN_DIALOG_CAPTION)
+
+
 def activate(desk, window):
     desk.xdo("windowactivate", "--sync", window, check=False)
     time.sleep(0.2)
@@ -428,11 +448,7 @@ def photo_by_a(desk_a, dbf, folder, colour):
     activate(desk_a, chooser)
     desk_a.click(chooser, *pj.FIELD_CHOOSER_OK)
     desk_a.wait_gone("^选字段$")
-    own_window(desk_a, pj.OPEN_DIALOG_CAPTION)
-    desk_a.key("ctrl+a")
-    desk_a.type(str(folder / (NEW_NAME + ".png")))
-    desk_a.key("Return")
-    desk_a.wait_gone(pj.OPEN_DIALOG_CAPTION)
+    open_file(desk_a, folder / (NEW_NAME + ".png"))
     own_window(desk_a, "^选取图片字段$")
     desk_a.key("Return")  # Yes: picture one
     desk_a.wait_gone("^选取图片字段$")
@@ -455,11 +471,7 @@ def photo_by_b(desk_b, path, colour):
     own_window(desk_b, "^选择$")
     desk_b.key("n")  # No: one picture into the current record
     desk_b.wait_gone("^选择$")
-    own_window(desk_b, pj.OPEN_DIALOG_CAPTION)
-    desk_b.key("ctrl+a")
-    desk_b.type(str(path))
-    desk_b.key("Return")
-    desk_b.wait_gone(pj.OPEN_DIALOG_CAPTION)
+    open_file(desk_b, path)
     own_window(desk_b, "^选取图片字段$")
     desk_b.key("Return")  # Yes: picture one
     desk_b.wait_gone("^选取图片字段$")
