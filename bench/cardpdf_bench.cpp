@@ -61,6 +61,7 @@
 #include "platform/runtime/classes.h"
 #include "platform/db/dbctrls.h"
 #include "platform/db/dbf.h"
+#include "platform/db/dbfio.h"
 #include "platform/db/dbtables.h"
 #include "platform/graphics/fonts.h"
 #include "platform/controls/forms.h"
@@ -377,6 +378,11 @@ struct CardProgram {
     table->SetTableName("data.DBF");
     table->Open();
     table->DisableControls();
+    // The table is made in the set-up: its posts need not wait for the disk.
+    dbfio::SetDiskSync(false);
+    struct TSyncBack {
+      ~TSyncBack() { dbfio::SetDiskSync(true); }
+    } syncBack;
     std::vector<std::string> barcodes;
     for (int i = 1; i <= std::min(records, kPostedCards); ++i) {
       table->Append();

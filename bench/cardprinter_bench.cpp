@@ -15,7 +15,9 @@
 // bytes handed to the queue), "pages", and for a file "longest_wait_s":
 // the longest an event posted to the GUI thread waited during the print
 // (eventwaits.h), which stays under a second when the window answers
-// throughout.
+// throughout; "prepare_s" (the cards' preparation, of "s"), "cpu_ms/card"
+// (every thread's CPU time) and the finish's steps the progress window
+// showed ("finish_steps_shown", the most it counted of its total).
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -25,7 +27,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +41,9 @@
 #include "designer/main.h"
 #include "imaging/io/pixio.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/progress.h"
 #include "platform/db/dbf.h"
+#include "platform/db/dbfio.h"
 #include "platform/db/dbtables.h"
 #include "platform/report/printers.h"
 #include "platform/report/qreport.h"
@@ -136,6 +142,11 @@ struct CardProgram {
     table->SetTableName("data.DBF");
     table->Open();
     table->DisableControls();
+    // The table is made in the set-up: its posts need not wait for the disk.
+    dbfio::SetDiskSync(false);
+    struct TSyncBack {
+      ~TSyncBack() { dbfio::SetDiskSync(true); }
+    } syncBack;
     for (int i = 1; i <= records; ++i) {
       table->Append();
       for (char c = 'A'; c <= 'M'; ++c)
@@ -148,15 +159,45 @@ struct CardProgram {
   }
 };
 
+// CPU seconds of the whole process (every thread) so far.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// What a print took: in all, and of it the cards' preparation.
+struct TPrintTimes {
+  double seconds = 0, prepareSeconds = 0;
+};
+
 // Prints every card as 文件→打印 does once the range is answered.
-double PrintAll(TQuickRep* report) {
+TPrintTimes PrintAll(TQuickRep* report) {
+  using std::chrono::duration;
   const auto start = Clock::now();
   PrepareCounted(report);
+  const double prepared = duration<double>(Clock::now() - start).count();
   report->PrinterSettings.FirstPage = 1;
   report->PrinterSettings.LastPage = report->PageCount();
   report->Print();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return {duration<double>(Clock::now() - start).count(), prepared};
 }
+
+// The steps of the print's finish the progress window showed, and the
+// most it counted: the finish counts there rather than leaving the window
+// on its last page.
+struct TFinishShown {
+  TFinishShown() {
+    SetProgressObserver([this](TProgressWindow& window) {
+      if (window.Job != "完成打印") return;
+      ++steps;
+      counted = std::max(counted, window.Done());
+      total = std::max(total, window.Total());
+    });
+  }
+  ~TFinishShown() { SetProgressObserver({}); }
+  int steps = 0, counted = 0, total = 0;
+};
 
 void BM_CardsToFile(benchmark::State& state) {
   CardProgram program(int(state.range(0)));
@@ -164,12 +205,25 @@ void BM_CardsToFile(benchmark::State& state) {
   const std::string pdf = (program.base / "cards.pdf").string();
   printer->ChoosePrinter("PDF");
   printer->FileName = pdf;
-  double seconds = 0;
+  const int cards = int(state.range(0));
+  TPrintTimes times;
+  TFinishShown finish;
   TEventWaits waits;
-  for (auto _ : state) seconds += PrintAll(program.main->QuickRep1);
+  const double cpuStart = CpuSeconds();
+  for (auto _ : state) {
+    const TPrintTimes one = PrintAll(program.main->QuickRep1);
+    times.seconds += one.seconds;
+    times.prepareSeconds += one.prepareSeconds;
+  }
+  const double cpu = CpuSeconds() - cpuStart;
   // The longest the program kept an event waiting while it printed.
   state.counters["longest_wait_s"] = waits.Stop();
-  state.counters["s"] = seconds / state.iterations();
+  state.counters["s"] = times.seconds / state.iterations();
+  state.counters["prepare_s"] = times.prepareSeconds / state.iterations();
+  state.counters["cpu_ms/card"] = 1000 * cpu / (double(cards) * state.iterations());
+  state.counters["finish_steps_shown"] = finish.steps;
+  state.counters["finish_counted"] = finish.counted;
+  state.counters["finish_total"] = finish.total;
   state.counters["MB"] = double(fs::file_size(pdf)) / 1e6;
   state.counters["pages"] = program.main->QuickRep1->PageCount();
 }
@@ -199,7 +253,7 @@ void BM_CardsToQueue(benchmark::State& state) {
   printer->RefreshPrinters();
   printer->ChoosePrinter("cwpdf");
   double seconds = 0;
-  for (auto _ : state) seconds += PrintAll(program.main->QuickRep1);
+  for (auto _ : state) seconds += PrintAll(program.main->QuickRep1).seconds;
   state.counters["s"] = seconds / state.iterations();
   state.counters["MB"] = double(printer->LastJobBytes()) / 1e6;
   state.counters["pages"] = program.main->QuickRep1->PageCount();

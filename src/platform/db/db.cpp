@@ -317,6 +317,11 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()>& read) {
   InternalReadAside(recNo - 1, read);
 }
 
+void TDataSet::ReadTogether(const std::function<void()>& read) {
+  if (state_ == dsInactive || !HasRecord()) return read();
+  InternalReadTogether(read);
+}
+
 void TDataSet::InternalReadAside(int index, const std::function<void()>& read) {
   InternalLoad(index);
   try {

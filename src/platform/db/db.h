@@ -175,6 +175,13 @@ class TDataSet : public TObject {
   // and nobody is told. Browse state only: a grid reads the rows around
   // the current record this way.
   void ReadRecordAt(int recNo, const std::function<void()>& read);
+  // Runs `read` with the current record's values read as they stand at
+  // one moment: other programs' writes are looked for once, at the start,
+  // and wait until it ends, and a BLOB value read more than once in it
+  // comes from the files once. A report prints each card this way (its
+  // pictures read their fields several times). Nested calls run `read` as
+  // it is.
+  void ReadTogether(const std::function<void()>& read);
   // Posts a modified record, cancels an unmodified edit.
   void CheckBrowseMode();
   void UpdateRecord();
@@ -210,6 +217,9 @@ class TDataSet : public TObject {
   // Runs `read` with record `index` loaded, then makes the current record
   // current again.
   virtual void InternalReadAside(int index, const std::function<void()>& read);
+  // Runs `read` over the current record's values at one moment (see
+  // ReadTogether); storage that others do not write to just runs it.
+  virtual void InternalReadTogether(const std::function<void()>& read) { read(); }
   virtual void InternalInitRecord() = 0;     // a blank new record
   // Writes the current record (a new one after the last when inserting) and
   // returns its index; raises and changes nothing stored on failure

@@ -165,6 +165,31 @@ void TTable::InternalReadAside(int index, const std::function<void()>& read) {
   restore();
 }
 
+// One lock and one look at the files' mark for the whole round, where each
+// BLOB read alone takes its own: a card's pictures read their fields a few
+// times each.
+void TTable::InternalReadTogether(const std::function<void()>& read) {
+  if (roundAt_ != 0 || State() != dsBrowse || recordIndex_ < 0) return read();
+  file_->ReadShared([&] {
+    FollowStoredValues();
+    struct TRoundEnds {
+      TTable& table;
+      ~TRoundEnds() {
+        table.roundAt_ = 0;
+        table.roundBlobs_.clear();
+      }
+    } ends{*this};
+    roundAt_ = refsAt_;
+    read();
+  });
+}
+
+const std::string& TTable::RoundBlob(const TField& field) const {
+  auto cached = roundBlobs_.find(field.Index);
+  if (cached == roundBlobs_.end()) cached = roundBlobs_.emplace(field.Index, file_->ReadBlob(Column(field), record_)).first;
+  return cached->second;
+}
+
 void TTable::InternalInitRecord() {
   record_ = file_->BlankRecord();
   loaded_ = record_;
@@ -199,10 +224,14 @@ std::string TTable::InternalGetBlob(const TField& field) const {
   auto it = newBlobs_.find(field.Index);
   if (it != newBlobs_.end()) return it->second;
   std::string value;
-  file_->ReadShared([&] {
-    FollowStoredValues();
-    value = file_->ReadBlob(Column(field), record_);
-  });
+  if (InRound()) {
+    value = RoundBlob(field);
+  } else {
+    file_->ReadShared([&] {
+      FollowStoredValues();
+      value = file_->ReadBlob(Column(field), record_);
+    });
+  }
   // Shown while browsing, the value is the one a change of it replaces;
   // read during an edit, it was not what the change was made on.
   if (State() == dsBrowse && recordIndex_ >= 0)
@@ -213,6 +242,9 @@ std::string TTable::InternalGetBlob(const TField& field) const {
 int64_t TTable::InternalBlobSize(const TField& field) const {
   auto it = newBlobs_.find(field.Index);
   if (it != newBlobs_.end()) return int64_t(it->second.size());
+  // In a round a size is asked before the value is read: both come from
+  // one read.
+  if (InRound()) return int64_t(RoundBlob(field).size());
   int64_t size = 0;
   file_->ReadShared([&] {
     FollowStoredValues();

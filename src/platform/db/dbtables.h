@@ -45,6 +45,7 @@ class TTable : public TDataSet {
   void InternalLoad(int index) override;
   void InternalEdit(int index) override;
   void InternalReadAside(int index, const std::function<void()>& read) override;
+  void InternalReadTogether(const std::function<void()>& read) override;
   void InternalInitRecord() override;
   int InternalPost(bool inserting) override;
   void InternalDelete(int index) override;
@@ -90,6 +91,13 @@ class TTable : public TDataSet {
     std::optional<std::string> Bytes;
   };
   TSeenBlob SeenBlob(size_t column) const;
+  // Whether a BLOB read belongs to the open ReadTogether round: the
+  // record it began on is still loaded and shown, so the lock and the
+  // files' mark taken at its start still hold for it.
+  bool InRound() const { return roundAt_ != 0 && roundAt_ == refsAt_ && State() == dsBrowse; }
+  // A BLOB value of the record read in the open round, from the files the
+  // first time.
+  const std::string& RoundBlob(const TField& field) const;
 
   std::string databaseName_, tableName_;
   bool exclusive_ = false;
@@ -109,5 +117,9 @@ class TTable : public TDataSet {
   // still holds names the values stored now.
   mutable TDbfTable::TChangeMark readMark_;
   mutable uint64_t readMarkAt_ = 0, refsAt_ = 0, steps_ = 0;
+  // The open ReadTogether round: refsAt_ when it began (0 for none) and
+  // the BLOB values read in it.
+  uint64_t roundAt_ = 0;
+  mutable std::map<int, std::string> roundBlobs_;
   TFieldNaming naming_;
 };

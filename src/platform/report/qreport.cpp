@@ -395,7 +395,11 @@ void TQuickRep::PrintDetail(TLayout& layout) {
     layout.y = sheet.Top;
   }
   double x = sheet.Left + layout.column * (sheet.ColumnWidth + Page.ColumnSpace);
-  detail->PrintAt(x, layout.y, sheet.ColumnWidth, height);
+  // The card's printables read their record as it stands at one moment,
+  // the files locked and looked at once for the whole card.
+  auto print = [&] { detail->PrintAt(x, layout.y, sheet.ColumnWidth, height); };
+  if (DataSet) DataSet->ReadTogether(print);
+  else print();
   layout.y += height;
 }
 

@@ -8,6 +8,7 @@
 
 #include "imaging/view/qrpix.h"
 #include "picfield_fixture.h"
+#include "platform/db/twoprocesses.h"
 #include "platform/report/pdftest_support.h"
 #include "platform/report/qreportpage.h"
 
@@ -173,6 +174,51 @@ TEST_F(QRDBPixTest, FollowsTheRecordsAndPrintsEachOnesPicture) {
   pix->SetAutoDisplay(false);
   report.Prepare();
   EXPECT_EQ(PictureDrawings(), 0);
+}
+
+// Another program gives the second card a new photo and barcode picture
+// while the report is between the first card and the second: the second
+// card prints both new pictures, the others their own.
+TEST_F(QRDBPixTest, PicturesAnotherProgramStoresBetweenTwoCardsPrintOnTheNextCard) {
+  cards.AddPicture(static_cast<TQRBand*>(pix->GetParent()), "BARCODE", 200, 0, 96, 96);
+  const std::string red = picfield::SolidPicture(20, 20, clRed, ieftBMP);
+  for (int i = 0; i < 3; ++i) {
+    cards.Add(red);
+    cards.table.Last();
+    cards.table.Edit();
+    cards.table.FieldByName("BARCODE")->SetAsString(red);
+    cards.table.Post();
+  }
+  const std::string blue = picfield::SolidPicture(20, 20, clBlue, ieftBMP);
+  const std::string folder = cards.dir.path().string();
+  int cardsDone = 0;
+  report.QRPrinter->OnProgress = [&](int) {
+    if (++cardsDone != 1) return;
+    ASSERT_EQ(dbtest::InAnotherProgram([&] {
+                TTable table;
+                dbtest::OpenIn(table, folder);
+                table.First();
+                table.Next();
+                table.Edit();
+                table.FieldByName("PIC")->SetAsString(blue);
+                table.FieldByName("BARCODE")->SetAsString(blue);
+                table.Post();
+                return 0;
+              }),
+              0);
+  };
+  report.Page.TopMargin = 0;
+  report.Prepare();
+  const QImage page = report.QRPrinter->GetPage(1)->ToImage(TQRPrinter::RecordDpi);
+  // One band (600 pixels) per card, downwards; the barcode field's picture
+  // 104 screen pixels right of the photo.
+  const int y = 300;
+  for (const int x : {kX0 + 300, kX0 + 300 + 650}) {
+    SCOPED_TRACE(x);
+    EXPECT_TRUE(IsRed(page.pixel(x, y)));
+    EXPECT_TRUE(picfield::IsBlue(page.pixel(x, y + 600)));
+    EXPECT_TRUE(IsRed(page.pixel(x, y + 1200)));
+  }
 }
 
 TEST_F(QRDBPixTest, TheFrameIsDrawnOnlyWithBorderAndShadowBothOff) {

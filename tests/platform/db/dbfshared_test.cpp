@@ -130,6 +130,69 @@ TEST(SharedTable, AReaderThatOpenedFirstReadsWhatAnotherProgramStored) {
   EXPECT_EQ(reader.FieldByName("BARCODE")->GetAsString(), Value(kRecords, 7, 'B'));
 }
 
+// A record read together, as a report reads a card (each picture field's
+// size, then its value, more than once), is read as it stood when the
+// round began: values another program stored since the record was loaded
+// are read, a write the other program makes meanwhile waits for the round
+// to end (the second field read is of the same moment as the first), and
+// the next round reads that write. A value this program set and did not
+// post yet is the one read.
+TEST(SharedTable, ARecordReadTogetherIsReadAsOneMoment) {
+  constexpr int kRecords = 4;
+  cwtest::TempDir dir;
+  const std::string folder = dir.path().string();
+  MakeTable(folder, dbfLevel4, kRecords);
+  TTable mine;
+  OpenIn(mine, folder);
+  mine.First();
+  mine.Next();  // record 1, generation 0
+  // The values of PIC and BARCODE read in one round; `between` runs once
+  // PIC has been read.
+  auto readCard = [&](const std::function<void()>& between) {
+    std::vector<std::string> seen;
+    mine.ReadTogether([&] {
+      for (const char* name : {"PIC", "BARCODE"}) {
+        auto* field = dynamic_cast<TBlobField*>(mine.FieldByName(name));
+        const int64_t size = field->BlobSize();
+        const std::string value = field->GetAsString();
+        EXPECT_EQ(int64_t(value.size()), size) << name;
+        EXPECT_EQ(field->GetAsString(), value) << name;
+        seen.push_back(value);
+        if (seen.size() == 1 && between) between();
+      }
+    });
+    return seen;
+  };
+  auto generation = [](int g) { return std::vector<std::string>{Value(1, g, 'P'), Value(1, g, 'B')}; };
+  auto rewriteAll = [&](int g) {
+    TTable table;
+    OpenIn(table, folder);
+    for (int r = 0; r < kRecords; ++r) Rewrite(table, r, g);
+    return 0;
+  };
+
+  // Stored after the load, the old values' blocks given to other records.
+  ASSERT_EQ(ExitCode(Spawn([&] { return rewriteAll(1); })), 0);
+  EXPECT_EQ(readCard({}), generation(1));
+
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  const pid_t other = Spawn([&] { return rewriteAll(2); }, start[0]);
+  const std::vector<std::string> during = readCard([&] { ASSERT_EQ(write(start[1], "g", 1), 1); });
+  EXPECT_EQ(ExitCode(other), 0);
+  close(start[0]);
+  close(start[1]);
+  EXPECT_EQ(during, generation(1));
+  EXPECT_EQ(readCard({}), generation(2));
+  EXPECT_EQ(mine.FieldByName("BARCODE")->GetAsString(), Value(1, 2, 'B'));
+
+  mine.Edit();
+  mine.FieldByName("PIC")->SetAsString("set here");
+  EXPECT_EQ(readCard({}), (std::vector<std::string>{"set here", Value(1, 2, 'B')}));
+  mine.Cancel();
+  EXPECT_EQ(readCard({}), generation(2));
+}
+
 // Two programs write the same table at the same time, each its own
 // records, as single posts or as batches: the second waits for the first's
 // lock instead of being refused, both finish, and every record holds its
