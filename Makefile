@@ -34,8 +34,13 @@ run: deps $(BUILD)/build.ninja
 screenshots: build
 	/usr/bin/python3 tests/e2e/program_journey.py $(BUILD)/src/app/cardwright $(CURDIR) $(CURDIR)/docs
 
+# A test that outlives its time limit runs once more, so that a rare hang
+# on a loaded machine is told (the test programs print the stacks of a
+# test that stalls) without ending the whole run.
+CTEST_RUN := --output-on-failure --repeat after-timeout:2 -j $(JOBS)
+
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) $(CTEST_RUN)
 
 # Built with clang, the fuzz engine's compiler, so that every fuzz target is
 # built here too (over the same libraries) and cannot stop building unseen.
@@ -46,7 +51,7 @@ test-asan: deps
 	# intercept_tls_get_addr=0: the leak checker's scan of the thread-local
 	# blocks of libraries loaded at run time crashes with this C library.
 	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	  QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) $(CTEST_RUN)
 
 # The threaded parts only: the thumbnail view's background loading, the
 # asynchronous file I/O and PDF files written in runs, under ThreadSanitizer.

@@ -24,6 +24,8 @@ PACKAGES=(
   fonts-noto-cjk fonts-arphic-ukai fonts-wqy-zenhei fonts-dejavu-core fonts-urw-base35
   # the end-to-end test: a virtual X display, real X input, screenshots
   xvfb xauth xdotool openbox
+  # the stacks of a test that hangs, printed before the test runner ends it
+  gdb
   # independent readers used by tests
   python3 python3-pil python3-dbfread python3-numpy poppler-utils zbar-tools
   # independent checkers of the TIFF and GIF page operations

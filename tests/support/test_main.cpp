@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "stallreport.h"
 #include "testenv.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    cwtest::WatchForStalledTests();
     result = RUN_ALL_TESTS();
   }
   cwtest::TearDownRunEnvironment();
