@@ -66,8 +66,17 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   ProgressBar1->SetMax(int(lines));
   if (emptyFirst) {
     // The table is this program's alone only while it is emptied; a refusal
-    // leaves it open and shared, and nothing is imported.
-    if (!EmptySharedTable(table) || !table->GetActive()) return;
+    // leaves it open and shared, and nothing is imported. An emptying that
+    // failed part way may have emptied the table already: the user is told
+    // what it holds now.
+    try {
+      if (!EmptySharedTable(table) || !table->GetActive()) return;
+    } catch (const EDatabaseError& e) {
+      std::string message = std::string(e.what()) + "\n清空旧的数据库时出错，没有导入任何记录。";
+      if (table->GetActive()) message += "数据库现在有 " + std::to_string(table->RecordCount()) + " 条记录。";
+      ShowMessage(message);
+      return;
+    }
     batch.Reopened();
   }
   // Paused only now: controls must see the table close and open again.

@@ -51,12 +51,12 @@ const char* const kBlobFields[] = {"PIC", "BACKGROUND", "BARCODE"};
 // One record as a reader lists it: its 13 texts, then its pictures' sums.
 using Listed = std::vector<std::string>;
 
-class BatchOnAFailingDisk;
+class FailingDiskWindows;
 struct TBatch {
   const char* name;
   const char* job;   // its progress window's title
   const char* done;  // what its closing message says when all went well
-  std::function<void(BatchOnAFailingDisk&)> run;
+  std::function<void(FailingDiskWindows&)> run;
 };
 
 struct TCase {
@@ -65,7 +65,7 @@ struct TCase {
 };
 
 
-class BatchOnAFailingDisk : public ::testing::TestWithParam<TCase> {
+class FailingDiskWindows : public ::testing::Test {
  public:
   void SetUp() override {
     main_ = program_.MakeMainForm();
@@ -175,17 +175,19 @@ class BatchOnAFailingDisk : public ::testing::TestWithParam<TCase> {
   std::string folder_;
 };
 
+class BatchOnAFailingDisk : public FailingDiskWindows, public ::testing::WithParamInterface<TCase> {};
+
 // Each batch, as the user starts it.
 std::vector<TBatch> Batches() {
   return {
       {"生成条码", "生成条码", "成功生成条形码!",
-       [](BatchOnAFailingDisk&) {
+       [](FailingDiskWindows&) {
          FormBarcode->Show();
          cwtest::Settle();
          ClickMiddle(FormBarcode->PrintBtn);
        }},
       {"文本批量入库", "文本批量入库", "入库完毕",
-       [](BatchOnAFailingDisk& t) {
+       [](FailingDiskWindows& t) {
          OpenDataForm->Show();
          std::vector<std::string> names;
          for (int i = 0; i < kRecords; ++i) names.push_back("新" + std::to_string(i));
@@ -195,7 +197,7 @@ std::vector<TBatch> Batches() {
          ClickMiddle(OpenDataForm->ToolButton5);
        }},
       {"column import", "文本批量入库", "成功入库",
-       [](BatchOnAFailingDisk& t) {
+       [](FailingDiskWindows& t) {
          FormTextData->Show();
          t.ChooseField(0);  // AAAA's lines
          t.AnswerModal();   // staged as they are
@@ -204,7 +206,7 @@ std::vector<TBatch> Batches() {
          ClickMiddle(FormTextData->SpeedButton7);
        }},
       {"photo import", "导入图片", "图片导入结束",
-       [](BatchOnAFailingDisk& t) {
+       [](FailingDiskWindows& t) {
          const fs::path pictures = t.Pictures();
          FormPicEdit->Show();
          t.Answer(IDYES);  // a batch
@@ -276,6 +278,57 @@ TEST_P(BatchOnAFailingDisk, TellsWhatWasNotStoredBeforeAnyClosingMessage) {
   const std::vector<Listed> after = OurRecords();
   EXPECT_TRUE(after == before) << after.size() << " records";
   EXPECT_TRUE(DbfreadRecords() == after);
+}
+
+// 文本批量入库 with 清空 first, the emptying stopped at each of its steps
+// by the table file's failing writes, syncs or cut: no record is imported,
+// the user is told so with the records the table holds now (all of them,
+// or none once the end mark is on the file), never the plain "done"; the
+// table opens, and our reader and dbfread list the same records.
+TEST_F(FailingDiskWindows, AnImportWhoseEmptyingFailsSaysWhatTheTableHoldsNow) {
+  struct TStep {
+    const char* name;
+    unsigned calls;
+    int holds;  // records the table holds afterwards
+  } const steps[] = {
+      {"the end mark's write fails", failingdisk::kWrites, kRecords},
+      {"its sync fails", failingdisk::kSyncs, 0},
+      {"the cut fails", failingdisk::kCuts, 0},
+  };
+  const std::string base = program_.DataFolder().string() + "/full/";
+  std::filesystem::copy(folder_, base);
+  const std::vector<Listed> full = OurRecords();
+  ASSERT_EQ(full.size(), size_t(kRecords));
+  OpenDataForm->Show();
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) names.push_back("新" + std::to_string(i));
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    FormPicEdit->Table1->Close();
+    for (const char* file : {"data.DBF", "data.DBT"})
+      fs::copy_file(base + file, folder_ + file, fs::copy_options::overwrite_existing);
+    FormPicEdit->Table1->Open();
+    SetMemoLines(OpenDataForm->Columns[0], names);
+    program_.dialogs.Records.clear();
+    Answer(IDOK);   // the columns are complete
+    Answer(IDYES);  // 清空 first
+    failingdisk::FailCallsOn(folder_ + "data.DBF", step.calls);
+    ClickMiddle(OpenDataForm->ToolButton5);
+    failingdisk::Heal();
+    const std::vector<std::string> notes = NotesFrom(2);
+    ASSERT_EQ(notes.size(), 1u) << testing::PrintToString(notes);
+    EXPECT_NE(notes[0].find("无法写入"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find("没有导入任何记录。数据库现在有 " + std::to_string(step.holds) + " 条记录。"),
+              std::string::npos)
+        << notes[0];
+    ASSERT_TRUE(FormPicEdit->Table1->GetActive());
+    EXPECT_EQ(FormPicEdit->Table1->RecordCount(), step.holds);
+    FormPicEdit->Table1->Close();
+    EXPECT_NO_THROW(FormPicEdit->Table1->Open());
+    const std::vector<Listed> ours = OurRecords();
+    EXPECT_TRUE(ours == (step.holds ? full : std::vector<Listed>{})) << ours.size() << " records";
+    EXPECT_TRUE(DbfreadRecords() == ours);
+  }
 }
 
 std::vector<TCase> Cases() {

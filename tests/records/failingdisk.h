@@ -17,7 +17,12 @@ void FailSyncs(int fd);
 void FailWrites(int fd);
 // From now on every positioned read of `fd` fails.
 void FailReads(int fd);
-// The disk works again for every descriptor.
+// Calls on whatever descriptor names `path` fail from now on, also on one
+// opened later (a table opened anew to be emptied): its syncs, its
+// positioned writes and its cuts, as `calls` says.
+enum TCalls : unsigned { kSyncs = 1, kWrites = 2, kCuts = 4 };
+void FailCallsOn(const std::filesystem::path& path, unsigned calls);
+// The disk works again for every descriptor and path.
 void Heal();
 
 // Heals the disk when the test leaves, also through a failed assertion.
