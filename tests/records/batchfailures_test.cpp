@@ -257,7 +257,9 @@ TEST_P(BatchOnAFailingDisk, TellsWhatWasNotStoredBeforeAnyClosingMessage) {
   // First of all, the failure with the records it did not store.
   EXPECT_NE(notes[0].find("无法写入"), std::string::npos) << notes[0];
   // The first group may hold one record or many, as the group timer falls.
-  EXPECT_NE(notes[0].find("条记录没有存入（第1"), std::string::npos) << notes[0];
+  EXPECT_TRUE(notes[0].find("条记录没有存入（第1条") != std::string::npos ||
+              notes[0].find("条记录没有存入（第1至") != std::string::npos)
+      << notes[0];
   for (const std::string& note : notes) EXPECT_EQ(note.find(Done(c.batch)), std::string::npos) << note;
   if (c.diskDrops) {
     // The batch ended on the failing record: the count of what its groups
