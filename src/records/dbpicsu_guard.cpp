@@ -88,8 +88,11 @@ void TTableBatch::TellNotStored() noexcept {
   try {
     const std::string failure = dbfio::SettleGroups();
     const int64_t notStored = dbfio::NotStoredCount() - notStoredBefore_;
+    // The failure that ends the batch is told next: the records from the
+    // one it stopped at on were not changed.
     if (notStored > 0)
-      ShowMessage(failure + "\n这次批量处理共有 " + std::to_string(notStored) + " 条记录没有存入。");
+      ShowMessage(failure + "\n这次批量处理共有 " + std::to_string(notStored) +
+                  " 条记录没有存入。批量处理因出错停止，出错的记录和它之后的记录都没有改动。");
     else if (!failure.empty())
       ShowMessage(failure);
   } catch (...) {

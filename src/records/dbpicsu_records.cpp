@@ -136,11 +136,7 @@ void TFormPicEdit::ButtonOkClick(TObject*) {
   int found = -1;
   bool stopped = false;
   {
-    Table1->DisableControls();
-    struct TFollowOnce {
-      TTable* table;
-      ~TFollowOnce() { table->EnableControls(); }
-    } followOnce{Table1};
+    TControlsPause followOnce(Table1);
     found = FindFrom(top, wanted, stopped);
     if (found < 0 && !stopped) {
       // Nothing matched: back to the record the search began at, so that

@@ -13,19 +13,6 @@ namespace {
 
 std::string FieldName(int column) { return std::string(4, char('A' + column)); }
 
-// The table's data-aware controls rest while a command walks the records,
-// and follow the table again afterwards, also when the walk fails.
-class TControlsPaused {
- public:
-  explicit TControlsPaused(TDataSet* data) : data_(data) { data_->DisableControls(); }
-  ~TControlsPaused() { data_->EnableControls(); }
-  TControlsPaused(const TControlsPaused&) = delete;
-  TControlsPaused& operator=(const TControlsPaused&) = delete;
-
- private:
-  TDataSet* data_;
-};
-
 // What a stopped import says the table holds: after 清空 only the records
 // written (the old ones are gone), else those and the untouched rest.
 std::string StoppedImportMessage(size_t written, size_t lines, bool emptied) {
@@ -39,7 +26,7 @@ std::string StoppedImportMessage(size_t written, size_t lines, bool emptied) {
 void TOpenDataForm::ToolButton2Click(TObject*) {
   TTable* table = FormPicEdit->Table1;
   if (!table->GetActive()) table->Open();
-  TControlsPaused paused(table);
+  TControlsPause paused(table);
   table->Edit();
   table->First();
   TMemoColumns columns;
@@ -79,12 +66,21 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   ProgressBar1->SetMax(int(lines));
   if (emptyFirst) {
     // The table is this program's alone only while it is emptied; a refusal
-    // leaves it open and shared, and nothing is imported.
-    if (!EmptySharedTable(table) || !table->GetActive()) return;
+    // leaves it open and shared, and nothing is imported. An emptying that
+    // failed part way may have emptied the table already: the user is told
+    // what it holds now.
+    try {
+      if (!EmptySharedTable(table) || !table->GetActive()) return;
+    } catch (const EDatabaseError& e) {
+      std::string message = std::string(e.what()) + "\n清空旧的数据库时出错，没有导入任何记录。";
+      if (table->GetActive()) message += "数据库现在有 " + std::to_string(table->RecordCount()) + " 条记录。";
+      ShowMessage(message);
+      return;
+    }
     batch.Reopened();
   }
   // Paused only now: controls must see the table close and open again.
-  TControlsPaused paused(table);
+  TControlsPause paused(table);
   // Line i goes into record i as the table holds them now: records another
   // program deleted or added since this one last read them count as they are.
   table->Refresh();

@@ -376,8 +376,7 @@ void ImportOne(const TPictureImportPlace& place) {
 }  // namespace
 
 std::shared_ptr<void> PauseTableViews(TTable* table) {
-  table->DisableControls();
-  return std::shared_ptr<void>(nullptr, [table](void*) { table->EnableControls(); });
+  return std::make_shared<TControlsPause>(table);
 }
 
 void ImportPictures(const TPictureImportPlace& place) {

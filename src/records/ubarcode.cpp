@@ -184,17 +184,6 @@ class RunningBatch {
   std::vector<bool> enabled_;
 };
 
-// The table's views stay still while a batch walks it and show the record
-// it ends on.
-class QuietTable {
- public:
-  explicit QuietTable(TDataSet* table) : table_(table) { table_->DisableControls(); }
-  ~QuietTable() { table_->EnableControls(); }
-
- private:
-  TDataSet* table_;
-};
-
 }  // namespace
 
 void StoreBarcodePicture(TBitmap& bitmap, int dpi, TBlobField* field, TMemoryStream& stream) {
@@ -423,7 +412,9 @@ void TFormBarcode::PrintBtnClick(TObject*) {
   int record = 0;
   {
     RunningBatch running(this, running_);
-    QuietTable quiet(table);
+    // The table's views stay still while the batch walks it and show the
+    // record it ends on.
+    TControlsPause quiet(table);
     stopRequested_ = false;
     // The walk goes over the records as they are now: another program may
     // have deleted or added some since this one last read them.

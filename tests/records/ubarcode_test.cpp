@@ -11,10 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -36,25 +33,10 @@
 #include "support/control_input.h"
 #include "support/sanitizer.h"
 #include "dbfreadblobs.h"
+#include "failingdisk.h"
 #include "tablecopy.h"
 
 using cardtest::CardProgram;
-
-// A failing disk under the table: while set, syncing this descriptor fails
-// with EIO.
-namespace {
-std::atomic<int> gFailingSync{-1};
-}  // namespace
-
-extern "C" int fdatasync(int fd) {
-  using Real = int (*)(int);
-  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
-  if (fd >= 0 && fd == gFailingSync) {
-    errno = EIO;
-    return -1;
-  }
-  return real(fd);
-}
 
 namespace {
 
@@ -525,15 +507,6 @@ std::vector<std::string> DbfreadBarcodes(const std::string& folder) {
 
 std::string Md5(const std::string& bytes) { return dbfreadblobs::Sum(bytes); }
 
-// The descriptor this process has open on `path`.
-int OpenDescriptorOf(const fs::path& path) {
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    if (fs::read_symlink(entry.path(), error) == path) return std::stoi(entry.path().filename().string());
-  }
-  return -1;
-}
-
 // The memo file cannot be synced: the batch's group is taken back, the
 // failure (naming the records not stored) comes before the batch's
 // closing message, which says how many were stored and is not the plain
@@ -546,10 +519,13 @@ TEST_F(BarcodeWindow, AGroupThatCannotBeWrittenIsToldBeforeTheBatchIsDone) {
   Settle();
   const std::vector<std::string> before = DbfreadBarcodes(folder_);
   dbfio::SetDiskSync(true);
-  gFailingSync = OpenDescriptorOf(fs::canonical(folder_ + "data.DBT"));
-  ASSERT_GE(gFailingSync, 0);
-  RunBatch();
-  gFailingSync = -1;
+  {
+    failingdisk::THealed healed;
+    const int memo = failingdisk::DescriptorOf(folder_ + "data.DBT");
+    ASSERT_GE(memo, 0);
+    failingdisk::FailSyncs(memo);
+    RunBatch();
+  }
   const std::vector<std::string> notes = Notes();
   ASSERT_EQ(notes.size(), 2u) << (notes.empty() ? "" : notes[0]);
   EXPECT_NE(notes[0].find("无法写入"), std::string::npos) << notes[0];
@@ -587,13 +563,13 @@ TEST_F(BarcodeWindow, ABatchEndedByAFailingPostNamesWhatItsGroupsDidNotStore) {
       table->FieldByName("BARCODE")->SetAsString("new");
       table->Next();
     }
-    gFailingSync = OpenDescriptorOf(fs::canonical(folder_ + "data.DBT"));
+    failingdisk::FailSyncs(failingdisk::DescriptorOf(folder_ + "data.DBT"));
     dbfio::CommitGroupsLater();  // the group's timer: its failure is kept
     throw EDatabaseError("无法写入data.DBT：输入/输出错误");
   } catch (const EDatabaseError& e) {
     raised = e.what();
   }
-  gFailingSync = -1;
+  failingdisk::Heal();
   ASSERT_FALSE(raised.empty());
   const std::vector<std::string> notes = Notes();
   ASSERT_EQ(notes.size(), 1u) << "told while the batch ended, before its exception";

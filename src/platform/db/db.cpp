@@ -50,6 +50,14 @@ void TDataSet::EnableControls() {
   DataEvent(deDataSetChange);
 }
 
+TControlsPause::~TControlsPause() {
+  try {
+    data_->EnableControls();
+  } catch (const std::exception&) {
+    // Counted back all the same; the failure shows at the next read.
+  }
+}
+
 void TDataSet::LoadCurrent() {
   // Also while opening, before the state says browse.
   if (InternalRecordCount() > 0) InternalLoad(current_);

@@ -275,6 +275,22 @@ class TDataSet : public TObject {
   bool savedEof_ = true, savedBof_ = true;
 };
 
+// A data set's controls paused for a scope (DisableControls, then
+// EnableControls at its end). The end never raises: a scope left by a
+// failure of the files (a disk gone mid-batch) would otherwise end the
+// program while the controls read the record again; they read it at the
+// data set's next change instead.
+class TControlsPause {
+ public:
+  explicit TControlsPause(TDataSet* data) : data_(data) { data_->DisableControls(); }
+  ~TControlsPause();
+  TControlsPause(const TControlsPause&) = delete;
+  TControlsPause& operator=(const TControlsPause&) = delete;
+
+ private:
+  TDataSet* data_;
+};
+
 // Links data-aware controls to a data set.
 class TDataLink;
 

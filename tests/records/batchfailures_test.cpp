@@ -1,0 +1,354 @@
+// Every batch over the card-holder table on a disk that fails under it,
+// through the real windows: 生成条码, 文本批量入库, the column import and
+// the photo import, each over 1,500 records. The memo file fails from its
+// first sync, so no group of the batch can be stored; in the second shape
+// the disk then drops whole (reads and writes of both files fail) in the
+// middle of the walk, and the batch ends on a failing record. Either way
+// the user is told how many records were not stored, and which, before
+// any closing message, and never the plain "done"; afterwards the table
+// opens, and our reader and dbfread agree on every record, which kept its
+// old contents.
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dbfreadblobs.h"
+#include "dbfreadcheck.h"
+#include "designer/cardprogram.h"
+#include "designer/dirunit.h"
+#include "failingdisk.h"
+#include "picturefiles.h"
+#include "platform/controls/filectrl.h"
+#include "platform/controls/progress.h"
+#include "platform/db/dbfio.h"
+#include "platform/db/dbtables.h"
+#include "records/dbpicsu.h"
+#include "records/memolines.h"
+#include "records/opendata.h"
+#include "records/ubarcode.h"
+#include "records/uinputcol.h"
+#include "records/uselectfield.h"
+#include "records/utextdata.h"
+#include "support/control_input.h"
+#include "tablecopy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cwtest::ClickMiddle;
+
+constexpr int kRecords = 1500;
+// The record at whose step the disk drops whole: a group of the batch has
+// failed before it (a group holds at most 1,000 records).
+constexpr int kDiskDropsAt = 1200;
+const char* const kBlobFields[] = {"PIC", "BACKGROUND", "BARCODE"};
+
+// One record as a reader lists it: its 13 texts, then its pictures' sums.
+using Listed = std::vector<std::string>;
+
+class FailingDiskWindows;
+struct TBatch {
+  const char* name;
+  const char* job;   // its progress window's title
+  const char* done;  // what its closing message says when all went well
+  std::function<void(FailingDiskWindows&)> run;
+};
+
+struct TCase {
+  TBatch batch;
+  bool diskDrops;  // the disk drops whole in the middle of the walk
+};
+
+
+class FailingDiskWindows : public ::testing::Test {
+ public:
+  void SetUp() override {
+    main_ = program_.MakeMainForm();
+    FormPicEdit = program_.MakeKeptForm<TFormPicEdit>();
+    FormBarcode = program_.MakeKeptForm<TFormBarcode>();
+    FormTextData = program_.MakeKeptForm<TFormTextData>();
+    FormInputCol = program_.MakeKeptForm<TFormInputCol>();
+    FormSelectField = program_.MakeKeptForm<TFormSelectField>();
+    FormDir = program_.MakeKeptForm<TFormDir>();
+    OpenDataForm = program_.MakeKeptForm<TOpenDataForm>();
+    dbfio::SetDiskSync(false);
+    folder_ = tablecopy::UseStockCopy(program_, "cards");
+    FillTable();
+    dbfio::SetDiskSync(true);  // the syncs reach the disk, where they fail
+  }
+  void TearDown() override {
+    failingdisk::Heal();
+    SetProgressObserver({});
+    dbfio::SetDiskSync(true);
+  }
+
+  // 1,500 records: AAAA a number every barcode takes, BBBB another text,
+  // every picture field "old".
+  void FillTable() {
+    TTable* table = FormPicEdit->Table1;
+    dbfio::DeferredSync once;
+    table->First();
+    for (int i = 0; i < kRecords; ++i) {
+      if (i < table->RecordCount())
+        table->Edit();
+      else
+        table->Append();
+      table->FieldByName("AAAA")->SetAsString(std::to_string(20261200 + i));
+      table->FieldByName("BBBB")->SetAsString("旧" + std::to_string(i));
+      for (const char* field : kBlobFields) table->FieldByName(field)->SetAsString("old");
+      table->Post();
+      table->Next();
+    }
+    table->First();
+  }
+
+  // Every record through a table of our own, opened afresh.
+  std::vector<Listed> OurRecords() const {
+    TTable table;
+    table.SetDatabaseName(folder_);
+    table.SetTableName("data.DBF");
+    table.Open();
+    std::vector<Listed> records;
+    for (table.First(); !table.Eof(); table.Next()) {
+      Listed record;
+      for (char c = 'A'; c <= 'M'; ++c) record.push_back(table.FieldByName(std::string(4, c))->GetAsString());
+      for (const char* field : kBlobFields) record.push_back(dbfreadblobs::Sum(table.FieldByName(field)->GetAsString()));
+      records.push_back(record);
+    }
+    return records;
+  }
+  // The same through python's dbfread.
+  std::vector<Listed> DbfreadRecords() const {
+    const dbfreadcheck::TTexts texts = dbfreadcheck::ReadTexts(folder_ + "data.DBF", program_.DataFolder().string());
+    EXPECT_EQ(texts.error, "");
+    std::vector<Listed> records = texts.records;
+    for (const char* field : kBlobFields) {
+      const std::vector<std::string> sums = dbfreadblobs::Sums(folder_ + "data.DBF", field);
+      EXPECT_EQ(sums.size(), records.size()) << field << ": " << (sums.empty() ? "" : sums.back());
+      for (size_t r = 0; r < records.size() && r < sums.size(); ++r) records[r].push_back(sums[r]);
+    }
+    return records;
+  }
+
+  // The next field chooser takes item `item` by a click, then OK.
+  void ChooseField(int item) {
+    program_.dialogs.AnswerModal(mrOk, [item](TCustomForm* shown) {
+      ASSERT_EQ(shown, FormSelectField);
+      const TRect r = FormSelectField->RadioGroup1->ItemRect(item);
+      WidgetClick(FormSelectField->RadioGroup1, {r.Left + 6, (r.Top + r.Bottom) / 2});
+    });
+  }
+  // The next folder chooser confirms `folder` with its BMP files.
+  void ChooseFolder(const fs::path& folder) {
+    program_.dialogs.AnswerModal(mrOk, [folder](TCustomForm* shown) {
+      ASSERT_EQ(shown, FormDir);
+      FormDir->DirectoryListBox1->SetDirectory(folder.string());
+      FormDir->FilterComboBox1->SetFilter("BMP|*.bmp");
+      FormDir->FilterComboBox1->SetItemIndex(0);
+    });
+  }
+
+  void Answer(int result) { program_.dialogs.Answer(result); }
+  void AnswerModal() { program_.dialogs.AnswerModal(mrOk); }
+  // 1,500 pictures for the records in turn.
+  fs::path Pictures() const {
+    const fs::path folder = program_.DataFolder() / "pictures";
+    const std::string bytes = picturefiles::PictureBytes("bmp", Qt::blue);
+    for (int i = 0; i < kRecords; ++i) picturefiles::WriteFile(folder, std::to_string(100000 + i) + ".bmp", bytes, i);
+    return folder;
+  }
+  // The message boxes from the `from`-th dialog on.
+  std::vector<std::string> NotesFrom(size_t from) const {
+    std::vector<std::string> texts;
+    for (size_t i = from; i < program_.dialogs.Records.size(); ++i)
+      if (program_.dialogs.Records[i].Kind == TDialogRecord::Message) texts.push_back(program_.dialogs.Records[i].Text);
+    return texts;
+  }
+
+  cardtest::CardProgram program_;
+  TMainForm* main_ = nullptr;
+  std::string folder_;
+};
+
+class BatchOnAFailingDisk : public FailingDiskWindows, public ::testing::WithParamInterface<TCase> {};
+
+// Each batch, as the user starts it.
+std::vector<TBatch> Batches() {
+  return {
+      {"生成条码", "生成条码", "成功生成条形码!",
+       [](FailingDiskWindows&) {
+         FormBarcode->Show();
+         cwtest::Settle();
+         ClickMiddle(FormBarcode->PrintBtn);
+       }},
+      {"文本批量入库", "文本批量入库", "入库完毕",
+       [](FailingDiskWindows& t) {
+         OpenDataForm->Show();
+         std::vector<std::string> names;
+         for (int i = 0; i < kRecords; ++i) names.push_back("新" + std::to_string(i));
+         SetMemoLines(OpenDataForm->Columns[0], names);
+         t.Answer(IDOK);  // the columns are complete
+         t.Answer(IDNO);  // updating, not emptying first
+         ClickMiddle(OpenDataForm->ToolButton5);
+       }},
+      {"column import", "文本批量入库", "成功入库",
+       [](FailingDiskWindows& t) {
+         FormTextData->Show();
+         t.ChooseField(0);  // AAAA's lines
+         t.AnswerModal();   // staged as they are
+         t.ChooseField(1);  // into BBBB
+         t.Answer(IDOK);
+         ClickMiddle(FormTextData->SpeedButton7);
+       }},
+      {"photo import", "导入图片", "图片导入结束",
+       [](FailingDiskWindows& t) {
+         const fs::path pictures = t.Pictures();
+         FormPicEdit->Show();
+         t.Answer(IDYES);  // a batch
+         t.Answer(IDNO);   // in folder order
+         t.ChooseFolder(pictures);
+         t.Answer(IDNO);   // into picture two
+         ClickMiddle(FormPicEdit->TBSetPic);
+       }},
+  };
+}
+
+// The success texts of each batch over all 1,500 records.
+std::string Done(const TBatch& batch) {
+  const std::string done = batch.done;
+  if (done == "入库完毕") return "入库完毕，共 " + std::to_string(kRecords) + " 条记录。";
+  if (done == "图片导入结束") return "图片导入结束：已为 " + std::to_string(kRecords) + " 条记录存入图片";
+  return done;
+}
+
+TEST_P(BatchOnAFailingDisk, TellsWhatWasNotStoredBeforeAnyClosingMessage) {
+  const TCase& c = GetParam();
+  const std::vector<Listed> before = OurRecords();
+  ASSERT_EQ(before.size(), size_t(kRecords));
+  const int table = failingdisk::DescriptorOf(folder_ + "data.DBF");
+  const int memo = failingdisk::DescriptorOf(folder_ + "data.DBT");
+  ASSERT_GE(table, 0);
+  ASSERT_GE(memo, 0);
+
+  constexpr size_t kNotYet = size_t(-1);
+  size_t started = kNotYet;  // the dialogs shown before the walk's first step
+  SetProgressObserver([&](TProgressWindow& w) {
+    if (w.Job != c.batch.job) return;
+    if (started == kNotYet) started = program_.dialogs.Records.size();
+    if (c.diskDrops && w.Done() == kDiskDropsAt)
+      for (const int fd : {table, memo}) {
+        failingdisk::FailReads(fd);
+        failingdisk::FailWrites(fd);
+      }
+  });
+  failingdisk::FailSyncs(memo);
+  c.batch.run(*this);
+  failingdisk::Heal();
+  SetProgressObserver({});
+  ASSERT_NE(started, kNotYet) << "the batch did not start";
+
+  const std::vector<std::string> notes = NotesFrom(started);
+  ASSERT_FALSE(notes.empty());
+  // First of all, the failure with the records it did not store.
+  EXPECT_NE(notes[0].find("无法写入"), std::string::npos) << notes[0];
+  // The first group may hold one record or many, as the group timer falls.
+  EXPECT_TRUE(notes[0].find("条记录没有存入（第1条") != std::string::npos ||
+              notes[0].find("条记录没有存入（第1至") != std::string::npos)
+      << notes[0];
+  for (const std::string& note : notes) EXPECT_EQ(note.find(Done(c.batch)), std::string::npos) << note;
+  if (c.diskDrops) {
+    // The batch ended on the failing record: the count of what its groups
+    // did not store, then the failure that ended it.
+    ASSERT_EQ(notes.size(), 2u) << testing::PrintToString(notes);
+    EXPECT_NE(notes[0].find("这次批量处理共有"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find("之后的记录都没有改动"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[1].find("data.DB"), std::string::npos) << notes[1];
+  } else {
+    // The batch ran to its end: its closing message counts them all.
+    ASSERT_EQ(notes.size(), 2u) << testing::PrintToString(notes);
+    EXPECT_NE(notes[1].find(std::to_string(kRecords) + " 条记录没有存入"), std::string::npos) << notes[1];
+  }
+
+  // The table opens, every record kept its old contents, and dbfread lists
+  // the same.
+  FormPicEdit->Table1->Close();
+  EXPECT_NO_THROW(FormPicEdit->Table1->Open());
+  const std::vector<Listed> after = OurRecords();
+  EXPECT_TRUE(after == before) << after.size() << " records";
+  EXPECT_TRUE(DbfreadRecords() == after);
+}
+
+// 文本批量入库 with 清空 first, the emptying stopped at each of its steps
+// by the table file's failing writes, syncs or cut: no record is imported,
+// the user is told so with the records the table holds now (all of them,
+// or none once the end mark is on the file), never the plain "done"; the
+// table opens, and our reader and dbfread list the same records.
+TEST_F(FailingDiskWindows, AnImportWhoseEmptyingFailsSaysWhatTheTableHoldsNow) {
+  struct TStep {
+    const char* name;
+    unsigned calls;
+    int holds;  // records the table holds afterwards
+  } const steps[] = {
+      {"the end mark's write fails", failingdisk::kWrites, kRecords},
+      {"its sync fails", failingdisk::kSyncs, 0},
+      {"the cut fails", failingdisk::kCuts, 0},
+  };
+  const std::string base = program_.DataFolder().string() + "/full/";
+  std::filesystem::copy(folder_, base);
+  const std::vector<Listed> full = OurRecords();
+  ASSERT_EQ(full.size(), size_t(kRecords));
+  OpenDataForm->Show();
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) names.push_back("新" + std::to_string(i));
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    FormPicEdit->Table1->Close();
+    for (const char* file : {"data.DBF", "data.DBT"})
+      fs::copy_file(base + file, folder_ + file, fs::copy_options::overwrite_existing);
+    FormPicEdit->Table1->Open();
+    SetMemoLines(OpenDataForm->Columns[0], names);
+    program_.dialogs.Records.clear();
+    Answer(IDOK);   // the columns are complete
+    Answer(IDYES);  // 清空 first
+    failingdisk::FailCallsOn(folder_ + "data.DBF", step.calls);
+    ClickMiddle(OpenDataForm->ToolButton5);
+    failingdisk::Heal();
+    const std::vector<std::string> notes = NotesFrom(2);
+    ASSERT_EQ(notes.size(), 1u) << testing::PrintToString(notes);
+    EXPECT_NE(notes[0].find("无法写入"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find("没有导入任何记录。数据库现在有 " + std::to_string(step.holds) + " 条记录。"),
+              std::string::npos)
+        << notes[0];
+    ASSERT_TRUE(FormPicEdit->Table1->GetActive());
+    EXPECT_EQ(FormPicEdit->Table1->RecordCount(), step.holds);
+    FormPicEdit->Table1->Close();
+    EXPECT_NO_THROW(FormPicEdit->Table1->Open());
+    const std::vector<Listed> ours = OurRecords();
+    EXPECT_TRUE(ours == (step.holds ? full : std::vector<Listed>{})) << ours.size() << " records";
+    EXPECT_TRUE(DbfreadRecords() == ours);
+  }
+}
+
+std::vector<TCase> Cases() {
+  std::vector<TCase> cases;
+  for (const TBatch& batch : Batches())
+    for (const bool drops : {false, true}) cases.push_back({batch, drops});
+  return cases;
+}
+
+std::string CaseName(const testing::TestParamInfo<TCase>& info) {
+  std::string name = info.param.batch.name == std::string("生成条码")       ? "Barcodes"
+                     : info.param.batch.name == std::string("文本批量入库") ? "TextImport"
+                     : info.param.batch.name == std::string("column import") ? "ColumnImport"
+                                                                            : "PhotoImport";
+  return name + (info.param.diskDrops ? "ThenTheDiskDrops" : "SyncsFail");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBatch, BatchOnAFailingDisk, testing::ValuesIn(Cases()), CaseName);
+
+}  // namespace
