@@ -137,6 +137,10 @@ class TDbfTable final : private dbfio::GroupWriter {
   // `since` may have been written over when OthersWrote says so.
   uint64_t Epoch() const { return otherWrites_.Epoch(); }
   bool OthersWrote(int64_t index, uint64_t since) const { return otherWrites_.Since(index, since); }
+  // How many times, as far as the journal tells (TOtherWrites::kMany when
+  // it cannot): a single write of a program of ours never puts a new value
+  // in the blocks the record named before it.
+  int OthersWroteTimes(int64_t index, uint64_t since) const { return otherWrites_.Times(index, since); }
 
  private:
   TDbfTable() = default;
