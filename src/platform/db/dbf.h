@@ -169,7 +169,7 @@ class TDbfTable final : private dbfio::GroupWriter {
   // files as this program left them, else every record before the next
   // value is stored. This program's own writes go into the journal.
   void Locked();
-  bool RestoreOldRecords();
+  bool RestoreOldRecords(std::vector<int64_t>* restored = nullptr);
   void Unlocking() noexcept;
   uint32_t Digest(const TMemoMark& memo) const;
   bool CatchUp(const TMemoMark& now);
