@@ -155,7 +155,7 @@ void TTable::AskAbout(size_t column, const std::vector<uint8_t>& stored) {
     text += "已被另一个程序存入了新的内容，这里也改了它。\n\n要用这里的内容替换另一个程序存入的内容吗？"
             "\n选“否”则保留另一个程序存入的内容。";
   else if (field.IsBlob())
-    text += "可能已被另一个程序存入了新的内容（另一个程序在这期间几次改写了这条记录），这里也改了它。"
+    text += "可能已被另一个程序存入了新的内容（这里没有显示过原来的内容，而另一个程序在这期间改写过数据表），这里也改了它。"
             "\n\n要用这里的内容替换现在存着的内容吗？\n选“否”则保留现在存着的内容。";
   else
     text += "已被另一个程序改为“" + dbfvalue::Get(field, stored) + "”，这里改为“" + dbfvalue::Get(field, record_) +
