@@ -26,6 +26,7 @@
 
 #include "dbtest_support.h"
 #include "memoreaders.h"
+#include "platform/controls/dialogs.h"
 #include "rawwrites.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbtables.h"
@@ -896,6 +897,7 @@ TEST(MemoFile, AGroupCutShortWhoseRollbackFailsGoesBackAtTheNextOpen) {
   fs::create_directories(folder);
   MakeTable(folder, dbfLevel4, kRecords);
   const Records before = memotest::ReadOurs(folder + "/data.DBF");
+  TScriptedDialogs dialogs;
   TTable table;
   table.SetDatabaseName(folder);
   table.SetTableName("data.DBF");
@@ -929,8 +931,10 @@ TEST(MemoFile, AGroupCutShortWhoseRollbackFailsGoesBackAtTheNextOpen) {
   EXPECT_EQ(memotest::ReadOurs(copy + "/data.DBF"), before);
   EXPECT_FALSE(fs::exists(copy + "/data.DBF.rollback"));
 
-  // The failing program's next post puts the old records back first.
+  // The failing program's next post puts the old records back first, and
+  // asks nothing about a record that was not among them.
   Rewrite(table, 5, 2);
+  EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
   EXPECT_FALSE(fs::exists(folder + "/data.DBF.rollback"));
   Records after = before;
   after[5] = Whole(5, 2);
