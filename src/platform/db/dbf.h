@@ -133,13 +133,11 @@ class TDbfTable final : private dbfio::GroupWriter {
   void ReadShared(const std::function<void()>& read) const;
 
   // Other programs' writes, as found each time this program takes the
-  // lock (or reads the header again): what it loaded or read at epoch
-  // `since` may have been written over when OthersWrote says so.
+  // lock (or reads the header again): how many times they may have
+  // written record `index` after epoch `since` (TOtherWrites::kMany when
+  // the journal cannot tell). A single write of a program of ours never
+  // puts a new value in the blocks the record named before it.
   uint64_t Epoch() const { return otherWrites_.Epoch(); }
-  bool OthersWrote(int64_t index, uint64_t since) const { return otherWrites_.Since(index, since); }
-  // How many times, as far as the journal tells (TOtherWrites::kMany when
-  // it cannot): a single write of a program of ours never puts a new value
-  // in the blocks the record named before it.
   int OthersWroteTimes(int64_t index, uint64_t since) const { return otherWrites_.Times(index, since); }
 
  private:

@@ -26,8 +26,6 @@ class TOtherWrites {
     }
     ranges_.push_back({first, first + count, epoch_});
   }
-  // Whether another program may have written record `index` after epoch `since`.
-  bool Since(int64_t index, uint64_t since) const { return Times(index, since) > 0; }
   // How many times other programs may have written record `index` after
   // epoch `since`: each range stands for one hold of the lock (one journal
   // entry); kMany when the findings could not tell.
