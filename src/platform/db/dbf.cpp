@@ -401,36 +401,46 @@ uint32_t TDbfTable::Digest(const TMemoMark& memo) const {
 // A group cut short whose own rollback failed (or a program stopped in
 // the middle of a group) left its old records beside the table: they go
 // back before anything reads or writes the records.
-bool TDbfTable::RestoreOldRecords() {
+bool TDbfTable::RestoreOldRecords(std::vector<int64_t>* restored) {
   if (readOnly_ || !dbfrollback::Pending(path_)) return false;
   std::optional<dbfio::TableLock> writing;
   if (!lock_) writing.emplace(fd_, true, path_);
-  return dbfrollback::Restore(path_, fd_);
+  return dbfrollback::Restore(path_, fd_, restored);
 }
 
 void TDbfTable::Locked() {
   written_ = TWritten{};
-  if (RestoreOldRecords()) {
+  // Other programs' writes are found before the old records go back, so
+  // that putting them back names only them.
+  if (memo_) {
+    const TMemoMark now = memo_->Mark();
+    if (!(dbfio::StampOf(fd_) == tableSeen_) || !(now == memoSeen_)) {
+      memo_->Reload();
+      // Files this program could not take in when it let the lock go last
+      // (its own journal entry failed) differ by its own write.
+      const bool others = !leftUnread_;
+      if (others) otherWrites_.Begin();
+      if (!CatchUp(now)) {
+        ClaimsLost();
+        if (others) otherWrites_.Everything();
+      }
+    }
+  }
+  std::vector<int64_t> restored;
+  if (RestoreOldRecords(&restored)) {
     count_ = HeaderCount();
     written_.Untracked = true;
     ClaimsLost();
-    memoSeen_ = TMemoMark{};
-  }
-  if (!memo_) return;
-  const TMemoMark now = memo_->Mark();
-  if (!(dbfio::StampOf(fd_) == tableSeen_) || !(now == memoSeen_)) {
-    memo_->Reload();
-    // Files this program could not take in when it let the lock go last
-    // (its own journal entry failed) differ by its own write.
-    const bool others = !leftUnread_;
-    if (others) otherWrites_.Begin();
-    if (!CatchUp(now)) {
-      ClaimsLost();
-      if (others) otherWrites_.Everything();
+    // What this program loaded of those records is written over.
+    otherWrites_.Begin();
+    for (size_t i = 0, j = 0; i < restored.size(); i = j) {
+      for (j = i + 1; j < restored.size() && restored[j] == restored[j - 1] + 1;) ++j;
+      otherWrites_.Records(restored[i], int64_t(j - i));
     }
   }
+  if (!memo_) return;
   leftUnread_ = false;
-  lockDigest_ = Digest(now);
+  lockDigest_ = Digest(memo_->Mark());
   lockCount_ = HeaderCount();
 }
 

@@ -133,10 +133,12 @@ class TDbfTable final : private dbfio::GroupWriter {
   void ReadShared(const std::function<void()>& read) const;
 
   // Other programs' writes, as found each time this program takes the
-  // lock (or reads the header again): what it loaded or read at epoch
-  // `since` may have been written over when OthersWrote says so.
+  // lock (or reads the header again): how many times they may have
+  // written record `index` after epoch `since` (TOtherWrites::kMany when
+  // the journal cannot tell). A single write of a program of ours never
+  // puts a new value in the blocks the record named before it.
   uint64_t Epoch() const { return otherWrites_.Epoch(); }
-  bool OthersWrote(int64_t index, uint64_t since) const { return otherWrites_.Since(index, since); }
+  int OthersWroteTimes(int64_t index, uint64_t since) const { return otherWrites_.Times(index, since); }
 
  private:
   TDbfTable() = default;
@@ -165,7 +167,7 @@ class TDbfTable final : private dbfio::GroupWriter {
   // files as this program left them, else every record before the next
   // value is stored. This program's own writes go into the journal.
   void Locked();
-  bool RestoreOldRecords();
+  bool RestoreOldRecords(std::vector<int64_t>* restored = nullptr);
   void Unlocking() noexcept;
   uint32_t Digest(const TMemoMark& memo) const;
   bool CatchUp(const TMemoMark& now);

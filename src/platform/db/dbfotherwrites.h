@@ -26,12 +26,16 @@ class TOtherWrites {
     }
     ranges_.push_back({first, first + count, epoch_});
   }
-  // Whether another program may have written record `index` after epoch `since`.
-  bool Since(int64_t index, uint64_t since) const {
-    if (all_ > since) return true;
+  // How many times other programs may have written record `index` after
+  // epoch `since`: each range stands for one hold of the lock (one journal
+  // entry); kMany when the findings could not tell.
+  static constexpr int kMany = 1 << 30;
+  int Times(int64_t index, uint64_t since) const {
+    if (all_ > since) return kMany;
+    int times = 0;
     for (const TRange& range : ranges_)
-      if (range.Epoch > since && index >= range.First && index < range.End) return true;
-    return false;
+      if (range.Epoch > since && index >= range.First && index < range.End) ++times;
+    return times;
   }
 
  private:

@@ -141,7 +141,7 @@ void Drop(const std::string& tablePath) {
 
 bool Pending(const std::string& tablePath) { return access(PathOf(tablePath).c_str(), F_OK) == 0; }
 
-bool Restore(const std::string& tablePath, int fd) {
+bool Restore(const std::string& tablePath, int fd, std::vector<int64_t>* restored) {
   if (!Pending(tablePath)) return false;
   TParsed parsed;
   uint8_t head[12];
@@ -151,8 +151,10 @@ bool Restore(const std::string& tablePath, int fd) {
                     dbfio::Get16(head + 10) == parsed.End.RecordLength;
   if (fits) {
     const TTableEnd& end = parsed.End;
-    for (const auto& [index, record] : parsed.Old)
+    for (const auto& [index, record] : parsed.Old) {
       dbfio::WriteAt(fd, end.HeaderLength + index * end.RecordLength, record.data(), end.RecordLength, tablePath);
+      if (restored) restored->push_back(index);
+    }
     const int64_t counted = end.HeaderLength + end.Count * end.RecordLength;
     if (!end.Tail.empty()) dbfio::WriteAt(fd, counted, end.Tail.data(), int64_t(end.Tail.size()), tablePath);
     dbfio::Truncate(fd, std::max(end.Size, counted), tablePath);

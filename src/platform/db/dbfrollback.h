@@ -35,7 +35,9 @@ bool Pending(const std::string& tablePath);
 // open on `fd` (which the caller holds the write lock of), syncs it and
 // removes the file. A file that is not whole was cut while it was
 // written, before any record was: it is removed. Returns whether records
-// were put back; raises EDatabaseError when the table cannot be written.
-bool Restore(const std::string& tablePath, int fd);
+// were put back (`restored`, when given, gets the indexes of the records
+// that were, in rising order); raises EDatabaseError when the table cannot
+// be written.
+bool Restore(const std::string& tablePath, int fd, std::vector<int64_t>* restored = nullptr);
 
 }  // namespace dbfrollback

@@ -95,18 +95,34 @@ TTable::TSeenBlob TTable::SeenBlob(size_t column) const {
 }
 
 // A value is told apart from the one seen by its bytes: the reference
-// alone may name blocks another program gave up and filled again.
+// alone may name blocks that were given up and filled again since.
 bool TTable::BlobChangedThere(size_t column, const std::vector<uint8_t>& stored) const {
   const TDbfField& field = file_->Fields()[column];
   const TSeenBlob seen = SeenBlob(column);
   const uint32_t block = file_->BlobBlock(field, stored);
-  // A value never read is known by its reference alone (a batch sets
-  // values it does not show; the windows read every value they show).
-  if (block == seen.Block && (block == 0 || !seen.Bytes || !file_->OthersWrote(recordIndex_, seen.Epoch)))
-    return false;
+  if (block == 0 && seen.Block == 0) return false;
+  if (block == seen.Block && !seen.Bytes && !StoredMoreThanOnce(column)) return false;
   const std::string value = file_->ReadBlob(field, stored);
   if (value == newBlobs_.at(int(column))) return false;  // what this program stores too
   return !seen.Bytes || value != *seen.Bytes;
+}
+
+// A value never read (a batch sets values it does not show) is known by
+// its reference only, which one write of the record cannot fill with
+// another value: a post of ours puts a new value in blocks no record
+// names, and the record names its old ones until it is written. Twice
+// (the second may take the blocks the first gave up), or written in a
+// way the journal does not tell, the value may be another one.
+bool TTable::StoredMoreThanOnce(size_t column) const {
+  return file_->OthersWroteTimes(recordIndex_, SeenBlob(column).Epoch) > 1;
+}
+
+// Whether the question can say the other program stored a new value:
+// not when the one this program loaded was never read and the record's
+// reference is still the same.
+bool TTable::BlobSurelyChanged(size_t column, const std::vector<uint8_t>& stored) const {
+  const TSeenBlob seen = SeenBlob(column);
+  return seen.Bytes || file_->BlobBlock(file_->Fields()[column], stored) != seen.Block;
 }
 
 std::vector<size_t> TTable::Conflicts(const std::vector<uint8_t>& stored) const {
@@ -135,9 +151,12 @@ std::string TTable::RecordName(const std::vector<uint8_t>& stored) const {
 void TTable::AskAbout(size_t column, const std::vector<uint8_t>& stored) {
   const TDbfField& field = file_->Fields()[column];
   std::string text = RecordName(stored) + "的字段" + FieldTitle(field);
-  if (field.IsBlob())
+  if (field.IsBlob() && BlobSurelyChanged(column, stored))
     text += "已被另一个程序存入了新的内容，这里也改了它。\n\n要用这里的内容替换另一个程序存入的内容吗？"
             "\n选“否”则保留另一个程序存入的内容。";
+  else if (field.IsBlob())
+    text += "可能已被另一个程序存入了新的内容（这里没有显示过原来的内容，而另一个程序在这期间改写过数据表），这里也改了它。"
+            "\n\n要用这里的内容替换现在存着的内容吗？\n选“否”则保留现在存着的内容。";
   else
     text += "已被另一个程序改为“" + dbfvalue::Get(field, stored) + "”，这里改为“" + dbfvalue::Get(field, record_) +
             "”。\n\n要用这里的值替换另一个程序存入的值吗？\n选“否”则保留另一个程序存入的值。";

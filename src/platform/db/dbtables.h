@@ -73,6 +73,8 @@ class TTable : public TDataSet {
   bool ChangedHere(size_t column) const;
   bool ChangedThere(size_t column, const std::vector<uint8_t>& stored) const;
   bool BlobChangedThere(size_t column, const std::vector<uint8_t>& stored) const;
+  bool StoredMoreThanOnce(size_t column) const;
+  bool BlobSurelyChanged(size_t column, const std::vector<uint8_t>& stored) const;
   std::vector<size_t> Conflicts(const std::vector<uint8_t>& stored) const;
   void AskAbout(size_t column, const std::vector<uint8_t>& stored);
   std::string RecordName(const std::vector<uint8_t>& stored) const;

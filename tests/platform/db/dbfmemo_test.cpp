@@ -26,6 +26,8 @@
 
 #include "dbtest_support.h"
 #include "memoreaders.h"
+#include "platform/controls/dialogs.h"
+#include "rawwrites.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbtables.h"
 #include "platform/runtime/sysutils.h"
@@ -726,23 +728,7 @@ TEST(MemoFile, AJournalThatCannotTellEveryWriteIsNotFollowed) {
     // Record 5 names a value added where the memo header says the free
     // blocks begin, by plain writes to the files.
     auto writeWithoutLock = [&] {
-      std::string memo = dbtest::ReadFile(memoPath);
-      const uint32_t next = dbtest::Le32(memo, 0);
-      std::string value = "\xFF\xFF\x08";
-      value += '\0';
-      for (int i = 0; i < 4; ++i) value += char(uint32_t(kForeign.size() + 8) >> (8 * i));
-      value += kForeign;
-      value.resize((value.size() + 511) / 512 * 512, '\0');
-      memo.resize(size_t(next) * 512, '\0');
-      memo += value;
-      for (int i = 0; i < 4; ++i) memo[size_t(i)] = char(uint32_t(next + value.size() / 512) >> (8 * i));
-      dbtest::WriteFile(memoPath, memo);
-      std::string table = dbtest::ReadFile(path);
-      const size_t at = dbtest::Le16(table, 8) + 5 * size_t(dbtest::Le16(table, 10));
-      std::vector<uint8_t> record(table.begin() + long(at), table.begin() + long(at) + dbtest::Le16(table, 10));
-      dbfvalue::SetBlock(one->Fields()[13], record, next);
-      std::copy(record.begin(), record.end(), table.begin() + long(at));
-      dbtest::WriteFile(path, table);
+      dbtest::AppendValueWithoutLock(path, 5, 13, kForeign);
       expected[5][1] = kForeign;
     };
     {
@@ -759,20 +745,8 @@ TEST(MemoFile, AJournalThatCannotTellEveryWriteIsNotFollowed) {
     expected[2][1] = Value(2, 1, 'P');
     if (!c.lockFree) {
       // The last entry, its digests kept, now says record 3 was appended.
-      std::string memo = dbtest::ReadFile(memoPath);
-      TMemoJournal journal;
-      journal.Parse(reinterpret_cast<const uint8_t*>(memo.data()));
-      std::vector<TJournalEntry> entries;
-      ASSERT_TRUE(journal.Since(journal.Head() - 1, entries));
-      ASSERT_EQ(entries.size(), 1u);
-      TJournalEntry forged = entries[0];
-      forged.First = 3;
-      forged.Count = 1;
-      forged.Ends = true;
-      const auto bytes = TMemoJournal::Encode(forged);
-      std::copy(bytes.begin(), bytes.end(), memo.begin() + TMemoJournal::SlotAt(forged.Seq));
       const auto changed = fs::last_write_time(memoPath);
-      dbtest::WriteFile(memoPath, memo);
+      dbtest::ForgeLastEntry(memoPath, 3);
       fs::last_write_time(memoPath, changed);
     }
     const uint64_t reads = two->ClaimsReads();
@@ -923,6 +897,7 @@ TEST(MemoFile, AGroupCutShortWhoseRollbackFailsGoesBackAtTheNextOpen) {
   fs::create_directories(folder);
   MakeTable(folder, dbfLevel4, kRecords);
   const Records before = memotest::ReadOurs(folder + "/data.DBF");
+  TScriptedDialogs dialogs;
   TTable table;
   table.SetDatabaseName(folder);
   table.SetTableName("data.DBF");
@@ -956,8 +931,10 @@ TEST(MemoFile, AGroupCutShortWhoseRollbackFailsGoesBackAtTheNextOpen) {
   EXPECT_EQ(memotest::ReadOurs(copy + "/data.DBF"), before);
   EXPECT_FALSE(fs::exists(copy + "/data.DBF.rollback"));
 
-  // The failing program's next post puts the old records back first.
+  // The failing program's next post puts the old records back first, and
+  // asks nothing about a record that was not among them.
   Rewrite(table, 5, 2);
+  EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
   EXPECT_FALSE(fs::exists(folder + "/data.DBF.rollback"));
   Records after = before;
   after[5] = Whole(5, 2);

@@ -8,8 +8,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "dbtest_support.h"
+#include "memoreaders.h"
+#include "rawwrites.h"
 #include "platform/controls/dialogs.h"
 #include "platform/db/dbfio.h"
 #include "platform/db/dbtables.h"
@@ -188,37 +191,75 @@ TEST(TwoDesks, APostKeepsWhatTheOtherDeskStoredOrAsksWhoseValueStays) {
 }
 
 // The desk sets a record's photo while the other desk stored none, one or
-// two photos in it since the desk loaded the record. The second of two
-// goes into the very blocks the desk loaded (the first gave them up), so
-// only the photo's bytes tell it apart from the one the desk was shown.
-// Reading the record's other picture takes nothing as seen; reading the
-// photo itself does. Nothing the other desk stored is replaced unasked,
-// and the question names the photo as the window does.
+// two photos in it since the desk loaded the record, or another program
+// wrote it in a way the journal of record writes does not tell. The second
+// of two photos goes into the very blocks the desk loaded (the first gave
+// them up), so the reference alone does not tell it from the one loaded:
+// a photo the desk read is compared by its bytes, one it never read by how
+// many times the record was written since. Reading the record's other
+// picture takes nothing as seen; reading the photo itself does. Nothing
+// another program stored is replaced unasked, the question names the
+// photo as the window does, and no other record changes (read back by our
+// reader and by dbfread).
 TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
   // The desk's reads, around the other desk's stores.
   enum Read { kNothing = 0, kPhotoBefore = 1, kBarcodeAfter = 2, kPhotoAfter = 4 };
+  // Besides the photos stored by a program of ours.
+  enum Also {
+    kNone,
+    kRename,        // a program of ours renames the record (the photo stays)
+    kInPlace,       // a program that takes no lock writes new bytes into the photo's own blocks
+    kInPlaceThenPost,  // the same, then a program of ours renames record 1: its journal entry hides it
+    kAppended,      // the same program adds a value after the memo file's last one for the photo
+    kStaleJournal,  // the journal's bytes put back as they were before the stores
+    kForgedLast,    // the last entry made to say the record was appended (the table ends there)
+    kDroppedEntry,  // the first store's entry gone: the journal tells one store of two
+  };
   struct Case {
     int stores;
+    Also also;
     int read;
     bool asked;
+    bool sure = true;  // the question says the other program stored a new photo
   } cases[] = {
-      {0, kNothing, false},    {0, kPhotoBefore, false}, {1, kNothing, true},         {1, kBarcodeAfter, true},
-      {1, kPhotoBefore, true}, {1, kPhotoAfter, false},  {2, kPhotoBefore, true},     {2, kPhotoAfter, false},
-      {2, kBarcodeAfter | kPhotoBefore, true},
+      {0, kNone, kNothing, false},
+      {0, kNone, kPhotoBefore, false},
+      {1, kNone, kNothing, true},
+      {1, kNone, kBarcodeAfter, true},
+      {1, kNone, kPhotoBefore, true},
+      {1, kNone, kPhotoAfter, false},
+      {2, kNone, kNothing, true, false},
+      {2, kNone, kBarcodeAfter, true, false},
+      {2, kNone, kPhotoBefore, true},
+      {2, kNone, kPhotoAfter, false},
+      {2, kNone, kBarcodeAfter | kPhotoBefore, true},
+      {0, kRename, kNothing, false},
+      {0, kInPlace, kNothing, true, false},
+      {0, kInPlace, kPhotoBefore, true},
+      {0, kInPlace, kPhotoAfter, false},
+      {0, kInPlaceThenPost, kPhotoBefore, true},
+      {0, kAppended, kNothing, true},
+      {2, kStaleJournal, kNothing, true, false},
+      {2, kForgedLast, kNothing, true, false},
+      {2, kDroppedEntry, kNothing, true, false},
   };
+  std::vector<std::unique_ptr<cwtest::TempDir>> dirs;
+  std::vector<std::string> tables;
+  std::vector<memotest::Records> ours;
   for (const Case& c : cases) {
     for (const int answer : {IDNO, IDYES}) {
       if (!c.asked && answer == IDYES) continue;
-      SCOPED_TRACE(std::to_string(c.stores) + " stores, reads " + std::to_string(c.read) + (answer == IDYES ? ", 是" : ", 否"));
-      cwtest::TempDir dir;
-      const std::string folder = MakeTable(dir);
+      SCOPED_TRACE(std::to_string(c.stores) + " stores, also " + std::to_string(c.also) + ", reads " +
+                   std::to_string(c.read) + (answer == IDYES ? ", 是" : ", 否"));
+      dirs.push_back(std::make_unique<cwtest::TempDir>());
+      const std::string folder = MakeTable(*dirs.back());
+      const std::string path = folder + "/data.DBF", memoPath = folder + "/data.DBT";
       auto photoBlock = [&] {
-        auto file = TDbfTable::Open(folder + "/data.DBF", false);
-        for (const TDbfField& field : file->Fields())
-          if (field.Name == "PIC") return file->BlobBlock(field, file->ReadRecord(kDesk - 1));
-        return 0u;
+        auto file = TDbfTable::Open(path, false);
+        return file->BlobBlock(file->Fields()[13], file->ReadRecord(kDesk - 1));
       };
       const uint32_t loadedBlock = photoBlock();
+      const std::string headerBefore = dbtest::ReadFile(memoPath).substr(0, 512);
       TScriptedDialogs dialogs;
       if (c.asked) dialogs.Answer(answer);
       TTable desk;
@@ -229,26 +270,67 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
       ASSERT_EQ(RunOtherDesk(folder,
                              [&](TTable& table) {
                                for (int i = 1; i <= c.stores; ++i) Posts({{"PIC", Picture("other" + std::to_string(i))}})(table);
+                               if (c.also == kRename) Posts({{"AAAA", "周改名"}})(table);
                              }),
                 0);
       if (c.stores == 2) { ASSERT_EQ(photoBlock(), loadedBlock) << "the second photo took other blocks"; }
-      const std::string others = c.stores ? Picture("other" + std::to_string(c.stores)) : Initial(kDesk)["PIC"];
+      switch (c.also) {
+        case kInPlace: dbtest::WriteValueInPlace(path, kDesk - 1, 13, Picture("raw")); break;
+        case kInPlaceThenPost:
+          dbtest::WriteValueInPlace(path, kDesk - 1, 13, Picture("raw"));
+          ASSERT_EQ(RunOtherDesk(folder,
+                                 [](TTable& table) {
+                                   table.Edit();
+                                   table.FieldByName("AAAA")->SetAsString("周改名");
+                                   table.Post();
+                                 }),
+                    0);
+          break;
+        case kAppended: dbtest::AppendValueWithoutLock(path, kDesk - 1, 13, Picture("raw", 1700)); break;
+        case kStaleJournal: dbtest::PutJournalBack(memoPath, headerBefore); break;
+        case kForgedLast: dbtest::ForgeLastEntry(memoPath, kDesk - 1); break;
+        case kDroppedEntry: dbtest::DropJournalEntry(memoPath, 1); break;
+        default: break;
+      }
+      std::map<int, Values> before;
+      for (int r = 1; r <= kRecords; ++r) before[r] = Stored(folder, r - 1);
+      const std::string others = before[kDesk]["PIC"];
       if (c.read & kBarcodeAfter) { ASSERT_EQ(desk.FieldByName("BARCODE")->GetAsString(), Initial(kDesk)["BARCODE"]); }
       if (c.read & kPhotoAfter) { ASSERT_EQ(desk.FieldByName("PIC")->GetAsString(), others); }
       desk.Edit();
       desk.FieldByName("PIC")->SetAsString(Picture("mine"));
       desk.Post();
 
-      ASSERT_EQ(dialogs.Records.size(), c.asked ? 1u : 0u);
-      if (c.asked) {
-        EXPECT_NE(dialogs.Records[0].Text.find("第3条记录（学生3）的字段图片一"), std::string::npos) << dialogs.Records[0].Text;
-        EXPECT_EQ(dialogs.Records[0].Text.find("PIC"), std::string::npos) << dialogs.Records[0].Text;
+      EXPECT_EQ(dialogs.Records.size(), c.asked ? 1u : 0u);
+      if (c.asked && !dialogs.Records.empty()) {
+        const std::string& text = dialogs.Records[0].Text;
+        EXPECT_NE(text.find("第3条记录（"), std::string::npos) << text;
+        EXPECT_NE(text.find("的字段图片一" + std::string(c.sure ? "已被" : "可能已被") + "另一个程序存入了新的内容"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("PIC"), std::string::npos) << text;
       }
-      Values expected = Initial(kDesk);
+      Values expected = before[kDesk];
       expected["PIC"] = c.asked && answer == IDNO ? others : Picture("mine");
       EXPECT_EQ(Stored(folder, kDesk - 1), expected);
-      for (const int other : {1, 2, 4, 5}) EXPECT_EQ(Stored(folder, other - 1), Initial(other)) << "record " << other;
+      for (int r = 1; r <= kRecords; ++r) {
+        if (r != kDesk) { EXPECT_EQ(Stored(folder, r - 1), before[r]) << "record " << r; }
+      }
+      desk.Close();
+      tables.push_back(path);
+      ours.push_back(memotest::ReadOurs(path));
     }
+  }
+  // Another project's reader sees every table as ours does (texts aside:
+  // it reads them as bytes).
+  std::vector<memotest::Records> theirs = memotest::ReadWithDbfread(tables, dirs.front()->path().string());
+  if (theirs.empty()) GTEST_SKIP() << "python3 with dbfread is not installed";
+  ASSERT_EQ(theirs.size(), ours.size());
+  for (size_t t = 0; t < ours.size(); ++t) {
+    for (auto* records : {&theirs[t], &ours[t]})
+      for (auto& record : *records)
+        if (!record.empty()) record[0].clear();
+    EXPECT_TRUE(memotest::DbfreadSees(theirs[t], ours[t])) << tables[t];
   }
 }
 
