@@ -89,11 +89,18 @@ void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data) {
 
 void ListClicked(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, bool data) {
   if (!ItemArmed()) f->PicItem = 9;
+  // A click that arms a ticked entry changes the card only where the next
+  // click places the text (that placement is the step); any other click
+  // (an entry unticked: its text hidden) is one step of 撤消.
+  const int clicked = list->GetItemIndex();
+  const bool arms = clicked >= 0 && clicked < kTextSlots && list->GetChecked(clicked);
+  if (!arms) f->DesignUndo.Begin();
   if (data)
     ApplyDataMarks(f);
   else
     ApplyTitleMarks(f);
   ArmOrDisarm(f, list, data);
+  if (!arms) f->DesignUndo.End();
   f->NShowText->SetCaption("不显示文字(&TextNo)");
   TextsShown = true;
   const int index = list->GetItemIndex();

@@ -1,6 +1,7 @@
 // 撤消 under real input: every kind of design step (a size of the card by
 // its band, a drag of an item, a corner of an item, an arrow key, a typed
-// and applied position, 版面设置, hiding an item, placing it) is taken back
+// and applied position, 版面设置 with the layout picture it replaced,
+// hiding an item, unticking a text, placing an item) is taken back
 // by exactly one press of Ctrl+Z or 编辑→撤消, the last step first, from
 // whichever control has the keys; a position box's typing not yet applied
 // is that box's own to take back.
@@ -8,11 +9,13 @@
 
 #include <QMenu>
 #include <QTest>
+#include <array>
 #include <functional>
 
 #include "cardprogram.h"
 #include "menuchoice.h"
 #include "designer/cardtemplate.h"
+#include "designer/screenmm.h"
 #include "panelband.h"
 #include "platform/controls/toolbars.h"
 #include "platform/report/qreport.h"
@@ -26,15 +29,29 @@ using cardtest::DragBand;
 namespace {
 
 // What the card shows and keeps: the card panel, every item's and twin's
-// bounds and visibility, and the print settings 版面设置 sets.
+// bounds and visibility, the text lists' ticks, the print settings
+// 版面设置 sets, and the layout picture (its pixels and name).
 struct CardState {
   TRect card;
   std::vector<TRect> places;
   std::vector<bool> shown;
   int band = 0, columns = 0;
   bool frame = false;
+  std::vector<bool> ticked;
+  std::vector<TColor> picture;
+  std::string pictureName;
   bool operator==(const CardState&) const = default;
 };
+
+// Every 7th pixel of every 7th row of the shown layout picture.
+std::vector<TColor> PictureSample(TImage* image) {
+  TBitmap copy;
+  copy.Assign(image->GetPicture()->GetGraphic());
+  std::vector<TColor> sample;
+  for (int y = 0; y < copy.GetHeight(); y += 7)
+    for (int x = 0; x < copy.GetWidth(); x += 7) sample.push_back(copy.GetCanvas()->GetPixel(x, y));
+  return sample;
+}
 
 class DesignUndo : public ::testing::Test {
  protected:
@@ -54,11 +71,15 @@ class DesignUndo : public ::testing::Test {
 
   CardState State() {
     CardState s{f->Panel2->GetBoundsRect(), {}, {}, f->DetailBand1->GetHeight(), f->QuickRep1->Page.Columns,
-                f->DetailBand1->Frame.DrawBottom};
+                f->DetailBand1->Frame.DrawBottom, {}, {}, {}};
     for (TControl* c : f->DesignPlaceControls()) {
       s.places.push_back(c->GetBoundsRect());
       s.shown.push_back(c->GetVisible());
     }
+    for (TCheckListBox* list : {f->CheckListBox1, f->CheckListBox2})
+      for (int i = 0; i < list->GetItems()->Count(); ++i) s.ticked.push_back(list->GetChecked(i));
+    s.picture = PictureSample(f->Drawor);
+    s.pictureName = f->BGFileName;
     return s;
   }
 
@@ -71,6 +92,29 @@ class DesignUndo : public ::testing::Test {
   void SelectByClick(TControl* item) {
     WindowClick(item, {item->GetWidth() - 6, 6});
     cwtest::Settle();
+  }
+  // A click on the check mark of the first entry whose text the card shows.
+  void UntickShownText(TCheckListBox* list, const std::array<TLabel*, kTextSlots>* titles) {
+    for (int i = 0; i < kTextSlots; ++i) {
+      TControl* text = titles ? static_cast<TControl*>((*titles)[size_t(i)]) : f->DBTexts[size_t(i)];
+      if (!list->GetChecked(i) || !text->GetVisible()) continue;
+      const TRect mark = list->ItemRect(i);
+      WidgetClick(list, {mark.Left + 3, (mark.Top + mark.Bottom) / 2});
+      cwtest::Settle();
+      ASSERT_FALSE(list->GetChecked(i));
+      ASSERT_FALSE(text->GetVisible());
+      return;
+    }
+    FAIL() << "the card shows no ticked text";
+  }
+  void OpenLayoutSettings() {
+    Choose(f->NSetWH->GetParent()->GetCaption(), f->NSetWH->GetCaption());
+    ASSERT_TRUE(FormWH->GetVisible());
+  }
+  void ConfirmLayoutSettings() {
+    QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+    cwtest::Settle();
+    ASSERT_FALSE(FormWH->GetVisible());
   }
   void ApplyX(TControl* item, int x) {
     SelectByClick(item);
@@ -111,19 +155,26 @@ TEST_F(DesignUndo, EachPressTakesBackOneStepOfAnyKindFromAnyFocus) {
       {"a typed X applied by Enter", [&] { ApplyX(f->PicOne, 0); }, kXBox},
       {"版面设置",
        [&] {
-         Choose(f->NSetWH->GetParent()->GetCaption(), f->NSetWH->GetCaption());
-         ASSERT_TRUE(FormWH->GetVisible());
+         OpenLayoutSettings();
          cwtest::TypeOver(FormWH->Edit7, "3");
          cwtest::TypeOver(FormWH->Edit11, "40");
-         // The band's size of the card left the band as it was: the
-         // spacing shows below 0 and is typed anew.
          cwtest::TypeOver(FormWH->Edit2, "2");
-         QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
-         cwtest::Settle();
-         ASSERT_FALSE(FormWH->GetVisible());
+         ConfirmLayoutSettings();
        },
        kXBox},
+      {"a field's text unticked", [&] { UntickShownText(f->CheckListBox1, nullptr); }, kFieldList},
+      {"版面设置 with a new picture size, the old picture not saved",
+       [&] {
+         OpenLayoutSettings();
+         cwtest::TypeOver(FormWH->Edit8, PixelsAsMm(f->Drawor->GetWidth() + 30, ScreenPixelsPerMm()));
+         program.dialogs.Answer(IDNO);  // 保存…吗？: a blank picture of the new size
+         ConfirmLayoutSettings();
+         ASSERT_EQ(program.dialogs.Pending(), 0u);
+         ASSERT_EQ(f->BGFileName, "Mode\\Untitle.JPG");
+       },
+       kMenu},
       {"the logo hidden", [&] { WidgetClick(f->TBSignPic, {5, 5}); }, kCard},
+      {"a title unticked", [&] { UntickShownText(f->CheckListBox2, &f->TitleLabels); }, kXBox},
       {"the logo placed",
        [&] {
          WidgetClick(f->TBSignPic, {5, 5});
