@@ -627,8 +627,9 @@ extern TBitmap* LogoPrintBitmap;
 // Show and placement flags of the design surface.
 extern bool TextsShown, PhotoShown, PicTwoShown, LayoutShown, LogoShown, BarcodeShown, SealShown;
 extern bool PhotoHintDone, PicTwoHintDone, LayoutHintDone;
-// A text waiting for its placement click on the layout picture.
-extern bool TextPlacementArmed, TextPlacementIsData;
+// A text waiting for its placement click on the layout picture; whether
+// the card showed it before its entry's click armed (and hid) it.
+extern bool TextPlacementArmed, TextPlacementIsData, TextPlacementWasShown;
 extern int TextPlacementIndex;
 // The picture item (a TPicItemKind) its show command armed for the next
 // click on the layout picture; 9 while none waits.

@@ -9,7 +9,6 @@
 
 #include <QMenu>
 #include <QTest>
-#include <array>
 #include <functional>
 
 #include "cardprogram.h"
@@ -93,19 +92,41 @@ class DesignUndo : public ::testing::Test {
     WindowClick(item, {item->GetWidth() - 6, 6});
     cwtest::Settle();
   }
+  TControl* TextOf(TCheckListBox* list, int i) {
+    return list == f->CheckListBox1 ? static_cast<TControl*>(f->DBTexts[size_t(i)]) : f->TitleLabels[size_t(i)];
+  }
+  // The first entry of the list whose text the card shows, or -1.
+  int FirstShownText(TCheckListBox* list) {
+    for (int i = 0; i < kTextSlots; ++i)
+      if (list->GetChecked(i) && TextOf(list, i)->GetVisible()) return i;
+    return -1;
+  }
+  // A point of the layout picture (its own coordinates) that no shown item
+  // covers, so a click there reaches the picture.
+  TPoint EmptySpot() {
+    for (int y = 10; y < f->Drawor->GetHeight(); y += 10)
+      for (int x = 10; x < f->Drawor->GetWidth(); x += 10) {
+        const TPoint at{f->Drawor->GetLeft() + x, f->Drawor->GetTop() + y};
+        bool covered = false;
+        for (TControl* c : f->DesignPlaceControls()) {
+          const TRect r = c->GetBoundsRect();
+          covered = covered || (c != f->Panel2 && c->GetVisible() && at.x >= r.Left - 2 && at.x < r.Right + 2 &&
+                                at.y >= r.Top - 2 && at.y < r.Bottom + 2);
+        }
+        if (!covered) return {x, y};
+      }
+    ADD_FAILURE() << "the card has no empty spot";
+    return {0, 0};
+  }
   // A click on the check mark of the first entry whose text the card shows.
-  void UntickShownText(TCheckListBox* list, const std::array<TLabel*, kTextSlots>* titles) {
-    for (int i = 0; i < kTextSlots; ++i) {
-      TControl* text = titles ? static_cast<TControl*>((*titles)[size_t(i)]) : f->DBTexts[size_t(i)];
-      if (!list->GetChecked(i) || !text->GetVisible()) continue;
-      const TRect mark = list->ItemRect(i);
-      WidgetClick(list, {mark.Left + 3, (mark.Top + mark.Bottom) / 2});
-      cwtest::Settle();
-      ASSERT_FALSE(list->GetChecked(i));
-      ASSERT_FALSE(text->GetVisible());
-      return;
-    }
-    FAIL() << "the card shows no ticked text";
+  void UntickShownText(TCheckListBox* list) {
+    const int i = FirstShownText(list);
+    ASSERT_GE(i, 0) << "the card shows no ticked text";
+    const TRect mark = list->ItemRect(i);
+    WidgetClick(list, {mark.Left + 3, (mark.Top + mark.Bottom) / 2});
+    cwtest::Settle();
+    ASSERT_FALSE(list->GetChecked(i));
+    ASSERT_FALSE(TextOf(list, i)->GetVisible());
   }
   void OpenLayoutSettings() {
     Choose(f->NSetWH->GetParent()->GetCaption(), f->NSetWH->GetCaption());
@@ -162,7 +183,7 @@ TEST_F(DesignUndo, EachPressTakesBackOneStepOfAnyKindFromAnyFocus) {
          ConfirmLayoutSettings();
        },
        kXBox},
-      {"a field's text unticked", [&] { UntickShownText(f->CheckListBox1, nullptr); }, kFieldList},
+      {"a field's text unticked", [&] { UntickShownText(f->CheckListBox1); }, kFieldList},
       {"版面设置 with a new picture size, the old picture not saved",
        [&] {
          OpenLayoutSettings();
@@ -174,7 +195,20 @@ TEST_F(DesignUndo, EachPressTakesBackOneStepOfAnyKindFromAnyFocus) {
        },
        kMenu},
       {"the logo hidden", [&] { WidgetClick(f->TBSignPic, {5, 5}); }, kCard},
-      {"a title unticked", [&] { UntickShownText(f->CheckListBox2, &f->TitleLabels); }, kXBox},
+      {"a title unticked", [&] { UntickShownText(f->CheckListBox2); }, kXBox},
+      {"a shown field's text placed anew by its entry",
+       [&] {
+         const int i = FirstShownText(f->CheckListBox1);
+         ASSERT_GE(i, 0);
+         const TRect entry = f->CheckListBox1->ItemRect(i);
+         WidgetClick(f->CheckListBox1, {entry.Left + 40, (entry.Top + entry.Bottom) / 2});
+         cwtest::Settle();
+         ASSERT_FALSE(f->DBTexts[size_t(i)]->GetVisible()) << "armed";
+         WindowClick(f->Drawor, EmptySpot());
+         cwtest::Settle();
+         ASSERT_TRUE(f->DBTexts[size_t(i)]->GetVisible());
+       },
+       kCard},
       {"the logo placed",
        [&] {
          WidgetClick(f->TBSignPic, {5, 5});
