@@ -102,6 +102,7 @@ bool TMainForm::LoadLayoutPicture(const std::string& path) {
   LayoutFitted.Assign(&loaded);
   LayoutSourceFile = path;
   LayoutGeneration = ++LayoutGenerationsMade;
+  ForgetKeptLayouts();
   RefreshLayoutPrint();
   return true;
 }

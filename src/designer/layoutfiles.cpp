@@ -138,6 +138,7 @@ bool TMainForm::SaveLayoutPicture(const std::string& path) {
 void TMainForm::LayoutPictureReplaced() {
   LayoutSourceFile.clear();
   LayoutGeneration = ++LayoutGenerationsMade;
+  ForgetKeptLayouts();
   DropTextBox();
 }
 

@@ -96,6 +96,10 @@ void TMainForm::KeepLayoutForUndo() {
   while (KeptLayouts.size() > kMostKeptLayouts) KeptLayouts.erase(KeptLayouts.begin());
 }
 
+void TMainForm::ForgetKeptLayouts() {
+  if (!DesignUndo.Recording()) KeptLayouts.clear();
+}
+
 void TMainForm::PutBackLayout(int generation) {
   const auto found = KeptLayouts.find(generation);
   if (found == KeptLayouts.end()) return;

@@ -279,6 +279,42 @@ TEST_F(DesignUndo, APositionBoxTakesBackItsTypingOnlyUntilApplied) {
   EXPECT_EQ(f->EditLeft->GetText(), shownX);
 }
 
+// 版面设置 replaced the layout picture by a blank one, then 底图 打开 opened
+// another: taking back the 版面设置 step sizes the card back and leaves the
+// opened picture, which no step brought.
+TEST_F(DesignUndo, APictureOpenedAfterAStepStaysWhenTheStepIsTakenBack) {
+  const TRect card = f->Panel2->GetBoundsRect();
+  OpenLayoutSettings();
+  cwtest::TypeOver(FormWH->Edit8, PixelsAsMm(f->Drawor->GetWidth() + 30, ScreenPixelsPerMm()));
+  program.dialogs.Answer(IDNO);
+  ConfirmLayoutSettings();
+  ASSERT_NE(f->Panel2->GetBoundsRect(), card);
+
+  const std::string opened = program.Home().File("opened.bmp");
+  TBitmap red;
+  red.SetPixelFormat(pf24bit);
+  red.SetSize(120, 80);
+  red.GetCanvas()->Brush->Color = clRed;
+  red.GetCanvas()->FillRect(Rect(0, 0, 120, 80));
+  red.SaveToFile(opened);
+  program.dialogs.AnswerDialog([opened](TCommonDialog* dialog) {
+    static_cast<TOpenDialog*>(dialog)->FileName = opened;
+    return true;
+  });
+  Choose(f->FileOpen->GetParent()->GetCaption(), f->FileOpen->GetCaption());
+  ASSERT_EQ(program.dialogs.Pending(), 0u);
+  ASSERT_EQ(f->BGFileName, opened);
+
+  f->Panel2->SetFocus();
+  CtrlZ();
+  EXPECT_EQ(f->Panel2->GetBoundsRect(), card);
+  EXPECT_EQ(f->BGFileName, opened);
+  EXPECT_EQ(f->ImageTemp->GetPicture()->GetWidth(), 120);
+  TBitmap shown;
+  shown.Assign(f->Drawor->GetPicture()->GetGraphic());
+  EXPECT_EQ(shown.GetCanvas()->GetPixel(shown.GetWidth() / 2, shown.GetHeight() / 2), clRed);
+}
+
 // The card's band let go and Ctrl+Z pressed at once: the size loop handles
 // the key with the release, before it ends; the press waits for the size
 // to become a step and then takes it back, so the card is as before.
