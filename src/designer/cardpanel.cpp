@@ -101,7 +101,8 @@ bool TMainForm::LoadLayoutPicture(const std::string& path) {
   // What was loaded is nothing the user drew.
   LayoutFitted.Assign(&loaded);
   LayoutSourceFile = path;
-  ++LayoutGeneration;
+  LayoutGeneration = ++LayoutGenerationsMade;
+  ForgetKeptLayouts();
   RefreshLayoutPrint();
   return true;
 }
@@ -125,6 +126,7 @@ void TMainForm::Panel2Resize(TObject*) {
   // What the user drew on the shown picture would be lost by the refit:
   // asked first, it becomes the new unscaled picture.
   if (LayoutDrawnOn() && MessageDlg(kKeepDrawing, mtConfirmation, mbYes | mbNo) == mrYes) {
+    KeepLayoutForUndo();
     ImageTemp->GetPicture()->Assign(Drawor->GetPicture());
     LayoutPictureReplaced();
   }
@@ -165,7 +167,12 @@ void TMainForm::Panel2MouseDown(TObject*, TMouseButton, TShiftState, int X, int 
   Screen->SetCursor(command.Cursor);
   ReleaseCapture();
   DesignUndo.Begin();  // the size or move is one step of 撤消
+  // A printed card is the picture and the spacing below it: a new size of
+  // the picture keeps the spacing the card had.
+  const int pictureHeight = QRDrawor->GetHeight();
+  const int spacing = DetailBand1->GetHeight() - pictureHeight;
   Panel2->Perform(WM_SYSCOMMAND, command.Command, 0);
+  if (QRDrawor->GetHeight() != pictureHeight) SetCardBandHeight(QRDrawor->GetHeight() + std::max(spacing, 0));
   DesignUndo.End();
   Screen->SetCursor(saved);
   PutRulerZeroAtCard();  // a move changes no size

@@ -49,6 +49,8 @@ class TDesignUndo {
   // A new card: the steps of the old one go.
   void Clear();
   bool CanUndo() const { return !steps_.empty(); }
+  // An action is under way: what it changes becomes a step.
+  bool Recording() const { return open_; }
   size_t Steps() const { return steps_.size(); }
 
  private:

@@ -137,7 +137,8 @@ bool TMainForm::SaveLayoutPicture(const std::string& path) {
 
 void TMainForm::LayoutPictureReplaced() {
   LayoutSourceFile.clear();
-  ++LayoutGeneration;
+  LayoutGeneration = ++LayoutGenerationsMade;
+  ForgetKeptLayouts();
   DropTextBox();
 }
 
@@ -199,7 +200,7 @@ bool TMainForm::NewLayoutPicture() {
   Drawor->GetPicture()->Assign(&blank);
   DiscardLayoutDrawing();
   LayoutPictureReplaced();
-  DesignUndo.Clear();  // a new card: 撤消 takes back nothing of the old one
+  ForgetDesignSteps();  // a new card: 撤消 takes back nothing of the old one
   // The panel's resize refits the new picture; at the same size it has
   // nothing to do, so the print copy is refreshed here too.
   Panel2->SetBounds(Panel2->GetLeft(), Panel2->GetTop(), blank.GetWidth() + 10, blank.GetHeight() + 10);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,6 +262,8 @@ class TMainForm : public TMainFormShared {
   std::shared_ptr<const CardTemplate> ReadDesign;
   // Counts the replacements of the unscaled layout picture.
   int LayoutGeneration = 0, SavedLayoutGeneration = -1;
+  // The last generation given; one taken back is never given again.
+  int LayoutGenerationsMade = 0;
   // The file the unscaled layout picture holds unchanged, or empty.
   std::string LayoutSourceFile;
   // The unscaled layout picture was replaced by one of no file (a new
@@ -472,6 +475,20 @@ class TMainForm : public TMainFormShared {
   // sizes, visibility and print settings, the controls whose bounds they
   // keep and every value they keep.
   TDesignUndo DesignUndo{[this] { return DesignValues(); }, [this] { DesignStepTakenBack(); }};
+  // Another card: its steps go, with the layout pictures they would put back.
+  void ForgetDesignSteps();
+  // The layout picture as it stands, kept under its generation while a step
+  // is under way that replaces it: taking the step back puts it back.
+  void KeepLayoutForUndo() override;
+  void PutBackLayout(int generation);
+  // A picture replaced outside a step (opened, loaded with a template): no
+  // earlier step puts back a picture over it.
+  void ForgetKeptLayouts();
+  struct TKeptLayout {
+    TBitmap Source, Shown, Fitted;
+    std::string SourceFile, PictureName, Caption;
+  };
+  std::map<int, std::shared_ptr<TKeptLayout>> KeptLayouts;
   std::vector<TControl*> DesignPlaceControls();
   std::vector<TDesignValue> DesignValues();
   void BeginDesignStep() override;
@@ -613,8 +630,9 @@ extern TBitmap* LogoPrintBitmap;
 // Show and placement flags of the design surface.
 extern bool TextsShown, PhotoShown, PicTwoShown, LayoutShown, LogoShown, BarcodeShown, SealShown;
 extern bool PhotoHintDone, PicTwoHintDone, LayoutHintDone;
-// A text waiting for its placement click on the layout picture.
-extern bool TextPlacementArmed, TextPlacementIsData;
+// A text waiting for its placement click on the layout picture; whether
+// the card showed it before its entry's click armed (and hid) it.
+extern bool TextPlacementArmed, TextPlacementIsData, TextPlacementWasShown;
 extern int TextPlacementIndex;
 // The picture item (a TPicItemKind) its show command armed for the next
 // click on the layout picture; 9 while none waits.

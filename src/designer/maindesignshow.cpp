@@ -9,7 +9,7 @@
 #include "platform/controls/messages.h"
 #include "platform/runtime/sysutils.h"
 
-bool TextPlacementArmed = false, TextPlacementIsData = false;
+bool TextPlacementArmed = false, TextPlacementIsData = false, TextPlacementWasShown = false;
 int TextPlacementIndex = 0;
 int PicturePlacementKind = 9;
 
@@ -193,6 +193,14 @@ void TMainForm::DraworMouseUp(TObject*, TMouseButton Button, TShiftState, int X,
 }
 
 void TMainForm::PlaceArmedItem(int X, int Y) {
+  // A text the card showed was only hidden while armed: the step starts
+  // from it where it stood, so 撤消 puts it back there, shown.
+  if (TextPlacementArmed && TextPlacementWasShown && TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
+    const size_t k = size_t(TextPlacementIndex);
+    for (TControl* c : {TextPlacementIsData ? static_cast<TControl*>(DBTexts[k]) : TitleLabels[k],
+                        TextPlacementIsData ? static_cast<TControl*>(QRDBTexts[k]) : QRTitleLabels[k]})
+      c->Show();
+  }
   DesignUndo.Begin();  // a placement is one step of 撤消
   PlaceItem(X, Y);
   DesignUndo.End();

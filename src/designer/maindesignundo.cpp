@@ -13,7 +13,18 @@ namespace {
 using TValue = TDesignValue::TValue;
 
 // Aspects of the card's own values (a control's are those of AddControlValues).
-enum { kBandHeight = 100, kColumns, kCardFrame, kStretch, kTransparent, kFit };
+enum { kBandHeight = 100, kColumns, kCardFrame, kStretch, kTransparent, kFit, kLayoutPicture };
+
+// Layout pictures kept for steps that replaced them; an older one goes
+// (its step then puts back the card's sizes but not that picture).
+constexpr size_t kMostKeptLayouts = 8;
+
+void CopyPicture(TBitmap& into, TPicture* from) {
+  TGraphic* graphic = from->GetGraphic();
+  into.Assign(graphic && !graphic->GetEmpty() ? graphic : nullptr);
+}
+
+void PutPicture(TPicture* into, TBitmap& from) { into->Assign(from.GetEmpty() ? nullptr : &from); }
 
 void AddFlag(std::vector<TDesignValue>& values, const void* owner, int aspect, std::function<bool()> read,
              std::function<void(bool)> write) {
@@ -60,7 +71,49 @@ std::vector<TDesignValue> TMainForm::DesignValues() {
   }
   for (TQRDBPix* twin : {QRDBPicOne, QRDBPicTwo})
     AddFlag(values, twin, kFit, [twin] { return twin->Fit; }, [twin](bool on) { twin->Fit = on; });
+  // Last: the card panel's size, put back first, refits the picture then
+  // replaced, and this puts back the one the step replaced, as it showed.
+  values.push_back({Drawor, kLayoutPicture, true, [this] { return TValue(LayoutGeneration); },
+                    [this](const TValue& v) { PutBackLayout(std::get<int>(v)); }});
   return values;
+}
+
+void TMainForm::ForgetDesignSteps() {
+  DesignUndo.Clear();
+  KeptLayouts.clear();
+}
+
+void TMainForm::KeepLayoutForUndo() {
+  if (!DesignUndo.Recording()) return;  // no step would put it back
+  auto kept = std::make_shared<TKeptLayout>();
+  CopyPicture(kept->Source, ImageTemp->GetPicture());
+  CopyPicture(kept->Shown, Drawor->GetPicture());
+  kept->Fitted.Assign(&LayoutFitted);
+  kept->SourceFile = LayoutSourceFile;
+  kept->PictureName = BGFileName;
+  kept->Caption = GetCaption();
+  KeptLayouts[LayoutGeneration] = std::move(kept);
+  while (KeptLayouts.size() > kMostKeptLayouts) KeptLayouts.erase(KeptLayouts.begin());
+}
+
+void TMainForm::ForgetKeptLayouts() {
+  if (!DesignUndo.Recording()) KeptLayouts.clear();
+}
+
+void TMainForm::PutBackLayout(int generation) {
+  const auto found = KeptLayouts.find(generation);
+  if (found == KeptLayouts.end()) return;
+  const std::shared_ptr<TKeptLayout> kept = found->second;
+  // The later pictures belong to steps taken back already.
+  KeptLayouts.erase(found, KeptLayouts.end());
+  PutPicture(ImageTemp->GetPicture(), kept->Source);
+  PutPicture(Drawor->GetPicture(), kept->Shown);
+  LayoutFitted.Assign(&kept->Fitted);
+  LayoutSourceFile = kept->SourceFile;
+  BGFileName = kept->PictureName;
+  SetCaption(kept->Caption);
+  LayoutGeneration = generation;
+  RefreshLayoutPrint();
 }
 
 void TMainForm::BeginDesignStep() { DesignUndo.Begin(); }

@@ -77,6 +77,9 @@ class TMainFormShared : public TForm {
   // The shown layout picture is about to be replaced whole: a resize before
   // that has nothing to keep.
   virtual void DiscardLayoutDrawing() = 0;
+  // The layout picture is about to be replaced within a step of 撤消: the
+  // step's undo puts it back.
+  virtual void KeepLayoutForUndo() = 0;
   // The report's picture twins take the design pictures' places and print
   // exactly when those are shown; run before every preparation.
   virtual void PlacePrintTwins() = 0;

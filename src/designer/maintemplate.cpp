@@ -212,7 +212,7 @@ void TMainForm::ApplyTemplate(const CardTemplate& design) {
   auto at = [&p](int index) { return p[size_t(index)]; };
   PageData = p;
   DiscardLayoutDrawing();  // the template brings its own layout picture
-  DesignUndo.Clear();      // 撤消 takes back nothing of the card before
+  ForgetDesignSteps();     // 撤消 takes back nothing of the card before
   Drawor->SetBounds(at(28), at(27), at(0), at(1));
   SetCardBandHeight(at(2));
   QRDBPicTwo->SetBounds(at(24), at(23), at(3), at(4));

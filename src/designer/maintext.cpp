@@ -56,7 +56,7 @@ void ApplyTitleMarks(TMainForm* f) {
 
 // A click on a checked entry arms the placement of its text, which stays
 // hidden until the click on the layout picture; any other click disarms.
-void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data) {
+void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data, bool wasShown) {
   const int index = list->GetItemIndex();
   // One placement waits at a time: a text ticked before shows where it
   // stood, a picture armed before stays off the card.
@@ -70,6 +70,7 @@ void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data) {
     TextPlacementArmed = true;
     TextPlacementIsData = data;
     TextPlacementIndex = index;
+    TextPlacementWasShown = wasShown;
     const size_t k = size_t(index);
     if (data) {
       f->DBTexts[k]->Hide();
@@ -89,11 +90,21 @@ void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data) {
 
 void ListClicked(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, bool data) {
   if (!ItemArmed()) f->PicItem = 9;
+  // A click that arms a ticked entry changes the card only where the next
+  // click places the text (that placement is the step); any other click
+  // (an entry unticked: its text hidden) is one step of 撤消.
+  const int clicked = list->GetItemIndex();
+  const bool arms = clicked >= 0 && clicked < kTextSlots && list->GetChecked(clicked);
+  const bool wasShown =
+      arms && (data ? static_cast<TControl*>(f->DBTexts[size_t(clicked)]) : f->TitleLabels[size_t(clicked)])
+                  ->GetVisible();
+  if (!arms) f->DesignUndo.Begin();
   if (data)
     ApplyDataMarks(f);
   else
     ApplyTitleMarks(f);
-  ArmOrDisarm(f, list, data);
+  ArmOrDisarm(f, list, data, wasShown);
+  if (!arms) f->DesignUndo.End();
   f->NShowText->SetCaption("不显示文字(&TextNo)");
   TextsShown = true;
   const int index = list->GetItemIndex();

@@ -49,6 +49,8 @@ bool TFormWH::CheckInput() {
     if (!TryStrToInt(Trim(edit->GetText()), whole)) return Refuse(edit, "请输入数字！");
   double value = 0;
   for (const TSizeShown& size : shown_) {
+    // A value left as the window showed it keeps its pixels, whatever it is.
+    if (Trim(size.Edit->GetText()) == size.Text) continue;
     if (!TryStrToFloat(Trim(size.Edit->GetText()), value)) return Refuse(size.Edit, "请输入数字！");
     if (!(value >= 0 && value <= kLargestMm)) return Refuse(size.Edit, "尺寸应在0到10000毫米之间！");
   }
@@ -164,6 +166,7 @@ void TFormWH::FollowInBatchWindow() {
 
 void NewBlankBasePicture() {
   TMainFormShared* m = MainForm;
+  m->KeepLayoutForUndo();
   TBitmap blank;
   blank.SetPixelFormat(pf24bit);
   blank.SetSize(m->QRDrawor->GetWidth(), m->QRDrawor->GetHeight());

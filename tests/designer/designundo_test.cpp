@@ -1,6 +1,7 @@
 // 撤消 under real input: every kind of design step (a size of the card by
 // its band, a drag of an item, a corner of an item, an arrow key, a typed
-// and applied position, 版面设置, hiding an item, placing it) is taken back
+// and applied position, 版面设置 with the layout picture it replaced,
+// hiding an item, unticking a text, placing an item) is taken back
 // by exactly one press of Ctrl+Z or 编辑→撤消, the last step first, from
 // whichever control has the keys; a position box's typing not yet applied
 // is that box's own to take back.
@@ -13,6 +14,7 @@
 #include "cardprogram.h"
 #include "menuchoice.h"
 #include "designer/cardtemplate.h"
+#include "designer/screenmm.h"
 #include "panelband.h"
 #include "platform/controls/toolbars.h"
 #include "platform/report/qreport.h"
@@ -26,15 +28,29 @@ using cardtest::DragBand;
 namespace {
 
 // What the card shows and keeps: the card panel, every item's and twin's
-// bounds and visibility, and the print settings 版面设置 sets.
+// bounds and visibility, the text lists' ticks, the print settings
+// 版面设置 sets, and the layout picture (its pixels and name).
 struct CardState {
   TRect card;
   std::vector<TRect> places;
   std::vector<bool> shown;
   int band = 0, columns = 0;
   bool frame = false;
+  std::vector<bool> ticked;
+  std::vector<TColor> picture;
+  std::string pictureName;
   bool operator==(const CardState&) const = default;
 };
+
+// Every 7th pixel of every 7th row of the shown layout picture.
+std::vector<TColor> PictureSample(TImage* image) {
+  TBitmap copy;
+  copy.Assign(image->GetPicture()->GetGraphic());
+  std::vector<TColor> sample;
+  for (int y = 0; y < copy.GetHeight(); y += 7)
+    for (int x = 0; x < copy.GetWidth(); x += 7) sample.push_back(copy.GetCanvas()->GetPixel(x, y));
+  return sample;
+}
 
 class DesignUndo : public ::testing::Test {
  protected:
@@ -54,11 +70,15 @@ class DesignUndo : public ::testing::Test {
 
   CardState State() {
     CardState s{f->Panel2->GetBoundsRect(), {}, {}, f->DetailBand1->GetHeight(), f->QuickRep1->Page.Columns,
-                f->DetailBand1->Frame.DrawBottom};
+                f->DetailBand1->Frame.DrawBottom, {}, {}, {}};
     for (TControl* c : f->DesignPlaceControls()) {
       s.places.push_back(c->GetBoundsRect());
       s.shown.push_back(c->GetVisible());
     }
+    for (TCheckListBox* list : {f->CheckListBox1, f->CheckListBox2})
+      for (int i = 0; i < list->GetItems()->Count(); ++i) s.ticked.push_back(list->GetChecked(i));
+    s.picture = PictureSample(f->Drawor);
+    s.pictureName = f->BGFileName;
     return s;
   }
 
@@ -71,6 +91,51 @@ class DesignUndo : public ::testing::Test {
   void SelectByClick(TControl* item) {
     WindowClick(item, {item->GetWidth() - 6, 6});
     cwtest::Settle();
+  }
+  TControl* TextOf(TCheckListBox* list, int i) {
+    return list == f->CheckListBox1 ? static_cast<TControl*>(f->DBTexts[size_t(i)]) : f->TitleLabels[size_t(i)];
+  }
+  // The first entry of the list whose text the card shows, or -1.
+  int FirstShownText(TCheckListBox* list) {
+    for (int i = 0; i < kTextSlots; ++i)
+      if (list->GetChecked(i) && TextOf(list, i)->GetVisible()) return i;
+    return -1;
+  }
+  // A point of the layout picture (its own coordinates) that no shown item
+  // covers, so a click there reaches the picture.
+  TPoint EmptySpot() {
+    for (int y = 10; y < f->Drawor->GetHeight(); y += 10)
+      for (int x = 10; x < f->Drawor->GetWidth(); x += 10) {
+        const TPoint at{f->Drawor->GetLeft() + x, f->Drawor->GetTop() + y};
+        bool covered = false;
+        for (TControl* c : f->DesignPlaceControls()) {
+          const TRect r = c->GetBoundsRect();
+          covered = covered || (c != f->Panel2 && c->GetVisible() && at.x >= r.Left - 2 && at.x < r.Right + 2 &&
+                                at.y >= r.Top - 2 && at.y < r.Bottom + 2);
+        }
+        if (!covered) return {x, y};
+      }
+    ADD_FAILURE() << "the card has no empty spot";
+    return {0, 0};
+  }
+  // A click on the check mark of the first entry whose text the card shows.
+  void UntickShownText(TCheckListBox* list) {
+    const int i = FirstShownText(list);
+    ASSERT_GE(i, 0) << "the card shows no ticked text";
+    const TRect mark = list->ItemRect(i);
+    WidgetClick(list, {mark.Left + 3, (mark.Top + mark.Bottom) / 2});
+    cwtest::Settle();
+    ASSERT_FALSE(list->GetChecked(i));
+    ASSERT_FALSE(TextOf(list, i)->GetVisible());
+  }
+  void OpenLayoutSettings() {
+    Choose(f->NSetWH->GetParent()->GetCaption(), f->NSetWH->GetCaption());
+    ASSERT_TRUE(FormWH->GetVisible());
+  }
+  void ConfirmLayoutSettings() {
+    QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+    cwtest::Settle();
+    ASSERT_FALSE(FormWH->GetVisible());
   }
   void ApplyX(TControl* item, int x) {
     SelectByClick(item);
@@ -111,19 +176,39 @@ TEST_F(DesignUndo, EachPressTakesBackOneStepOfAnyKindFromAnyFocus) {
       {"a typed X applied by Enter", [&] { ApplyX(f->PicOne, 0); }, kXBox},
       {"版面设置",
        [&] {
-         Choose(f->NSetWH->GetParent()->GetCaption(), f->NSetWH->GetCaption());
-         ASSERT_TRUE(FormWH->GetVisible());
+         OpenLayoutSettings();
          cwtest::TypeOver(FormWH->Edit7, "3");
          cwtest::TypeOver(FormWH->Edit11, "40");
-         // The band's size of the card left the band as it was: the
-         // spacing shows below 0 and is typed anew.
          cwtest::TypeOver(FormWH->Edit2, "2");
-         QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
-         cwtest::Settle();
-         ASSERT_FALSE(FormWH->GetVisible());
+         ConfirmLayoutSettings();
        },
        kXBox},
+      {"a field's text unticked", [&] { UntickShownText(f->CheckListBox1); }, kFieldList},
+      {"版面设置 with a new picture size, the old picture not saved",
+       [&] {
+         OpenLayoutSettings();
+         cwtest::TypeOver(FormWH->Edit8, PixelsAsMm(f->Drawor->GetWidth() + 30, ScreenPixelsPerMm()));
+         program.dialogs.Answer(IDNO);  // 保存…吗？: a blank picture of the new size
+         ConfirmLayoutSettings();
+         ASSERT_EQ(program.dialogs.Pending(), 0u);
+         ASSERT_EQ(f->BGFileName, "Mode\\Untitle.JPG");
+       },
+       kMenu},
       {"the logo hidden", [&] { WidgetClick(f->TBSignPic, {5, 5}); }, kCard},
+      {"a title unticked", [&] { UntickShownText(f->CheckListBox2); }, kXBox},
+      {"a shown field's text placed anew by its entry",
+       [&] {
+         const int i = FirstShownText(f->CheckListBox1);
+         ASSERT_GE(i, 0);
+         const TRect entry = f->CheckListBox1->ItemRect(i);
+         WidgetClick(f->CheckListBox1, {entry.Left + 40, (entry.Top + entry.Bottom) / 2});
+         cwtest::Settle();
+         ASSERT_FALSE(f->DBTexts[size_t(i)]->GetVisible()) << "armed";
+         WindowClick(f->Drawor, EmptySpot());
+         cwtest::Settle();
+         ASSERT_TRUE(f->DBTexts[size_t(i)]->GetVisible());
+       },
+       kCard},
       {"the logo placed",
        [&] {
          WidgetClick(f->TBSignPic, {5, 5});
@@ -192,6 +277,42 @@ TEST_F(DesignUndo, APositionBoxTakesBackItsTypingOnlyUntilApplied) {
   CtrlZ();
   EXPECT_TRUE(State() == before);
   EXPECT_EQ(f->EditLeft->GetText(), shownX);
+}
+
+// 版面设置 replaced the layout picture by a blank one, then 底图 打开 opened
+// another: taking back the 版面设置 step sizes the card back and leaves the
+// opened picture, which no step brought.
+TEST_F(DesignUndo, APictureOpenedAfterAStepStaysWhenTheStepIsTakenBack) {
+  const TRect card = f->Panel2->GetBoundsRect();
+  OpenLayoutSettings();
+  cwtest::TypeOver(FormWH->Edit8, PixelsAsMm(f->Drawor->GetWidth() + 30, ScreenPixelsPerMm()));
+  program.dialogs.Answer(IDNO);
+  ConfirmLayoutSettings();
+  ASSERT_NE(f->Panel2->GetBoundsRect(), card);
+
+  const std::string opened = program.Home().File("opened.bmp");
+  TBitmap red;
+  red.SetPixelFormat(pf24bit);
+  red.SetSize(120, 80);
+  red.GetCanvas()->Brush->Color = clRed;
+  red.GetCanvas()->FillRect(Rect(0, 0, 120, 80));
+  red.SaveToFile(opened);
+  program.dialogs.AnswerDialog([opened](TCommonDialog* dialog) {
+    static_cast<TOpenDialog*>(dialog)->FileName = opened;
+    return true;
+  });
+  Choose(f->FileOpen->GetParent()->GetCaption(), f->FileOpen->GetCaption());
+  ASSERT_EQ(program.dialogs.Pending(), 0u);
+  ASSERT_EQ(f->BGFileName, opened);
+
+  f->Panel2->SetFocus();
+  CtrlZ();
+  EXPECT_EQ(f->Panel2->GetBoundsRect(), card);
+  EXPECT_EQ(f->BGFileName, opened);
+  EXPECT_EQ(f->ImageTemp->GetPicture()->GetWidth(), 120);
+  TBitmap shown;
+  shown.Assign(f->Drawor->GetPicture()->GetGraphic());
+  EXPECT_EQ(shown.GetCanvas()->GetPixel(shown.GetWidth() / 2, shown.GetHeight() / 2), clRed);
 }
 
 // The card's band let go and Ctrl+Z pressed at once: the size loop handles

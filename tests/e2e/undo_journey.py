@@ -1,12 +1,13 @@
 """撤消 on the real program with real X input (xdotool): on the stock card,
-six design steps of different kinds (a drag of the photo, the logo's corner
-dragged, the seal moved by an arrow key, the barcode's X typed and applied
-by Return, the card sized by its band, 版面设置's columns, card spacing and
-photo place) are taken back by exactly six presses, the last step first, from the card,
+seven design steps of different kinds (a drag of the photo, the logo's
+corner dragged, the seal moved by an arrow key, the barcode's X typed and
+applied by Return, the card sized by its band, 版面设置's columns, card
+spacing and photo place, a field's text hidden by unticking its entry) are
+taken back by exactly seven presses, the last step first, from the card,
 the field list, the X box after Return and the 编辑 menu. After every step
 and every press Ctrl+S saves the card: each press gives back the card as it
 was before its step, both on the screen and in the saved template read
-back; a seventh press changes nothing.
+back; an eighth press changes nothing.
 
 Ctrl+S after a press is also what makes the check wait for the press:
 the program handles its keys in order, so the file is written only after
@@ -17,16 +18,17 @@ import sys
 
 import program_journey as pj
 
-# Client points of the main window: the X box, and the text of the field
-# list's sixth entry (办公室, not on the stock card).
+# Client points of the main window: the X box, the text of the field list's
+# sixth entry (办公室, not on the stock card), and the check mark of its
+# first entry (姓名, shown on the stock card).
 X_BOX = (25, 445)
 FIELD_ENTRY = (70, 116 + 16 * 5)
+FIRST_FIELD_MARK = (14, 116)
 # 版面设置: 列/页 and the photo's left, and 确   定 (client points).
 WH_CAPTION = "^版面设置$"
 WH_COLUMNS = (524 + 10 + 25, 136 + 72 + 10)
 WH_PHOTO_LEFT = (8 + 110 + 35, 8 + 68 + 10)
-# 卡间距离: the band's size of the card left the band as it was, so the
-# window shows the card spacing less the growth, below 0, which it refuses.
+# 卡间距离: the card spacing, kept by the band's size of the card.
 WH_SPACING = (524 + 125 + 35, 136 + 102 + 10)
 WH_OK = (340 + 50, 340 + 15)
 # Points of the stock card's panel (its own coordinates): the photo's top
@@ -113,6 +115,7 @@ def undo_journey(journey, path, shots):
         ("the card's band", lambda: drag((design.page(9) - 3, design.page(10) - 3), BAND_GROWTH),
          "ctrl+z in the field list"),
         ("版面设置", layout_settings, "ctrl+z on the card"),
+        ("a field's text unticked", lambda: click(FIRST_FIELD_MARK), "编辑 撤消"),
     ]
 
     def press(way):
