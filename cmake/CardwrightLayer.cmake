@@ -22,17 +22,29 @@ function(cw_add_layer name)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
 endfunction()
 
-# One test program per test folder; ctest runs each as one test.
+# One test program per test folder; ctest runs each as one test, or, with
+# SHARDS n, as n tests that each run every n-th of its tests side by side
+# (each program run has its own private folders).
 function(cw_add_test_dir name dir)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE cw_test_support ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CW_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
-    TIMEOUT 900)
+  set(environment "QT_QPA_PLATFORM=offscreen;CW_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  if(NOT T_SHARDS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    math(EXPR number "${shard} + 1")
+    set(test ${name}_${number}of${T_SHARDS})
+    add_test(NAME ${test} COMMAND ${name})
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}" TIMEOUT 900)
+  endforeach()
 endfunction()
