@@ -22,6 +22,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cups/cups.h>
 
@@ -183,20 +184,28 @@ TPrintTimes PrintAll(TQuickRep* report) {
   return {duration<double>(Clock::now() - start).count(), prepared};
 }
 
-// The steps of the print's finish the progress window showed, and the
+// The counts of the print's finish the progress window showed, and the
 // most it counted: the finish counts there rather than leaving the window
-// on its last page.
+// on its last page. Looked at by a timer of the event loop, as a user
+// would: a progress observer would have every step of the whole print
+// shown and so slow down what is measured.
 struct TFinishShown {
   TFinishShown() {
-    SetProgressObserver([this](TProgressWindow& window) {
-      if (window.Job != "完成打印") return;
-      ++steps;
-      counted = std::max(counted, window.Done());
-      total = std::max(total, window.Total());
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      for (int i = 0; i < Screen->FormCount(); ++i) {
+        auto* window = dynamic_cast<TProgressWindow*>(Screen->Forms(i));
+        if (!window || window->Job != "完成打印" || window->Done() == last) continue;
+        last = window->Done();
+        ++steps;
+        counted = std::max(counted, window->Done());
+        total = std::max(total, window->Total());
+      }
     });
+    timer.start();
   }
-  ~TFinishShown() { SetProgressObserver({}); }
-  int steps = 0, counted = 0, total = 0;
+  QTimer timer;
+  int steps = 0, counted = 0, total = 0, last = -1;
 };
 
 void BM_CardsToFile(benchmark::State& state) {
