@@ -466,6 +466,10 @@ class TMainForm : public TMainFormShared {
   void ArmPicturePlacement(int kind);
   // The text its list armed waits no more: it shows where it stood.
   void DropTextPlacement();
+  // Text slot k's control on the card, and its twin in the print: a field
+  // (`data`) or a title.
+  TControl* CardText(bool data, size_t k) const;
+  TControl* PrintText(bool data, size_t k) const;
   // No placement waits any more (another card was opened).
   void DropPlacements();
   // The status bar says which item the next click on the card places;

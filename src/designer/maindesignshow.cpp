@@ -192,14 +192,20 @@ void TMainForm::DraworMouseUp(TObject*, TMouseButton Button, TShiftState, int X,
   PlaceArmedItem(X, Y);
 }
 
+TControl* TMainForm::CardText(bool data, size_t k) const {
+  return data ? static_cast<TControl*>(DBTexts[k]) : TitleLabels[k];
+}
+
+TControl* TMainForm::PrintText(bool data, size_t k) const {
+  return data ? static_cast<TControl*>(QRDBTexts[k]) : QRTitleLabels[k];
+}
+
 void TMainForm::PlaceArmedItem(int X, int Y) {
   // A text the card showed was only hidden while armed: the step starts
   // from it where it stood, so 撤消 puts it back there, shown.
   if (TextPlacementArmed && TextPlacementWasShown && TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
     const size_t k = size_t(TextPlacementIndex);
-    for (TControl* c : {TextPlacementIsData ? static_cast<TControl*>(DBTexts[k]) : TitleLabels[k],
-                        TextPlacementIsData ? static_cast<TControl*>(QRDBTexts[k]) : QRTitleLabels[k]})
-      c->Show();
+    for (TControl* c : {CardText(TextPlacementIsData, k), PrintText(TextPlacementIsData, k)}) c->Show();
   }
   DesignUndo.Begin();  // a placement is one step of 撤消
   PlaceItem(X, Y);
@@ -215,8 +221,8 @@ void TMainForm::PlaceItem(int X, int Y) {
   int placedKind = 9;
   if (TextPlacementArmed && TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
     const size_t k = size_t(TextPlacementIndex);
-    TControl* twin = TextPlacementIsData ? static_cast<TControl*>(QRDBTexts[k]) : QRTitleLabels[k];
-    TControl* text = TextPlacementIsData ? static_cast<TControl*>(DBTexts[k]) : TitleLabels[k];
+    TControl* twin = PrintText(TextPlacementIsData, k);
+    TControl* text = CardText(TextPlacementIsData, k);
     // A title's box is as big as its words, so it takes no click meant
     // for the card beside them.
     if (auto* title = dynamic_cast<TLabel*>(text)) {
@@ -289,8 +295,7 @@ void TMainForm::DropTextPlacement() {
   TextPlacementArmed = false;
   if (TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
     const size_t k = size_t(TextPlacementIndex);
-    for (TControl* c : {TextPlacementIsData ? static_cast<TControl*>(DBTexts[k]) : TitleLabels[k],
-                        TextPlacementIsData ? static_cast<TControl*>(QRDBTexts[k]) : QRTitleLabels[k]}) {
+    for (TControl* c : {CardText(TextPlacementIsData, k), PrintText(TextPlacementIsData, k)}) {
       c->Show();
       c->SetEnabled(true);
     }

@@ -72,13 +72,8 @@ void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data, bool wasShown) {
     TextPlacementIndex = index;
     TextPlacementWasShown = wasShown;
     const size_t k = size_t(index);
-    if (data) {
-      f->DBTexts[k]->Hide();
-      f->QRDBTexts[k]->Hide();
-    } else {
-      f->QRTitleLabels[k]->Hide();
-      f->TitleLabels[k]->Hide();
-    }
+    f->CardText(data, k)->Hide();
+    f->PrintText(data, k)->Hide();
     Screen->SetCursor(crDrag);
     list->SetEnabled(false);
     f->SayClickAwaited(list->GetItems()->Get(index));
@@ -95,9 +90,7 @@ void ListClicked(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, 
   // (an entry unticked: its text hidden) is one step of 撤消.
   const int clicked = list->GetItemIndex();
   const bool arms = clicked >= 0 && clicked < kTextSlots && list->GetChecked(clicked);
-  const bool wasShown =
-      arms && (data ? static_cast<TControl*>(f->DBTexts[size_t(clicked)]) : f->TitleLabels[size_t(clicked)])
-                  ->GetVisible();
+  const bool wasShown = arms && f->CardText(data, size_t(clicked))->GetVisible();
   if (!arms) f->DesignUndo.Begin();
   if (data)
     ApplyDataMarks(f);

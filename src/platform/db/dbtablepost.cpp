@@ -101,7 +101,7 @@ bool TTable::BlobChangedThere(size_t column, const std::vector<uint8_t>& stored)
   const TSeenBlob seen = SeenBlob(column);
   const uint32_t block = file_->BlobBlock(field, stored);
   if (block == 0 && seen.Block == 0) return false;
-  if (block == seen.Block && !seen.Bytes && !StoredMoreThanOnce(column)) return false;
+  if (block == seen.Block && !seen.Bytes && !StoredMoreThanOnce(seen)) return false;
   const std::string value = file_->ReadBlob(field, stored);
   if (value == newBlobs_.at(int(column))) return false;  // what this program stores too
   return !seen.Bytes || value != *seen.Bytes;
@@ -113,8 +113,8 @@ bool TTable::BlobChangedThere(size_t column, const std::vector<uint8_t>& stored)
 // names, and the record names its old ones until it is written. Twice
 // (the second may take the blocks the first gave up), or written in a
 // way the journal does not tell, the value may be another one.
-bool TTable::StoredMoreThanOnce(size_t column) const {
-  return file_->OthersWroteTimes(recordIndex_, SeenBlob(column).Epoch) > 1;
+bool TTable::StoredMoreThanOnce(const TSeenBlob& seen) const {
+  return file_->OthersWroteTimes(recordIndex_, seen.Epoch) > 1;
 }
 
 // Whether the question can say the other program stored a new value:

@@ -73,7 +73,6 @@ class TTable : public TDataSet {
   bool ChangedHere(size_t column) const;
   bool ChangedThere(size_t column, const std::vector<uint8_t>& stored) const;
   bool BlobChangedThere(size_t column, const std::vector<uint8_t>& stored) const;
-  bool StoredMoreThanOnce(size_t column) const;
   bool BlobSurelyChanged(size_t column, const std::vector<uint8_t>& stored) const;
   std::vector<size_t> Conflicts(const std::vector<uint8_t>& stored) const;
   void AskAbout(size_t column, const std::vector<uint8_t>& stored);
@@ -93,6 +92,7 @@ class TTable : public TDataSet {
     std::optional<std::string> Bytes;
   };
   TSeenBlob SeenBlob(size_t column) const;
+  bool StoredMoreThanOnce(const TSeenBlob& seen) const;
   // Whether a BLOB read belongs to the open ReadTogether round: the
   // record it began on is still loaded and shown, so the lock and the
   // files' mark taken at its start still hold for it.
