@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include "platform/controls/forms.h"
+
 inline int RunBenchmarksInApplication(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -13,4 +15,10 @@ inline int RunBenchmarksInApplication(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// A user's window has been painted long before a print: a bench lets its
+// window's first paint happen in the set-up, not in what it measures.
+inline void PaintShownWindows() {
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
 }

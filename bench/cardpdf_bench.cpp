@@ -322,6 +322,7 @@ struct CardProgram {
     // As the print command does before it prepares.
     main->PlacePrintTwins();
     MakeTable(records);
+    PaintShownWindows();
   }
   ~CardProgram() {
     FormPicEdit->Free();

@@ -123,6 +123,7 @@ struct CardProgram {
     }
     main->PlacePrintTwins();
     MakeTable(records);
+    PaintShownWindows();
   }
   ~CardProgram() {
     FormPicEdit->Free();

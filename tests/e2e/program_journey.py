@@ -29,6 +29,7 @@ import traceback
 from pathlib import Path
 
 import designer_save_journey
+import xclipboard
 from desktop_journey import desktop_journey
 
 MAIN_TITLE = "CardwrightV3.8"
@@ -622,12 +623,10 @@ class Journey:
             self.alive()
             if not self.windows(MESSAGE_CAPTION):
                 return
-            from PIL import ImageGrab
-            # Kept out of the working folder (the checkout under make
-            # screenshots): the table-change note of an open lands here too.
-            shot = Path(tempfile.gettempdir()) / ("cw-journey-open-message-%d-%d.png" % (os.getpid(), attempt))
-            ImageGrab.grab(xdisplay=self.display.name).save(shot)
-            print("打开模板 answered by a message, see", shot)
+            # The message box copies its text on Ctrl+C: told in the log,
+            # nothing left on disk.
+            self.key("ctrl+c")
+            print("打开模板 answered by a message:", xclipboard.clipboard_text(self.display.name))
             self.key("Return")
             self.wait_gone(MESSAGE_CAPTION)
         raise JourneyError("打开模板 did not open %s" % path)

@@ -24,8 +24,6 @@ each time B sets its own photo by the window's single picture import and
 saves: B is asked about 图片一, and the file holds the photo chosen (否
 keeps A's, then 是 stores B's). Both programs end by 文件 退出 and the file
 still holds what was chosen. Any crash, hang or error on stderr fails it."""
-import ctypes
-import ctypes.util
 import io
 import shutil
 import sys
@@ -35,6 +33,7 @@ import traceback
 from pathlib import Path
 
 import program_journey as pj
+import xclipboard
 
 ROW = 2  # the stock table's second record, 李四
 NEW_NAME = "周改名"
@@ -201,72 +200,6 @@ A_PHOTOS = [(200, 30, 30), (30, 30, 200), (200, 200, 30)]
 B_PHOTOS = [(30, 200, 30), (30, 200, 200)]
 
 
-class SelectionEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
-                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("selection", SelectionEvent), ("pad", ctypes.c_long * 24)]
-
-
-def xlib():
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XCreateSimpleWindow.restype = ctypes.c_ulong
-    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
-        [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
-    x.XCheckTypedWindowEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.POINTER(XEvent)]
-    x.XGetWindowProperty.argtypes = [
-        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
-        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
-        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
-    for name in ("XFree", "XFlush", "XCloseDisplay"):
-        getattr(x, name).argtypes = [ctypes.c_void_p]
-    return x
-
-
-def clipboard_text(display_name):
-    """The text the X clipboard's owner hands over as UTF-8 ("" when there
-    is no owner or no answer within a few seconds)."""
-    x = xlib()
-    dpy = x.XOpenDisplay(display_name.encode())
-    if not dpy:
-        raise pj.JourneyError("cannot reach the X server to read the clipboard")
-    try:
-        window = x.XCreateSimpleWindow(dpy, x.XDefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0)
-        into = x.XInternAtom(dpy, b"CW_JOURNEY_CLIPBOARD", 0)
-        x.XConvertSelection(dpy, x.XInternAtom(dpy, b"CLIPBOARD", 0), x.XInternAtom(dpy, b"UTF8_STRING", 0), into,
-                            window, 0)
-        x.XFlush(dpy)
-        event = XEvent()
-        end = time.time() + 5.0
-        while not x.XCheckTypedWindowEvent(dpy, window, 31, ctypes.byref(event)):  # SelectionNotify
-            if time.time() > end:
-                return ""
-            time.sleep(0.05)
-        if event.selection.property == 0:
-            return ""
-        kind, bits, count, left, data = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(), \
-            ctypes.c_void_p()
-        x.XGetWindowProperty(dpy, window, into, 0, 1 << 20, 1, 0, ctypes.byref(kind), ctypes.byref(bits),
-                             ctypes.byref(count), ctypes.byref(left), ctypes.byref(data))
-        if not data.value:
-            return ""
-        text = ctypes.string_at(data.value, count.value * bits.value // 8).decode("utf-8", "replace")
-        x.XFree(data)
-        return text
-    finally:
-        x.XCloseDisplay(dpy)
-
-
 def own_window(desk, caption, timeout=pj.TIMEOUT):
     """A window of `desk`'s program with that caption."""
     end = time.time() + timeout
@@ -293,7 +226,7 @@ def open_file(desk, path):
         desk.type(str(path))
         desk.key("ctrl+a")
         desk.key("ctrl+c")
-        if clipboard_text(desk.display.name) == str(path):
+        if xclipboard.clipboard_text(desk.display.name) == str(path):
             break
     else:
         raise pj.JourneyError("the open dialog's name box never held %s" % path)
@@ -320,7 +253,7 @@ def asked(desk, shot, field_title, *values):
             raise pj.JourneyError("the question's text never reached the clipboard: %r" % text)
         activate(desk, window)
         desk.key("ctrl+c")
-        text = clipboard_text(desk.display.name)
+        text = xclipboard.clipboard_text(desk.display.name)
     if "的字段" + field_title + "已被另一个程序" not in text or any(v not in text for v in values):
         raise pj.JourneyError("the question does not name %s with %r: %r" % (field_title, values, text))
     for name in (CLASS_FIELD, "PIC"):
@@ -455,7 +388,7 @@ def photo_by_a(desk_a, dbf, folder, colour):
     done = own_window(desk_a, pj.MESSAGE_CAPTION)  # 图片导入结束
     activate(desk_a, done)
     desk_a.key("ctrl+c")
-    told = clipboard_text(desk_a.display.name)
+    told = xclipboard.clipboard_text(desk_a.display.name)
     desk_a.key("Return")
     desk_a.wait_gone(pj.MESSAGE_CAPTION)
     desk_a.close_window("数据库编辑")

@@ -86,11 +86,16 @@ bool TProgressWindow::Step(int done) {
   done_ = done;
   // Painting the count and handing on the messages cost more than a short
   // step: a fast job shows its count (and hears 取消) every kShowEvery, as
-  // the eye follows it; its first and last counts always show. A test's
+  // the eye follows it; its first count and its last always show, once (a
+  // job counted in percent steps on the same count many times). A test's
   // observer sees every step shown.
   const auto now = std::chrono::steady_clock::now();
-  if (done == 0 || done >= total_ || now - shownAt_ >= kShowEvery || Observer()) {
+  const bool first = shows_ == 0;
+  const bool last = done >= total_ && done != shownDone_;
+  if (first || last || now - shownAt_ >= kShowEvery || Observer()) {
     shownAt_ = now;
+    shownDone_ = done;
+    ++shows_;
     if (!stopped_) ShowCount(done);
     if (Application) Application->ProcessMessages();
   }

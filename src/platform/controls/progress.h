@@ -29,6 +29,8 @@ class TProgressWindow : public TForm {
   bool Stopped() const { return stopped_; }
   int Total() const { return total_; }
   int Done() const { return done_; }
+  // How often a step showed its count and handed on the waiting messages.
+  int Shows() const { return shows_; }
   // Says `message` (when not empty) through the dialog service, then hides
   // the window.
   void Finish(const std::string& message);
@@ -53,6 +55,8 @@ class TProgressWindow : public TForm {
   int total_;
   int shownPercent_ = -1;
   std::chrono::steady_clock::time_point shownAt_;
+  int shownDone_ = -1;
+  int shows_ = 0;
   int done_ = 0;
   bool stopped_ = false;
   std::string cannotStop_;

@@ -276,6 +276,8 @@ bool WaiterMoves(int fd) {
     if (idle != gIdleUntil.end() && now < idle->second) return false;
     gIdleUntil.erase(fd);
   }
+  // Mostly nobody waits: one look at both bytes says so.
+  if (!Held(fd, kWaitingAt, 2)) return false;
   const int first = WaitingMarks(fd);
   if (first == 0) return false;
   for (const auto until = now + kWatchWaiters; std::chrono::steady_clock::now() < until;) {

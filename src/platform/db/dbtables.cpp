@@ -223,15 +223,14 @@ void TTable::InternalClearField(const TField& field) {
 std::string TTable::InternalGetBlob(const TField& field) const {
   auto it = newBlobs_.find(field.Index);
   if (it != newBlobs_.end()) return it->second;
+  // A round is a walk (a print) over records no control shows: what it
+  // reads is nothing a change replaces, and the next load forgets it.
+  if (InRound()) return RoundBlob(field);
   std::string value;
-  if (InRound()) {
-    value = RoundBlob(field);
-  } else {
-    file_->ReadShared([&] {
-      FollowStoredValues();
-      value = file_->ReadBlob(Column(field), record_);
-    });
-  }
+  file_->ReadShared([&] {
+    FollowStoredValues();
+    value = file_->ReadBlob(Column(field), record_);
+  });
   // Shown while browsing, the value is the one a change of it replaces;
   // read during an edit, it was not what the change was made on.
   if (State() == dsBrowse && recordIndex_ >= 0)

@@ -95,6 +95,23 @@ TEST(ProgressWindow, AFastJobShowsItsLastCountAndStillHearsEscape) {
   window.Finish("");
 }
 
+// A job counted in percent steps (the report's preparation) steps on one
+// count many times: its first and last counts show once each, and between
+// them the window shows no more often than its pace, however many steps.
+TEST(ProgressWindow, ACountSteppedOnManyTimesShowsOnce) {
+  TScriptedDialogs dialogs;
+  TProgressWindow window("准备打印页", 1000);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20000; ++i) ASSERT_TRUE(window.Step(0));
+  for (int i = 0; i < 20000; ++i) ASSERT_TRUE(window.Step(1000));
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(window.Text->GetCaption(), ProgressCount(1000, 1000));
+  // The first, the last, and one for each full 100 ms the steps took.
+  EXPECT_GE(window.Shows(), 2);
+  EXPECT_LE(window.Shows(), 2 + int(took.count() / 100)) << took.count() << " ms";
+  window.Finish("");
+}
+
 // The ways a user stops a job, each through the window's real input.
 struct StopWay {
   const char* name;
