@@ -101,8 +101,7 @@ bool TMainForm::LoadLayoutPicture(const std::string& path) {
   // What was loaded is nothing the user drew.
   LayoutFitted.Assign(&loaded);
   LayoutSourceFile = path;
-  LayoutGeneration = ++LayoutGenerationsMade;
-  ForgetKeptLayouts();
+  NewLayoutGeneration();
   RefreshLayoutPrint();
   return true;
 }

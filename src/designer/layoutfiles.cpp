@@ -137,8 +137,7 @@ bool TMainForm::SaveLayoutPicture(const std::string& path) {
 
 void TMainForm::LayoutPictureReplaced() {
   LayoutSourceFile.clear();
-  LayoutGeneration = ++LayoutGenerationsMade;
-  ForgetKeptLayouts();
+  NewLayoutGeneration();
   DropTextBox();
 }
 

@@ -485,9 +485,10 @@ class TMainForm : public TMainFormShared {
   // is under way that replaces it: taking the step back puts it back.
   void KeepLayoutForUndo() override;
   void PutBackLayout(int generation);
-  // A picture replaced outside a step (opened, loaded with a template): no
+  // The layout picture was replaced: it takes a generation never given
+  // before. Replaced outside a step (opened, loaded with a template), no
   // earlier step puts back a picture over it.
-  void ForgetKeptLayouts();
+  void NewLayoutGeneration();
   struct TKeptLayout {
     TBitmap Source, Shown, Fitted;
     std::string SourceFile, PictureName, Caption;

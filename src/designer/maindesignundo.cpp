@@ -96,7 +96,8 @@ void TMainForm::KeepLayoutForUndo() {
   while (KeptLayouts.size() > kMostKeptLayouts) KeptLayouts.erase(KeptLayouts.begin());
 }
 
-void TMainForm::ForgetKeptLayouts() {
+void TMainForm::NewLayoutGeneration() {
+  LayoutGeneration = ++LayoutGenerationsMade;
   if (!DesignUndo.Recording()) KeptLayouts.clear();
 }
 
