@@ -380,10 +380,7 @@ struct CardProgram {
     table->Open();
     table->DisableControls();
     // The table is made in the set-up: its posts need not wait for the disk.
-    dbfio::SetDiskSync(false);
-    struct TSyncBack {
-      ~TSyncBack() { dbfio::SetDiskSync(true); }
-    } syncBack;
+    const dbfio::NoDiskSync quick;
     std::vector<std::string> barcodes;
     for (int i = 1; i <= std::min(records, kPostedCards); ++i) {
       table->Append();

@@ -145,10 +145,7 @@ struct CardProgram {
     table->Open();
     table->DisableControls();
     // The table is made in the set-up: its posts need not wait for the disk.
-    dbfio::SetDiskSync(false);
-    struct TSyncBack {
-      ~TSyncBack() { dbfio::SetDiskSync(true); }
-    } syncBack;
+    const dbfio::NoDiskSync quick;
     for (int i = 1; i <= records; ++i) {
       table->Append();
       for (char c = 'A'; c <= 'M'; ++c)

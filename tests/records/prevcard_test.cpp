@@ -196,10 +196,7 @@ class CardPrint : public ::testing::Test {
     const TSize barcodeBox{f->QRDBBarCode->GetWidth(), f->QRDBBarCode->GetHeight()};
     TTable* table = FormPicEdit->Table1;
     // A table made for the test need not wait for the disk at each post.
-    struct NoDiskSync {
-      NoDiskSync() { dbfio::SetDiskSync(false); }
-      ~NoDiskSync() { dbfio::SetDiskSync(true); }
-    } quick;
+    const dbfio::NoDiskSync quick;
     table->Close();
     table->SetDatabaseName(folder.string() + "/");
     table->SetTableName("data.DBF");

@@ -20,6 +20,14 @@ void Flush(int fd, const std::string& what);
 // thousands of records turn it off: the order of the writes stays, only the
 // wait for the disk goes.
 void SetDiskSync(bool on);
+// Turns the wait off for a scope (a table a test or a bench makes in its
+// set-up) and on again when it ends.
+struct NoDiskSync {
+  NoDiskSync() { SetDiskSync(false); }
+  ~NoDiskSync() { SetDiskSync(true); }
+  NoDiskSync(const NoDiskSync&) = delete;
+  NoDiskSync& operator=(const NoDiskSync&) = delete;
+};
 // How many times the files were pushed to the disk so far (counted whether
 // or not SetDiskSync lets the push wait), for tests of when syncs happen.
 uint64_t SyncCount();
