@@ -195,22 +195,25 @@ class Journey:
         self.xdo("click", str(button))
         time.sleep(0.4)
 
-    def windows(self, name=None):
+    def windows(self, name=None, pid=None):
+        """The shown windows named `name`, of process `pid` when given (two
+        programs may share the display)."""
         args = ["search", "--onlyvisible"]
+        args += ["--pid", str(pid)] if pid else []
         args += ["--name", name] if name else ["--classname", "."]
         out = self.xdo(*args, check=False)
         return [w for w in out.split() if w]
 
-    def wait_window(self, name, timeout=TIMEOUT):
+    def wait_window(self, name, timeout=TIMEOUT, pid=None):
         end = time.time() + timeout
         while time.time() < end:
             self.alive()
-            found = self.windows(name)
+            found = self.windows(name, pid)
             if found:
                 time.sleep(0.3)
                 return found[-1]
             time.sleep(0.1)
-        raise JourneyError("no window named %r appeared" % name)
+        raise JourneyError("no window named %r appeared%s" % (name, " of program %d" % pid if pid else ""))
 
     def wait_gone(self, name, timeout=TIMEOUT):
         end = time.time() + timeout

@@ -66,21 +66,15 @@ class Desk(pj.Journey):
 
     def start(self, program, data_dir):
         super().start(program, data_dir)
-        end = time.time() + pj.TIMEOUT
-        while time.time() < end:
-            self.alive()
-            found = self.xdo("search", "--onlyvisible", "--pid", str(self.program.pid),
-                             "--name", pj.MAIN_TITLE, check=False).split()
-            if found:
-                self.main = found[-1]
-                self.front()
-                return
-            time.sleep(0.1)
-        raise pj.JourneyError("no main window of program %d" % self.program.pid)
+        self.main = self.own_window(pj.MAIN_TITLE)
+        self.front()
+
+    def own_window(self, caption, timeout=pj.TIMEOUT):
+        """A window of this desk's program with that caption."""
+        return self.wait_window(caption, timeout, pid=self.program.pid)
 
     def front(self):
-        self.xdo("windowactivate", "--sync", self.main, check=False)
-        time.sleep(0.2)
+        activate(self, self.main)
 
     def choose_table(self, dbf):
         super().choose_table(dbf)
@@ -200,26 +194,12 @@ A_PHOTOS = [(200, 30, 30), (30, 30, 200), (200, 200, 30)]
 B_PHOTOS = [(30, 200, 30), (30, 200, 200)]
 
 
-def own_window(desk, caption, timeout=pj.TIMEOUT):
-    """A window of `desk`'s program with that caption."""
-    end = time.time() + timeout
-    while time.time() < end:
-        desk.alive()
-        found = desk.xdo("search", "--onlyvisible", "--pid", str(desk.program.pid), "--name", caption,
-                         check=False).split()
-        if found:
-            time.sleep(0.3)
-            return found[-1]
-        time.sleep(0.1)
-    raise pj.JourneyError("desk %d showed no window %r" % (desk.program.pid, caption))
-
-
 def open_file(desk, path):
     """Types `path` into the open dialog's name box and opens it. A slow
     program may give the dialog the keys only after the first of them, so
     the box is read back (Ctrl+A, Ctrl+C) and typed again until it holds
     the whole path."""
-    dialog = own_window(desk, pj.OPEN_DIALOG_CAPTION)
+    dialog = desk.own_window(pj.OPEN_DIALOG_CAPTION)
     for _ in range(3):
         activate(desk, dialog)
         desk.key("ctrl+a")
@@ -243,7 +223,7 @@ def asked(desk, shot, field_title, *values):
     """Waits for desk's question about a field both desks changed and
     checks that its text, copied by Ctrl+C, names the field by
     `field_title` (not by the file's field name) and holds `values`."""
-    window = own_window(desk, QUESTION_CAPTION)
+    window = desk.own_window(QUESTION_CAPTION)
     activate(desk, window)
     pj.shot_window(desk, window, shot)
     text = ""
@@ -316,7 +296,7 @@ def conflict_in_main_grid(desk_a, desk_b, dbf):
 
 def open_batch_window(desk):
     desk.menu_entry("alt+f", ("p", "Return"), BATCH_CAPTION)
-    desk.batch = own_window(desk, BATCH_CAPTION)
+    desk.batch = desk.own_window(BATCH_CAPTION)
     activate(desk, desk.batch)
 
 
@@ -374,18 +354,18 @@ def photo_by_a(desk_a, dbf, folder, colour):
     activate(desk_a, window)
     desk_a.click(window, *pj.PICTURE_IMPORT_BUTTON)
     for caption in ["^选择$", "^决定之前先看看图片名是否就是姓名$"]:
-        own_window(desk_a, caption)
+        desk_a.own_window(caption)
         desk_a.key("Return")  # Yes: a batch, by name
         desk_a.wait_gone(caption)
-    chooser = own_window(desk_a, "^选字段$")
+    chooser = desk_a.own_window("^选字段$")
     activate(desk_a, chooser)
     desk_a.click(chooser, *pj.FIELD_CHOOSER_OK)
     desk_a.wait_gone("^选字段$")
     open_file(desk_a, folder / (NEW_NAME + ".png"))
-    own_window(desk_a, "^选取图片字段$")
+    desk_a.own_window("^选取图片字段$")
     desk_a.key("Return")  # Yes: picture one
     desk_a.wait_gone("^选取图片字段$")
-    done = own_window(desk_a, pj.MESSAGE_CAPTION)  # 图片导入结束
+    done = desk_a.own_window(pj.MESSAGE_CAPTION)  # 图片导入结束
     activate(desk_a, done)
     desk_a.key("ctrl+c")
     told = xclipboard.clipboard_text(desk_a.display.name)
@@ -401,11 +381,11 @@ def photo_by_b(desk_b, path, colour):
     write_photo(path, colour)
     activate(desk_b, desk_b.batch)
     desk_b.click(desk_b.batch, *BATCH_IMPORT_BUTTON)
-    own_window(desk_b, "^选择$")
+    desk_b.own_window("^选择$")
     desk_b.key("n")  # No: one picture into the current record
     desk_b.wait_gone("^选择$")
     open_file(desk_b, path)
-    own_window(desk_b, "^选取图片字段$")
+    desk_b.own_window("^选取图片字段$")
     desk_b.key("Return")  # Yes: picture one
     desk_b.wait_gone("^选取图片字段$")
     activate(desk_b, desk_b.batch)
