@@ -95,6 +95,15 @@ std::string MakeTable(const fs::path& folder, const std::vector<Holder>& holders
 
 TColor PixelOf(TBitmap& picture, int x, int y) { return picture.GetCanvas()->GetPixel(x, y); }
 
+// Whether the barcode's bars cross the middle of its box on the card: it
+// prints there with its quiet zones inside the box, so narrower than it.
+bool BarsInBox(TBitmap& card) {
+  const int y = (kBarcode.Top + kBarcode.Bottom) / 2;
+  for (int x = kBarcode.Left; x < kBarcode.Right; ++x)
+    if (PixelOf(card, x, y) == clBlack) return true;
+  return false;
+}
+
 class CardOutput : public cardtest::BatchWindowTest {
  protected:
   void SetUp() override {
@@ -281,7 +290,7 @@ TEST_F(CardOutput, BatchWritesOneCardPicturePerRecordPlainAndMirrored) {
     ASSERT_EQ(card.GetHeight(), kCardH);
     EXPECT_EQ(PixelOf(card, kPhoto.Left + 5, kPhoto.Top + 5), holders[i].photo == clNone ? TColor(0xC0C0C0) : holders[i].photo);
     EXPECT_EQ(PixelOf(card, kPhoto.Right + 2, kPhoto.Bottom + 2), TColor(0xC0C0C0));
-    EXPECT_EQ(PixelOf(card, kBarcode.Left + 5, kBarcode.Top + 5), clBlack);
+    EXPECT_TRUE(BarsInBox(card));
     // The back is the front flipped left to right, pixel for pixel.
     ASSERT_EQ(back.GetWidth(), kCardW);
     ASSERT_EQ(back.GetHeight(), kCardH);
@@ -369,7 +378,7 @@ TEST_F(CardOutput, FileMenuWritesCardsAsTheDesignIsNowWhetherOrNotTheWindowWasSh
     ASSERT_EQ(card.GetWidth(), kCardW);
     ASSERT_EQ(card.GetHeight(), kCardH);
     EXPECT_EQ(PixelOf(card, step.photo.Left + 5, step.photo.Top + 5), clRed);
-    EXPECT_EQ(PixelOf(card, kBarcode.Left + 5, kBarcode.Top + 5), clBlack);
+    EXPECT_TRUE(BarsInBox(card));
   }
 }
 

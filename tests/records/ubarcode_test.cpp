@@ -28,6 +28,7 @@
 #include "records/prev.h"
 #include "records/tableguard.h"
 #include "records/ubarcode.h"
+#include "designer/mainlibrary.h"
 #include "platform/controls/progress.h"
 #include "platform/controls/stdctrls.h"
 #include "support/control_input.h"
@@ -1050,8 +1051,10 @@ TEST(StoredBarcodeGrid, FoundInEveryRotationAndPrintedAtWholeDots) {
     const int modules = (along - grid.Phase + grid.Pixels - 1) / grid.Pixels;
     const double dotMm = 25.4 / kPrintDpi;
     TQRPictureSettings box;
-    // Room for two dots a module and a few dots more, either way.
-    const double alongMm = (2 * modules + 5) * dotMm, acrossMm = (2 * across / grid.Pixels + 8) * dotMm;
+    // Room for two dots a module, the quiet zones on both sides and a few
+    // dots more, either way.
+    const double alongMm = (2 * (modules + 2 * kBarcodeQuietModules) + 5) * dotMm,
+                 acrossMm = (2 * across / grid.Pixels + 8) * dotMm;
     box.Size = {0, 0, turned ? acrossMm : alongMm, turned ? alongMm : acrossMm};
     const TBarcodePlacement placed =
         IEBarcodePlacement(box, grid, picture.GetWidth(), picture.GetHeight(), kPrintDpi);
@@ -1341,6 +1344,121 @@ TEST_P(BarcodeBatch, PrintedInTheLibraryBoxesEveryBarcodeScans) {
     }
     for (int i = 0; i < kRecords; ++i) expected.insert(s.scanned(s.text(i)));
     EXPECT_EQ(scanned, expected);
+  }
+}
+
+// Every symbology the window offers, at module widths SC0, SC2, SC5 and
+// SC9, with and without the readable text, one record each, its picture
+// drawn and stored as the batch does: printed by 文件→打印 on the stock
+// card, on the library's landscape work card and in a large box, every
+// card of the PDF rendered at 300 dots an inch scans to its record's text.
+// The pictures' proportions and pixels a module differ from case to case;
+// every box is long enough for whole printer dots a module. The boxes of
+// both cards lie a few millimetres from the card's edge, where its frame
+// is drawn: a barcode drawn without margins (UPC-E) scans only with its
+// quiet zones kept inside the box.
+TEST_F(BarcodeWindow, EveryWidthAndTextPrintedOnTheCardsScans) {
+  main_->OnShow = nullptr;
+  main_->OnActivate = nullptr;
+  main_->Show();
+  QTest::keyClick(main_->Widget(), Qt::Key_O, Qt::ControlModifier);  // the stock card
+  Settle();
+  ASSERT_NE(main_->TemplatePath.find("未命名.pmt"), std::string::npos);
+  struct Case {
+    const Symbology* symbology;
+    lbtCodeSizes size;
+    bool readable;
+    std::string text;
+  };
+  std::vector<Case> cases;
+  for (const Symbology& s : kSymbologies)
+    for (lbtCodeSizes size : {SC0, SC2, SC5, SC9})
+      for (bool readable : {false, true}) {
+        const int record = int(cases.size());
+        cases.push_back({&s, size, readable, s.text(record)});
+      }
+  UseTable(int(cases.size()), "AAAA", [&](int i) { return cases[size_t(i)].text; });
+  TTable* table = FormPicEdit->Table1;
+  auto* field = dynamic_cast<TBlobField*>(table->FieldByName("BARCODE"));
+  ASSERT_NE(field, nullptr);
+  TBarcode* drawer = form_->Barcode1;
+  TBitmap bitmap;
+  TMemoryStream stream;
+  std::map<std::string, std::string> caseOf;  // by the text a scanner reads
+  table->First();
+  for (const Case& c : cases) {
+    drawer->SetBar_CodeType(btCodeTypes(c.symbology->item));
+    drawer->SetBar_ModuleWidth(c.size);
+    drawer->SetBar_HumanReadable(c.readable);
+    drawer->SetBar_Caption(c.text);
+    RenderBarcodeAt(drawer, bitmap, kPrintDpi);
+    table->Edit();
+    StoreBarcodePicture(bitmap, kPrintDpi, field, stream);
+    table->Post();
+    table->Next();
+    caseOf[c.symbology->scanned(c.text)] = std::string(c.symbology->name) + " SC" + std::to_string(int(c.size)) +
+                                           (c.readable ? " with text, " : " without text, ") +
+                                           std::to_string(bitmap.GetWidth()) + " x " +
+                                           std::to_string(bitmap.GetHeight()) + " px";
+  }
+  ASSERT_EQ(caseOf.size(), cases.size()) << "every record scans to a text of its own";
+  table->First();
+
+  TLibraryEntry* workCard = nullptr;
+  for (int i = 0; i < main_->ComponentCount(); ++i)
+    if (auto* entry = dynamic_cast<TLibraryEntry*>(main_->Components(i)); entry && entry->Category == "工作证" &&
+                                                                          entry->Tag == 2)
+      workCard = entry;
+  ASSERT_NE(workCard, nullptr);
+  const struct {
+    const char* card;
+    std::function<void()> open;
+    int width, height;  // of the barcode box on the design surface
+  } cards[] = {
+      {"stock card", [] {}, 150, 24},
+      {"work card",
+       [&] {
+         main_->MarkDesignSaved();
+         workCard->Click();
+         // The template binds its own table: the cases' table again.
+         table->Close();
+         table->SetDatabaseName(folder_);
+         table->Open();
+       },
+       150, 26},
+      {"large box", [&] { main_->BarcodeSet->SetBounds(main_->BarcodeSet->GetLeft(), 100, 227, 94); }, 227, 94},
+  };
+  for (const auto& c : cards) {
+    SCOPED_TRACE(c.card);
+    c.open();
+    Settle();
+    ASSERT_TRUE(main_->BarcodeSet->GetVisible());
+    EXPECT_EQ(main_->BarcodeSet->GetWidth(), c.width);
+    EXPECT_EQ(main_->BarcodeSet->GetHeight(), c.height);
+    const std::string pdf = getenv("CW_PRINTER_PDF");
+    fs::remove(pdf);
+    main_->PlacePrintTwins();
+    main_->QuickRep1->Prepare();
+    program_.dialogs.Records.clear();
+    program_.dialogs.AnswerInput("1");
+    program_.dialogs.AnswerInput(std::to_string(main_->QuickRep1->PageCount()));
+    main_->NPrint->Click();
+    EXPECT_EQ(Notes(), std::vector<std::string>{}) << "no barcode too long for the box";
+    const std::string pages = program_.Home().File(std::string("printed-") + c.card);
+    fs::create_directories(pages);
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "300", "-gray", QString::fromStdString(pdf),
+                                             QString::fromStdString(pages + "/page")}),
+              0);
+    QStringList arguments{"--quiet", "--raw"};
+    for (const auto& page : fs::directory_iterator(pages)) arguments << QString::fromStdString(page.path().string());
+    QProcess run;
+    run.start("zbarimg", arguments);
+    ASSERT_TRUE(run.waitForFinished(120000));
+    std::multiset<std::string> scanned;
+    for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+      scanned.insert(line.trimmed().toStdString());
+    for (const auto& [text, name] : caseOf) EXPECT_EQ(scanned.count(text), 1u) << name << " (" << text << ")";
+    for (const std::string& text : scanned) EXPECT_TRUE(caseOf.count(text)) << "read " << text << ", no record's";
   }
 }
 

@@ -144,6 +144,8 @@ TBarcodeGrid FindGrid(const TDarkMask& mask) {
   grid.Turned = turned;
   grid.Pixels = ModulePixels(runs);
   grid.Phase = runs.first % grid.Pixels;
+  grid.BarsFrom = runs.first;
+  grid.BarsTo = runs.first + std::accumulate(runs.lengths.begin(), runs.lengths.end(), 0);
   return grid;
 }
 
@@ -211,8 +213,25 @@ TBarcodePlacement IEBarcodePlacement(const TQRPictureSettings& settings, const T
   if (modules < 1 || roomAlong < 1 || roomAcross < 1) return p;
   // Only the length decides the module's dots: bars are as tall as the
   // box, whatever the stored picture's proportions.
-  const int dots = roomAlong / modules;
+  int dots = roomAlong / modules;
   if (dots < 1) return p;
+  // Fewer dots a module where the most would leave the bars too little
+  // light beside them in the box: a symbology drawn without margins (UPC-E,
+  // EAN-8, Code 128) would otherwise reach the box's edges, and whatever
+  // lies beyond them (the card's edge and its frame) would end its quiet
+  // zone. The picture's own light modules before and after the bars count.
+  const bool barsKnown = grid.BarsTo > grid.BarsFrom;
+  const int lightBefore = barsKnown ? std::max(0, FloorDiv(int64_t(grid.BarsFrom) - grid.Phase, grid.Pixels)) : 0;
+  const int lightAfter =
+      barsKnown ? std::max(0, modules - CeilDiv(int64_t(grid.BarsTo) - grid.Phase, grid.Pixels)) : 0;
+  for (int k = dots; k >= 1; --k) {
+    const int before = (roomAlong - modules * k) / 2;
+    const int after = roomAlong - modules * k - before;
+    if (before + lightBefore * k >= kBarcodeQuietModules * k && after + lightAfter * k >= kBarcodeQuietModules * k) {
+      dots = k;
+      break;
+    }
+  }
   p.Dots = dots;
   const int outAlong = modules * p.Dots, outAcross = roomAcross;
   p.Width = grid.Turned ? outAcross : outAlong;

@@ -1,8 +1,8 @@
 // A barcode picture printed so that it scans: each module becomes a whole
-// number of printer dots, the largest number that lets the bars fit the
-// box's length, centred there, as tall as the box (a barcode's height is
-// free) and never smoothed. A picture resampled by a fraction
-// gets bars of uneven widths that scanners cannot read at a card printer's
+// number of printer dots, the largest number that lets the bars and their
+// quiet zones fit the box's length, centred there, as tall as the box (a
+// barcode's height is free) and never smoothed. A picture resampled by a
+// fraction gets bars of uneven widths that scanners cannot read at a card printer's
 // resolution.
 //
 // The module grid is measured on the picture: the barcode batch draws every
@@ -26,14 +26,25 @@ struct TBarcodeGrid {
   bool Turned = false;
   // Where the first bar starts along the module axis, modulo Pixels.
   int Phase = 0;
+  // Where the bars begin and end (past the last bar) along the module
+  // axis, in picture pixels; the picture's own light margins lie outside.
+  int BarsFrom = 0, BarsTo = 0;
 };
 
 // The grid of the bars that the most rows (or columns) cross alike: at
 // least five bars; text and pictures find none.
 TBarcodeGrid IEFindBarcodeGrid(const TBitmap& picture);
 
+// A scanner finds a barcode by the light beside its bars: the quiet zone,
+// in modules on either side, as wide as the margin the barcode component
+// draws beside EAN-13 and UPC-A (Code 39, Code 128 and interleaved 2 of 5
+// ask for as much, the other UPC and EAN symbols for 7 to 9).
+constexpr int kBarcodeQuietModules = 10;
+
 // Where a bw x bh barcode picture with `grid` prints with `settings` on a
-// printer of `dpi` dots per inch.
+// printer of `dpi` dots per inch: the most whole dots a module that leave a
+// quiet zone inside the box on both sides of the bars (the picture's own
+// margins count), else, in a box too short for that, the most that fit.
 struct TBarcodePlacement {
   // Printer dots per module; 0 when not even one dot fits the box.
   int Dots = 0;

@@ -98,4 +98,55 @@ TEST(BarcodeGrid, OneBitPicturesMeasureAsTheirTwentyFourBitSelves) {
   }
 }
 
+// The dots a module are the most that leave the bars ten modules of light
+// on both sides inside the box, the picture's own light margins counted
+// (this one has about two modules before its bars and three after); a box
+// too short for that still gets the most dots that fit, as a barcode that
+// fits at all always prints.
+TEST(BarcodeGrid, TheBarsKeepAQuietZoneInsideTheBoxWhenItHasTheRoom) {
+  struct Case {
+    int lengthDots;  // the box along the bars
+    bool turned;
+    int dots;
+    bool quiet;  // the box has room for the quiet zones
+  } cases[] = {{29, false, 1, false}, {40, false, 1, false}, {58, false, 1, true},
+               {200, false, 4, true}, {200, true, 4, true},  {1000, false, 22, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lengthDots << " dots" << (c.turned ? ", turned" : ""));
+    TBitmap picture;
+    Barcode(picture, true, 0, c.turned);
+    const TBarcodeGrid grid = IEFindBarcodeGrid(picture);
+    ASSERT_EQ(grid.Pixels, kModule);
+    // A page pixel of the box's edge is its frame's: one dot more.
+    const double lengthMm = (c.lengthDots + 1) * 25.4 / 300, acrossMm = 10;
+    TQRPictureSettings settings;
+    settings.Size = {0, 0, c.turned ? acrossMm : lengthMm, c.turned ? lengthMm : acrossMm};
+    const TBarcodePlacement placed = IEBarcodePlacement(settings, grid, picture.GetWidth(), picture.GetHeight(), 300);
+    EXPECT_EQ(placed.Dots, c.dots);
+    if (placed.Dots != c.dots) continue;
+    TBitmap printed;
+    IEResampleBarcode(picture, grid, placed, printed);
+    // The light before the first bar and after the last one, in page
+    // pixels (two a dot), from the box's edges.
+    const int n = c.turned ? printed.GetHeight() : printed.GetWidth();
+    const int line = (c.turned ? printed.GetWidth() : printed.GetHeight()) * kBarRows / kRows / 2;
+    auto dark = [&](int i) {
+      const int x = c.turned ? line : i, y = c.turned ? i : line;
+      return !(printed.ScanLine(y)[x >> 3] & (0x80 >> (x & 7)));
+    };
+    int first = 0, last = n - 1;
+    while (first < n && !dark(first)) ++first;
+    while (last >= 0 && !dark(last)) --last;
+    ASSERT_LT(first, n);
+    const TQRPicturePlacement& r = placed.Placement;
+    const int boxFrom = c.turned ? r.Y0 : r.X0, boxTo = (c.turned ? r.Y1 : r.X1) + 1;
+    const int at = c.turned ? r.Yi : r.Xi;
+    const int before = at - boxFrom + 2 * first, after = boxTo - (at + 2 * (last + 1));
+    EXPECT_GE(before, 0);
+    EXPECT_GE(after, 0);
+    const int quiet = 2 * kBarcodeQuietModules * placed.Dots;
+    EXPECT_EQ(before >= quiet && after >= quiet, c.quiet) << before << " and " << after << " of " << quiet;
+  }
+}
+
 }  // namespace
