@@ -518,7 +518,9 @@ void TPrinter::ChooseOutput() {
     // Written only once the document is whole: a folder it cannot go
     // into is said before anything is drawn.
     const std::string folder = QFileInfo(QString::fromStdString(outputFile_)).absolutePath().toStdString();
-    if (::access(folder.c_str(), W_OK) != 0) throw EPrinter("无法打开打印输出");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+      throw EPrinter("无法写出“" + outputFile_ + "”：不能在文件夹“" + folder + "”中写入（" + SysErrorMessage(errno) +
+                     "）。");
     pdfFile_ = JobFileName();
   }
   Configure();

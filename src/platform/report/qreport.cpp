@@ -284,6 +284,8 @@ double TQRBand::CardSpacing() const {
   return std::max(ScreenPixelsToMm(GetHeight()) - (Card->Size().Top + Card->Size().Height), 0.0);
 }
 
+double TQRBand::CardOwnHeight() const { return CardPrints() ? Card->Size().Height : CardHeight(); }
+
 bool TQRBand::CardPrints() const { return Card && Card->GetParent() == this && Card->GetEnabled(); }
 
 void TQRBand::PrintAt(double x, double y, double width, double height) {
@@ -458,17 +460,19 @@ void TQuickRep::Prepare() {
   input.Columns = Page.Columns;
   input.ColumnSpace = Page.ColumnSpace;
   if (TQRBand* footer = BandOfType(rbPageFooter)) input.FooterHeight = ScreenPixelsToMm(footer->GetHeight());
+  double cardOwnHeight = 0;
   if (TQRBand* detail = BandOfType(rbDetail)) {
     input.HasCard = true;
     input.CardWidth = detail->CardWidth();
     input.CardHeight = detail->CardHeight();
     input.CardSpacing = detail->CardSpacing();
+    cardOwnHeight = detail->CardOwnHeight();
   }
   TLayout layout;
   layout.sheet = LayOutCardSheet(input);
   if (layout.sheet.Refusal == TCardSheetRefusal::NoRoom) throw EQRError("页边距过大，页面上没有报表的位置");
   if (layout.sheet.Refusal == TCardSheetRefusal::CardTooBig)
-    throw EQRError(CardDoesNotFit(input.CardWidth, input.CardHeight));
+    throw EQRError(CardDoesNotFit(input.CardWidth, cardOwnHeight));
 
   pageCount_ = 0;
   detailNumber_ = 0;
@@ -565,7 +569,8 @@ bool TQuickRep::PrinterSetup() {
   const int before = dialog.PrinterIndex = printer->GetPrinterIndex();
   dialog.Copies = PrinterSettings.Copies;
   dialog.Collate = PrinterSettings.Collate;
-  dialog.Landscape = Page.Orientation == poLandscape;
+  // The page as it prints: a page wider than long lies across.
+  dialog.Landscape = Page.LiesAcross();
   dialog.MinPage = 1;
   dialog.MaxPage = std::max(1, pageCount_);
   const bool ranged = PrinterSettings.FirstPage > 0 || PrinterSettings.LastPage > 0;
@@ -576,7 +581,7 @@ bool TQuickRep::PrinterSetup() {
   printer->ConfirmPrinter(dialog.PrinterIndex != before ? dialog.PrinterIndex : -1);
   PrinterSettings.Copies = dialog.Copies;
   PrinterSettings.Collate = dialog.Collate;
-  Page.Orientation = dialog.Landscape ? poLandscape : poPortrait;
+  Page.SetLiesAcross(dialog.Landscape);
   const bool all = dialog.PrintRange == prAllPages;
   PrinterSettings.FirstPage = all ? 0 : dialog.FromPage;
   PrinterSettings.LastPage = all ? 0 : dialog.ToPage;
