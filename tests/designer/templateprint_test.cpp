@@ -307,4 +307,42 @@ TEST_F(TemplatePrint, APagePickedInAnyDialogIsTheTemplatesAndComesBackWithIt) {
       }
 }
 
+// The 210 x 148 mm card sheet of a template prints lying across: 页面设置
+// and 打印机设置 show 横向, the preview's 打印设置 A5 横向; 纵向 picked in
+// either turns it upright, and 横向 turns it back.
+TEST_F(TemplatePrint, TheCardSheetShowsAsItPrintsAndTurnsAsPicked) {
+  CardTemplate design = LoadCardTemplate(program.Data("Mode/未命名.pmt"));
+  design.pageData[69] = 148;
+  design.pageData[70] = DMPAPER_A5;
+  const std::string file = program.Home().File("mine/sheet.pmt");
+  fs::create_directories(fs::path(file).parent_path());
+  SaveCardTemplate(file, design);
+  TMainForm* f = Start(file);
+  TQRPage& page = f->QuickRep1->Page;
+  ASSERT_DOUBLE_EQ(page.PageWidth(), 210);
+  ASSERT_DOUBLE_EQ(page.PageLength(), 148);
+  PreviewPageSetup(f, [](QDialog* d) {
+    EXPECT_EQ(d->findChild<QComboBox*>("Paper")->currentData().toInt(), DMPAPER_A5);
+    EXPECT_TRUE(d->findChild<QRadioButton*>("Landscape")->isChecked());
+    d->reject();
+  });
+  const struct {
+    const char* dialog;
+    bool shownAcross;
+    bool pickAcross;
+  } steps[] = {{"打印", true, false}, {"打印", false, true}, {"打印设置", true, false}, {"打印设置", false, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.dialog << (step.pickAcross ? " 横向" : " 纵向"));
+    Face(step.dialog, [&](QDialog* d) {
+      EXPECT_EQ(Radio(d, "横向")->isChecked(), step.shownAcross);
+      EXPECT_EQ(Radio(d, "纵向")->isChecked(), !step.shownAcross);
+      Click(Radio(d, step.pickAcross ? "横向" : "纵向"));
+      ClickOk(d);
+    });
+    (std::string(step.dialog) == "打印" ? f->NSetPaper : f->FilePrintSetup)->Click();
+    EXPECT_DOUBLE_EQ(page.PageWidth(), step.pickAcross ? 210 : 148);
+    EXPECT_DOUBLE_EQ(page.PageLength(), step.pickAcross ? 148 : 210);
+  }
+}
+
 }  // namespace
