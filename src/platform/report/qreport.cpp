@@ -274,17 +274,27 @@ double TQRBand::CardHeight() const {
   return CardPrints() ? std::max(band, Card->Size().Top + Card->Size().Height) - CardSpacing() : band;
 }
 
+namespace {
+
+// The band's own fill, or its frame drawn around the band's box, shows the
+// whole band: then the band is the card, its blanks part of it.
+bool BandBoxShows(const TQRBand& band) {
+  const TQRFrame& frame = band.Frame;
+  const bool framed = (frame.DrawLeft || frame.DrawTop || frame.DrawRight || frame.DrawBottom) &&
+                      frame.Style != psClear && !(band.FrameAround && band.FrameAround->GetParent() == &band);
+  return framed || (band.GetColor() != clWhite && band.GetColor() != clNone);
+}
+
+}  // namespace
+
 double TQRBand::CardSpacing() const {
-  // The band's own fill, or its frame drawn around the band's box, shows
-  // the blank too: then it is part of the card.
-  const bool framed = (Frame.DrawLeft || Frame.DrawTop || Frame.DrawRight || Frame.DrawBottom) &&
-                      Frame.Style != psClear && !(FrameAround && FrameAround->GetParent() == this);
-  const bool filled = GetColor() != clWhite && GetColor() != clNone;
-  if (!CardPrints() || framed || filled) return 0;
+  if (!CardPrints() || BandBoxShows(*this)) return 0;
   return std::max(ScreenPixelsToMm(GetHeight()) - (Card->Size().Top + Card->Size().Height), 0.0);
 }
 
-double TQRBand::CardOwnHeight() const { return CardPrints() ? Card->Size().Height : CardHeight(); }
+double TQRBand::CardOwnHeight() const {
+  return CardPrints() && !BandBoxShows(*this) ? CardHeight() - Card->Size().Top : CardHeight();
+}
 
 bool TQRBand::CardPrints() const { return Card && Card->GetParent() == this && Card->GetEnabled(); }
 

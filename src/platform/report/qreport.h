@@ -198,8 +198,8 @@ class TQRBand : public TCustomControl {
   // box shows it).
   double CardHeight() const;
   double CardSpacing() const;
-  // The card's own height, as the user knows the card: its printable's
-  // while it prints (the band above and below it apart), else CardHeight.
+  // The card's own height, as the user knows the card: CardHeight less the
+  // band above the card printable, unless the band's box shows as the card.
   double CardOwnHeight() const;
   // Prints the band with its top-left corner at (x, y), all millimetres.
   void PrintAt(double x, double y, double width, double height);
