@@ -1,7 +1,6 @@
 #include "designer/templatepage.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/dialogs/commdlg.h"
 #include "platform/report/qreport.h"
