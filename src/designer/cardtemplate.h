@@ -66,6 +66,11 @@ constexpr int kFrameAroundBand = 3;
 // at its picture's own size.
 constexpr int kSealWidthSlot = 36;
 constexpr int kSealHeightSlot = 37;
+// The page's width and length as it lies, in hundredths of a millimetre
+// (templatepage.h); below a millimetre (older templates) the page is the
+// report's 210 mm wide one at the length the template stores.
+constexpr int kPageWidthSlot = 38;
+constexpr int kPageLengthSlot = 39;
 
 struct CardTemplate {
   static constexpr int kTextCount = 13;

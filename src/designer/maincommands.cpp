@@ -189,12 +189,13 @@ void TMainForm::NSetPaperClick(TObject*) {
   PlacePrintTwins();
   if (!QuickRep1->PreparedIsCurrent() && !PrepareCounted(QuickRep1)) return;
   // One orientation for the cards, whichever dialog sets it.
-  if (QuickRep1->PrinterSetup()) Printer()->Orientation = QuickRep1->Page.Orientation;
+  if (QuickRep1->PrinterSetup()) Printer()->Orientation = QuickRep1->Page.LiesAcross() ? poLandscape : poPortrait;
 }
 
 void TMainForm::FilePrintSetupClick(TObject*) {
-  // The dialog shows the cards' orientation, and 横向 there turns them.
+  // The dialog shows the cards' page as it prints (横向 for a page lying
+  // across), and the orientation picked there is the one it prints in.
   TPrinter* printer = Printer();
-  printer->Orientation = QuickRep1->Page.Orientation;
-  if (PrinterSetupDialog1->Execute()) QuickRep1->Page.Orientation = printer->Orientation;
+  printer->Orientation = QuickRep1->Page.LiesAcross() ? poLandscape : poPortrait;
+  if (PrinterSetupDialog1->Execute()) QuickRep1->Page.SetLiesAcross(printer->Orientation == poLandscape);
 }

@@ -7,6 +7,7 @@
 #include "designer/designpicture.h"
 #include "designer/filelist.h"
 #include "designer/main.h"
+#include "designer/templatepage.h"
 #include "designer/templatepaths.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
@@ -25,10 +26,11 @@ const char* const kTableMissing = "该模板的数据库已经不存在！";
 const char* const kTableUnusable = "不能使用该模板的数据库：";
 const char* const kStockInstead = "\n现在使用程序自带的示例数据库。";
 
-// The report's page values and where the template keeps them.
+// The report's margins and column space and where the template keeps them;
+// the paper and its sizes are the template's page (templatepage.h).
 constexpr std::pair<int, int> kPageSlots[] = {
     {63, TQRPage::pvBottomMargin}, {65, TQRPage::pvColumnSpace}, {66, TQRPage::pvLeftMargin},
-    {67, TQRPage::pvRightMargin},  {68, TQRPage::pvTopMargin},   {69, TQRPage::pvLength},
+    {67, TQRPage::pvRightMargin},  {68, TQRPage::pvTopMargin},
 };
 
 TemplateFont FontOf(TFont* font, bool shown) {
@@ -71,7 +73,7 @@ TemplateText TextOf(Text* design, const std::string& caption) {
 }
 
 // Layout slots a template holds that the program reads and does not apply.
-constexpr std::pair<int, int> kUnappliedSlots[] = {{13, 20}, {38, 40}, {70, 79}};
+constexpr std::pair<int, int> kUnappliedSlots[] = {{13, 20}, {40, 40}, {71, 79}};
 // The page columns are stored twice; reading applies the second.
 constexpr int kColumnsSlot = 62, kColumnsAppliedSlot = 64;
 
@@ -82,6 +84,10 @@ void KeepValuesAsRead(CardTemplate& design, const CardTemplate& read) {
     for (int k = first; k <= last; ++k) design.pageData[size_t(k)] = read.pageData[size_t(k)];
   if (design.pageData[kColumnsAppliedSlot] == read.pageData[kColumnsAppliedSlot])
     design.pageData[kColumnsSlot] = read.pageData[kColumnsSlot];
+  // The page the template was read on is written as it was stored (an
+  // older program's PageData70 was the default printer's paper).
+  if (PageOfTemplate(design) == PageOfTemplate(read))
+    for (int k : {kPageWidthSlot, kPageLengthSlot, 69, 70}) design.pageData[size_t(k)] = read.pageData[size_t(k)];
   auto keepFont = [](TemplateFont& now, const TemplateFont& was) {
     // Faces are found by name: the character set and pitch are not used.
     now.charset = was.charset;
@@ -189,6 +195,7 @@ CardTemplate TMainForm::GatherTemplate() {
   put(62, page.Columns);
   put(64, page.Columns);
   for (auto [index, value] : kPageSlots) put(index, int(page.GetValue(value)));
+  PutTemplatePage(design, PageOfReport(page));
   for (int i = 0; i < kTextSlots; ++i) {
     const size_t k = size_t(i);
     design.dataTexts[k] = TextOf(DBTexts[k], CheckListBox1->GetItems()->Get(i));
@@ -260,6 +267,8 @@ void TMainForm::ApplyTemplate(const CardTemplate& design) {
   page.Columns = at(62);
   for (auto [index, value] : kPageSlots) page.SetValue(value, at(index));
   page.Columns = at(64);
+  // The template's own page, whole: nothing of the card before stays.
+  ApplyTemplatePage(page, PageOfTemplate(design));
 
   for (int i = 0; i < kTextSlots; ++i) {
     const size_t k = size_t(i);

@@ -1,10 +1,19 @@
 // A template printed to the queues of a print scheduler of the test's own:
 // what the template stores of its page stays as it was through previews
-// and prints, and every job carries the template's name.
+// and prints, the page picked in any printer dialog is the template's and
+// comes back with it, and every job carries the template's name.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <string>
 
@@ -15,7 +24,12 @@
 #include "platform/report/printers.h"
 #include "records/dbpicsu.h"
 #include "records/prev.h"
+#include "designer/templatepage.h"
+#include "platform/dialogs/commdlg.h"
+#include "platform/report/printdialog.h"
 #include "support/privatecups.h"
+#include "support/control_input.h"
+#include "support/realdialog.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -74,6 +88,63 @@ class TemplatePrint : public cwtest::WithPrivateCups<::testing::Test> {
       if (list[i].id == job) title = list[i].title;
     cupsFreeJobs(count, list);
     return title;
+  }
+
+  // 打开模板 of `file` through its dialog.
+  void Open(TMainForm* f, const std::string& file) {
+    program.dialogs.AnswerDialog([file](TCommonDialog* dialog) {
+      static_cast<TOpenDialog*>(dialog)->FileName = file;
+      return true;
+    });
+    QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
+  }
+  // The next dialog runs as the program shows it; `user` acts on it with
+  // clicks once it is up.
+  void Face(const QString& title, std::function<void(QDialog*)> user) {
+    program.dialogs.AnswerDialog([title, user](TCommonDialog* dialog) {
+      QTimer::singleShot(0, [title, user] { cwtest::WhenDialogShows(title, user); });
+      return dialog->RunPlatformDialog();
+    });
+  }
+  // A click on the button (a radio button's on its mark).
+  static void Click(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    QTest::mouseClick(button, Qt::LeftButton, {}, radio ? QPoint(6, button->height() / 2) : button->rect().center());
+  }
+  // The radio button captioned `text` (纵向, 横向).
+  static QRadioButton* Radio(QDialog* dialog, const QString& text) {
+    for (QRadioButton* radio : dialog->findChildren<QRadioButton*>())
+      if (radio->text() == text) return radio;
+    return nullptr;
+  }
+  static void ClickOk(QDialog* dialog) {
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    QAbstractButton* ok = box->button(QDialogButtonBox::Ok);
+    if (!ok)
+      for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) ok = button;
+    Click(ok);
+  }
+  // The preview's 打印设置 with `user` on the real page setup dialog.
+  void PreviewPageSetup(TMainForm* f, std::function<void(QDialog*)> user) {
+    f->NPreview->Click();
+    Face("PageSetup", user);
+    cwtest::ClickMiddle(PrevForm->BSetPaper);
+    PrevForm->Hide();
+  }
+  // The first page's size in millimetres as the PDF says it, width first.
+  static std::pair<double, double> PdfPageMm(const std::string& pdf) {
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(pdf)});
+    info.waitForFinished(-1);
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    const qsizetype at = text.indexOf("Page size:");
+    if (at < 0) return {0, 0};
+    const QStringList words = text.mid(at + 10).simplified().split(' ');
+    if (words.size() < 3) return {0, 0};
+    return {words[0].toDouble() * 25.4 / 72, words[2].toDouble() * 25.4 / 72};
   }
 
   CardProgram program;
@@ -140,6 +211,138 @@ TEST_F(TemplatePrint, JobsAreNamedAfterTheTemplate) {
   PrintFirstPage(f);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(JobTitle(jobs[0]), "未命名");
+}
+
+// Every paper the page setup offers, upright and across, picked in each
+// of the three dialogs (the paper in the preview's 打印设置, the orientation
+// there, in 页面设置 or in 打印机设置): the template saved on it holds it, as
+// another process reads it; the next template opened is on its own page
+// (the stock card's A4, upright); the saved one reopens on its page, asks
+// the queue for that paper and prints pages of that size. Each dialog
+// shows the page as it prints before the choice.
+TEST_F(TemplatePrint, APagePickedInAnyDialogIsTheTemplatesAndComesBackWithIt) {
+  const std::string stock = program.Data("Mode/未命名.pmt");
+  TMainForm* f = Start();
+  Printer()->ChoosePrinter("cwpdf");
+  struct Paper {
+    const char* name;
+    int code;           // the page setup's entry
+    double shortSide, longSide;
+    const char* media;  // what the job asks the queue for
+  } papers[] = {{"A4", DMPAPER_A4, 210, 297, "iso_a4_210x297mm"},
+                {"A5", DMPAPER_A5, 148, 210, "iso_a5_148x210mm"},
+                {"B5", DMPAPER_B5, 182, 257, "jis_b5_182x257mm"},
+                {"Letter", DMPAPER_LETTER, 215.9, 279.4, "na_letter_8.5x11in"},
+                {"own size", DMPAPER_USER, 130.5, 190.5, "custom_130.5x190.5mm_130.5x190.5mm"}};
+  enum Where { kPreviewSetup, kPrintDialog, kPrinterSetup };
+  const char* whereNames[] = {"打印设置", "页面设置", "打印机设置"};
+  int n = 0;
+  for (const Paper& paper : papers)
+    for (bool across : {false, true})
+      for (Where where : {kPreviewSetup, kPrintDialog, kPrinterSetup}) {
+        SCOPED_TRACE(testing::Message() << paper.name << (across ? " 横向 in " : " 纵向 in ") << whereNames[where]);
+        const std::string file = program.Home().File("pages/" + std::to_string(++n) + ".pmt");
+        fs::create_directories(fs::path(file).parent_path());
+        SaveCardTemplate(file, LoadCardTemplate(stock));
+        Open(f, file);
+        // Whatever the case before left, this template is on its own page.
+        TQRPage& page = f->QuickRep1->Page;
+        EXPECT_EQ(page.GetPaperSize(), TQRPaperSize::A4);
+        EXPECT_DOUBLE_EQ(page.PageWidth(), 210);
+        EXPECT_DOUBLE_EQ(page.PageLength(), 297);
+
+        const bool turnHere = where == kPreviewSetup;
+        PreviewPageSetup(f, [&](QDialog* d) {
+          auto* papersBox = d->findChild<QComboBox*>("Paper");
+          papersBox->setCurrentIndex(papersBox->findData(paper.code));
+          if (paper.code == DMPAPER_USER) {
+            d->findChild<QDoubleSpinBox*>("PaperWidth")->setValue(paper.shortSide);
+            d->findChild<QDoubleSpinBox*>("PaperLength")->setValue(paper.longSide);
+          }
+          Click(d->findChild<QRadioButton*>(turnHere && across ? "Landscape" : "Portrait"));
+          ClickOk(d);
+        });
+        if (where == kPrintDialog) {
+          Face("打印", [&](QDialog* d) {
+            EXPECT_TRUE(d->findChild<QRadioButton*>("portrait")->isChecked());
+            Click(d->findChild<QRadioButton*>(across ? "landscape" : "portrait"));
+            ClickOk(d);
+          });
+          f->NSetPaper->Click();
+        } else if (where == kPrinterSetup) {
+          Face("打印设置", [&](QDialog* d) {
+            EXPECT_TRUE(Radio(d, "纵向")->isChecked());
+            Click(Radio(d, across ? "横向" : "纵向"));
+            ClickOk(d);
+          });
+          f->FilePrintSetup->Click();
+        }
+        EXPECT_EQ(program.dialogs.Pending(), 0u);
+        const double wide = across ? paper.longSide : paper.shortSide;
+        const double longSide = across ? paper.shortSide : paper.longSide;
+        QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
+        const CardTemplate saved = cardtest::ReadTemplateInAnotherProcess(file);
+        const TemplatePage held = PageOfTemplate(saved);
+        EXPECT_NEAR(held.width, wide, 0.005);
+        EXPECT_NEAR(held.length, longSide, 0.005);
+        EXPECT_EQ(saved.pageData[70], paper.code);
+        EXPECT_EQ(saved.pageData[69], int(longSide));
+
+        Open(f, stock);
+        EXPECT_DOUBLE_EQ(page.PageWidth(), 210);
+        EXPECT_DOUBLE_EQ(page.PageLength(), 297);
+        Open(f, file);
+        EXPECT_NEAR(page.PageWidth(), wide, 0.005);
+        EXPECT_NEAR(page.PageLength(), longSide, 0.005);
+        jobs.clear();
+        PrintFirstPage(f);
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(cwtest::JobAttribute(jobs[0], "media"), paper.media);
+        const std::string pdf = program.Home().File("pages/" + std::to_string(n) + ".pdf");
+        ASSERT_EQ(f->QuickRep1->QRPrinter->ExportToPdf(pdf, 1, 1), 1);
+        const auto [pdfWidth, pdfLength] = PdfPageMm(pdf);
+        EXPECT_NEAR(pdfWidth, wide, 0.2);
+        EXPECT_NEAR(pdfLength, longSide, 0.2);
+        f->MarkDesignSaved();
+      }
+}
+
+// The 210 x 148 mm card sheet of a template prints lying across: 页面设置
+// and 打印机设置 show 横向, the preview's 打印设置 A5 横向; 纵向 picked in
+// either turns it upright, and 横向 turns it back.
+TEST_F(TemplatePrint, TheCardSheetShowsAsItPrintsAndTurnsAsPicked) {
+  CardTemplate design = LoadCardTemplate(program.Data("Mode/未命名.pmt"));
+  design.pageData[69] = 148;
+  design.pageData[70] = DMPAPER_A5;
+  const std::string file = program.Home().File("mine/sheet.pmt");
+  fs::create_directories(fs::path(file).parent_path());
+  SaveCardTemplate(file, design);
+  TMainForm* f = Start(file);
+  TQRPage& page = f->QuickRep1->Page;
+  ASSERT_DOUBLE_EQ(page.PageWidth(), 210);
+  ASSERT_DOUBLE_EQ(page.PageLength(), 148);
+  PreviewPageSetup(f, [](QDialog* d) {
+    EXPECT_EQ(d->findChild<QComboBox*>("Paper")->currentData().toInt(), DMPAPER_A5);
+    EXPECT_TRUE(d->findChild<QRadioButton*>("Landscape")->isChecked());
+    d->reject();
+  });
+  const struct {
+    const char* dialog;
+    bool shownAcross;
+    bool pickAcross;
+  } steps[] = {{"打印", true, false}, {"打印", false, true}, {"打印设置", true, false}, {"打印设置", false, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.dialog << (step.pickAcross ? " 横向" : " 纵向"));
+    Face(step.dialog, [&](QDialog* d) {
+      EXPECT_EQ(Radio(d, "横向")->isChecked(), step.shownAcross);
+      EXPECT_EQ(Radio(d, "纵向")->isChecked(), !step.shownAcross);
+      Click(Radio(d, step.pickAcross ? "横向" : "纵向"));
+      ClickOk(d);
+    });
+    (std::string(step.dialog) == "打印" ? f->NSetPaper : f->FilePrintSetup)->Click();
+    EXPECT_DOUBLE_EQ(page.PageWidth(), step.pickAcross ? 210 : 148);
+    EXPECT_DOUBLE_EQ(page.PageLength(), step.pickAcross ? 148 : 210);
+  }
 }
 
 }  // namespace

@@ -15,7 +15,11 @@ that offers A5 alone is told of the A4 sheet before anything is sent
 (Escape sends nothing, 是 sends it on A4). A template of a 210 x 148 mm
 page with an unused value (PageData70=11): 预览 → 打印设置 → 确定 with
 nothing touched, its 打印 asks the queue for A5 and prints on 210 x 148,
-and 保存 keeps both values. A chosen queue removed from the scheduler is
+and 保存 keeps both values; 打印机设置 shows that page 横向, and 纵向 picked
+there prints it upright on A5 (one column of cards), saved so it reopens
+on A5 upright after the stock card, opened between, printed on its own A4
+(each job's paper and the PDF's page size checked). A chosen queue removed
+from the scheduler is
 marked in 打印机设置, 页面设置 and the preview's 打印设置. Skipped,
 saying why, where no private scheduler can run (it needs root for the PDF
 queue's backend)."""
@@ -161,7 +165,8 @@ def printer_journey(display, env, program, data, work, shots):
             check_ink_clear_of(pdf, edges, pj, (Path(shots) if shots else work) / ("printer-%s.png" % queue))
             check_two_columns(pdf, names, pj)
         paper_question(journey, pj, cups, names)
-        template_page_kept(journey, pj, cups, data, work)
+        template = template_page_kept(journey, pj, cups, data, work)
+        page_follows_template(journey, pj, cups, data, template)
         gone_queue_marked(journey, pj, cups)
         journey.exit(save=False)
         errors = pj.stderr_errors(journey.program.stderr.read())
@@ -284,6 +289,8 @@ def check_cards(pdf, names, pj, paper="A4"):
 # The queue that offers A5 alone, and no size of the user's.
 A5_ONLY_QUEUE = "cwonlya5"
 PAPER_CAPTION = "^打印纸张$"
+# 纵向 in 打印机设置 (client pixels), below the printer list.
+PRINTER_SETUP_PORTRAIT = (20, 49)
 # The queue removed while chosen.
 GONE_QUEUE = "cwgone"
 
@@ -418,6 +425,70 @@ def template_page_kept(journey, pj, cups, data, work):
     if (saved.page(69), saved.page(70)) != (148, 11):
         raise pj.JourneyError("保存 wrote PageData69=%d and PageData70=%d, not 148 and 11"
                               % (saved.page(69), saved.page(70)))
+    return template
+
+
+def page_size_mm(pdf):
+    """The first page's sides in millimetres, the shorter first (a queue
+    turns a page lying across)."""
+    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True).stdout
+    size = next(line.split()[2:5] for line in info.splitlines() if line.startswith("Page size:"))
+    return sorted(round(float(v) * 25.4 / 72, 1) for v in (size[0], size[2]))
+
+
+def name_lefts(pdf):
+    """Where the title 姓名 (its first character, a word of its own) of
+    each card starts on the first page, in points, left to right."""
+    html = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", str(pdf), "-"], capture_output=True,
+                          text=True).stdout
+    return sorted(float(line.split('xMin="')[1].split('"')[0]) for line in html.splitlines()
+                  if "<word " in line and ">姓<" in line)
+
+
+def printed_on(journey, pj, cups, media, sides, what):
+    """文件→打印 to cwsecond: the job asks for `media` and its pages are
+    `sides` millimetres; the PDF the queue wrote."""
+    pdf = print_all(journey, pj, cups, "cwsecond")
+    job = max(completed(cups), key=job_number)
+    if job_media(cups, job_number(job)) != [media]:
+        raise pj.JourneyError("%s: the job asked for %r, not %s" % (what, job_media(cups, job_number(job)), media))
+    if any(abs(have - want) > 1.5 for have, want in zip(page_size_mm(pdf), sides)):
+        raise pj.JourneyError("%s: pages of %r mm, not %r" % (what, page_size_mm(pdf), sides))
+    return pdf
+
+
+def page_follows_template(journey, pj, cups, data, template):
+    """The 210 x 148 mm card sheet (the template left open) shows 横向 in
+    打印机设置; 纵向 picked there turns it upright, one column of cards on
+    A5 standing. Saved so, the next template opened (the stock card)
+    prints on its own A4, and the sheet opened again prints upright on A5."""
+    dialog = journey.menu_entry("alt+f", ("Up", "Up", "Return"), SETUP_CAPTION)
+    pj.shot_window(journey, dialog, "printer-setup-card-sheet.png")
+    journey.xdo("windowactivate", "--sync", dialog, check=False)
+    journey.click(dialog, *PRINTER_SETUP_PORTRAIT)
+    journey.key("Return")
+    journey.wait_gone(SETUP_CAPTION)
+    mtime = template.stat().st_mtime
+    journey.xdo("windowactivate", "--sync", journey.main, check=False)
+    journey.key("ctrl+s")
+    end = time.time() + 60
+    while template.stat().st_mtime == mtime:
+        journey.alive()
+        if time.time() > end:
+            raise pj.JourneyError("保存 did not write the template")
+        time.sleep(0.2)
+    time.sleep(0.5)
+    saved = pj.TemplateFile(template)
+    if (saved.page(69), saved.page(70)) != (210, 11):
+        raise pj.JourneyError("the upright sheet was saved with PageData69=%d and PageData70=%d, not 210 and 11"
+                              % (saved.page(69), saved.page(70)))
+    open_template(journey, pj, data / "Mode" / "未命名.pmt")
+    printed_on(journey, pj, cups, "iso_a4_210x297mm", [210, 297], "the stock card after the sheet")
+    open_template(journey, pj, template)
+    pdf = printed_on(journey, pj, cups, "iso_a5_148x210mm", [148, 210], "the upright sheet opened again")
+    lefts = name_lefts(pdf)
+    if not lefts or lefts[-1] - lefts[0] > 5:
+        raise pj.JourneyError("the upright sheet's cards are not one column: 姓名 at %r points" % lefts)
 
 
 def gone_queue_marked(journey, pj, cups):

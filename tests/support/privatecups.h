@@ -126,6 +126,23 @@ class PrivateCups {
   bool started_ = false;
 };
 
+// One attribute of job `job` as the scheduler keeps it ("" when it has none).
+inline std::string JobAttribute(int job, const char* name) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const std::string uri = "ipp://localhost/jobs/" + std::to_string(job);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name);
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  std::string value;
+  if (ipp_attribute_t* a = response ? ippFindAttribute(response, name, IPP_TAG_ZERO) : nullptr) {
+    char text[1024];
+    ippAttributeString(a, text, sizeof text);
+    value = text;
+  }
+  ippDelete(response);
+  return value;
+}
+
 // A test suite sharing one scheduler, started before its first test; each
 // test skips (saying why) when it did not start.
 template <class Base>

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -148,6 +149,14 @@ class TPrinter::TJpegTable {
 };
 
 namespace {
+
+// Why no file can be made in `folder` (an errno value), 0 when one can.
+int FolderWriteError(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  return ::access(folder.c_str(), W_OK | X_OK) != 0 ? errno : 0;
+}
 
 // A file of the program's own for a document on its way to a queue.
 std::string JobFileName() {
@@ -518,7 +527,9 @@ void TPrinter::ChooseOutput() {
     // Written only once the document is whole: a folder it cannot go
     // into is said before anything is drawn.
     const std::string folder = QFileInfo(QString::fromStdString(outputFile_)).absolutePath().toStdString();
-    if (::access(folder.c_str(), W_OK) != 0) throw EPrinter("无法打开打印输出");
+    if (const int error = FolderWriteError(folder))
+      throw EPrinter("无法写出“" + outputFile_ + "”：不能在文件夹“" + folder + "”中写入（" + SysErrorMessage(error) +
+                     "）。");
     pdfFile_ = JobFileName();
   }
   Configure();

@@ -27,11 +27,20 @@ std::string Cause(const std::string& folder) {
   return "";
 }
 
+// The folder the user can make room in: the print's work folders inside
+// the system's temporary folder are the program's own and gone once the
+// print stopped, so the temporary folder is named for them.
+std::string FolderToClean(std::string folder) {
+  const std::string temp = GetTempPath();
+  if (folder.empty()) return temp;
+  if (folder.back() != '/') folder += '/';
+  return folder.size() > temp.size() && folder.compare(0, temp.size(), temp) == 0 ? temp : folder;
+}
+
 }  // namespace
 
 std::string TempFolderMessage(const std::string& folder, int error) {
-  std::string name = folder.empty() ? GetTempPath() : folder;
-  if (name.back() != '/') name += '/';
+  const std::string name = FolderToClean(folder);
   const std::string cause = error != 0 ? SysErrorMessage(error) : Cause(name);
   return "临时文件夹“" + name + "”已满或无法写入" + (cause.empty() ? "" : "（" + cause + "）") +
          "，打印已停止。\n请腾出磁盘空间后再打印。";

@@ -6,8 +6,10 @@
 
 #include <string>
 
-// The message for `folder` (the system's temporary folder when empty),
-// with the cause `error` (an errno value), else the one the folder shows.
+// The message for `folder` (the system's temporary folder when empty, and
+// for the program's work folders inside it, which the user does not clean
+// and which go with the print), with the cause `error` (an errno value),
+// else the one the folder shows.
 std::string TempFolderMessage(const std::string& folder = {}, int error = 0);
 
 // Raises EPrinter with that message.

@@ -274,14 +274,26 @@ double TQRBand::CardHeight() const {
   return CardPrints() ? std::max(band, Card->Size().Top + Card->Size().Height) - CardSpacing() : band;
 }
 
+namespace {
+
+// The band's own fill, or its frame drawn around the band's box, shows the
+// whole band: then the band is the card, its blanks part of it.
+bool BandBoxShows(const TQRBand& band) {
+  const TQRFrame& frame = band.Frame;
+  const bool framed = (frame.DrawLeft || frame.DrawTop || frame.DrawRight || frame.DrawBottom) &&
+                      frame.Style != psClear && !(band.FrameAround && band.FrameAround->GetParent() == &band);
+  return framed || (band.GetColor() != clWhite && band.GetColor() != clNone);
+}
+
+}  // namespace
+
 double TQRBand::CardSpacing() const {
-  // The band's own fill, or its frame drawn around the band's box, shows
-  // the blank too: then it is part of the card.
-  const bool framed = (Frame.DrawLeft || Frame.DrawTop || Frame.DrawRight || Frame.DrawBottom) &&
-                      Frame.Style != psClear && !(FrameAround && FrameAround->GetParent() == this);
-  const bool filled = GetColor() != clWhite && GetColor() != clNone;
-  if (!CardPrints() || framed || filled) return 0;
+  if (!CardPrints() || BandBoxShows(*this)) return 0;
   return std::max(ScreenPixelsToMm(GetHeight()) - (Card->Size().Top + Card->Size().Height), 0.0);
+}
+
+double TQRBand::CardOwnHeight() const {
+  return CardPrints() && !BandBoxShows(*this) ? CardHeight() - Card->Size().Top : CardHeight();
 }
 
 bool TQRBand::CardPrints() const { return Card && Card->GetParent() == this && Card->GetEnabled(); }
@@ -458,17 +470,19 @@ void TQuickRep::Prepare() {
   input.Columns = Page.Columns;
   input.ColumnSpace = Page.ColumnSpace;
   if (TQRBand* footer = BandOfType(rbPageFooter)) input.FooterHeight = ScreenPixelsToMm(footer->GetHeight());
+  double cardOwnHeight = 0;
   if (TQRBand* detail = BandOfType(rbDetail)) {
     input.HasCard = true;
     input.CardWidth = detail->CardWidth();
     input.CardHeight = detail->CardHeight();
     input.CardSpacing = detail->CardSpacing();
+    cardOwnHeight = detail->CardOwnHeight();
   }
   TLayout layout;
   layout.sheet = LayOutCardSheet(input);
   if (layout.sheet.Refusal == TCardSheetRefusal::NoRoom) throw EQRError("页边距过大，页面上没有报表的位置");
   if (layout.sheet.Refusal == TCardSheetRefusal::CardTooBig)
-    throw EQRError(CardDoesNotFit(input.CardWidth, input.CardHeight));
+    throw EQRError(CardDoesNotFit(input.CardWidth, cardOwnHeight));
 
   pageCount_ = 0;
   detailNumber_ = 0;
@@ -565,7 +579,8 @@ bool TQuickRep::PrinterSetup() {
   const int before = dialog.PrinterIndex = printer->GetPrinterIndex();
   dialog.Copies = PrinterSettings.Copies;
   dialog.Collate = PrinterSettings.Collate;
-  dialog.Landscape = Page.Orientation == poLandscape;
+  // The page as it prints: a page wider than long lies across.
+  dialog.Landscape = Page.LiesAcross();
   dialog.MinPage = 1;
   dialog.MaxPage = std::max(1, pageCount_);
   const bool ranged = PrinterSettings.FirstPage > 0 || PrinterSettings.LastPage > 0;
@@ -576,7 +591,7 @@ bool TQuickRep::PrinterSetup() {
   printer->ConfirmPrinter(dialog.PrinterIndex != before ? dialog.PrinterIndex : -1);
   PrinterSettings.Copies = dialog.Copies;
   PrinterSettings.Collate = dialog.Collate;
-  Page.Orientation = dialog.Landscape ? poLandscape : poPortrait;
+  Page.SetLiesAcross(dialog.Landscape);
   const bool all = dialog.PrintRange == prAllPages;
   PrinterSettings.FirstPage = all ? 0 : dialog.FromPage;
   PrinterSettings.LastPage = all ? 0 : dialog.ToPage;

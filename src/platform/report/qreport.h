@@ -64,6 +64,13 @@ class TQRPage {
   // The page as it lies.
   double PageWidth() const { return Orientation == poLandscape ? Length : Width; }
   double PageLength() const { return Orientation == poLandscape ? Width : Length; }
+  // Whether the page lies across its paper (wider than long) as it
+  // prints, whichever way Width, Length and Orientation say it; turning it
+  // the other way swaps its width and length.
+  bool LiesAcross() const { return PageWidth() > PageLength(); }
+  void SetLiesAcross(bool across) {
+    if (across != LiesAcross()) Orientation = Orientation == poLandscape ? poPortrait : poLandscape;
+  }
 
  private:
   TQRPaperSize paperSize_ = TQRPaperSize::A4;
@@ -191,6 +198,9 @@ class TQRBand : public TCustomControl {
   // box shows it).
   double CardHeight() const;
   double CardSpacing() const;
+  // The card's own height, as the user knows the card: CardHeight less the
+  // band above the card printable, unless the band's box shows as the card.
+  double CardOwnHeight() const;
   // Prints the band with its top-left corner at (x, y), all millimetres.
   void PrintAt(double x, double y, double width, double height);
 

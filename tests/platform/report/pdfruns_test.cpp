@@ -171,6 +171,22 @@ TEST(WorkFileMessage, CallsTheFolderFullOnlyWhenItIs) {
   }
 }
 
+// A full folder of the print's own work (in the program's folder inside
+// the system's temporary folder, gone once the print stopped) is named as
+// the temporary folder the user can make room in; a folder elsewhere as
+// itself.
+TEST(WorkFileMessage, AFullWorkFolderNamesTheTemporaryFolder) {
+  const std::string temp = GetTempPath();
+  const std::string work = temp + "cardwright-AbC123/pdf-XyZ789/";
+  for (const std::string& message : {WorkFileMessage(work + "joined.pdf", ENOSPC), TempFolderMessage(work, ENOSPC)}) {
+    EXPECT_NE(message.find("“" + temp + "”"), std::string::npos) << message;
+    EXPECT_EQ(message.find("pdf-XyZ789"), std::string::npos) << message;
+    EXPECT_NE(message.find("设备上没有空间"), std::string::npos) << message;
+  }
+  const std::string elsewhere = "/srv/cards/spill/";
+  EXPECT_NE(TempFolderMessage(elsewhere, ENOSPC).find("“" + elsewhere + "”"), std::string::npos);
+}
+
 TEST(PdfRunCount, RunsAreLongEnoughAndNoMoreThanTheThreads) {
   const struct {
     int pages, threads, runs;

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +139,36 @@ TEST_F(PrinterTest, MisuseAndUnwritableOutputRaise) {
   printer.Abort();
   EXPECT_TRUE(printer.Aborted());
   EXPECT_FALSE(printer.Printing());
+}
+
+// A file the print cannot go into is said before anything is drawn: the
+// message names the file, its folder and the cause.
+TEST_F(PrinterTest, AnOutputFolderItCannotWriteInIsNamedWithTheCause) {
+  std::ofstream(dir.file("plain")) << "not a folder";
+  std::filesystem::create_directories(dir.file("locked"));
+  std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_exec);
+  const struct {
+    const char* folder;
+    const char* cause;
+  } cases[] = {{"missing", "没有那个文件或目录"}, {"plain", "不是目录"}, {"locked", "权限不够"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    // The system's administrator writes in any folder of the disk.
+    if (std::string(c.folder) == "locked" && ::geteuid() == 0) continue;
+    TPrinter printer;
+    printer.FileName = dir.file(std::string(c.folder) + "/cards.pdf");
+    try {
+      printer.BeginDoc();
+      ADD_FAILURE() << "began";
+    } catch (const EPrinter& e) {
+      EXPECT_NE(e.Message.find("“" + printer.FileName + "”"), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find("“" + dir.file(c.folder) + "”"), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find(c.cause), std::string::npos) << e.Message;
+    }
+    EXPECT_FALSE(printer.Printing());
+  }
+  std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_all);
 }
 
 // With no printer and no test hook, a print into a PDF file asks for the

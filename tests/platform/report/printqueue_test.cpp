@@ -92,23 +92,6 @@ class PrintQueueTest : public cwtest::WithPrivateCups<::testing::Test> {
   cwtest::TempDir dir;
 };
 
-// One attribute of job `job` as the scheduler keeps it ("" when it has none).
-std::string JobAttribute(int job, const char* name) {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  const std::string uri = "ipp://localhost/jobs/" + std::to_string(job);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name);
-  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-  std::string value;
-  if (ipp_attribute_t* a = response ? ippFindAttribute(response, name, IPP_TAG_ZERO) : nullptr) {
-    char text[1024];
-    ippAttributeString(a, text, sizeof text);
-    value = text;
-  }
-  ippDelete(response);
-  return value;
-}
-
 // The user's own print settings (lpoptions) in the test's home folder.
 void WriteLpoptions(const std::string& text) {
   const fs::path folder = fs::path(std::getenv("HOME")) / ".cups";
@@ -561,15 +544,15 @@ TEST_F(PrintQueueTest, PrintsWhereAndAsThePrintSystemsUserExpects) {
       if (*c.jobHas) {
         const std::string has = c.jobHas;
         const std::string name = has.substr(0, has.find('='));
-        EXPECT_EQ(name + "=" + JobAttribute(sent[0].Job, name.c_str()), has);
+        EXPECT_EQ(name + "=" + cwtest::JobAttribute(sent[0].Job, name.c_str()), has);
         // The print's own copies win over the saved ones.
-        EXPECT_EQ(JobAttribute(sent[0].Job, "copies"), "1");
+        EXPECT_EQ(cwtest::JobAttribute(sent[0].Job, "copies"), "1");
       }
       if (c.likeLp) {
         const int lpJob = LpJob(lpSaid);
         ASSERT_GT(lpJob, 0) << lpSaid;
         for (const char* attribute : {"job-printer-uri", "sides"})
-          EXPECT_EQ(JobAttribute(sent[0].Job, attribute), JobAttribute(lpJob, attribute)) << attribute;
+          EXPECT_EQ(cwtest::JobAttribute(sent[0].Job, attribute), cwtest::JobAttribute(lpJob, attribute)) << attribute;
       }
       if (*c.pickFirst) {
         // Every dialog that shows a printer shows the one that printed.
@@ -762,7 +745,7 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
     }
     report.Print();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(JobAttribute(sent[0].Job, "media"), c.media);
+    EXPECT_EQ(cwtest::JobAttribute(sent[0].Job, "media"), c.media);
     constexpr int dpi = 72;
     const std::vector<QImage> pages = pdftest::RenderPdf(Output(sent[0].Job), dpi);
     ASSERT_FALSE(pages.empty());
@@ -851,7 +834,7 @@ TEST_F(PrintQueueTest, AQueueLackingTheSheetsPaperIsToldBeforeAnythingIsSent) {
       EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), outputs);
       continue;
     }
-    if (*c.media) EXPECT_EQ(JobAttribute(sent[0].Job, "media"), c.media);
+    if (*c.media) EXPECT_EQ(cwtest::JobAttribute(sent[0].Job, "media"), c.media);
     const std::vector<QImage> pages = pdftest::RenderPdf(Output(sent[0].Job), 72);
     ASSERT_EQ(pages.size(), 1u);
     // A printer that has the paper prints on it; one that lacks it puts the

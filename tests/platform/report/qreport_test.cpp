@@ -540,7 +540,8 @@ TEST_F(ReportTest, ACardPlacedFarRightOnItsBandMovesLeftWithinItsColumn) {
 
 // The blank below a card (the band below its `Card`) only separates it
 // from the next card down: a card that fits its column prints though the
-// blank would not fit, and the last card of a column needs none. A frame
+// blank would not fit, and the last card of a column needs none; one that
+// does not fit is refused with its own size. A frame
 // around the band's box shows the blank: then it is part of the card. A
 // 6.35 mm footer leaves 270.65 mm of column on A4.
 TEST_F(ReportTest, TheBlankBelowACardNeedsNoRoomAtTheColumnsEnd) {
@@ -552,6 +553,7 @@ TEST_F(ReportTest, TheBlankBelowACardNeedsNoRoomAtTheColumnsEnd) {
     bool bandFramed;
     int records, pages;
     const char* refused;  // the card's size the refusal names
+    int top = 0;          // band above the card, screen pixels
   } cases[] = {
       {"a card 268.6 mm tall, 2.6 mm below it", 1015, 10, false, 2, 2, nullptr},
       // Cards of 25.4 mm, 21.2 mm apart: six to a column, the sixth
@@ -559,13 +561,15 @@ TEST_F(ReportTest, TheBlankBelowACardNeedsNoRoomAtTheColumnsEnd) {
       {"six short cards to a column", kInch, 80, false, 12, 2, nullptr},
       {"the tall card framed with its blank", 1015, 10, true, 2, 0, "101.6 x 271.2 毫米"},
       {"a card 271.2 mm tall", 1025, 0, false, 2, 0, "101.6 x 271.2 毫米"},
+      // The refusal gives the card's own height, not the band above it.
+      {"a card 266.2 mm tall 5 mm down its band", 1006, 0, false, 2, 0, "101.6 x 266.2 毫米", 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FillTable(c.records);
     detail->SetHeight(c.cardHeight + c.blank);
     detail->Frame.DrawTop = detail->Frame.DrawBottom = c.bandFramed;
-    TQRLabel* card = BlackBox(detail, 0, 0, 4 * kInch, c.cardHeight);
+    TQRLabel* card = BlackBox(detail, 0, c.top, 4 * kInch, c.cardHeight);
     detail->Card = card;
     if (c.refused) {
       try {
