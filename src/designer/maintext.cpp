@@ -69,8 +69,8 @@ void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data, int index, bool w
     TextPlacementArmed = true;
     TextPlacementIsData = data;
     TextPlacementIndex = index;
-    const size_t k = size_t(index);
     TextPlacementWasShown = wasShown;
+    const size_t k = size_t(index);
     f->CardText(data, k)->Hide();
     f->PrintText(data, k)->Hide();
     Screen->SetCursor(crDrag);
@@ -122,11 +122,12 @@ void ListChecked(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, 
   // The entry is chosen too, also when the tick greys the list before the
   // click's release reaches it, and by Space.
   ChooseEntry(f, list, box, editIndex, data);
+  // Seen before any mark applies: a tick, also one that leaves the view
+  // without texts, shows its text at once.
+  const bool wasShown = TextsShown && f->CardText(data, size_t(index))->GetVisible();
   if (!TextsShown) ShowTextsByMarks(f);
   f->NShowText->SetCaption("不显示文字(&TextNo)");
   const bool arms = list->GetChecked(index);
-  // Seen before the marks apply: a tick shows its text at once.
-  const bool wasShown = f->CardText(data, size_t(index))->GetVisible();
   if (!arms) f->DesignUndo.Begin();
   if (data)
     ApplyDataMarks(f);
@@ -301,6 +302,7 @@ bool TMainForm::TextKeptShown(bool data, size_t k) const {
   if (!TextsShown) return (data ? CheckListBox1 : CheckListBox2)->GetChecked(int(k));
   return CardText(data, k)->GetVisible();
 }
+
 void TMainForm::Edit1KeyUp(TObject*, Word&, TShiftState) { RenameTitle(this); }
 void TMainForm::Edit2KeyUp(TObject*, Word&, TShiftState) { RewriteEntry(CheckListBox1, Edit2, FieldEditIndex); }
 

@@ -305,6 +305,11 @@ TEST_F(DesignGestures, TheViewWithoutTextsHidesNothingTheSaveKeeps) {
          WidgetClick(f->CheckListBox1, MarkOf(f->CheckListBox1, 5));
          WidgetClick(f->Drawor, EmptySpot());
        }, 1},
+      {"a tick, then Escape", [this] {
+         WidgetClick(f->CheckListBox1, MarkOf(f->CheckListBox1, 5));
+         Key(Qt::Key_Escape);
+         EXPECT_FALSE(f->CheckListBox1->GetChecked(5));
+       }, 0},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
