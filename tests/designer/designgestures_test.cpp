@@ -248,8 +248,9 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
       {"the card", f->Panel2}, {"the field list", fields}, {"the title list", titles}};
   for (TEdit* box : {f->Edit1, f->Edit2, f->EditLeft, f->EditTop, f->EditW, f->EditH})
     undoFrom.push_back({box->Name, box});
-  for (const auto& [where, focus] : undoFrom)
-    gestures.push_back({"a nudge, then 撤消 from " + where, [=, this] {
+  for (const auto& from : undoFrom) {
+    TWinControl* focus = from.second;
+    gestures.push_back({"a nudge, then 撤消 from " + from.first, [=, this] {
                           NudgeTitle();
                           if (auto* box = dynamic_cast<TEdit*>(focus))
                             WidgetClick(box, {5, 5});  // a click into the box, nothing typed
@@ -259,6 +260,7 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
                           Key(Qt::Key_Z, Qt::ControlModifier);
                         },
                         {}});
+  }
 
   for (const Gesture& g : gestures)
     for (const bool escape : {false, true}) {
