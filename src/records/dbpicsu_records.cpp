@@ -151,7 +151,7 @@ void TFormPicEdit::ButtonOkClick(TObject*) {
     }
   }
   // The record buttons follow the record the search reached.
-  FormPaint(this);
+  RecordButtonsFollow();
   if (found >= 0) {
     DBGrid1->SetSelectedIndex(found);
     ButtonOk->SetCaption("搜索下一个：");
