@@ -297,6 +297,13 @@ class TMainForm : public TMainFormShared {
   // The text lists, the show toggle and the fonts.
   void CheckListBox1Click(TObject* Sender);
   void CheckListBox2Click(TObject* Sender);
+  // A press on an entry's mark or Space in the list: the tick or untick.
+  void CheckListBox1ClickCheck(TObject* Sender);
+  void CheckListBox2ClickCheck(TObject* Sender);
+  // Whether a save keeps text slot k shown: as the card shows it, but for
+  // a text waiting for its placement (as before its tick) and while the
+  // view without texts is on (by its list's mark).
+  bool TextKeptShown(bool data, size_t k) const;
   void Edit1KeyUp(TObject* Sender, Word& Key, TShiftState Shift);
   void Edit2KeyUp(TObject* Sender, Word& Key, TShiftState Shift);
   void NShowTextClick(TObject* Sender);
@@ -472,6 +479,9 @@ class TMainForm : public TMainFormShared {
   TControl* PrintText(bool data, size_t k) const;
   // No placement waits any more (another card was opened).
   void DropPlacements();
+  // Escape: the placement waiting for a click ends with its item as it was
+  // before its command, a ticked text unticked again.
+  void CancelPlacement();
   // The status bar says which item the next click on the card places;
   // empty: none waits.
   void SayClickAwaited(const std::string& what);

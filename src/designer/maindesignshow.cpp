@@ -224,8 +224,9 @@ void TMainForm::PlaceItem(int X, int Y) {
     TControl* twin = PrintText(TextPlacementIsData, k);
     TControl* text = CardText(TextPlacementIsData, k);
     // A title's box is as big as its words, so it takes no click meant
-    // for the card beside them.
-    if (auto* title = dynamic_cast<TLabel*>(text)) {
+    // for the card beside them. A field keeps its width, which holds the
+    // values of every record, not only of the one shown now.
+    if (auto* title = dynamic_cast<TLabel*>(text); title && !TextPlacementIsData) {
       title->SetAutoSize(true);
       title->SetAutoSize(false);
       twin->SetBounds(twin->GetLeft(), twin->GetTop(), title->GetWidth(), title->GetHeight());
@@ -302,6 +303,34 @@ void TMainForm::DropTextPlacement() {
   }
   CheckListBox1->SetEnabled(true);
   CheckListBox2->SetEnabled(true);
+}
+
+void TMainForm::CancelPlacement() {
+  if (TextPlacementArmed) {
+    TextPlacementArmed = false;
+    if (TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
+      const size_t k = size_t(TextPlacementIndex);
+      const bool shown = TextPlacementWasShown;
+      for (TControl* c : {CardText(TextPlacementIsData, k), PrintText(TextPlacementIsData, k)}) {
+        c->SetVisible(shown);
+        c->SetEnabled(shown);
+      }
+      // The list says what the card shows: a text that was off the card
+      // goes back off its list too.
+      TCheckListBox* list = TextPlacementIsData ? CheckListBox1 : CheckListBox2;
+      list->SetChecked(TextPlacementIndex, shown);
+      (TextPlacementIsData ? DataShown : TitleShown)[k] = shown;
+    }
+    CheckListBox1->SetEnabled(true);
+    CheckListBox2->SetEnabled(true);
+  }
+  // A picture its show command armed stays off the card.
+  if (HasToggle(PicturePlacementKind) && PicItem == PicturePlacementKind) PicItem = 9;
+  PicturePlacementKind = 9;
+  Screen->SetCursor(crDefault);
+  SayClickAwaited("");
+  ShowCommandsFollowCard();
+  Repaint();
 }
 
 void TMainForm::DropPlacements() {
@@ -385,6 +414,15 @@ void TMainForm::FormPaint(TObject*) {
 }
 
 void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
+  // Escape ends a placement that waits for its click, wherever the keys
+  // are: nothing is placed and the item stays as it was.
+  if (Key == VK_ESCAPE) {
+    if (TextPlacementArmed || HasToggle(PicturePlacementKind)) {
+      CancelPlacement();
+      Key = 0;
+    }
+    return;
+  }
   int dx = 0, dy = 0;
   switch (Key) {
     case VK_LEFT: dx = -1; break;

@@ -61,14 +61,14 @@ void ApplyFont(const TemplateFont& f, TFont* font) {
 // sized, restyled and showed; its print twin follows it only at some of
 // those steps, so it is never read here.
 template <class Text>
-TemplateText TextOf(Text* design, const std::string& caption) {
+TemplateText TextOf(Text* design, const std::string& caption, bool shown) {
   TemplateText t;
   t.caption = caption;
   t.height = design->GetHeight();
   t.width = design->GetWidth();
   t.left = design->GetLeft();
   t.top = design->GetTop();
-  t.font = FontOf(design->GetFont(), design->GetVisible());
+  t.font = FontOf(design->GetFont(), shown);
   return t;
 }
 
@@ -198,8 +198,8 @@ CardTemplate TMainForm::GatherTemplate() {
   PutTemplatePage(design, PageOfReport(page));
   for (int i = 0; i < kTextSlots; ++i) {
     const size_t k = size_t(i);
-    design.dataTexts[k] = TextOf(DBTexts[k], CheckListBox1->GetItems()->Get(i));
-    design.titles[k] = TextOf(TitleLabels[k], CheckListBox2->GetItems()->Get(i));
+    design.dataTexts[k] = TextOf(DBTexts[k], CheckListBox1->GetItems()->Get(i), TextKeptShown(true, k));
+    design.titles[k] = TextOf(TitleLabels[k], CheckListBox2->GetItems()->Get(i), TextKeptShown(false, k));
   }
   design.logoPath = LogoPath;
   design.sealPath = SealPath;

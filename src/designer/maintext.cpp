@@ -54,10 +54,9 @@ void ApplyTitleMarks(TMainForm* f) {
   }
 }
 
-// A click on a checked entry arms the placement of its text, which stays
-// hidden until the click on the layout picture; any other click disarms.
-void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data, bool wasShown) {
-  const int index = list->GetItemIndex();
+// A tick arms the placement of its text, which stays hidden until the
+// click on the layout picture; an untick hides the text at once.
+void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data, int index, bool wasShown) {
   // One placement waits at a time: a text ticked before shows where it
   // stood, a picture armed before stays off the card.
   f->DropTextPlacement();
@@ -83,26 +82,21 @@ void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data, bool wasShown) {
   }
 }
 
-void ListClicked(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, bool data) {
-  if (!ItemArmed()) f->PicItem = 9;
-  // A click that arms a ticked entry changes the card only where the next
-  // click places the text (that placement is the step); any other click
-  // (an entry unticked: its text hidden) is one step of 撤消.
-  const int clicked = list->GetItemIndex();
-  const bool arms = clicked >= 0 && clicked < kTextSlots && list->GetChecked(clicked);
-  const bool wasShown = arms && f->CardText(data, size_t(clicked))->GetVisible();
-  if (!arms) f->DesignUndo.Begin();
-  if (data)
-    ApplyDataMarks(f);
-  else
-    ApplyTitleMarks(f);
-  ArmOrDisarm(f, list, data, wasShown);
-  if (!arms) f->DesignUndo.End();
+// Leaves the view without texts: every text shows by its list's marks.
+void ShowTextsByMarks(TMainForm* f) {
   f->NShowText->SetCaption("不显示文字(&TextNo)");
+  f->BText->Hint = "不显示文字";
+  f->BText->SetDown(true);
+  ApplyDataMarks(f);
+  ApplyTitleMarks(f);
   TextsShown = true;
+}
+
+// The box above the list takes the entry chosen, for its caption; the
+// grids' column titles and the title texts follow the entries.
+void ChooseEntry(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, bool data) {
   const int index = list->GetItemIndex();
-  const bool chosen = index >= 0 && index < kTextSlots;
-  if (chosen) {
+  if (index >= 0 && index < kTextSlots) {
     editIndex = index;  // first: setting the box's text rewrites this entry
     box->SetText(list->GetItems()->Get(index));
   }
@@ -115,12 +109,50 @@ void ListClicked(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, 
       f->TitleLabels[size_t(j)]->SetCaption(f->TitleTexts[size_t(j)]);
     }
   }
+}
+
+// A tick or an untick (a press on the mark, Space) is what changes the
+// card: the tick arms its text's placement, the untick hides the text
+// (one step of 撤消). Leaving the view without texts comes first, so every
+// ticked text shows again, titles and fields alike.
+void ListChecked(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, bool data) {
+  const int index = list->GetItemIndex();
+  if (index < 0 || index >= kTextSlots) return;
+  if (!ItemArmed()) f->PicItem = 9;
+  // The entry is chosen too, also when the tick greys the list before the
+  // click's release reaches it, and by Space.
+  ChooseEntry(f, list, box, editIndex, data);
+  // Seen before any mark applies: a tick, also one that leaves the view
+  // without texts, shows its text at once.
+  const bool wasShown = TextsShown && f->CardText(data, size_t(index))->GetVisible();
+  if (!TextsShown) ShowTextsByMarks(f);
+  f->NShowText->SetCaption("不显示文字(&TextNo)");
+  const bool arms = list->GetChecked(index);
+  if (!arms) f->DesignUndo.Begin();
+  if (data)
+    ApplyDataMarks(f);
+  else
+    ApplyTitleMarks(f);
+  ArmOrDisarm(f, list, data, index, wasShown);
+  if (!arms) f->DesignUndo.End();
+  TControl* text = f->CardText(data, size_t(index));
+  if (!arms && (f->BoxesItem == text || f->PositionedItem() == text)) f->ForgetFramedItem();
+  f->Repaint();
+}
+
+// A click on an entry's words or an arrow key only chooses the entry: the
+// box above the list takes it for its caption and the position boxes show
+// its text's bounds while the card shows it. Nothing on the card changes.
+void ListChosen(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, bool data) {
+  if (!ItemArmed()) f->PicItem = 9;
+  const int index = list->GetItemIndex();
+  const bool chosen = index >= 0 && index < kTextSlots;
+  ChooseEntry(f, list, box, editIndex, data);
   if (chosen) {
-    TControl* text = data ? static_cast<TControl*>(f->DBTexts[size_t(index)]) : f->TitleLabels[size_t(index)];
-    // The boxes show a ticked text; one unticked (hidden) leaves them.
-    if (list->GetChecked(index))
+    TControl* text = f->CardText(data, size_t(index));
+    if (text->GetVisible())
       f->FillPositionBoxes(text);
-    else if (f->BoxesItem == text || f->PositionedItem() == text)
+    else if (f->BoxesItem == text)
       f->ForgetFramedItem();
   }
   f->Repaint();
@@ -258,13 +290,27 @@ void TMainForm::TitleTextDblClick(TObject* Sender) {
                        nullptr);
 }
 
-void TMainForm::CheckListBox1Click(TObject*) { ListClicked(this, CheckListBox1, Edit2, FieldEditIndex, true); }
-void TMainForm::CheckListBox2Click(TObject*) { ListClicked(this, CheckListBox2, Edit1, TitleEditIndex, false); }
+void TMainForm::CheckListBox1Click(TObject*) { ListChosen(this, CheckListBox1, Edit2, FieldEditIndex, true); }
+void TMainForm::CheckListBox2Click(TObject*) { ListChosen(this, CheckListBox2, Edit1, TitleEditIndex, false); }
+void TMainForm::CheckListBox1ClickCheck(TObject*) { ListChecked(this, CheckListBox1, Edit2, FieldEditIndex, true); }
+void TMainForm::CheckListBox2ClickCheck(TObject*) { ListChecked(this, CheckListBox2, Edit1, TitleEditIndex, false); }
+
+bool TMainForm::TextKeptShown(bool data, size_t k) const {
+  // A text waiting for its placement is kept as it was before its tick.
+  if (TextPlacementArmed && TextPlacementIsData == data && TextPlacementIndex == int(k)) return TextPlacementWasShown;
+  // The view without texts hides them only on the screen.
+  if (!TextsShown) return (data ? CheckListBox1 : CheckListBox2)->GetChecked(int(k));
+  return CardText(data, k)->GetVisible();
+}
+
 void TMainForm::Edit1KeyUp(TObject*, Word&, TShiftState) { RenameTitle(this); }
 void TMainForm::Edit2KeyUp(TObject*, Word&, TShiftState) { RewriteEntry(CheckListBox1, Edit2, FieldEditIndex); }
 
 void TMainForm::NShowTextClick(TObject*) {
   if (TextsShown) {
+    // A text waiting for its click is not placed behind a view that shows
+    // no texts.
+    if (TextPlacementArmed) CancelPlacement();
     NShowText->SetCaption("显示文字(&Text)");
     BText->Hint = "显示文字";
     BText->SetDown(false);
@@ -276,12 +322,7 @@ void TMainForm::NShowTextClick(TObject*) {
     }
     TextsShown = false;
   } else {
-    NShowText->SetCaption("不显示文字(&TextNo)");
-    BText->Hint = "不显示文字";
-    BText->SetDown(true);
-    ApplyDataMarks(this);
-    ApplyTitleMarks(this);
-    TextsShown = true;
+    ShowTextsByMarks(this);
   }
   bool anyMarked = false;
   for (int i = 0; i < kTextSlots; ++i) anyMarked = anyMarked || DataShown[size_t(i)] || TitleShown[size_t(i)];
@@ -291,6 +332,8 @@ void TMainForm::NShowTextClick(TObject*) {
 void TMainForm::WireTexts() {
   CheckListBox1->OnClick = [this](TObject* s) { CheckListBox1Click(s); };
   CheckListBox2->OnClick = [this](TObject* s) { CheckListBox2Click(s); };
+  CheckListBox1->OnClickCheck = [this](TObject* s) { CheckListBox1ClickCheck(s); };
+  CheckListBox2->OnClickCheck = [this](TObject* s) { CheckListBox2ClickCheck(s); };
   Edit1->OnKeyUp = [this](TObject* s, Word& key, TShiftState shift) { Edit1KeyUp(s, key, shift); };
   Edit2->OnKeyUp = [this](TObject* s, Word& key, TShiftState shift) { Edit2KeyUp(s, key, shift); };
   // Text an input method commits comes with no key release; the change of

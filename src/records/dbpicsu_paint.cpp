@@ -20,6 +20,14 @@ void FollowLook(TLabel* to, TLabel* from) {
   if (to->GetEnabled() != from->GetEnabled()) to->SetEnabled(from->GetEnabled());
 }
 
+// Each tool button takes its navigator button's enabled state.
+template <size_t N>
+void ButtonsFollow(TDBNavigator* navigator, const std::pair<TToolButton*, TNavigateBtn> (&pairs)[N]) {
+  for (const auto& [button, nav] : pairs)
+    if (button->GetEnabled() != navigator->Buttons(nav)->GetEnabled())
+      button->SetEnabled(navigator->Buttons(nav)->GetEnabled());
+}
+
 }  // namespace
 
 void TFormPicEdit::FollowDesign() {
@@ -37,6 +45,12 @@ void TFormPicEdit::FollowDesign() {
   }
 }
 
+void TFormPicEdit::RecordButtonsFollow() {
+  const std::pair<TToolButton*, TNavigateBtn> pairs[] = {
+      {TBFirst, nbFirst}, {TBPrior, nbPrior}, {TBNext, nbNext}, {TBEnd, nbLast}};
+  ButtonsFollow(DBNavigator, pairs);
+}
+
 void TFormPicEdit::FormPaint(TObject*) {
   FollowDesign();
   // Save follows the navigator's edit button and edit its post button, as
@@ -44,7 +58,5 @@ void TFormPicEdit::FormPaint(TObject*) {
   const std::pair<TToolButton*, TNavigateBtn> pairs[] = {
       {TBFirst, nbFirst}, {TBPrior, nbPrior}, {TBNext, nbNext},     {TBEnd, nbLast},       {TBAdd, nbInsert},
       {TBReduce, nbDelete}, {TBSave, nbEdit}, {TBEdit, nbPost}, {TBCancel, nbCancel}, {TBRefresh, nbRefresh}};
-  for (const auto& [button, nav] : pairs)
-    if (button->GetEnabled() != DBNavigator->Buttons(nav)->GetEnabled())
-      button->SetEnabled(DBNavigator->Buttons(nav)->GetEnabled());
+  ButtonsFollow(DBNavigator, pairs);
 }

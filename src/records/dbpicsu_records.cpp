@@ -150,6 +150,8 @@ void TFormPicEdit::ButtonOkClick(TObject*) {
       }
     }
   }
+  // The record buttons follow the record the search reached.
+  RecordButtonsFollow();
   if (found >= 0) {
     DBGrid1->SetSelectedIndex(found);
     ButtonOk->SetCaption("搜索下一个：");

@@ -1,5 +1,6 @@
 // The layout window's OK: every box is checked first, then the values go
 // into the designer's items, their print twins and the card report.
+#include <algorithm>
 #include <cmath>
 
 #include "designer/mainshared.h"
@@ -28,6 +29,24 @@ bool Refuse(TEdit* edit, const std::string& message) {
   ShowMessage(message);
   if (edit->CanFocus()) edit->SetFocus();
   return false;
+}
+
+// 实际大小 on the seal: its box takes the picture's own size, so the seal
+// shows and prints whole, moved wholly onto the card where it fits; a seal
+// larger than the card is cut at the card's edges, and the user is told.
+void SealAtItsOwnSize(TMainFormShared* m) {
+  TGraphic* picture = m->ImageZhang->GetPicture()->GetGraphic();
+  if (!picture || picture->GetEmpty()) return;
+  const int w = picture->GetWidth(), h = picture->GetHeight();
+  const TRect card = m->Drawor->GetBoundsRect();
+  const int left = std::clamp(m->ImageZhang->GetLeft(), card.Left, std::max(card.Left, card.Right - w));
+  const int top = std::clamp(m->ImageZhang->GetTop(), card.Top, std::max(card.Top, card.Bottom - h));
+  m->ImageZhang->SetBounds(left, top, w, h);
+  m->QRImageZhang->SetBoundsRect(m->ImageZhang->GetBoundsRect());
+  if (w > card.Width() || h > card.Height())
+    ShowMessage("印章的实际大小（" + std::to_string(w) + "×" + std::to_string(h) + "像素）比卡片（" +
+                std::to_string(card.Width()) + "×" + std::to_string(card.Height()) +
+                "像素）大，超出卡片的部分将被裁去。");
 }
 
 }  // namespace
@@ -117,6 +136,7 @@ void TFormWH::Button1Click(TObject*) {
       design->SetBounds(design->GetLeft(), design->GetTop(), shown->GetWidth(), shown->GetHeight());
   }
   m->ImageZhang->SetStretch(!CheckZhang->GetChecked());
+  if (CheckZhang->GetChecked()) SealAtItsOwnSize(m);
 
   m->PicTwo->SetTransparent(Pic2Transparent->GetChecked());
   m->PicOne->SetTransparent(Pic1Transparent->GetChecked());

@@ -196,13 +196,15 @@ TEST_F(DesignUndo, EachPressTakesBackOneStepOfAnyKindFromAnyFocus) {
        kMenu},
       {"the logo hidden", [&] { WidgetClick(f->TBSignPic, {5, 5}); }, kCard},
       {"a title unticked", [&] { UntickShownText(f->CheckListBox2); }, kXBox},
-      {"a shown field's text placed anew by its entry",
+      {"a field ticked and placed by a click",
        [&] {
-         const int i = FirstShownText(f->CheckListBox1);
-         ASSERT_GE(i, 0);
-         const TRect entry = f->CheckListBox1->ItemRect(i);
-         WidgetClick(f->CheckListBox1, {entry.Left + 40, (entry.Top + entry.Bottom) / 2});
+         int i = 0;
+         while (i < kTextSlots && f->CheckListBox1->GetChecked(i)) ++i;
+         ASSERT_LT(i, kTextSlots);
+         const TRect mark = f->CheckListBox1->ItemRect(i);
+         WidgetClick(f->CheckListBox1, {mark.Left + 3, (mark.Top + mark.Bottom) / 2});
          cwtest::Settle();
+         ASSERT_TRUE(TextPlacementArmed);
          ASSERT_FALSE(f->DBTexts[size_t(i)]->GetVisible()) << "armed";
          WindowClick(f->Drawor, EmptySpot());
          cwtest::Settle();

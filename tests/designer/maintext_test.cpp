@@ -341,8 +341,8 @@ TEST_F(Texts, ARenamedTitleShowsAtOnce) {
   EXPECT_FALSE(f->TitleLabels[4]->GetVisible());
   EXPECT_FALSE(f->QRTitleLabels[4]->GetVisible());
 
-  f->CheckListBox2->SetChecked(2, true);
-  ClickEntry(f->CheckListBox2, 2, false);  // arms the placement of title 2
+  f->CheckListBox2->SetChecked(2, false);
+  ClickEntry(f->CheckListBox2, 2, true);  // the tick arms the placement of title 2
   ASSERT_TRUE(TextPlacementArmed);
   WidgetClick(f->Drawor, {60, 40});
   ASSERT_TRUE(f->TitleLabels[2]->GetVisible());

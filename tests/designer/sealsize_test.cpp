@@ -181,11 +181,11 @@ double MeanDifference(const QImage& shown, const QImage& page, QPoint at, int ed
   return double(sum) / (3.0 * (shown.width() - 2 * edge) * (shown.height() - 2 * edge));
 }
 
-// The seal in a box smaller than its picture, with 实际大小 ticked in
-// 版面设置 and without: the printed page, rendered at the screen's
-// resolution, holds what the screen shows in the seal's box (the picture
-// at its own size centred and cut, or the whole seal scaled into the box)
-// within a few pixels of where the box is.
+// The seal in a box smaller than its picture, without 实际大小 ticked in
+// 版面设置 and with it: the printed page, rendered at the screen's
+// resolution, holds what the screen shows in the seal's box (the whole
+// seal scaled into the box, or its box grown to the picture's own size, so
+// nothing is cut) within a few pixels of where the box is.
 TEST_F(SealSize, TheSealPrintsAsItShows) {
   FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
   FormWH = program.MakeKeptForm<TFormWH>();
@@ -195,8 +195,9 @@ TEST_F(SealSize, TheSealPrintsAsItShows) {
   Resize(60, 60);
   ASSERT_EQ(f->ImageZhang->GetWidth(), 60);
   const int dpi = int(std::lround(ScreenPixelsPerMm() * 25.4));
-  for (const bool natural : {true, false}) {
+  for (const bool natural : {false, true}) {
     SCOPED_TRACE(natural ? "实际大小" : "scaled into the box");
+    program.dialogs.Records.clear();
     f->NSetWH->Click();
     ASSERT_TRUE(FormWH->GetVisible());
     if (FormWH->CheckZhang->GetChecked() != natural) WidgetClick(FormWH->CheckZhang, {5, 5});
@@ -205,7 +206,10 @@ TEST_F(SealSize, TheSealPrintsAsItShows) {
     cwtest::Settle();
     ASSERT_FALSE(FormWH->GetVisible());
     ASSERT_EQ(f->ImageZhang->GetStretch(), !natural);
-    ASSERT_EQ(f->ImageZhang->GetWidth(), 60);
+    const QSize boxSize = natural ? own : QSize(60, 60);
+    ASSERT_EQ(f->ImageZhang->GetWidth(), boxSize.width());
+    ASSERT_EQ(f->ImageZhang->GetHeight(), boxSize.height());
+    EXPECT_EQ(program.Messages(), std::vector<std::string>{}) << "a seal the card holds is shown whole without a word";
 
     f->Repaint();
     const TRect box = f->ImageZhang->GetBoundsRect();
@@ -213,7 +217,7 @@ TEST_F(SealSize, TheSealPrintsAsItShows) {
                              ->grab(QRect(box.Left, box.Top, box.Width(), box.Height()))
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shown.size(), QSize(60, 60));
+    ASSERT_EQ(shown.size(), boxSize);
 
     const QImage page = cardtest::PrintedFirstPage(program, f, dpi).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(page.isNull());
@@ -228,13 +232,40 @@ TEST_F(SealSize, TheSealPrintsAsItShows) {
     for (int dy = -12; dy <= 12; ++dy)
       for (int dx = -12; dx <= 12; ++dx) {
         const QPoint at = expected + QPoint(dx, dy);
-        if (at.x() < 0 || at.y() < 0 || at.x() + 60 > page.width() || at.y() + 60 > page.height()) continue;
+        if (at.x() < 0 || at.y() < 0 || at.x() + shown.width() > page.width() ||
+            at.y() + shown.height() > page.height())
+          continue;
         best = std::min(best, MeanDifference(shown, page, at, 3));
       }
     // The screen's smoothing and the page's differ by up to about 16; the
     // whole seal squeezed into a box the screen shows it cut in, by over 50.
     EXPECT_LT(best, 25) << "the printed seal is not what the screen shows";
   }
+}
+
+// 实际大小 for a seal larger than the card: the seal keeps its own size,
+// from the card's corner, and the user is told what will be cut.
+TEST_F(SealSize, ASealLargerThanTheCardAtItsOwnSizeIsNamed) {
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  FormWH = program.MakeKeptForm<TFormWH>();
+  const TRect card = f->Drawor->GetBoundsRect();
+  TBitmap big;
+  big.SetPixelFormat(pf24bit);
+  big.SetSize(card.Width() + 40, card.Height() + 20);
+  big.GetCanvas()->Brush->Color = clRed;
+  big.GetCanvas()->FillRect(Rect(0, 0, big.GetWidth(), big.GetHeight()));
+  f->ImageZhang->GetPicture()->Assign(&big);
+  f->NSetWH->Click();
+  ASSERT_TRUE(FormWH->GetVisible());
+  if (!FormWH->CheckZhang->GetChecked()) WidgetClick(FormWH->CheckZhang, {5, 5});
+  QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+  cwtest::Settle();
+  EXPECT_EQ(f->ImageZhang->GetBoundsRect(), Bounds(card.Left, card.Top, big.GetWidth(), big.GetHeight()));
+  const std::vector<std::string> told = program.Messages();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(std::to_string(big.GetWidth()) + "×" + std::to_string(big.GetHeight())), std::string::npos)
+      << told[0];
+  EXPECT_NE(told[0].find("超出卡片的部分将被裁去"), std::string::npos) << told[0];
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // card made from nothing is filled.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+
+#include <functional>
 
 #include "cardprogram.h"
 #include "platform/controls/qt_input.h"
@@ -101,6 +104,41 @@ TEST_F(ListPlacement, AnOpenedCardDropsATickStillWaiting) {
   const TRect before = f->DBTexts[2]->GetBoundsRect();
   WidgetClick(f->Drawor, {10, 185});
   EXPECT_EQ(f->DBTexts[2]->GetBoundsRect(), before);
+}
+
+// Escape ends the placement a tick or a show command armed, wherever the
+// keys are: the item stays off the card (the tick taken off again), the
+// lists take ticks, the cursor and the status bar say no click is
+// awaited, and the next click on the card places nothing.
+TEST_F(ListPlacement, EscapeEndsAPlacementWithTheItemAsItWas) {
+  struct Case {
+    const char* name;
+    TControl* item;
+    std::function<void()> arm;
+    TWinControl* keys;  // where Escape is pressed; none: where the tick left the focus
+  } cases[] = {
+      {"a field ticked", f->DBTexts[2], [this] { ClickMark(f->CheckListBox1, 2); }, nullptr},
+      {"a title ticked", f->TitleLabels[3], [this] { ClickMark(f->CheckListBox2, 3); }, f->Panel2},
+      {"the logo by its command", f->SignPic, [this] { f->NShowSignPic->Click(); }, f->EditLeft},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arm();
+    ASSERT_EQ(Screen->GetCursor(), crDrag);
+    ASSERT_NE(f->StatusBar1->GetPanels()->Items(1)->GetText(), "");
+    if (c.keys) c.keys->SetFocus();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : f->Widget(), Qt::Key_Escape);
+    EXPECT_FALSE(TextPlacementArmed);
+    EXPECT_EQ(Screen->GetCursor(), crDefault);
+    EXPECT_EQ(f->StatusBar1->GetPanels()->Items(1)->GetText(), "");
+    EXPECT_TRUE(f->CheckListBox1->GetEnabled() && f->CheckListBox2->GetEnabled());
+    EXPECT_FALSE(f->CheckListBox1->GetChecked(2) || f->CheckListBox2->GetChecked(3));
+    EXPECT_FALSE(c.item->GetVisible());
+    WidgetClick(f->Drawor, {10, 185});
+    EXPECT_FALSE(c.item->GetVisible());
+  }
+  EXPECT_TRUE(program.Messages().empty());
 }
 
 }  // namespace

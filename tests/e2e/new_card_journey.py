@@ -6,11 +6,14 @@ X input (xdotool):
 - its seal given W 90 and H 90 in the position boxes, Ctrl+S: the template
   keeps the shown size 90 x 90, the seal's file keeps its own pixels, and
   the card opened again prints the seal 23.8 mm wide (pdfimages -list);
+- then 版面设置's 实际大小 for the seal: the seal prints whole, at its
+  picture's own size, and Ctrl+S keeps that size;
 - 新建模板 空白模板 on a new 86 x 54 mm picture: four fields and four titles
   ticked in the lists one after another, each placed by a click on the
   card, 集中保存: the saved template holds all eight, shown, where they
   were placed; the card printed into a PDF file (pdftoppm) has its cut
-  lines 86 x 54 mm apart.
+  lines 86 x 54 mm apart, and every card prints each placed field's value
+  on one line (pdftotext), the column's longest value too.
 
 Usage: new_card_journey.py <program> <source folder>"""
 import subprocess
@@ -42,6 +45,12 @@ SEAL_MM = 23.8
 # and title i on row i.
 PLACES = [((10, 10 + 45 * i), (180, 10 + 45 * i)) for i in range(4)]
 FILLED_SLOTS = ("PageData35", "PageData36", "PageData37")
+# The stock seal's picture (data/Mode/ZhangPic.bmp) is 120 pixels a side.
+SEAL_OWN_PIXELS = 120
+# 版面设置: the seal's 实际大小 and 确   定 (client points).
+WH_CAPTION = "^版面设置$"
+WH_SEAL_NATURAL = (266 + 10 + 8, 136 + 45 + 9)
+WH_OK = (340 + 50, 340 + 15)
 # Line detection on the printed page: 300 dpi, no smoothing.
 DPI = 300
 
@@ -117,6 +126,44 @@ def seal_prints_at_its_size(journey, program, data, path, work):
     if not any(abs(w - SEAL_MM) <= 0.3 and abs(h - SEAL_MM) <= 0.3 for w, h in sizes):
         raise pj.JourneyError("no seal of %.1f mm on the printed page; its pictures (mm): %s" %
                               (SEAL_MM, ", ".join("%.2f x %.2f" % s for s in sizes)))
+
+
+def seal_at_its_own_size(journey, path, work):
+    """The seal shown at 90 x 90, 实际大小 ticked in 版面设置: the page
+    prints the whole seal at its picture's own size."""
+    window = journey.choose_entry("alt+o", 0, WH_CAPTION)  # 版面设置(&SetWorks)
+    journey.xdo("windowactivate", "--sync", window, check=False)
+    if pj.TemplateFile(path).page(59):  # the seal is stretched: 实际大小 is not ticked yet
+        journey.click(window, *WH_SEAL_NATURAL)
+    journey.click(window, *WH_OK)
+    journey.wait_gone(WH_CAPTION)
+    whole = SEAL_OWN_PIXELS * SEAL_MM / SEAL_PIXELS
+    sizes = printed_pictures_mm(print_page(journey, work))
+    if not any(abs(w - whole) <= 0.3 and abs(h - whole) <= 0.3 for w, h in sizes):
+        raise pj.JourneyError("实际大小: no whole seal of %.1f mm on the printed page; its pictures (mm): %s" %
+                              (whole, ", ".join("%.2f x %.2f" % s for s in sizes)))
+    journey.save_by_key(path)
+    saved = pj.TemplateFile(path)
+    if (saved.page(36), saved.page(37)) != (SEAL_OWN_PIXELS, SEAL_OWN_PIXELS):
+        raise pj.JourneyError("实际大小: the template keeps the seal at %d x %d" % (saved.page(36), saved.page(37)))
+
+
+def fields_print_whole(pdf, table, fields):
+    """Every record's value of each placed field stands whole on one line of
+    the printed page (its cards side by side are apart by wide gaps)."""
+    import dbfread
+    import re
+    text = subprocess.run(["pdftotext", "-layout", "-f", "1", "-l", "1", str(pdf), "-"],
+                          capture_output=True, text=True).stdout
+    pieces = [p.strip() for line in text.splitlines() for p in re.split(r"\s{2,}", line) if p.strip()]
+    records = list(dbfread.DBF(str(table), encoding="gbk", ignore_missing_memofile=True))
+    for field in fields:
+        column = "ABCDEFGHIJKLM"[field] * 4
+        values = sorted({(r.get(column) or "").strip() for r in records} - {""}, key=len, reverse=True)
+        cut = [v for v in values if not any(v in p for p in pieces)]
+        if cut:
+            raise pj.JourneyError("field %d: %r print cut or wrapped (the longest is %r); the page's lines: %r" %
+                                  (field, cut, values[0], pieces[:40]))
 
 
 def blank_card(journey, size=CARD_MM):
@@ -228,10 +275,13 @@ def main():
         record_grid_moves_no_text(journey, program, data, path)
         seal_resized_and_saved(journey, program, data, path)
         seal_prints_at_its_size(journey, program, data, path, work)
+        seal_at_its_own_size(journey, path, work)
 
         blank_card(journey)
         texts_placed_from_the_lists(journey, work)
-        width, height = cut_lines_mm(print_page(journey, work), work)
+        printed = print_page(journey, work)
+        fields_print_whole(printed, work / "NewCard" / "data.DBF", range(len(PLACES)))
+        width, height = cut_lines_mm(printed, work)
         if abs(width - CARD_MM[0]) > 0.3 or abs(height - CARD_MM[1]) > 0.3:
             raise pj.JourneyError("the printed cut lines are %.2f x %.2f mm apart, not %d x %d" %
                                   ((width, height) + CARD_MM))

@@ -305,7 +305,14 @@ TEST_F(CardTable, FindSaysWhenNothingMatchesAndStaysOnTheRecord) {
     EXPECT_EQ(PreviewTexts[0]->GetCaption(), c.record);
     EXPECT_EQ(form_->DBGrid1->GetSelectedIndex(), c.column);
     EXPECT_EQ(form_->ButtonOk->GetCaption(), c.caption);
+    // The record buttons follow the record the search left shown.
+    const bool later = Current() != "张三";
+    EXPECT_EQ(form_->TBFirst->GetEnabled(), later);
+    EXPECT_EQ(form_->TBPrior->GetEnabled(), later);
   }
+  // And they work from there at once.
+  cwtest::ClickMiddle(form_->TBFirst);
+  EXPECT_EQ(Current(), "张三");
 }
 
 TEST_F(CardTable, FindMatchesPartsOfAnyColumnAndNeverAnEmptyText) {
