@@ -34,6 +34,25 @@ bool Renumbered(const TExportedLines& exported, int64_t physicalCount,
   return false;
 }
 
+// The first exported line that now holds, in every column, exactly what
+// another exported line held: whole lines moved up or down.
+std::pair<long, long> Shifted(const TMemoColumns& columns, const TExportedLines& exported) {
+  std::map<std::string, size_t> lineOf;
+  for (size_t j = 0; j < exported.Lines.size(); ++j) lineOf.emplace(Joined(exported.Lines[j].Cells), j);
+  for (size_t i = 0; i < exported.Lines.size() && i < columns[0].size(); ++i) {
+    TLineCells cells;
+    bool whole = true;
+    for (int c = 0; c < kMemoColumns && whole; ++c) {
+      whole = i < columns[size_t(c)].size();
+      if (whole) cells[size_t(c)] = columns[size_t(c)][i];
+    }
+    if (!whole || SameCells(cells, exported.Lines[i].Cells)) continue;
+    const auto other = lineOf.find(Joined(cells));
+    if (other != lineOf.end() && other->second != i) return {long(i), long(other->second)};
+  }
+  return {-1, -1};
+}
+
 std::string Listed(const std::vector<std::string>& items) {
   constexpr size_t kShown = 10;
   std::string text;
@@ -70,6 +89,8 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
     plan.Renumbered = true;
     return plan;
   }
+  if (fromTable) plan.Shifted = Shifted(columns, exported);
+  if (plan.Shifted.first >= 0) return plan;
   const size_t exportedLines = fromTable ? exported.Lines.size() : 0;
   const bool readBefore = !lastRead.Table.empty() && lastRead.Table == table;
   const size_t lines = columns[0].size();

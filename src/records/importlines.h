@@ -3,15 +3,18 @@
 // the record it came from, known by its number in the file and its texts
 // then: a record deleted since takes no line, a record added since takes
 // none, and a cell the clerk did not change leaves the stored value alone.
-// Any other line (typed, pasted, read from a file or a worksheet, or below
-// the exported ones) updates the record at its place as the table holds
-// them now, or is appended past the last one. No table is read here: the
+// A line 从库导出 did not write (the columns emptied or a memo column file
+// opened since, or a line below the exported ones) updates the record at
+// its place as the table holds them now, or is appended past the last one.
+// Lines are known by their place: a cell edited, typed or pasted over an
+// exported line is that line's new value. No table is read here: the
 // window hands over the records it read.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/memocolumns.h"
@@ -59,6 +62,10 @@ struct TImportPlan {
   // The file was packed or emptied since the export: record numbers name
   // other records now, and no exported line can be put back.
   bool Renumbered = false;
+  // Whole lines were removed or inserted in the columns since the export:
+  // line Shifted.first holds what exported line Shifted.second held. Lines
+  // are known by their place, so none can be put back. (0-based; none: -1.)
+  std::pair<long, long> Shifted{-1, -1};
   std::vector<TLineTarget> Targets;  // one a line
   // Lines not exported that now land on another record than at the last read.
   std::vector<size_t> Moved;

@@ -86,6 +86,13 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
         "无法把各行写回原来的记录。数据库没有改动。\n请重新从库导出，改好后再入库。");
     return;
   }
+  if (plan.Shifted.first >= 0) {
+    const size_t line = size_t(plan.Shifted.first), from = size_t(plan.Shifted.second);
+    ShowMessage("第" + std::to_string(line + 1) + "行现在是从库导出时第" + std::to_string(from + 1) +
+                "行的内容：各栏中有整行被删除或插入，各行已对不上原来的记录。数据库没有改动。\n"
+                "请重新从库导出后再修改；要删除记录，请在数据库中删除。");
+    return;
+  }
   if (!MovedLinesAccepted(plan, columns, LastRead, now)) return;
   // Cells decided for all at once; the others the post asks about itself.
   std::map<std::pair<size_t, int>, bool> mine;

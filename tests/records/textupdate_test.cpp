@@ -135,6 +135,17 @@ class TextUpdate : public ::testing::Test {
     QTest::keyClick(memo, Qt::Key_End, Qt::ShiftModifier);
     for (QChar ch : QString::fromStdString(text)) QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QString(ch), {});
   }
+  // The clerk removes line `line` (0-based) from every column.
+  void RemoveLine(int line) {
+    for (TMemo* column : form_->Columns) {
+      QWidget* memo = column->Widget();
+      QTest::mouseClick(memo, Qt::LeftButton, {}, QPoint(5, 5));
+      QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+      for (int i = 0; i < line; ++i) QTest::keyClick(memo, Qt::Key_Down);
+      QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
+      QTest::keyClick(memo, Qt::Key_Delete);
+    }
+  }
   void Paste(int c, const Lines& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
@@ -293,6 +304,18 @@ TEST_F(TextUpdate, EachLineGoesBackIntoItsRecord) {
        },
        // Stopped there: the last dialog is that question, no message follows.
        Without(kStudents, 2), [](const TextUpdate&) { return std::string(); }},
+      {"a student's line removed from the columns",
+       [](TextUpdate& t) {
+         t.Export();
+         t.RemoveLine(2);
+         t.Import();
+       },
+       kStudents,
+       [](const TextUpdate&) {
+         return std::string(
+             "第3行现在是从库导出时第4行的内容：各栏中有整行被删除或插入，各行已对不上原来的记录。数据库没有改动。\n"
+             "请重新从库导出后再修改；要删除记录，请在数据库中删除。");
+       }},
       {"filled after 清空, then updated after a deletion",
        [](TextUpdate& t) {
          t.ClearColumns();
