@@ -22,7 +22,8 @@ const char kBothChanged[] = "记录已被另一个程序修改";
 // The post's question names a field as this window titles its column.
 class TNamingByColumns {
  public:
-  TNamingByColumns(TTable* table, std::function<std::string(int)> title) : table_(table), old_(table->GetFieldNaming()) {
+  TNamingByColumns(TTable* table, std::function<std::string(int)> title)
+      : table_(table), old_(table->GetFieldNaming()) {
     table->SetFieldNaming([this, title](const std::string& field) {
       for (int c = 0; c < kMemoColumns; ++c)
         if (SameText(field, TextFieldName(c))) return title(c);
