@@ -34,6 +34,7 @@ TOpenDataForm::TOpenDataForm(TComponent* owner) : TForm(owner) {
   BuildControls();
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnPaint = [this](TObject* s) { FormPaint(s); };
+  OnShow = [this](TObject*) { NoteRecordsShown(); };
 }
 
 TOpenDataForm::~TOpenDataForm() {
@@ -149,6 +150,12 @@ void TOpenDataForm::FormCreate(TObject*) {
   GridReady = false;
 }
 
+std::string TOpenDataForm::ColumnTitle(int column) const {
+  TStrings* captions = MainForm && MainForm->CheckListBox1 ? MainForm->CheckListBox1->GetItems() : nullptr;
+  if (captions && column < captions->Count() && !captions->Get(column).empty()) return captions->Get(column);
+  return Titles[size_t(column)]->GetCaption();
+}
+
 void TOpenDataForm::FormPaint(TObject*) {
   if (!MainForm || !MainForm->CheckListBox1) return;
   TStrings* captions = MainForm->CheckListBox1->GetItems();
@@ -160,6 +167,7 @@ void TOpenDataForm::FormPaint(TObject*) {
 
 void TOpenDataForm::ToolButton1Click(TObject*) {
   for (TMemo* column : Columns) column->Clear();
+  ExportedLines = {};
 }
 
 void TOpenDataForm::Excel1Click(TObject* sender) { TBExcelClick(sender); }

@@ -16,6 +16,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/toolbars.h"
+#include "records/importlines.h"
 #include "records/memocolumns.h"
 
 class TOpenDataForm : public TForm {
@@ -62,11 +63,20 @@ class TOpenDataForm : public TForm {
   bool GridReady = false;                  // a workbook read has ended; none is running
   std::string CurrentMemoFile = "未命名";  // the memo column file in use
   int PickedCol = 0, PickedRow = 0;        // grid cell clicked last
+  // The records the lines came from (从库导出, or written by the last
+  // import), and the table's records as this window last read them.
+  TExportedLines ExportedLines;
+  TTableRead LastRead;
 
  private:
   void BuildControls();
   void BuildCommands();
   void SetColumns(const TMemoColumns& columns);
+  // The records as the program holds them when the window is shown.
+  void NoteRecordsShown();
+  // 文本批量入库 without 清空: each line into its record.
+  void UpdateTable(const TMemoColumns& columns);
+  std::string ColumnTitle(int column) const;
 };
 
 extern TOpenDataForm* OpenDataForm;

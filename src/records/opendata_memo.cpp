@@ -22,6 +22,7 @@ void TOpenDataForm::bopenClick(TObject*) {
   ColumnCells = ReadMemoColumnFile(od->FileName);
   CurrentMemoFile = od->FileName;
   SetColumns(ColumnCells);
+  ExportedLines = {};  // lines of a file, not from the table
 }
 
 void TOpenDataForm::bsaveClick(TObject* sender) {

@@ -8,37 +8,47 @@
 #include "records/opendata.h"
 #include "records/sharedtable.h"
 #include "records/tableguard.h"
+#include "records/textimport.h"
 
-namespace {
+std::string TextFieldName(int column) { return std::string(4, char('A' + column)); }
 
-std::string FieldName(int column) { return std::string(4, char('A' + column)); }
-
-// What a stopped import says the table holds: after 清空 only the records
-// written (the old ones are gone), else those and the untouched rest.
 std::string StoppedImportMessage(size_t written, size_t lines, bool emptied) {
   const std::string count = "已停止：已入库 " + std::to_string(written) + " 条（共 " + std::to_string(lines) + " 条）";
   if (emptied) return count + "。旧记录已清空，数据库现在只有这 " + std::to_string(written) + " 条记录。";
   return count + "，其余记录没有改动。";
 }
 
-}  // namespace
+std::vector<TRecordTexts> ReadRecordTexts(TTable* table) {
+  std::array<TField*, kMemoColumns> fields{};
+  for (int c = 0; c < kMemoColumns; ++c) fields[size_t(c)] = table->FieldByName(TextFieldName(c));
+  std::vector<TRecordTexts> records;
+  for (table->First(); !table->Eof(); table->Next()) {
+    TRecordTexts& record = records.emplace_back();
+    record.RecNo = table->PhysicalRecNo();
+    for (int c = 0; c < kMemoColumns; ++c) record.Cells[size_t(c)] = ExportedText(fields[size_t(c)]);
+  }
+  return records;
+}
 
 void TOpenDataForm::ToolButton2Click(TObject*) {
   TTable* table = FormPicEdit->Table1;
   if (!table->GetActive()) table->Open();
   TControlsPause paused(table);
-  table->Edit();
-  table->First();
+  // The records as stored now, so that each line knows its record.
+  table->Refresh();
+  const std::vector<TRecordTexts> records = ReadRecordTexts(table);
   TMemoColumns columns;
-  std::array<TField*, kMemoColumns> fields{};
-  for (int c = 0; c < kMemoColumns; ++c) fields[size_t(c)] = table->FieldByName(FieldName(c));
-  for (; !table->Eof(); table->Next())
-    for (int c = 0; c < kMemoColumns; ++c) {
-      const TField* field = fields[size_t(c)];
-      // One line per record in every column, so lines stay with their record.
-      columns[size_t(c)].push_back(field->IsNull() ? " " : field->GetAsString());
-    }
+  // One line per record in every column, so lines stay with their record.
+  for (const TRecordTexts& record : records)
+    for (int c = 0; c < kMemoColumns; ++c) columns[size_t(c)].push_back(record.Cells[size_t(c)]);
   SetColumns(columns);
+  ExportedLines = {table->FileName(), table->PhysicalRecordCount(), records};
+  LastRead = {table->FileName(), table->VisiblePhysicalRecNos()};
+}
+
+void TOpenDataForm::NoteRecordsShown() {
+  TTable* table = FormPicEdit ? FormPicEdit->Table1 : nullptr;
+  if (table && table->GetActive()) LastRead = {table->FileName(), table->VisiblePhysicalRecNos()};
 }
 
 void TOpenDataForm::ToolButton5Click(TObject*) {
@@ -57,6 +67,10 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
     ShowMessage("第一栏没有数据，数据库没有改动！请先在各栏填入数据再入库。");
     return;
   }
+  if (!emptyFirst) {
+    UpdateTable(columns);
+    return;
+  }
   TTable* table = FormPicEdit->Table1;
   if (!table->GetActive()) table->Open();
   // The whole write is one batch: the stock table is offered for moving
@@ -64,67 +78,40 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   TTableBatch batch;
   if (!batch.Ok()) return;
   ProgressBar1->SetMax(int(lines));
-  if (emptyFirst) {
-    // The table is this program's alone only while it is emptied; a refusal
-    // leaves it open and shared, and nothing is imported. An emptying that
-    // failed part way may have emptied the table already: the user is told
-    // what it holds now.
-    try {
-      if (!EmptySharedTable(table) || !table->GetActive()) return;
-    } catch (const EDatabaseError& e) {
-      std::string message = std::string(e.what()) + "\n清空旧的数据库时出错，没有导入任何记录。";
-      if (table->GetActive()) message += "数据库现在有 " + std::to_string(table->RecordCount()) + " 条记录。";
-      ShowMessage(message);
-      return;
-    }
-    batch.Reopened();
+  // The table is this program's alone only while it is emptied; a refusal
+  // leaves it open and shared, and nothing is imported. An emptying that
+  // failed part way may have emptied the table already: the user is told
+  // what it holds now.
+  try {
+    if (!EmptySharedTable(table) || !table->GetActive()) return;
+  } catch (const EDatabaseError& e) {
+    std::string message = std::string(e.what()) + "\n清空旧的数据库时出错，没有导入任何记录。";
+    if (table->GetActive()) message += "数据库现在有 " + std::to_string(table->RecordCount()) + " 条记录。";
+    ShowMessage(message);
+    return;
   }
+  batch.Reopened();
+  ExportedLines = {};  // their records are gone
   // Paused only now: controls must see the table close and open again.
   TControlsPause paused(table);
-  // Line i goes into record i as the table holds them now: records another
-  // program deleted or added since this one last read them count as they are.
-  table->Refresh();
   table->Edit();
   table->First();
   std::array<TField*, kMemoColumns> fields{};
-  for (int c = 0; c < kMemoColumns; ++c) fields[size_t(c)] = table->FieldByName(FieldName(c));
+  for (int c = 0; c < kMemoColumns; ++c) fields[size_t(c)] = table->FieldByName(TextFieldName(c));
   TProgressWindow progress("文本批量入库", int(lines));
   size_t written = 0;
-  try {
-    for (size_t i = 0; i < lines && progress.Step(int(i)); ++i) {
-      if (!batch.Ok()) return;  // the guard stopped it and has said why
-      if (emptyFirst) {
-        table->Append();
-      } else {
-        table->Edit();
-        if (int(i) >= table->RecordCount()) table->Append();
-      }
-      for (int c = 0; c < kMemoColumns; ++c) {
-        const std::vector<std::string>& column = columns[size_t(c)];
-        // A shorter column leaves the field as it is when updating.
-        if (i < column.size())
-          fields[size_t(c)]->SetAsString(column[i]);
-        else if (emptyFirst)
-          fields[size_t(c)]->SetAsString("");
-      }
-      table->Next();
-      ProgressBar1->SetPosition(int(i) + 1);
-      written = i + 1;
+  for (size_t i = 0; i < lines && progress.Step(int(i)); ++i) {
+    if (!batch.Ok()) return;  // the guard stopped it and has said why
+    table->Append();
+    for (int c = 0; c < kMemoColumns; ++c) {
+      const std::vector<std::string>& column = columns[size_t(c)];
+      fields[size_t(c)]->SetAsString(i < column.size() ? column[i] : "");
     }
-  } catch (const ERecordDeleted& e) {
-    // Another program deleted the record the next line was for: the lines
-    // after it would land one record off, so the import stops there.
-    // What earlier groups did not store is told first, and counted.
-    const int64_t notStored = batch.Settle();
-    progress.Finish(e.Message + "\n" +
-                    (notStored > 0 ? NotStoredImportMessage(written, lines, notStored)
-                                   : StoppedImportMessage(written, lines, emptyFirst)));
-    return;
+    table->Next();
+    ProgressBar1->SetPosition(int(i) + 1);
+    written = i + 1;
   }
   if (!batch.Ok()) return;
-  // Stopped, the records after the last one written stay as they were.
-  if (!emptyFirst && !progress.Stopped())
-    while (table->RecordCount() > int(lines)) table->Delete();
   if (!progress.Stopped()) progress.Step(int(lines));
   table->Edit();
   table->First();
@@ -134,6 +121,11 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
     progress.Finish(NotStoredImportMessage(written, lines, notStored));
     return;
   }
-  progress.Finish(progress.Stopped() ? StoppedImportMessage(written, lines, emptyFirst)
+  // Each line now came from its record, for an update after it.
+  const std::vector<TRecordTexts> records = ReadRecordTexts(table);
+  table->First();
+  if (records.size() == written) ExportedLines = {table->FileName(), table->PhysicalRecordCount(), records};
+  LastRead = {table->FileName(), table->VisiblePhysicalRecNos()};
+  progress.Finish(progress.Stopped() ? StoppedImportMessage(written, lines, true)
                                      : "入库完毕，共 " + std::to_string(lines) + " 条记录。");
 }

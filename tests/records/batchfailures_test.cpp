@@ -221,7 +221,7 @@ std::vector<TBatch> Batches() {
 // The success texts of each batch over all 1,500 records.
 std::string Done(const TBatch& batch) {
   const std::string done = batch.done;
-  if (done == "入库完毕") return "入库完毕，共 " + std::to_string(kRecords) + " 条记录。";
+  if (done == "入库完毕") return "入库完毕：更新了 " + std::to_string(kRecords) + " 条记录";
   if (done == "图片导入结束") return "图片导入结束：已为 " + std::to_string(kRecords) + " 条记录存入图片";
   return done;
 }

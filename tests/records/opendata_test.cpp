@@ -254,7 +254,9 @@ TEST_F(TextImport, BulkColumnsRoundTripThroughAFileIntoTheTable) {
       ASSERT_EQ(read.records[size_t(r)][size_t(c)], columns[size_t(c)][size_t(r)]) << "row " << r << " column " << c;
 }
 
-TEST_F(TextImport, UpdatingWritesThePresentCellsAndEndsWithOneRecordPerLine) {
+// Updating, a record no line reaches stays: none is deleted (the question
+// promises "没被更新的数据仍保留").
+TEST_F(TextImport, UpdatingWritesThePresentCellsAndKeepsTheOtherRecords) {
   const Record zhang = StoredRecords(folder_)[0];
   const Record wang = StoredRecords(folder_)[2];
   struct Case {
@@ -263,19 +265,22 @@ TEST_F(TextImport, UpdatingWritesThePresentCellsAndEndsWithOneRecordPerLine) {
     int confirm, emptyFirst;
     std::vector<Lines> expected;  // AAAA and BBBB of every record; CCCC below
     const char* message;
+    std::string done;
   } cases[] = {
       {"more lines than records append", {"甲", "乙", "丙", "丁", "戊"}, {"男", "女"}, IDOK, IDNO,
-       {{"甲", "男"}, {"乙", "女"}, {"丙", wang[1]}, {"丁", ""}, {"戊", ""}}, nullptr},
-      {"fewer lines than records delete the rest", {"甲", "乙"}, {}, IDOK, IDNO,
-       {{"甲", zhang[1]}, {"乙", StoredRecords(folder_)[1][1]}}, nullptr},
+       {{"甲", "男"}, {"乙", "女"}, {"丙", wang[1]}, {"丁", ""}, {"戊", ""}}, nullptr,
+       "入库完毕：更新了 3 条记录，新加了 2 条，0 条没有改动；0 行没有写入，它们的记录已被删除；0 处保留了另一个程序改过的值。"},
+      {"fewer lines than records keep the rest", {"甲", "乙"}, {}, IDOK, IDNO,
+       {{"甲", zhang[1]}, {"乙", StoredRecords(folder_)[1][1]}, {wang[0], wang[1]}}, nullptr,
+       "入库完毕：更新了 2 条记录，新加了 0 条，0 条没有改动；0 行没有写入，它们的记录已被删除；0 处保留了另一个程序改过的值。"},
       {"an empty first column is refused", {}, {"男"}, IDOK, IDNO,
        {{zhang[0], zhang[1]}, {"李四", StoredRecords(folder_)[1][1]}, {wang[0], wang[1]}},
-       "第一栏没有数据，数据库没有改动！请先在各栏填入数据再入库。"},
-      {"emptying first with nothing to write", {}, {}, IDOK, IDYES, {}, nullptr},
+       "第一栏没有数据，数据库没有改动！请先在各栏填入数据再入库。", ""},
+      {"emptying first with nothing to write", {}, {}, IDOK, IDYES, {}, nullptr, "入库完毕，共 0 条记录。"},
       {"emptying first fills shorter columns with nothing", {"甲", "乙"}, {"男"}, IDOK, IDYES,
-       {{"甲", "男"}, {"乙", ""}}, nullptr},
+       {{"甲", "男"}, {"乙", ""}}, nullptr, "入库完毕，共 2 条记录。"},
       {"cancelled at the first question", {"甲"}, {}, IDCANCEL, IDYES,
-       {{zhang[0], zhang[1]}, {"李四", StoredRecords(folder_)[1][1]}, {wang[0], wang[1]}}, nullptr},
+       {{zhang[0], zhang[1]}, {"李四", StoredRecords(folder_)[1][1]}, {wang[0], wang[1]}}, nullptr, ""},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -300,7 +305,7 @@ TEST_F(TextImport, UpdatingWritesThePresentCellsAndEndsWithOneRecordPerLine) {
     if (c.message) { EXPECT_EQ(program_.Messages().back(), c.message); }
     if (c.confirm == IDOK && !c.message) {
       EXPECT_EQ(program_.dialogs.Records[1].Caption, "决定前想清楚是否需要清空旧数据");
-      EXPECT_EQ(program_.Messages().back(), "入库完毕，共 " + std::to_string(c.names.size()) + " 条记录。");
+      EXPECT_EQ(program_.Messages().back(), c.done);
     }
     EXPECT_EQ(program_.dialogs.Pending(), 0u);
     // Written: the table ends on its first record with nothing pending.
@@ -351,9 +356,9 @@ TEST_F(TextImport, AnImportWithEmptyingLeavesTheTableSharedOrSaysWhoHoldsIt) {
   }
 }
 
-// Another program deleted a record after this one read the table: the
-// import goes over the records as they are now, so every line lands in a
-// live record and the closing count is what the table holds.
+// Another program deleted a record of a table this window never read:
+// typed lines go over the records as they are now, so every line lands in
+// a live record, the last one appended.
 TEST_F(TextImport, AnImportAfterAnotherProgramDeletedARecordLosesNoLine) {
   const std::string folder = CopyTable("shared");
   ASSERT_EQ(FormPicEdit->Table1->RecordCount(), 3);
@@ -374,7 +379,8 @@ TEST_F(TextImport, AnImportAfterAnotherProgramDeletedARecordLosesNoLine) {
   EXPECT_EQ(stored[0][0], "甲");
   EXPECT_EQ(stored[1][0], "乙");
   EXPECT_EQ(stored[2][0], "丙");
-  EXPECT_EQ(program_.Messages().back(), "入库完毕，共 3 条记录。");
+  EXPECT_EQ(program_.Messages().back(),
+            "入库完毕：更新了 2 条记录，新加了 1 条，0 条没有改动；0 行没有写入，它们的记录已被删除；0 处保留了另一个程序改过的值。");
   EXPECT_TRUE(dbtest::ReadPlain(folder + "data.DBF").deleted[1]);
 }
 
@@ -467,7 +473,7 @@ TEST_F(TextImport, AnImportStoppedAfterEmptyingSaysOnlyTheWrittenRecordsRemain) 
 }
 
 // 否 acts on both questions of this window: on 要先清空旧的数据库吗 it
-// updates the table (deleting the records past the last line), on 是导入列吗
+// updates the table (line i into record i), on 是导入列吗
 // it imports a row. So Escape and the close box answer neither: the
 // question stays, the table keeps every byte, until a button is clicked.
 TEST_F(TextImport, EscapeAnswersNeitherQuestionWhoseNoActs) {
@@ -487,9 +493,11 @@ TEST_F(TextImport, EscapeAnswersNeitherQuestionWhoseNoActs) {
   }
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(unchanged);
-  // The click then answered: the update kept one record, the line's.
-  ASSERT_EQ(StoredRecords(folder_).size(), 1u);
+  // The click then answered: the update wrote the line into the first
+  // record and kept the others.
+  ASSERT_EQ(StoredRecords(folder_).size(), 3u);
   EXPECT_EQ(StoredRecords(folder_)[0][0], "甲");
+  EXPECT_EQ(StoredRecords(folder_)[2][0], "王小红");
 
   // A grid of two columns and two rows, its cell (1, 1) picked.
   for (int col = 1; col <= 2; ++col)

@@ -256,3 +256,30 @@ void TTable::InternalSetBlob(const TField& field, const std::string& data) {
   if (file_->ReadOnly()) throw EDatabaseError("数据表" + file_->Path() + "是只读的。");
   newBlobs_[field.Index] = data;
 }
+
+int64_t TTable::PhysicalRecordCount() const { return file_ ? file_->PhysicalCount() : 0; }
+
+int64_t TTable::PhysicalRecNo() const {
+  return State() == dsInsert || recordIndex_ < 0 || IsEmpty() ? 0 : recordIndex_ + 1;
+}
+
+std::vector<int64_t> TTable::VisiblePhysicalRecNos() const {
+  std::vector<int64_t> numbers(static_cast<size_t>(InternalRecordCount()));
+  for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = int64_t(live_[i]) + 1;
+  return numbers;
+}
+
+bool TTable::GotoPhysicalRecNo(int64_t recNo) {
+  CheckActive();
+  if (recNo < 1 || recNo > UINT32_MAX) return false;
+  const auto end = live_.begin() + InternalRecordCount();
+  const auto at = std::lower_bound(live_.begin(), end, uint32_t(recNo - 1));
+  if (at == end || *at != uint32_t(recNo - 1)) return false;
+  SetRecNo(int(at - live_.begin()) + 1);
+  return PhysicalRecNo() == recNo;
+}
+
+void TTable::SetShownText(const TField& field, const std::string& value) {
+  if (State() != dsEdit || Column(field).IsBlob()) throw EDatabaseError("SetShownText: not a text field in edit state");
+  dbfvalue::Set(Column(field), loaded_, value);
+}

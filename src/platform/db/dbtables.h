@@ -37,6 +37,27 @@ class TTable : public TDataSet {
   // too names it so. Without one, the field's own name.
   using TFieldNaming = std::function<std::string(const std::string& fieldName)>;
   void SetFieldNaming(TFieldNaming naming) { naming_ = std::move(naming); }
+  const TFieldNaming& GetFieldNaming() const { return naming_; }
+
+  // Records by their number in the file, as dBASE numbers them (1-based,
+  // deleted records counted): a number stays with its record while other
+  // programs delete and append, until the file is packed or emptied.
+  // The file's records, deleted ones counted, as last read.
+  int64_t PhysicalRecordCount() const;
+  // The current record's number; 0 for a new one.
+  int64_t PhysicalRecNo() const;
+  // The numbers of the visible records, in their order, as last read.
+  std::vector<int64_t> VisiblePhysicalRecNos() const;
+  // Makes the visible record with that number current (a pending change
+  // is posted first, as a move posts it); false when the table lists no
+  // such record.
+  bool GotoPhysicalRecNo(int64_t recNo);
+  // During an edit: `value` is what the user was shown of text field
+  // `field` before this record was loaded (a line exported from the table
+  // earlier). The post compares the stored value with it, so a field
+  // another program changed since and this edit changes too is asked
+  // about, as for a value shown at the load.
+  void SetShownText(const TField& field, const std::string& value);
 
  protected:
   void InternalOpen() override;

@@ -431,3 +431,68 @@ TEST(TwoDesks, ADeskStayingOnARecordReadsItsOwnValues) {
 }
 
 }  // namespace
+
+// Records by their number in the file: a number stays with its record
+// while the other desk deletes and appends. A value shown before the
+// record was loaded (a line exported earlier) is what the post compares
+// the stored one with: changed there since, it asks.
+TEST(TwoDesks, RecordNumbersAndValuesShownBeforeTheLoad) {
+  cwtest::TempDir dir;
+  const std::string folder = MakeTable(dir);
+  TScriptedDialogs dialogs;
+  TTable desk;
+  OpenIn(desk, folder);
+  ASSERT_EQ(InAnotherProgram([&] {
+              TTable other;
+              OpenIn(other, folder);
+              other.SetRecNo(2);
+              other.Delete();
+              other.Append();
+              other.FieldByName("AAAA")->SetAsString("新同学");
+              other.Post();
+              other.SetRecNo(3);  // the fourth in the file
+              other.Edit();
+              other.FieldByName("BBBB")->SetAsString("外班");
+              other.Post();
+              return 0;
+            }),
+            0);
+  desk.Refresh();
+  EXPECT_EQ(desk.VisiblePhysicalRecNos(), (std::vector<int64_t>{1, 3, 4, 5, 6}));
+  EXPECT_EQ(desk.PhysicalRecordCount(), 6);
+  EXPECT_FALSE(desk.GotoPhysicalRecNo(2));
+  EXPECT_FALSE(desk.GotoPhysicalRecNo(7));
+  ASSERT_TRUE(desk.GotoPhysicalRecNo(4));
+  EXPECT_EQ(desk.GetRecNo(), 3);
+  EXPECT_EQ(desk.FieldByName("AAAA")->GetAsString(), "学生4");
+
+  struct Case {
+    const char* what;
+    std::string shown;
+    int answer;  // 0: not asked
+    std::string stored;
+  } cases[] = {
+      {"shown as stored now: no question", "外班", 0, "我班"},
+      {"changed there since it was shown, 否", "初1(4)班", IDNO, "外班"},
+      {"changed there since it was shown, 是", "初1(4)班", IDYES, "我班"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(desk.GotoPhysicalRecNo(4));
+    desk.Edit();
+    desk.FieldByName("BBBB")->SetAsString("外班");  // back to the other desk's value
+    desk.Post();
+    dialogs.Records.clear();
+    desk.Edit();
+    desk.SetShownText(*desk.FieldByName("BBBB"), c.shown);
+    desk.FieldByName("BBBB")->SetAsString("我班");
+    if (c.answer) dialogs.Answer(c.answer);
+    desk.Post();
+    ASSERT_EQ(dialogs.Records.size(), c.answer ? 1u : 0u);
+    if (c.answer)
+      EXPECT_EQ(dialogs.Records[0].Text,
+                "第3条记录（学生4）的字段BBBB已被另一个程序改为“外班”，这里改为“我班”。\n\n"
+                "要用这里的值替换另一个程序存入的值吗？\n选“否”则保留另一个程序存入的值。");
+    EXPECT_EQ(Stored(folder, 3)["BBBB"], c.stored);
+  }
+}

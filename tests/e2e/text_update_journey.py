@@ -1,0 +1,289 @@
+#!/usr/bin/python3
+"""A school office's round trip through 批量建立数据库 while another desk
+works on the same table, by real X input on one virtual display:
+
+  text_update_journey.py PROGRAM SOURCE_DIR [SCREENSHOT_DIR]
+
+Twenty students, each with a photo of their own colour (imported by desk
+A's photo import by name). Desk A fills the text columns by 从库导出 and
+corrects a name, a class beside the student B deletes, and a class B
+changes too. Meanwhile desk B, in its record grid, renames one student,
+changes another's class, changes the class A changes, appends a new
+student and deletes the fifth. A's 文本批量入库 → 否 asks about the class
+both changed (否 keeps B's), and its closing message names the deleted
+student's line and counts each kind. The file, read with an independent
+dBASE reader with every photo decoded: each student keeps their own
+photo, A's corrections are in their records, B's changes and B's new
+student stay, the deleted student stays deleted. Any crash, hang or
+error on stderr fails it."""
+import io
+import shutil
+import struct
+import sys
+import tempfile
+import time
+import traceback
+from pathlib import Path
+
+import program_journey as pj
+import two_desks_journey as td
+import xclipboard
+
+NAMES = ["张伟伟", "王伟伟", "李伟伟", "刘伟伟", "陈伟伟", "杨伟伟", "黄伟伟", "赵伟伟", "吴伟伟", "周伟伟",
+         "徐伟伟", "孙伟伟", "马伟伟", "朱伟伟", "胡伟伟", "郭伟伟", "何伟伟", "高伟伟", "林伟伟", "罗伟伟"]
+PHOTO_SIZE = (30, 40)
+TEXT_CAPTION = "^批量导入文本$"
+# The text import window's tool bar (client points) and its first column.
+EXPORT_BUTTON = (339, 13)     # 从库导出
+IMPORT_BUTTON = (149, 13)      # 文本批量入库
+COLUMN_X = 45                 # column 0 (AAAA); column c at COLUMN_X + c * 90
+COLUMN_WIDTH = 90
+LINE_Y = 62                   # the middle of a column's first line
+LINE_HEIGHT = 13
+
+
+def klass(i):
+    return "初一(%d)班" % (i + 1)
+
+
+def colour(i):
+    return (40 + i * 11 % 200, 60 + i * 37 % 180, 30 + i * 73 % 210)
+
+
+def write_students(dbf):
+    """A copy of the stock table holding the twenty students: AAAA their
+    name, CCCC their class, no pictures yet."""
+    data = bytearray(dbf.read_bytes())
+    header_length, record_length = struct.unpack_from("<HH", data, 8)
+    del data[header_length:]
+    for i, name in enumerate(NAMES):
+        record = bytearray(b" " * record_length)
+        for offset, text in ((1, name), (1 + 2 * 60, klass(i))):
+            encoded = text.encode("gbk")
+            record[offset:offset + len(encoded)] = encoded
+        data += record
+    data += b"\x1a"
+    struct.pack_into("<I", data, 4, len(NAMES))
+    dbf.write_bytes(bytes(data))
+
+
+def whole_memo_values():
+    """dbfread cuts binary memo values at the first 0x1F byte (a text end
+    mark of other memo files): read them as long as their header says."""
+    import dbfread.memo
+
+    class Whole(dbfread.memo.DB4MemoFile):
+        def __getitem__(self, index):
+            if index <= 0:
+                return None
+            self._seek(index * 512)
+            return self.file.read(dbfread.memo.DB4MemoHeader.read(self.file).length - 8)
+
+    dbfread.memo.DB4MemoFile = Whole
+
+
+def owner_of(photo):
+    """The student whose colour the decoded photo has (the program stores
+    it as JPEG: the nearest colour, within a small distance)."""
+    from PIL import Image
+    pixel = Image.open(io.BytesIO(photo)).convert("RGB").getpixel((PHOTO_SIZE[0] // 2, PHOTO_SIZE[1] // 2))
+    distance, name = min((sum(abs(a - b) for a, b in zip(pixel, colour(i))), n) for i, n in enumerate(NAMES))
+    return name if distance < 24 else "?"
+
+
+def stored(dbf):
+    """Every live record: name, class and whose photo (by its colour)."""
+    import dbfread
+    whole_memo_values()
+    out = []
+    for record in dbfread.DBF(str(dbf), encoding="gbk", char_decode_errors="strict"):
+        owner = owner_of(record["PIC"]) if record["PIC"] else None
+        out.append(((record["AAAA"] or "").strip(), (record["CCCC"] or "").strip(), owner))
+    return out
+
+
+def import_photos(desk, dbf, folder):
+    """A's 数据库编辑 设置图片数据 by name into picture one, from a folder
+    holding each student's photo under their name."""
+    from PIL import Image
+    folder.mkdir()
+    for i, name in enumerate(NAMES):
+        Image.new("RGB", PHOTO_SIZE, colour(i)).save(folder / (name + ".png"))
+    window = desk.choose_entry("alt+d", 1, "数据库编辑")
+    td.activate(desk, window)
+    desk.click(window, *pj.PICTURE_IMPORT_BUTTON)
+    for caption in ["^选择$", "^决定之前先看看图片名是否就是姓名$"]:
+        desk.own_window(caption)
+        desk.key("Return")  # Yes: a batch, by name
+        desk.wait_gone(caption)
+    chooser = desk.own_window("^选字段$")
+    td.activate(desk, chooser)
+    desk.click(chooser, *pj.FIELD_CHOOSER_OK)
+    desk.wait_gone("^选字段$")
+    td.open_file(desk, folder / (NAMES[0] + ".png"))
+    desk.own_window("^选取图片字段$")
+    desk.key("Return")  # Yes: picture one
+    desk.wait_gone("^选取图片字段$")
+    done = desk.own_window(pj.MESSAGE_CAPTION)  # 图片导入结束
+    td.activate(desk, done)
+    desk.key("Return")
+    desk.wait_gone(pj.MESSAGE_CAPTION)
+    desk.close_window("数据库编辑")
+    expected = [(n, klass(i), n) for i, n in enumerate(NAMES)]
+    if stored(dbf) != expected:
+        raise pj.JourneyError("the photos did not go to their students: %r" % stored(dbf))
+
+
+def edit_line(desk, window, column, line, text):
+    """Replaces line `line` (0-based) of a text column by typing."""
+    td.activate(desk, window)
+    desk.click(window, COLUMN_X + column * COLUMN_WIDTH, LINE_Y + line * LINE_HEIGHT)
+    desk.key("Home", "shift+End")
+    desk.type(text)
+
+
+def grid_change(desk, row, tabs, text):
+    """B types `text` into the cell `tabs` columns right of the name of
+    grid row `row`, and posts it by Return."""
+    desk.click_row(row)
+    desk.key("Home", *["Tab"] * tabs)
+    desk.type(text)
+    desk.key("Return")
+    desk.caught_up()
+
+
+def b_works(desk, dbf):
+    """B renames 黄伟伟, changes 赵伟伟's class and 吴伟伟's (A changes it
+    too), appends 新同学 and deletes 陈伟伟, the fifth."""
+    grid_change(desk, 7, 0, "黄新名")
+    grid_change(desk, 8, td.CLASS_TABS, "初二(8)班")
+    grid_change(desk, 9, td.CLASS_TABS, "初二(9)班")
+    desk.click_row(1)
+    desk.key("ctrl+End", "Down", "Home")  # past the last record: a new one, at its name
+    desk.type("新同学")
+    desk.key("Return")
+    desk.caught_up()
+    desk.click_row(5)
+    desk.key("ctrl+Delete")
+    desk.own_window("^确认$")
+    desk.key("Return")  # OK
+    desk.wait_gone("^确认$")
+    end = time.time() + pj.TIMEOUT
+    while True:
+        try:
+            now = stored(dbf)
+            if len(now) == len(NAMES) and now[4][0] == "杨伟伟":
+                return
+        except (UnicodeDecodeError, ValueError, OSError):
+            now = None  # read while a post was writing
+        if time.time() > end:
+            raise pj.JourneyError("B's changes did not reach the file: %r" % now)
+        time.sleep(0.2)
+
+
+def copied_text(desk, window):
+    td.activate(desk, window)
+    desk.key("ctrl+c")
+    return xclipboard.clipboard_text(desk.display.name)
+
+
+def round_trip(desk_a, desk_b, dbf, work):
+    import_photos(desk_a, dbf, work / "photos")
+    window = desk_a.choose_entry("alt+d", 0, "批量导入文本")
+    td.activate(desk_a, window)
+    desk_a.click(window, *EXPORT_BUTTON)
+    # A's corrections: 王伟伟's name, 杨伟伟's class (right after the
+    # student B deletes) and 吴伟伟's class, which B changes too.
+    edit_line(desk_a, window, 0, 1, "王卫卫")
+    edit_line(desk_a, window, 2, 5, "初三(6)班")
+    edit_line(desk_a, window, 2, 8, "初三(9)班")
+    desk_a.screenshot("text-update-columns.png")
+    b_works(desk_b, dbf)
+    td.activate(desk_a, window)
+    desk_a.click(window, *IMPORT_BUTTON)
+    for caption, key in (("^注意$", "Return"), ("^决定前想清楚是否需要清空旧数据$", "alt+n")):
+        question = desk_a.own_window(caption)
+        td.activate(desk_a, question)
+        desk_a.key(key)
+        desk_a.wait_gone(caption)
+    question = td.asked(desk_a, "text-update-question.png", td.CLASS_TITLE, "初二(9)班", "初三(9)班")
+    td.activate(desk_a, question)
+    desk_a.key("alt+n")  # keep B's class
+    desk_a.wait_gone(td.QUESTION_CAPTION)
+    done = desk_a.own_window(pj.MESSAGE_CAPTION)
+    pj.shot_window(desk_a, done, "text-update-done.png")
+    told = ""
+    end = time.time() + pj.TIMEOUT
+    while "入库完毕" not in told:
+        if time.time() > end:
+            raise pj.JourneyError("the closing message never reached the clipboard: %r" % told)
+        told = copied_text(desk_a, done)
+    for part in ("更新了 2 条记录，新加了 0 条，16 条没有改动；1 行没有写入", "1 处保留了另一个程序改过的值",
+                 "没有写入的行：第5行（陈伟伟）。", "保留了另一个程序的值：第8条记录（吴伟伟）的" + td.CLASS_TITLE):
+        if part not in told:
+            raise pj.JourneyError("the closing message lacks %r: %r" % (part, told))
+    desk_a.key("Return")
+    desk_a.wait_gone(pj.MESSAGE_CAPTION)
+
+
+def expected_file():
+    rows = [(n, klass(i), n) for i, n in enumerate(NAMES)]
+    rows[1] = ("王卫卫", klass(1), "王伟伟")        # A's name
+    rows[5] = ("杨伟伟", "初三(6)班", "杨伟伟")     # A's class, beside the deleted student
+    rows[6] = ("黄新名", klass(6), "黄伟伟")        # B's name
+    rows[7] = ("赵伟伟", "初二(8)班", "赵伟伟")     # B's class
+    rows[8] = ("吴伟伟", "初二(9)班", "吴伟伟")     # both changed it: 否 kept B's
+    del rows[4]                                     # B deleted 陈伟伟
+    rows.append(("新同学", "", None))               # B's new student
+    return rows
+
+
+def main():
+    program, source = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
+    shots = Path(sys.argv[3]).resolve() if len(sys.argv) > 3 else None
+    work = Path(tempfile.mkdtemp(prefix="cw-text-update-"))
+    display = None
+    desks = []
+    try:
+        data_a, display, env = pj.private_program(work, source)
+        data_b = work / "desk-b" / "data"
+        shutil.copytree(data_a, data_b)
+        shared = work / "shared"
+        shutil.copytree(data_a / "Mode" / "DATA", shared)
+        dbf = shared / "data.DBF"
+        write_students(dbf)
+        for data in (data_a, data_b):
+            desk = td.Desk(display, env, shots)
+            desks.append(desk)
+            desk.start(program, data)
+            desk.choose_table(dbf)
+        td.place_apart(*desks)
+        round_trip(*desks, dbf, work)
+        if stored(dbf) != expected_file():
+            raise pj.JourneyError("the file holds %r" % stored(dbf))
+        for desk in desks:
+            desk.exit()
+        for name, desk in zip("AB", desks):
+            errors = pj.stderr_errors(desk.program.stderr.read())
+            if errors:
+                raise pj.JourneyError("desk %s's stderr:\n%s" % (name, "\n".join(errors)))
+        print("journey passed")
+        return 0
+    except pj.JourneyError as e:
+        print("journey failed:", e)
+        traceback.print_exc()
+        for desk in desks:
+            pj.journey_failed(desk, display)
+        return 1
+    finally:
+        for desk in desks:
+            if desk.program and desk.program.poll() is None:
+                desk.program.kill()
+                desk.program.wait()
+        if display:
+            display.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,465 @@
+// 文本批量入库 without 清空 over a table another program (a process of its
+// own) changes meanwhile, through the text import window by real input:
+// each line goes back into the record it came from, records deleted or
+// added since are left alone, cells only the other program changed keep
+// its value, and a cell both changed is the user's choice. Each record is
+// read back by another project's dBASE reader, its texts and its photo.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <functional>
+
+#include "designer/cardprogram.h"
+#include "platform/controls/qt_input.h"
+#include "platform/db/twoprocesses.h"
+#include "records/dbpicsu.h"
+#include "records/listquestion.h"
+#include "records/memolines.h"
+#include "records/opendata.h"
+#include "records/uinputcol.h"
+#include "records/uselectfield.h"
+#include "records/utextdata.h"
+#include "dbfreadblobs.h"
+#include "dbfreadcheck.h"
+#include "platform/db/dbtest_support.h"
+#include "support/control_input.h"
+#include "tablecopy.h"
+
+using cardtest::CardProgram;
+using cwtest::Settle;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr int kName = 0, kClass = 2;  // columns AAAA and CCCC
+const char kBothChanged[] = "记录已被另一个程序修改";
+
+// A record as the reader finds it: its name, its class and whose photo it holds.
+struct Student {
+  std::string name, klass, photoOf;
+  bool operator==(const Student&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Student& s) {
+  return out << s.name << "/" << s.klass << "/" << (s.photoOf.empty() ? "-" : s.photoOf);
+}
+
+const std::vector<Student> kStudents{{"赵一", "一班", "赵一"}, {"钱二", "二班", "钱二"}, {"孙三", "三班", "孙三"},
+                                     {"李四", "四班", "李四"}, {"周五", "五班", "周五"}, {"吴六", "六班", "吴六"}};
+
+std::string Photo(const std::string& name) { return "photo of " + name; }
+
+// What the other program does to the shared table, in a process of its own.
+using OtherDesk = std::function<void(TTable&)>;
+
+void DeletePlace(TTable& t, int place) {
+  t.SetRecNo(place);
+  t.Delete();
+}
+void AppendStudent(TTable& t, const std::string& name) {
+  t.Append();
+  t.FieldByName("AAAA")->SetAsString(name);
+  t.Post();
+}
+void SetCell(TTable& t, int place, int column, const std::string& text) {
+  t.SetRecNo(place);
+  t.Edit();
+  t.FieldByName(std::string(4, char('A' + column)))->SetAsString(text);
+  t.Post();
+}
+
+class TextUpdate : public ::testing::Test {
+ public:  // the cases' steps call these
+  void SetUp() override {
+    program_.MakeMainForm();
+    FormPicEdit = program_.MakeKeptForm<TFormPicEdit>();
+    FormTextData = program_.MakeKeptForm<TFormTextData>();
+    FormInputCol = program_.MakeKeptForm<TFormInputCol>();
+    FormSelectField = program_.MakeKeptForm<TFormSelectField>();
+    OpenDataForm = program_.MakeKeptForm<TOpenDataForm>();
+    form_ = OpenDataForm;
+  }
+
+  // A fresh table of the six students, each with the photo of their name;
+  // the window shown on it.
+  void MakeTable(const std::string& name) {
+    form_->Hide();
+    folder_ = tablecopy::UseStockCopy(program_, name);
+    TTable* table = FormPicEdit->Table1;
+    for (size_t i = 0; i < kStudents.size(); ++i) {
+      if (int(i) < table->RecordCount()) {
+        table->SetRecNo(int(i) + 1);
+        table->Edit();
+      } else {
+        table->Append();
+      }
+      for (int c = 0; c < kMemoColumns; ++c) table->Fields(c)->SetAsString("");
+      table->FieldByName("AAAA")->SetAsString(kStudents[i].name);
+      table->FieldByName("CCCC")->SetAsString(kStudents[i].klass);
+      table->FieldByName("PIC")->SetAsString(Photo(kStudents[i].photoOf));
+      table->Post();
+    }
+    table->First();
+    form_->Show();
+    Settle();
+    program_.dialogs.Records.clear();
+  }
+
+  void Other(const OtherDesk& change) {
+    const std::string folder = folder_;
+    ASSERT_EQ(dbtest::InAnotherProgram([&] {
+                TTable other;
+                dbtest::OpenIn(other, folder);
+                change(other);
+                return 0;
+              }),
+              0);
+  }
+
+  void Tool(TToolButton* button) {
+    WindowClick(button, {button->GetWidth() / 2, button->GetHeight() / 2});
+    Settle();
+  }
+  void Export() { Tool(form_->ToolButton2); }
+  void ClearColumns() { Tool(form_->ToolButton1); }
+  // The clerk replaces line `line` (0-based) of column `c` by typing.
+  void TypeLine(int c, int line, const std::string& text) {
+    QWidget* memo = form_->Columns[size_t(c)]->Widget();
+    QTest::mouseClick(memo, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < line; ++i) QTest::keyClick(memo, Qt::Key_Down);
+    QTest::keyClick(memo, Qt::Key_Home);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ShiftModifier);
+    for (QChar ch : QString::fromStdString(text)) QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QString(ch), {});
+  }
+  // The clerk removes line `line` (0-based) from every column.
+  void RemoveLine(int line) {
+    for (TMemo* column : form_->Columns) {
+      QWidget* memo = column->Widget();
+      QTest::mouseClick(memo, Qt::LeftButton, {}, QPoint(5, 5));
+      QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+      for (int i = 0; i < line; ++i) QTest::keyClick(memo, Qt::Key_Down);
+      QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
+      QTest::keyClick(memo, Qt::Key_Delete);
+    }
+  }
+  void Paste(int c, const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    QWidget* memo = form_->Columns[size_t(c)]->Widget();
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    QTest::mouseClick(memo, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+  }
+  // 文本批量入库: OK, then 否 (update) or 是 (清空 first); `then` queues
+  // the answers to the questions after those two.
+  void Import(int emptyFirst = IDNO, const std::function<void()>& then = {}) {
+    program_.dialogs.Answer(IDOK);
+    program_.dialogs.Answer(emptyFirst);
+    if (then) then();
+    Tool(form_->ToolButton5);
+  }
+  // The next list question: its items kept, answered 是 or 否.
+  void AnswerList(bool yes, std::vector<std::string>* items = nullptr, std::string* caption = nullptr) {
+    program_.dialogs.AnswerModal(yes ? mrYes : mrNo, [items, caption](TCustomForm* form) {
+      auto* question = dynamic_cast<TFormListQuestion*>(form);
+      ASSERT_NE(question, nullptr);
+      if (caption) *caption = question->GetCaption();
+      if (!items) return;
+      TStrings* listed = question->Items->GetItems();
+      for (int i = 0; i < listed->Count(); ++i) items->push_back(listed->Get(i));
+    });
+  }
+
+  // Every live record as another project's reader lists it.
+  std::vector<Student> Stored() const {
+    const dbfreadcheck::TTexts read = dbfreadcheck::ReadTexts(folder_ + "data.DBF", folder_);
+    EXPECT_EQ(read.error, "");
+    const std::vector<std::string> photos = dbfreadblobs::Sums(folder_ + "data.DBF", "PIC");
+    EXPECT_EQ(photos.size(), read.records.size());
+    std::vector<Student> students;
+    for (size_t r = 0; r < read.records.size() && r < photos.size(); ++r) {
+      Student s{read.records[r][kName], read.records[r][kClass], ""};
+      for (const Student& k : kStudents)
+        if (photos[r] == dbfreadblobs::Sum(Photo(k.photoOf))) s.photoOf = k.photoOf;
+      if (s.photoOf.empty() && photos[r] != "-") s.photoOf = "?";
+      students.push_back(s);
+    }
+    return students;
+  }
+  std::string Title(int c) const { return MainForm->CheckListBox1->GetItems()->Get(c); }
+  std::string Done(int updated, int appended, int unchanged, int gone, int kept) const {
+    return "入库完毕：更新了 " + std::to_string(updated) + " 条记录，新加了 " + std::to_string(appended) + " 条，" +
+           std::to_string(unchanged) + " 条没有改动；" + std::to_string(gone) + " 行没有写入，它们的记录已被删除；" +
+           std::to_string(kept) + " 处保留了另一个程序改过的值。";
+  }
+
+  CardProgram program_;
+  TOpenDataForm* form_ = nullptr;
+  std::string folder_;
+};
+
+
+std::vector<Student> Without(std::vector<Student> students, size_t place) {
+  students.erase(students.begin() + ptrdiff_t(place - 1));
+  return students;
+}
+std::vector<Student> With(std::vector<Student> students, size_t place, const Student& s) {
+  students[place - 1] = s;
+  return students;
+}
+
+// Which record each line lands on, checked record by record.
+TEST_F(TextUpdate, EachLineGoesBackIntoItsRecord) {
+  struct Case {
+    const char* what;
+    std::function<void(TextUpdate&)> run;
+    std::vector<Student> expected;
+    std::function<std::string(const TextUpdate&)> done;
+  } cases[] = {
+      {"another desk deleted a record since the export",
+       [](TextUpdate& t) {
+         t.Export();
+         t.Other([](TTable& o) { DeletePlace(o, 3); });
+         t.TypeLine(kClass, 4, "初二(2)班");
+         t.Import();
+       },
+       With(Without(kStudents, 3), 4, {"周五", "初二(2)班", "周五"}),
+       [](const TextUpdate& t) { return t.Done(1, 0, 4, 1, 0) + "\n没有写入的行：第3行（孙三）。"; }},
+      {"another desk added a record since the export",
+       [](TextUpdate& t) {
+         t.Export();
+         t.Other([](TTable& o) { AppendStudent(o, "郑七"); });
+         t.TypeLine(kName, 1, "钱贰");
+         t.Import();
+       },
+       [] {
+         auto s = With(kStudents, 2, {"钱贰", "二班", "钱二"});
+         s.push_back({"郑七", "", ""});
+         return s;
+       }(),
+       [](const TextUpdate& t) { return t.Done(1, 0, 5, 0, 0); }},
+      {"another desk deleted one and added one",
+       [](TextUpdate& t) {
+         t.Export();
+         t.Other([](TTable& o) {
+           DeletePlace(o, 1);
+           AppendStudent(o, "郑七");
+         });
+         t.TypeLine(kClass, 5, "初六班");
+         t.Import();
+       },
+       [] {
+         auto s = With(Without(kStudents, 1), 5, {"吴六", "初六班", "吴六"});
+         s.push_back({"郑七", "", ""});
+         return s;
+       }(),
+       [](const TextUpdate& t) { return t.Done(1, 0, 4, 1, 0) + "\n没有写入的行：第1行（赵一）。"; }},
+      {"exported again after the deletion",
+       [](TextUpdate& t) {
+         t.Export();
+         t.Other([](TTable& o) { DeletePlace(o, 3); });
+         t.Export();
+         t.TypeLine(kClass, 2, "初四班");
+         t.Import();
+       },
+       With(Without(kStudents, 3), 3, {"李四", "初四班", "李四"}),
+       [](const TextUpdate& t) { return t.Done(1, 0, 4, 0, 0); }},
+      {"lines below the exported ones are appended",
+       [](TextUpdate& t) {
+         t.Export();
+         t.Other([](TTable& o) { DeletePlace(o, 2); });
+         t.TypeLine(kName, 6, "郑七");
+         t.Import();
+       },
+       [] {
+         auto s = Without(kStudents, 2);
+         s.push_back({"郑七", "", ""});
+         return s;
+       }(),
+       // The other columns' lines end at the export's: the new line has a name only.
+       [](const TextUpdate& t) { return t.Done(0, 1, 5, 1, 0) + "\n没有写入的行：第2行（钱二）。"; }},
+      {"typed lines after a deletion since the window read the table, 是",
+       [](TextUpdate& t) {
+         t.ClearColumns();
+         t.Paste(kName, {"甲", "乙", "丙"});
+         t.Other([](TTable& o) { DeletePlace(o, 2); });
+         std::vector<std::string> items;
+         t.Import(IDNO, [&] { t.AnswerList(true, &items); });
+         EXPECT_EQ(items, (Lines{"第2行（乙）：现在写入第2条记录（孙三），上次读取时是一条现已删除的记录",
+                                 "第3行（丙）：现在写入第3条记录（李四），上次读取时是现在的第2条记录（孙三）"}));
+       },
+       {{"甲", "一班", "赵一"}, {"乙", "三班", "孙三"}, {"丙", "四班", "李四"}, kStudents[4], kStudents[5]},
+       [](const TextUpdate& t) { return t.Done(3, 0, 0, 0, 0); }},
+      {"typed lines after a deletion since the window read the table, 否",
+       [](TextUpdate& t) {
+         t.ClearColumns();
+         t.Paste(kName, {"甲", "乙", "丙"});
+         t.Other([](TTable& o) { DeletePlace(o, 2); });
+         t.Import(IDNO, [&] { t.AnswerList(false); });
+       },
+       // Stopped there: the last dialog is that question, no message follows.
+       Without(kStudents, 2), [](const TextUpdate&) { return std::string(); }},
+      {"a student's line removed from the columns",
+       [](TextUpdate& t) {
+         t.Export();
+         t.RemoveLine(2);
+         t.Import();
+       },
+       kStudents,
+       [](const TextUpdate&) {
+         return std::string(
+             "第3行现在是从库导出时第4行的内容：各栏中有整行被删除或插入，各行已对不上原来的记录。数据库没有改动。\n"
+             "请重新从库导出后再修改；要删除记录，请在数据库中删除。");
+       }},
+      {"filled after 清空, then updated after a deletion",
+       [](TextUpdate& t) {
+         t.ClearColumns();
+         t.Paste(kName, {"甲", "乙", "丙", "丁"});
+         t.Paste(kClass, {"1", "2", "3", "4"});
+         t.Import(IDYES);
+         t.Other([](TTable& o) { DeletePlace(o, 2); });
+         t.TypeLine(kClass, 3, "44");
+         t.Import();
+       },
+       {{"甲", "1", ""}, {"丙", "3", ""}, {"丁", "44", ""}},
+       [](const TextUpdate& t) { return t.Done(1, 0, 2, 1, 0) + "\n没有写入的行：第2行（乙）。"; }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeTable("lines" + std::to_string(n++));
+    c.run(*this);
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    EXPECT_EQ(Stored(), c.expected);
+    EXPECT_EQ(program_.Messages().back(), c.done(*this));
+  }
+}
+
+// What the other desk changed since the export stays unless the clerk
+// changed the same cell: then the post's question asks (one cell), or one
+// question for all of them (several).
+TEST_F(TextUpdate, CellsBothDesksChangedAreTheUsersChoice) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> otherClasses, clerkClasses;  // place (1-based), class
+    enum { None, Post, List } asked;  // the post's question, or one for all
+    bool yes;
+    std::vector<Student> expected;
+    int updated, kept;
+  } cases[] = {
+      {"other cells only", {{4, "外班"}}, {{1, "我班"}}, Case::None, false,
+       With(With(kStudents, 1, {"赵一", "我班", "赵一"}), 4, {"李四", "外班", "李四"}), 1, 0},
+      {"one cell both changed, 是", {{2, "外班"}}, {{2, "我班"}}, Case::Post, true, With(kStudents, 2, {"钱二", "我班", "钱二"}), 1, 0},
+      {"one cell both changed, 否", {{2, "外班"}}, {{2, "我班"}}, Case::Post, false, With(kStudents, 2, {"钱二", "外班", "钱二"}), 0, 1},
+      {"two cells both changed, all 否", {{2, "外二"}, {3, "外三"}}, {{2, "我二"}, {3, "我三"}}, Case::List, false,
+       With(With(kStudents, 2, {"钱二", "外二", "钱二"}), 3, {"孙三", "外三", "孙三"}), 0, 2},
+      {"two cells both changed, all 是", {{2, "外二"}, {3, "外三"}}, {{2, "我二"}, {3, "我三"}}, Case::List, true,
+       With(With(kStudents, 2, {"钱二", "我二", "钱二"}), 3, {"孙三", "我三", "孙三"}), 2, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeTable("cells" + std::to_string(n++));
+    Export();
+    // The other desk also renames a student the clerk leaves alone.
+    const auto others = c.otherClasses;
+    Other([&others](TTable& o) {
+      SetCell(o, 6, kName, "吴新名");
+      for (const auto& [place, klass] : others) SetCell(o, place, kClass, klass);
+    });
+    for (const auto& [place, klass] : c.clerkClasses) TypeLine(kClass, place - 1, klass);
+    std::vector<std::string> items;
+    std::string caption;
+    const size_t before = program_.dialogs.Records.size();
+    Import(IDNO, [&] {
+      if (c.asked == Case::Post) program_.dialogs.Answer(c.yes ? IDYES : IDNO);
+      if (c.asked == Case::List) AnswerList(c.yes, &items, &caption);
+    });
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    std::vector<Student> expected = c.expected;
+    expected[5].name = "吴新名";
+    EXPECT_EQ(Stored(), expected);
+    const auto& records = program_.dialogs.Records;
+    ASSERT_GE(records.size(), before + 3);
+    if (c.asked == Case::Post) {
+      // The post's own question: record, field as the window titles it, both values.
+      EXPECT_EQ(records[before + 2].Caption, kBothChanged);
+      EXPECT_EQ(records[before + 2].Text, "第2条记录（钱二）的字段" + Title(kClass) +
+                                              "已被另一个程序改为“外班”，这里改为“我班”。\n\n要用这里的值替换另一个程序存入的值吗？"
+                                              "\n选“否”则保留另一个程序存入的值。");
+    }
+    if (c.asked == Case::List) {
+      EXPECT_EQ(caption, kBothChanged);
+      EXPECT_EQ(items, (Lines{"第2条记录（钱二）的字段" + Title(kClass) + "：另一个程序改为“外二”，这里改为“我二”",
+                              "第3条记录（孙三）的字段" + Title(kClass) + "：另一个程序改为“外三”，这里改为“我三”"}));
+    }
+    const size_t questions = c.asked == Case::None ? 0 : 1;
+    EXPECT_EQ(records.size(), before + 3 + questions);  // the two at the start, the answer(s), the closing message
+    std::string done = Done(c.updated, 0, 6 - c.updated - c.kept, 0, c.kept);
+    if (c.kept == 1) done += "\n保留了另一个程序的值：第2条记录（钱二）的" + Title(kClass) + "。";
+    if (c.kept == 2)
+      done += "\n保留了另一个程序的值：第2条记录（钱二）的" + Title(kClass) + "、第3条记录（孙三）的" + Title(kClass) + "。";
+    EXPECT_EQ(program_.Messages().back(), done);
+  }
+}
+
+// One desk: a record deleted in the main grid after the export takes no
+// line, and no line lands on another record.
+TEST_F(TextUpdate, ARecordDeletedInTheMainGridAfterTheExportTakesNoLine) {
+  // The main window shown first: its show binds the table it starts with.
+  MainForm->Show();
+  Settle();
+  MakeTable("grid");
+  Export();
+  // The main window's record grid: a click on the second record, Ctrl+Delete, OK.
+  MainForm->Show();
+  Settle();
+  TDBGrid* grid = MainForm->DBGrid1;
+  const TRect cell = grid->CellRect(1, 2);
+  const TRect frame = grid->FrameInsets();
+  QTest::mouseClick(grid->Widget(), Qt::LeftButton, {}, QPoint(cell.Left + frame.Left + 3, cell.Top + frame.Top + 3));
+  Settle();
+  program_.dialogs.Records.clear();
+  program_.dialogs.Answer(IDOK);
+  QTest::keyClick(grid->Widget(), Qt::Key_Delete, Qt::ControlModifier);
+  Settle();
+  ASSERT_EQ(program_.dialogs.Records.size(), 1u);
+  ASSERT_EQ(program_.dialogs.Records[0].Text, "删除该记录吗？");
+  ASSERT_EQ(FormPicEdit->Table1->RecordCount(), 5);
+  form_->Show();
+  Settle();
+  TypeLine(kName, 2, "孙叁");
+  Import();
+  EXPECT_EQ(Stored(), With(Without(kStudents, 2), 2, {"孙叁", "三班", "孙三"}));
+  EXPECT_EQ(program_.Messages().back(), Done(1, 0, 4, 1, 0) + "\n没有写入的行：第2行（钱二）。");
+}
+
+// A table packed since the export (another program removed its deleted
+// records, so numbers name other records): nothing is written, and the
+// user is asked to export again.
+TEST_F(TextUpdate, ATablePackedSinceTheExportIsNotWritten) {
+  MakeTable("packed");
+  Export();
+  // Packed by hand: the second record's bytes cut out of the file.
+  const std::string path = folder_ + "data.DBF";
+  FormPicEdit->Table1->Close();
+  std::string bytes = dbtest::ReadFile(path);
+  const uint16_t header = uint16_t(uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8);
+  const uint16_t length = uint16_t(uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8);
+  bytes.erase(header + length, length);
+  bytes[4] = char(uint8_t(bytes[4]) - 1);
+  dbtest::WriteFile(path, bytes);
+  FormPicEdit->Table1->Open();
+  const std::string before = dbtest::ReadFile(path);
+  TypeLine(kClass, 3, "初四班");
+  Import();
+  EXPECT_EQ(dbtest::ReadFile(path), before);
+  EXPECT_NE(program_.Messages().back().find("请重新从库导出"), std::string::npos) << program_.Messages().back();
+}
+
+}  // namespace
