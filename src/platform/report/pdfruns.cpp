@@ -59,7 +59,9 @@ bool WriteRun(const std::string& file, int first, int last, const TPdfRunsSetup&
 
 }  // namespace
 
-int PdfRunCount(int pages, int threads) { return std::max(1, std::min(threads, pages / kLeastPagesPerPdfRun)); }
+int PdfRunCount(int pages, int threads) {
+  return std::max(1, std::min({threads, kMostPdfThreads, pages / kLeastPagesPerPdfRun}));
+}
 
 void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
                     const std::function<void(int page, QPainter& painter)>& draw,
@@ -102,7 +104,7 @@ void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
         keep(std::current_exception());
       }
       if (!written[size_t(r)]) stop = true;
-      ::malloc_trim(0);
+      // The heap the run's writer freed stays for the thread's next run.
     }
   };
   {
