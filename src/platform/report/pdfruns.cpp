@@ -69,7 +69,10 @@ void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
                     const TPdfRunsProgress& progress, TPdfFinish* finishing) {
   threads = std::clamp(threads, 1, std::max(pages, 1));
   const int most = std::max(setup.MostPagesARun, 1);
-  const int runs = std::max(threads, int((int64_t(pages) + most - 1) / most));
+  // Whole rounds of runs, one a thread each: the last round keeps every
+  // thread busy (seven runs on four threads would leave one idle for a run).
+  const int least = std::max(threads, int((int64_t(pages) + most - 1) / most));
+  const int runs = std::min((least + threads - 1) / threads * threads, std::max(pages, 1));
   TRunFolder folder;
   if (folder.path.empty()) RaiseTempFolderFailure();
   std::vector<std::string> files;

@@ -38,8 +38,8 @@ struct TPdfRunsSetup {
 int PdfRunCount(int pages, int threads);
 
 // Draws `pages` pages on `threads` threads in runs of at most
-// setup.MostPagesARun pages (at least one run a thread; the calling thread
-// draws the first), page k by draw(k, painter) on a PDF painter of
+// setup.MostPagesARun pages (whole rounds of one run a thread; the calling
+// thread draws the first), page k by draw(k, painter) on a PDF painter of
 // `setup`, joins them into one file in the temporary folder and
 // hands its name to `finish`, which makes of it what the caller needs.
 // `progress` hears how many pages are drawn, on the calling thread only (a

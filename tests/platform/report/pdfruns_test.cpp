@@ -341,7 +341,7 @@ TEST(PdfRunsCut, RunsShorterThanTheDocumentKeepItsPagesInOrder) {
   write(1, pages, dir.file("one.pdf"));
   threads.clear();
   drawn.clear();
-  write(2, 3, dir.file("cut.pdf"));  // 7 runs on 2 threads
+  write(2, 3, dir.file("cut.pdf"));  // 8 runs on 2 threads (7 would leave one idle for a run)
   EXPECT_EQ(threads.size(), 2u);
   EXPECT_EQ(drawn.size(), size_t(pages));
   QByteArray text;
