@@ -6,9 +6,15 @@
 
 #include <QApplication>
 
-#include "platform/controls/forms.h"
+#include <cstdlib>
 
+#include "platform/controls/forms.h"
+#include "platform/runtime/heapsettings.h"
+
+// The heap is set as the program sets it, unless CW_BENCH_SYSTEM_HEAP is
+// set: the same case with the system's settings, side by side.
 inline int RunBenchmarksInApplication(int argc, char** argv) {
+  if (!std::getenv("CW_BENCH_SYSTEM_HEAP")) KeepFreedHeap();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

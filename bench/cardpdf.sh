@@ -18,6 +18,16 @@ for records in $sizes; do
       grep -E "$bench|peak memory"
   done
 done
+# The heap as the program sets it (the rows above) beside the system's own
+# settings (CW_BENCH_SYSTEM_HEAP), 10,000 cards each, in one run.
+for heap in program system; do
+  echo "== 10000 cards: BM_CardsToPdf, the $heap's heap settings"
+  [ "$heap" = system ] && export CW_BENCH_SYSTEM_HEAP=1
+  /usr/bin/time -f "peak memory: %M KiB, wall: %e s" \
+    "$build/bench/bench_cardpdf_bench" --benchmark_filter="BM_CardsToPdf/10000/" 2>&1 |
+    grep -E "BM_CardsToPdf|peak memory"
+done
+unset CW_BENCH_SYSTEM_HEAP
 # Photos stored as BMP and PNG, which the report draws rather than embeds,
 # beside the JPEG ones: 1,000 cards each.
 for bench in BM_CardsToPdf BM_BmpCardsToPdf BM_PngCardsToPdf; do

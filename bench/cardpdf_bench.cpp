@@ -13,7 +13,8 @@
 //   kept in memory: the reference for the report's bounded memory)
 //   CW_CARDPDF_THREADS=0 bench_cardpdf_bench ...   (field pictures drawn and
 //   the PDF written on the report's own thread; by default pictures on one
-//   thread less than the processors, the PDF in runs on as many as them)
+//   thread less than the processors, started as they pay, the PDF in runs
+//   on up to four)
 //
 // Profiling the cards alone, without the set-up:
 //   valgrind --tool=callgrind --instr-atstart=no bench_cardpdf_bench ...

@@ -8,6 +8,7 @@
 #include "imaging/view/pixview.h"
 #include "platform/controls/forms.h"
 #include "platform/dialogs/qttranslation.h"
+#include "platform/runtime/heapsettings.h"
 #include "platform/runtime/privatetemp.h"
 
 namespace {
@@ -32,6 +33,7 @@ int WinMain(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedHeap();
   // Killed by SIGTERM, SIGINT or SIGHUP, the program leaves no work files.
   RemovePrivateTempOnSignals();
   QApplication qt(argc, argv);

@@ -53,7 +53,15 @@ const FaceMapping* FindFace(const std::string& face) {
   return nullptr;
 }
 
-bool Headless() { return QGuiApplication::platformName() == "offscreen" || QGuiApplication::primaryScreen() == nullptr; }
+// Asked for every size a report converts (thousands a card batch): the
+// platform's name, which a running application keeps, is read once.
+bool Offscreen() {
+  if (!QGuiApplication::instance()) return QGuiApplication::platformName() == "offscreen";
+  static const bool offscreen = QGuiApplication::platformName() == "offscreen";
+  return offscreen;
+}
+
+bool Headless() { return Offscreen() || QGuiApplication::primaryScreen() == nullptr; }
 
 }  // namespace
 

@@ -59,7 +59,9 @@ bool WriteRun(const std::string& file, int first, int last, const TPdfRunsSetup&
 
 }  // namespace
 
-int PdfRunCount(int pages, int threads) { return std::max(1, std::min(threads, pages / kLeastPagesPerPdfRun)); }
+int PdfRunCount(int pages, int threads) {
+  return std::max(1, std::min({threads, kMostPdfThreads, pages / kLeastPagesPerPdfRun}));
+}
 
 void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
                     const std::function<void(int page, QPainter& painter)>& draw,
@@ -67,7 +69,10 @@ void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
                     const TPdfRunsProgress& progress, TPdfFinish* finishing) {
   threads = std::clamp(threads, 1, std::max(pages, 1));
   const int most = std::max(setup.MostPagesARun, 1);
-  const int runs = std::max(threads, int((int64_t(pages) + most - 1) / most));
+  // Whole rounds of runs, one a thread each: the last round keeps every
+  // thread busy (seven runs on four threads would leave one idle for a run).
+  const int least = std::max(threads, int((int64_t(pages) + most - 1) / most));
+  const int runs = std::min((least + threads - 1) / threads * threads, std::max(pages, 1));
   TRunFolder folder;
   if (folder.path.empty()) RaiseTempFolderFailure();
   std::vector<std::string> files;
@@ -102,7 +107,7 @@ void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,
         keep(std::current_exception());
       }
       if (!written[size_t(r)]) stop = true;
-      ::malloc_trim(0);
+      // The heap the run's writer freed stays for the thread's next run.
     }
   };
   {

@@ -20,6 +20,11 @@ constexpr int kLeastPagesPerPdfRun = 8;
 // picture of its file until the file ends, so a long document's runs are
 // cut short and each thread takes the next run when it is done.
 constexpr int kMostPagesPerPdfRun = 1000;
+// A document is drawn on at most this many threads at once: Qt draws text
+// under one lock for the whole program (its font engines), and a card's
+// page is mostly text, so more threads wait for each other rather than
+// draw.
+constexpr int kMostPdfThreads = 4;
 
 struct TPdfRunsSetup {
   QPageLayout Layout;  // paper and orientation, no margins
@@ -28,12 +33,13 @@ struct TPdfRunsSetup {
   int MostPagesARun = kMostPagesPerPdfRun;
 };
 
-// How many threads draw `pages` pages when `threads` may (at least one).
+// How many threads draw `pages` pages when `threads` may (at least one, at
+// most kMostPdfThreads).
 int PdfRunCount(int pages, int threads);
 
 // Draws `pages` pages on `threads` threads in runs of at most
-// setup.MostPagesARun pages (at least one run a thread; the calling thread
-// draws the first), page k by draw(k, painter) on a PDF painter of
+// setup.MostPagesARun pages (whole rounds of one run a thread; the calling
+// thread draws the first), page k by draw(k, painter) on a PDF painter of
 // `setup`, joins them into one file in the temporary folder and
 // hands its name to `finish`, which makes of it what the caller needs.
 // `progress` hears how many pages are drawn, on the calling thread only (a

@@ -17,24 +17,32 @@
 
 class TQRWorkers {
  public:
-  // `threads` threads (at least one), drawing at `dpi` into pages that
-  // share `store`.
+  // Up to `threads` threads (at least one), drawing at `dpi` into pages
+  // that share `store`. One starts at once; another only when those
+  // running fall behind the jobs given (a card's barcode keeps one busy, a
+  // photo decoded from PNG all of them).
   TQRWorkers(int threads, int dpi, TQRPictureStore& store);
   // Runs the jobs still queued, then ends the threads.
   ~TQRWorkers();
   TQRWorkers(const TQRWorkers&) = delete;
   TQRWorkers& operator=(const TQRWorkers&) = delete;
 
-  int Count() const { return int(threads_.size()); }
+  // The threads started so far.
+  int Count() const;
   // Queues a job; it gets the capture of the thread that runs it.
   void Run(std::function<void(TQRCapture&)> job);
 
  private:
+  void Start();  // with the lock held
   void Work(TQRCapture& capture);
 
-  std::mutex mutex_;
+  const size_t most_;
+  const int dpi_;
+  TQRPictureStore& store_;
+  mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void(TQRCapture&)>> jobs_;
+  size_t waiting_ = 0;  // threads waiting for a job
   bool stopping_ = false;
   std::vector<std::unique_ptr<TQRCapture>> captures_;
   std::vector<std::thread> threads_;

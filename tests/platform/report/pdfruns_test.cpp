@@ -187,10 +187,11 @@ TEST(WorkFileMessage, AFullWorkFolderNamesTheTemporaryFolder) {
   EXPECT_NE(TempFolderMessage(elsewhere, ENOSPC).find("“" + elsewhere + "”"), std::string::npos);
 }
 
-TEST(PdfRunCount, RunsAreLongEnoughAndNoMoreThanTheThreads) {
+TEST(PdfRunCount, RunsAreLongEnoughAndNoMoreThanTheThreadsThatPay) {
   const struct {
     int pages, threads, runs;
-  } cases[] = {{1, 8, 1}, {15, 8, 1}, {16, 8, 2}, {24, 3, 3}, {1250, 8, 8}, {1250, 1, 1}, {1250, 0, 1}, {0, 4, 1}};
+  } cases[] = {{1, 8, 1},    {15, 8, 1},   {16, 8, 2},    {24, 3, 3}, {1250, 8, 4},
+               {1250, 4, 4}, {1250, 1, 1}, {1250, 0, 1}, {0, 4, 1}};
   for (const auto& c : cases) EXPECT_EQ(PdfRunCount(c.pages, c.threads), c.runs) << c.pages << " on " << c.threads;
 }
 
@@ -356,7 +357,7 @@ TEST(PdfRunsCut, RunsShorterThanTheDocumentKeepItsPagesInOrder) {
   write(1, pages, dir.file("one.pdf"));
   threads.clear();
   drawn.clear();
-  write(2, 3, dir.file("cut.pdf"));  // 7 runs on 2 threads
+  write(2, 3, dir.file("cut.pdf"));  // 8 runs on 2 threads (7 would leave one idle for a run)
   EXPECT_EQ(threads.size(), 2u);
   EXPECT_EQ(drawn.size(), size_t(pages));
   QByteArray text;
