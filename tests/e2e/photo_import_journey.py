@@ -3,7 +3,7 @@
 
   photo_import_journey.py PROGRAM SOURCE_DIR [SCREENSHOT_DIR]
 
-A table of 3,000 students (written straight into a copy of the stock
+A table of 6,000 students (written straight into a copy of the stock
 table) and a folder of their photos named after them. 数据库编辑 设置图片数据
 imports the folder by name into picture one: the progress window counts the
 records in its title, Escape there stops the run, and the message over it
@@ -13,6 +13,7 @@ run goes to its end and every student holds the photo of the name. Any
 crash, hang or error on stderr fails it."""
 import re
 import shutil
+import signal
 import struct
 import sys
 import tempfile
@@ -22,7 +23,7 @@ from pathlib import Path
 
 import program_journey as pj
 
-STUDENTS = 3000
+STUDENTS = 6000
 IMPORT_JOB = "导入图片"
 PHOTO_SIZE = (30, 40)
 
@@ -144,10 +145,18 @@ def answer_message(journey, shot=None):
 
 def stopped_once(journey, dbf, photos):
     start_import(journey, photos)
+    # A fast machine imports the rest before a key sent now arrives: the
+    # program is held from the moment its window counts, while its window
+    # is made active and Escape waits in its queue, so the stop lands at its
+    # next look at the events, whatever the machine's speed.
     window, seen = import_window(journey, 1)
-    journey.screenshot("photo-import-progress.png")
-    journey.xdo("windowactivate", "--sync", window, check=False)
-    journey.key("Escape")
+    journey.program.send_signal(signal.SIGSTOP)
+    try:
+        journey.xdo("windowactivate", window, check=False)
+        journey.screenshot("photo-import-progress.png")
+        journey.xdo("key", "Escape")
+    finally:
+        journey.program.send_signal(signal.SIGCONT)
     answer_message(journey, "photo-import-stopped.png")
     found = stored_photos(dbf)
     done = sum(1 for c in found if c is not None)
