@@ -336,14 +336,14 @@ bool Pending(const std::string& tablePath) {
   const std::string path = PathOf(tablePath);
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || st.st_size == 0 || Ignored(path)) return false;
-  // A file marked complete or set aside waits for nothing.
+  // A file set aside waits for nothing (one marked complete still goes).
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return true;
   char head[kBodyAt];
-  const bool marked = pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
-                      std::memcmp(head, kMagic, sizeof kMagic) == 0 && uint8_t(head[kStateAt]) != kOpen;
+  const bool aside = pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+                     std::memcmp(head, kMagic, sizeof kMagic) == 0 && uint8_t(head[kStateAt]) == kSetAside;
   close(fd);
-  return !marked;
+  return !aside;
 }
 
 TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rb) {
