@@ -24,6 +24,7 @@ void CopyColumn(const TDbfField& column, const std::vector<uint8_t>& from, std::
 int TTable::InternalPost(bool inserting) {
   DropUnstored();
   const int at = inserting ? PostNew() : PostChanges();
+  dbfio::CountPosted();
   TellNotices();
   return at;
 }

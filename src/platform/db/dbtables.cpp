@@ -160,6 +160,18 @@ void TTable::InternalEdit(int index) {
     throw ERecordDeleted(RecordName(stored) + "已被另一个程序删除，不能修改。");
 }
 
+// A cancelled edit keeps what the desk was shown: the texts as loaded,
+// the pictures as they were followed, and what counts as seen (a reload
+// would take another program's newer values as seen, never shown).
+void TTable::InternalCancelEdit(int index) {
+  const int64_t physical = live_.at(size_t(std::max(0, std::min(index, InternalRecordCount() - 1))));
+  if (physical != recordIndex_) return InternalLoad(index);
+  for (const TDbfField& column : file_->Fields())
+    if (!column.IsBlob()) std::copy_n(loaded_.begin() + column.Offset, column.Length, record_.begin() + column.Offset);
+  record_[0] = loaded_[0];
+  newBlobs_.clear();
+}
+
 // The current record comes back as it was, not read again, for the same
 // reason.
 void TTable::InternalReadAside(int index, const std::function<void()>& read) {

@@ -44,6 +44,7 @@ class TTable : public TDataSet {
   int InternalRecordCount() const override;
   void InternalLoad(int index) override;
   void InternalEdit(int index) override;
+  void InternalCancelEdit(int index) override;
   void InternalReadAside(int index, const std::function<void()>& read) override;
   void InternalReadTogether(const std::function<void()>& read) override;
   void InternalInitRecord() override;
