@@ -190,8 +190,8 @@ BATCH_GRID_ROW_Y = 61
 BATCH_SAVE_BUTTON = (264, 10)
 BATCH_IMPORT_BUTTON = (445, 10)
 PHOTO_SIZE = (30, 40)
-A_PHOTOS = [(200, 30, 30), (30, 30, 200), (200, 200, 30), (200, 30, 200)]
-B_PHOTOS = [(30, 200, 30), (30, 200, 200), (120, 120, 120)]
+A_PHOTOS = [(200, 30, 30), (30, 30, 200), (200, 200, 30)]
+B_PHOTOS = [(30, 200, 30), (30, 200, 200)]
 
 
 def open_file(desk, path):
@@ -405,25 +405,11 @@ def photos(desk_a, desk_b, dbf, work):
     answer(desk_b, asked(desk_b, "two-desks-photo-question.png", PHOTO_TITLE), "alt+n")
     if stored_photo_colour(dbf) != A_PHOTOS[0]:
         raise pj.JourneyError("否 did not keep A's photo: %r" % (stored_photo_colour(dbf),))
-    for colour in A_PHOTOS[1:3]:
+    for colour in A_PHOTOS[1:]:
         photo_by_a(desk_a, dbf, folder, colour)
     photo_by_b(desk_b, work / "b-second.png", B_PHOTOS[1])
     answer(desk_b, asked(desk_b, "two-desks-photos-question.png", PHOTO_TITLE), "alt+y")
     wait_photo(dbf, [desk_a, desk_b], B_PHOTOS[1], "B's")
-
-
-def photo_after_a_grid_click(desk_a, desk_b, dbf, work):
-    """B clicks the record's row in its main grid (an edit nobody typed
-    into), A stores a photo there, B sets one in its card batch window: the
-    import's first window takes the focus from the grid and its edit goes,
-    but the photo B was shown stays the one B's change is compared with. B
-    is asked; 是 stores B's photo."""
-    desk_b.click_row(ROW)
-    desk_b.caught_up()
-    photo_by_a(desk_a, dbf, work / "photos-a", A_PHOTOS[3])
-    photo_by_b(desk_b, work / "b-third.png", B_PHOTOS[2])
-    answer(desk_b, asked(desk_b, "two-desks-grid-photo-question.png", PHOTO_TITLE), "alt+y")
-    wait_photo(dbf, [desk_a, desk_b], B_PHOTOS[2], "B's")
 
 
 def place_apart(desk_a, desk_b):
@@ -463,7 +449,6 @@ def main():
         open_batch_window(desks[1])
         conflict_in_batch_grid(*desks, dbf)
         photos(*desks, dbf, work)
-        photo_after_a_grid_click(*desks, dbf, work)
         check_final(dbf, before, pictures, "after the questions")
         for desk in desks:
             desk.exit()

@@ -272,6 +272,7 @@ void TDataSet::Cancel() {
   else LoadCurrent();
   SetState(dsBrowse);
   DataEvent(deDataSetChange);
+  InternalCancelled();
   Fire(AfterCancel);
 }
 

@@ -136,6 +136,7 @@ void TTable::InternalLoad(int index) {
   seenBlobs_.clear();
   newBlobs_.clear();
   loadDigests_.clear();
+  if (!readingAside_) cancelling_ = false;
   if (!readingAside_ && !ControlsDisabled() && !dbfio::Deferring()) KeepLoadDigests();
 }
 
@@ -170,6 +171,9 @@ void TTable::InternalCancelEdit(int index) {
     if (!column.IsBlob()) std::copy_n(loaded_.begin() + column.Offset, column.Length, record_.begin() + column.Offset);
   record_[0] = loaded_[0];
   newBlobs_.clear();
+  // What the controls read now to show the record again was not shown
+  // yet: the value a change is compared with stays the one shown before.
+  cancelling_ = true;
 }
 
 // The current record comes back as it was, not read again, for the same
@@ -277,7 +281,7 @@ std::string TTable::InternalGetBlob(const TField& field) const {
   });
   // Shown while browsing, the value is the one a change of it replaces;
   // read during an edit, it was not what the change was made on.
-  if (State() == dsBrowse && recordIndex_ >= 0)
+  if (State() == dsBrowse && recordIndex_ >= 0 && !cancelling_)
     seenBlobs_[field.Index] = {file_->BlobBlock(Column(field), record_), file_->Epoch(), value, std::nullopt};
   return value;
 }

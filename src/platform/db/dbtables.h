@@ -45,6 +45,7 @@ class TTable : public TDataSet {
   void InternalLoad(int index) override;
   void InternalEdit(int index) override;
   void InternalCancelEdit(int index) override;
+  void InternalCancelled() override { cancelling_ = false; }
   void InternalReadAside(int index, const std::function<void()>& read) override;
   void InternalReadTogether(const std::function<void()>& read) override;
   void InternalInitRecord() override;
@@ -125,6 +126,7 @@ class TTable : public TDataSet {
   uint64_t loadEpoch_ = 0;
   std::map<int, uint64_t> loadDigests_;  // BLOB values at the load (KeepLoadDigests)
   bool readingAside_ = false;            // a load for a grid row, not the current record
+  bool cancelling_ = false;              // the controls take a cancelled edit in
   mutable std::map<int, TSeenBlob> seenBlobs_;  // BLOB values read while browsing since the load
   // The files' mark at the last BLOB read, and when (in steps_) it was taken
   // and the record's references were read: a record read after a mark that
