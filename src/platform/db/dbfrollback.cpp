@@ -272,6 +272,18 @@ std::string SetAside(const std::string& path) {
 
 std::string TableName(const std::string& tablePath) { return "数据表" + tablePath; }
 
+// Whether the file at `path` was set aside where it lies (a folder that
+// renames no file).
+bool SetAsideInPlace(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[kBodyAt];
+  const bool aside = pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+                     std::memcmp(head, kMagic, sizeof kMagic) == 0 && uint8_t(head[kStateAt]) == kSetAside;
+  close(fd);
+  return aside;
+}
+
 }  // namespace
 
 std::string PathOf(const std::string& tablePath) { return tablePath + ".rollback"; }
@@ -295,7 +307,9 @@ bool Keep(const std::string& tablePath, const TRollback& rb) {
   }
   Put(bytes, Fnv(bytes.data() + kBodyAt, bytes.size() - size_t(kBodyAt)), 8);
   const std::string path = PathOf(tablePath);
-  // An existing file (one emptied where none can be removed) is reused.
+  // An existing file (one emptied where none can be removed) is reused,
+  // but never one set aside in place: it keeps what it kept.
+  if (SetAsideInPlace(path)) return false;
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0 && FolderRefuses(errno) && access(path.c_str(), F_OK) != 0) return false;
   if (fd < 0) throw EDatabaseError("无法写入" + path + "：" + SysErrorMessage(errno));
@@ -337,13 +351,7 @@ bool Pending(const std::string& tablePath) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || st.st_size == 0 || Ignored(path)) return false;
   // A file set aside waits for nothing (one marked complete still goes).
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;
-  char head[kBodyAt];
-  const bool aside = pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
-                     std::memcmp(head, kMagic, sizeof kMagic) == 0 && uint8_t(head[kStateAt]) == kSetAside;
-  close(fd);
-  return !aside;
+  return !SetAsideInPlace(path);
 }
 
 TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rb) {

@@ -1203,11 +1203,25 @@ TEST(MemoFile, AFolderThatTakesNoNewFileStillTakesBatchesAndOpens) {
   EXPECT_EQ(InAFolderThatTakesNoNewFile(stale, opens(stale, "不再使用")), 0);
   EXPECT_EQ(InAFolderThatTakesNoNewFile(stale, opens(stale, "")), 0) << "told once";
   EXPECT_TRUE(fs::exists(stale + "/data.DBF.rollback")) << "kept for whoever looks";
+  // A later batch there keeps its old records in memory, not in that file.
+  const std::string setAside = dbtest::ReadFile(stale + "/data.DBF.rollback");
+  EXPECT_EQ(InAFolderThatTakesNoNewFile(stale,
+                                        [&] {
+                                          TTable table;
+                                          dbtest::OpenIn(table, stale);
+                                          dbfio::DeferredSync group;
+                                          Rewrite(table, 4, 2);
+                                          return dbfio::SettleGroups().empty() ? 0 : 30;
+                                        }),
+            0);
+  EXPECT_EQ(dbtest::ReadFile(stale + "/data.DBF.rollback"), setAside);
+  Records staleAfter = staleAsLeft;
+  staleAfter[4] = Whole(4, 2);
 
   EXPECT_EQ(memotest::ReadOurs(left + "/data.DBF"), leftExpected);
-  EXPECT_EQ(memotest::ReadOurs(stale + "/data.DBF"), staleAsLeft);
+  EXPECT_EQ(memotest::ReadOurs(stale + "/data.DBF"), staleAfter);
   ExpectDbfreadAgrees({batch + "/data.DBF", left + "/data.DBF", stale + "/data.DBF"},
-                      {memotest::ReadOurs(batch + "/data.DBF"), leftExpected, staleAsLeft}, dir.path().string());
+                      {memotest::ReadOurs(batch + "/data.DBF"), leftExpected, staleAfter}, dir.path().string());
 }
 
 // A group whole on the disk (its records and count synced) is marked
