@@ -209,6 +209,7 @@ struct TCheck {
   bool Ours = true;
   std::vector<int64_t> Changed;  // records that do not hold their old bytes
   std::vector<int64_t> Torn;     // records that hold neither old nor new bytes
+  bool Whole = true;             // everything the group wrote is there
 };
 
 TCheck Check(int fd, const TRollback& rb) {
@@ -231,6 +232,7 @@ TCheck Check(int fd, const TRollback& rb) {
       continue;
     }
     if (now != record.Old) check.Changed.push_back(index);
+    if (now != record.New) check.Whole = false;
     if (now != record.Old && now != record.New) check.Torn.push_back(index);
     if (!Between(now, record.Old, record.New, end.HeaderLength + index * length)) check.Ours = false;
   }
@@ -246,6 +248,7 @@ TCheck Check(int fd, const TRollback& rb) {
   const std::vector<uint8_t> now = ReadBytes(fd, counted, size - counted);
   if (size > counted && now.empty()) check.Ours = false;
   if (!Between(now, end.Tail, added, counted)) check.Ours = false;
+  if (count != rb.NewCount || (!added.empty() && now != added)) check.Whole = false;
   return check;
 }
 
@@ -415,6 +418,13 @@ TPutBack Restore(const std::string& tablePath, int fd) {
   if (parsed.Format != TParsed::kOurs) {
     result.Notice = TableName(tablePath) + "旁边有一次没有存完的批量存入留下的文件，但无法确认数据表之后没有改动过，" +
                     "所以没有用它恢复记录（文件" + SetAside(path) + "）。请检查数据表。";
+    return result;
+  }
+  // A group whole on the disk whose mark did not reach it (a power cut
+  // after its last sync) stays as it is.
+  const TCheck check = Check(fd, rb);
+  if (check.Ours && check.Whole) {
+    dropQuietly();
     return result;
   }
   result = PutBack(tablePath, fd, rb);

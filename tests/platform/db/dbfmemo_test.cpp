@@ -1226,7 +1226,9 @@ TEST(MemoFile, AFolderThatTakesNoNewFileStillTakesBatchesAndOpens) {
 
 // A group whole on the disk (its records and count synced) is marked
 // complete before its rollback file goes: a stop just before the removal
-// leaves a file that the next open drops without putting anything back.
+// leaves a file that the next open drops without putting anything back,
+// and so does one whose mark was lost while the group's records hold all
+// it wrote.
 TEST(MemoFile, AGroupWholeOnTheDiskIsNotUndoneByItsLeftoverFile) {
   cwtest::TempDir dir;
   const std::string folder = dir.path().string();
@@ -1245,11 +1247,18 @@ TEST(MemoFile, AGroupWholeOnTheDiskIsNotUndoneByItsLeftoverFile) {
     kept = gKeptRollback;
     gKeepRollbackOf.clear();
   }
-  ASSERT_FALSE(kept.empty());
-  dbtest::WriteFile(folder + "/data.DBF.rollback", kept);
-  const Records after = memotest::ReadOurs(folder + "/data.DBF");
-  EXPECT_EQ(after, (Records{Whole(0, 1), Whole(1, 1), Whole(2, 1), Whole(3, 1)}));
-  EXPECT_FALSE(fs::exists(folder + "/data.DBF.rollback"));
+  ASSERT_GT(kept.size(), 8u);
+  // As marked, and with the mark lost (a power cut before it reached the
+  // disk): the records as the group left them tell it is whole.
+  for (const bool markLost : {false, true}) {
+    SCOPED_TRACE(markLost ? "mark lost" : "marked");
+    std::string file = kept;
+    if (markLost) file[8] = 0;
+    dbtest::WriteFile(folder + "/data.DBF.rollback", file);
+    const Records after = memotest::ReadOurs(folder + "/data.DBF");
+    EXPECT_EQ(after, (Records{Whole(0, 1), Whole(1, 1), Whole(2, 1), Whole(3, 1)}));
+    EXPECT_FALSE(fs::exists(folder + "/data.DBF.rollback"));
+  }
 }
 
 // A batch writes its records in groups, and keeps on the disk the order a
