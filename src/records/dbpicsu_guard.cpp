@@ -70,7 +70,10 @@ bool MayChangeCardTable() {
 }
 
 TTableBatch::TTableBatch()
-    : outer_(running), notStoredBefore_(dbfio::NotStoredCount()), unwinding_(std::uncaught_exceptions()) {
+    : outer_(running),
+      notStoredBefore_(dbfio::NotStoredCount()),
+      postedBefore_(dbfio::PostedCount()),
+      unwinding_(std::uncaught_exceptions()) {
   if (!MayChangeCardTable()) stopped_ = true;
   binding_ = Binding(CardTable());
   opening_ = openings;
@@ -88,13 +91,19 @@ void TTableBatch::TellNotStored() noexcept {
   try {
     const std::string failure = dbfio::SettleGroups();
     const int64_t notStored = dbfio::NotStoredCount() - notStoredBefore_;
-    // The failure that ends the batch is told next: the records from the
-    // one it stopped at on were not changed.
-    if (notStored > 0)
-      ShowMessage(failure + "\n这次批量处理共有 " + std::to_string(notStored) +
-                  " 条记录没有存入。批量处理因出错停止，出错的记录和它之后的记录都没有改动。");
-    else if (!failure.empty())
-      ShowMessage(failure);
+    const int64_t posted = dbfio::PostedCount() - postedBefore_;
+    // Whatever the groups did before the error, the user hears how many of
+    // the batch's records are stored and where it stopped; the failure that
+    // ends the batch is told next.
+    const TTable* table = CardTable();
+    const std::string at =
+        table && table->GetActive() && table->RecordCount() > 0 ? "第" + std::to_string(table->GetRecNo()) + "条记录" : "出错的记录";
+    std::string text = failure.empty() ? std::string() : failure + "\n";
+    text += "批量处理因出错停止：这次批量处理改动的记录中已存入 " + std::to_string(std::max<int64_t>(0, posted - notStored)) +
+            " 条";
+    if (notStored > 0) text += "，" + std::to_string(notStored) + " 条没有存入";
+    text += "；" + at + "和它之后的记录都没有改动。";
+    ShowMessage(text);
   } catch (...) {
     // The exception that ends the batch is shown all the same.
   }

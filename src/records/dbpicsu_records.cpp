@@ -89,8 +89,18 @@ void TFormPicEdit::TBClearClick(TObject*) {
   TTableBatch batch;
   if (!batch.Ok()) return;
   if (Application->MessageBox("真的要清空数据库中的全部记录吗？", "注意", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-  // Emptied or not, the table is open and shared again afterwards.
-  EmptySharedTable(Table1);
+  // Emptied or not, the table is open and shared again afterwards. An
+  // emptying that failed part way may have emptied it already (each step
+  // leaves all the records or none): the user hears which.
+  try {
+    EmptySharedTable(Table1);
+  } catch (const EDatabaseError& e) {
+    std::string message = std::string(e.what()) + "\n清空数据库时出错：";
+    if (!Table1->GetActive()) message += "数据库没有打开，不知道它现在有多少条记录。";
+    else if (Table1->RecordCount() == 0) message += "数据库已经清空，现在没有记录。";
+    else message += "数据库没有清空，现在仍有 " + std::to_string(Table1->RecordCount()) + " 条记录。";
+    ShowMessage(message);
+  }
   openGivenUp = !Table1->GetActive();
 }
 

@@ -55,7 +55,7 @@ class TTableBatch {
   std::string binding_;
   unsigned opening_ = 0;
   bool stopped_ = false;
-  int64_t notStoredBefore_ = 0;
+  int64_t notStoredBefore_ = 0, postedBefore_ = 0;
   int unwinding_ = 0;  // exceptions in flight when it began
   void TellNotStored() noexcept;
 };

@@ -265,7 +265,7 @@ TEST_P(BatchOnAFailingDisk, TellsWhatWasNotStoredBeforeAnyClosingMessage) {
     // The batch ended on the failing record: the count of what its groups
     // did not store, then the failure that ended it.
     ASSERT_EQ(notes.size(), 2u) << testing::PrintToString(notes);
-    EXPECT_NE(notes[0].find("这次批量处理共有"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find("批量处理因出错停止：这次批量处理改动的记录中已存入 0 条，"), std::string::npos) << notes[0];
     EXPECT_NE(notes[0].find("之后的记录都没有改动"), std::string::npos) << notes[0];
     EXPECT_NE(notes[1].find("data.DB"), std::string::npos) << notes[1];
   } else {
@@ -324,6 +324,92 @@ TEST_F(FailingDiskWindows, AnImportWhoseEmptyingFailsSaysWhatTheTableHoldsNow) {
     EXPECT_NE(notes[0].find("没有导入任何记录。数据库现在有 " + std::to_string(step.holds) + " 条记录。"),
               std::string::npos)
         << notes[0];
+    ASSERT_TRUE(FormPicEdit->Table1->GetActive());
+    EXPECT_EQ(FormPicEdit->Table1->RecordCount(), step.holds);
+    FormPicEdit->Table1->Close();
+    EXPECT_NO_THROW(FormPicEdit->Table1->Open());
+    const std::vector<Listed> ours = OurRecords();
+    EXPECT_TRUE(ours == (step.holds ? full : std::vector<Listed>{})) << ours.size() << " records";
+    EXPECT_TRUE(DbfreadRecords() == ours);
+  }
+}
+
+// 生成条码 whose post fails right after its earlier records were stored
+// (the memo file's writes fail from the record the walk reaches): however
+// the group timer fell, the message says how many of the batch's records
+// are stored and the record from which on none changed, and the file holds
+// exactly that.
+TEST_F(FailingDiskWindows, ABatchStoppedByAFailingPostSaysWhatItStored) {
+  constexpr int kFailsAt = 300;
+  const std::vector<Listed> before = OurRecords();
+  const int memo = failingdisk::DescriptorOf(folder_ + "data.DBT");
+  ASSERT_GE(memo, 0);
+  size_t started = size_t(-1);
+  SetProgressObserver([&](TProgressWindow& w) {
+    if (w.Job != std::string("生成条码")) return;
+    if (started == size_t(-1)) started = program_.dialogs.Records.size();
+    if (w.Done() == kFailsAt) failingdisk::FailWrites(memo);
+  });
+  FormBarcode->Show();
+  cwtest::Settle();
+  ClickMiddle(FormBarcode->PrintBtn);
+  failingdisk::Heal();
+  SetProgressObserver({});
+  ASSERT_NE(started, size_t(-1)) << "the batch did not start";
+  const std::vector<std::string> notes = NotesFrom(started);
+  ASSERT_EQ(notes.size(), 2u) << testing::PrintToString(notes);
+  EXPECT_NE(notes[1].find("data.DBT"), std::string::npos) << notes[1];
+
+  FormPicEdit->Table1->Cancel();  // the failed record's change, still in the window
+  FormPicEdit->Table1->Close();
+  FormPicEdit->Table1->Open();
+  const std::vector<Listed> after = OurRecords();
+  ASSERT_EQ(after.size(), before.size());
+  size_t stored = 0;
+  while (stored < after.size() && after[stored] != before[stored]) ++stored;
+  for (size_t r = stored; r < after.size(); ++r) EXPECT_TRUE(after[r] == before[r]) << "record " << r + 1;
+  EXPECT_GT(stored, 0u);
+  EXPECT_NE(notes[0].find("已存入 " + std::to_string(stored) + " 条；第" + std::to_string(stored + 1) +
+                          "条记录和它之后的记录都没有改动。"),
+            std::string::npos)
+      << notes[0] << " (the file holds " << stored << ")";
+  EXPECT_TRUE(DbfreadRecords() == after);
+}
+
+// 清空 in the card batch window stopped at each of its steps by the table
+// file's failing writes, syncs or cut: the user is told whether the table
+// is now empty, and the table opens with all its records or none, in our
+// reader and in dbfread.
+TEST_F(FailingDiskWindows, ClearingWhoseEmptyingFailsSaysWhetherTheTableIsEmpty) {
+  struct TStep {
+    const char* name;
+    unsigned calls;
+    const char* told;
+    int holds;
+  } const steps[] = {
+      {"the end mark's write fails", failingdisk::kWrites, "数据库没有清空，现在仍有 1500 条记录。", kRecords},
+      {"its sync fails", failingdisk::kSyncs, "数据库已经清空，现在没有记录。", 0},
+      {"the cut fails", failingdisk::kCuts, "数据库已经清空，现在没有记录。", 0},
+  };
+  const std::string base = program_.DataFolder().string() + "/full/";
+  std::filesystem::copy(folder_, base);
+  const std::vector<Listed> full = OurRecords();
+  FormPicEdit->Show();
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    FormPicEdit->Table1->Close();
+    for (const char* file : {"data.DBF", "data.DBT"})
+      fs::copy_file(base + file, folder_ + file, fs::copy_options::overwrite_existing);
+    FormPicEdit->Table1->Open();
+    program_.dialogs.Records.clear();
+    Answer(IDOK);  // 真的要清空
+    failingdisk::FailCallsOn(folder_ + "data.DBF", step.calls);
+    ClickMiddle(FormPicEdit->TBClear);
+    failingdisk::Heal();
+    const std::vector<std::string> notes = NotesFrom(1);
+    ASSERT_EQ(notes.size(), 1u) << testing::PrintToString(notes);
+    EXPECT_NE(notes[0].find("无法写入"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find(std::string("清空数据库时出错：") + step.told), std::string::npos) << notes[0];
     ASSERT_TRUE(FormPicEdit->Table1->GetActive());
     EXPECT_EQ(FormPicEdit->Table1->RecordCount(), step.holds);
     FormPicEdit->Table1->Close();

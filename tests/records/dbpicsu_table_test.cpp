@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "batchwindow.h"
 #include "designer/cardprogram.h"
 #include "imaging/view/dbpix.h"
@@ -251,6 +254,61 @@ TEST_F(CardTable, AnEmptyingRefusedOrDoneLeavesBothDesksOnTheSharedTable) {
     EXPECT_EQ(form_->Table1->RecordCount(), c.left);
     EXPECT_EQ(cwtest::RecordsSeenByAnotherDesk(dbf), c.left);
   }
+}
+
+// The clerk clicks a record in the grid (an edit nobody types into) while
+// its card shows the photo; another desk (a process of its own) stores a
+// new photo there; the clerk's next window takes the focus from the grid,
+// which drops the untouched edit; then the clerk sets a photo and saves.
+// The photo the card showed is still what the change is compared with:
+// the clerk is asked, naming 图片一, and 是 stores the clerk's photo.
+TEST_F(CardTable, ADroppedGridEditKeepsThePhotoTheCardShowed) {
+  const std::string folder = CopyTable("photo");
+  UseFolder(folder);
+  form_->Show();
+  cwtest::Settle();
+  const TRect cell = form_->DBGrid1->CellRect(1, 2);  // 李四's name
+  WindowClick(form_->DBGrid1, {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+  ASSERT_EQ(Current(), "李四");
+  const std::string shown = Current("PIC");  // as the live card reads it
+  form_->Table1->Edit();                     // the click's edit, untouched
+  const pid_t other = fork();
+  if (other == 0) {
+    int code = 2;
+    try {
+      TTable table;
+      table.SetDatabaseName(folder);
+      table.SetTableName("data.DBF");
+      table.Open();
+      table.SetRecNo(2);
+      table.Edit();
+      table.FieldByName("PIC")->SetAsString("the other desk's photo");
+      table.Post();
+      code = 0;
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  WindowClick(form_->EditFind, {4, 4});  // the focus leaves the grid
+  EXPECT_EQ(form_->Table1->State(), dsBrowse) << "the untouched edit is dropped";
+  program_.dialogs.Records.clear();
+  program_.dialogs.Answer(IDYES);
+  form_->Table1->Edit();
+  SetCurrent("PIC", "the clerk's photo");
+  form_->TBSaveClick(form_);
+  ASSERT_EQ(program_.Messages().size(), 1u);
+  EXPECT_NE(program_.Messages()[0].find("的字段图片一已被另一个程序存入了新的内容"), std::string::npos)
+      << program_.Messages()[0];
+  EXPECT_NE(shown, "the other desk's photo");
+  TTable stored;
+  stored.SetDatabaseName(folder);
+  stored.SetTableName("data.DBF");
+  stored.Open();
+  stored.SetRecNo(2);
+  EXPECT_EQ(stored.FieldByName("PIC")->GetAsString(), "the clerk's photo");
 }
 
 // A text only the current record holds: the search after it finds

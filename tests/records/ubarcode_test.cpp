@@ -575,7 +575,8 @@ TEST_F(BarcodeWindow, ABatchEndedByAFailingPostNamesWhatItsGroupsDidNotStore) {
   const std::vector<std::string> notes = Notes();
   ASSERT_EQ(notes.size(), 1u) << "told while the batch ended, before its exception";
   EXPECT_NE(notes[0].find("3条记录没有存入（第1至3条），这些记录保持原来的内容。"), std::string::npos) << notes[0];
-  EXPECT_NE(notes[0].find("共有 3 条记录没有存入"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("已存入 0 条，3 条没有存入；第4条记录和它之后的记录都没有改动。"), std::string::npos)
+      << notes[0];
   EXPECT_EQ(DbfreadBarcodes(folder_), before);
   for (const std::string& picture : StoredPictures()) EXPECT_EQ(picture, "old");
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "childquestions.h"
 #include "stallreport.h"
 #include "testenv.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     cwtest::WatchForStalledTests();
+    cwtest::FailQuestionsInChildProcesses();
     result = RUN_ALL_TESTS();
   }
   cwtest::TearDownRunEnvironment();

@@ -268,9 +268,11 @@ void TDataSet::Cancel() {
     bof_ = savedBof_;
   }
   modified_ = false;
-  LoadCurrent();
+  if (state_ == dsEdit && InternalRecordCount() > 0) InternalCancelEdit(current_);
+  else LoadCurrent();
   SetState(dsBrowse);
   DataEvent(deDataSetChange);
+  InternalCancelled();
   Fire(AfterCancel);
 }
 

@@ -214,6 +214,11 @@ class TDataSet : public TObject {
   // Loads record `index` for editing; raises ERecordDeleted for a record
   // that is gone.
   virtual void InternalEdit(int index) { InternalLoad(index); }
+  // An edit of record `index` dropped: the record as the data set held it
+  // before the edit (by default, loaded again).
+  virtual void InternalCancelEdit(int index) { InternalLoad(index); }
+  // The controls have taken the cancelled record in.
+  virtual void InternalCancelled() {}
   // Runs `read` with record `index` loaded, then makes the current record
   // current again.
   virtual void InternalReadAside(int index, const std::function<void()>& read);

@@ -400,12 +400,22 @@ uint32_t TDbfTable::Digest(const TMemoMark& memo) const {
 
 // A group cut short whose own rollback failed (or a program stopped in
 // the middle of a group) left its old records beside the table: they go
-// back before anything reads or writes the records.
+// back before anything reads or writes the records, unless another
+// program wrote the table since (the user is told then).
 bool TDbfTable::RestoreOldRecords(std::vector<int64_t>* restored) {
   if (readOnly_ || !dbfrollback::Pending(path_)) return false;
   std::optional<dbfio::TableLock> writing;
   if (!lock_) writing.emplace(fd_, true, path_);
-  return dbfrollback::Restore(path_, fd_, restored);
+  dbfrollback::TPutBack put = dbfrollback::Restore(path_, fd_);
+  if (!put.Notice.empty()) notices_.push_back(put.Notice);
+  if (restored) *restored = std::move(put.Restored);
+  return put.Done;
+}
+
+std::vector<std::string> TDbfTable::TakeNotices() {
+  std::vector<std::string> notices;
+  notices.swap(notices_);
+  return notices;
 }
 
 void TDbfTable::Locked() {
@@ -607,6 +617,14 @@ void TDbfTable::BeginGroup() {
     QTimer::singleShot(int(TDbfGroup::kAge.count()), QCoreApplication::instance(), [] { dbfio::CommitGroupsLater(); });
 }
 
+void TDbfTable::HoldForBatch() {
+  if (!Grouping()) return;
+  // A walk that posts nothing lets the lock go as often as a group would
+  // (a group with records is written by its next post).
+  if (groupLock_ && group_.Empty() && group_.Due()) CommitGroup();
+  BeginGroup();
+}
+
 void TDbfTable::Hold(int64_t index, const std::vector<uint8_t>& record) {
   group_.Hold(index, group_.NeedsOld(index) ? RecordOnDisk(index) : std::vector<uint8_t>(), record);
   if (!group_.Due()) return;
@@ -643,11 +661,21 @@ void TDbfTable::CommitGroup() {
         StampHeader(count_);
         dbfio::SyncNow(fd_, path_);
       }
-      dbfrollback::Drop(path_);
     } catch (const EDatabaseError& e) {
       written_.Untracked = true;
       throw EDatabaseError(std::string(e.what()) + DropGroup(reached));
     }
+    // The group is whole on the disk: a stop from here on must not undo
+    // it, so its file says so before it goes. A file that cannot go is
+    // dropped unused by the next open.
+    if (rollbackKept_) {
+      dbfrollback::Complete(path_);
+      try {
+        dbfrollback::Drop(path_);
+      } catch (const EDatabaseError&) {
+      }
+    }
+    rollback_ = {};
     Wrote(group_.Held().begin()->first, group_.Held().rbegin()->first, appended);
   }
   const std::vector<uint32_t> givenUp = group_.End();
@@ -657,16 +685,20 @@ void TDbfTable::CommitGroup() {
 }
 
 void TDbfTable::KeepOldRecords() {
-  dbfrollback::TTableEnd end{headerLength_, recordLength_, group_.StoredCount(), dbfio::FileSize(fd_), {}};
+  rollback_ = {};
+  dbfrollback::TTableEnd& end = rollback_.End;
+  end = {headerLength_, recordLength_, group_.StoredCount(), dbfio::FileSize(fd_), {}};
   const int64_t counted = headerLength_ + end.Count * recordLength_;
   if (end.Size > counted) {
     end.Tail.resize(size_t(end.Size - counted));
     if (!dbfio::ReadAt(fd_, counted, end.Tail.data(), end.Size - counted)) end.Tail.clear();
   }
-  std::map<int64_t, std::vector<uint8_t>> old;
-  for (const auto& [index, held] : group_.Held())
-    if (!held.Old.empty()) old.emplace(index, held.Old);
-  dbfrollback::Keep(path_, end, old);
+  rollback_.NewCount = count_;
+  for (const auto& [index, held] : group_.Held()) rollback_.Records[index] = {held.Old, held.New};
+  // Where the folder takes no new file the old records stay in memory: the
+  // group is still taken back whole when it fails, only a stop of the
+  // program in the middle of it leaves what it got to.
+  rollbackKept_ = dbfrollback::Keep(path_, rollback_);
 }
 
 // A failed group's records go back to what they were (the ones it added
@@ -677,11 +709,19 @@ void TDbfTable::KeepOldRecords() {
 // values the group wrote stay, named by no record, and the claims are read
 // again.
 std::string TDbfTable::DropGroup(bool reached) {
+  bool putBack = false;
   if (reached) {
     try {
-      dbfrollback::Restore(path_, fd_);
+      putBack = dbfrollback::PutBack(path_, fd_, rollback_).Done;
     } catch (const EDatabaseError&) {
       // The file itself says below which records it holds.
+    }
+  }
+  if (putBack && rollbackKept_) {
+    dbfrollback::Complete(path_);
+    try {
+      dbfrollback::Drop(path_);
+    } catch (const EDatabaseError&) {
     }
   }
   const int64_t stored = group_.StoredCount();
@@ -692,7 +732,7 @@ std::string TDbfTable::DropGroup(bool reached) {
   }
   TNotStored lost;
   lost.After = stored;
-  lost.Pending = reached && dbfrollback::Pending(path_);
+  lost.Pending = reached && !putBack && rollbackKept_ && dbfrollback::Pending(path_);
   for (const auto& [index, held] : group_.Held()) {
     std::vector<uint8_t> now(static_cast<size_t>(recordLength_));
     const bool read =
@@ -706,6 +746,7 @@ std::string TDbfTable::DropGroup(bool reached) {
   }
   count_ = counted;
   group_.End();
+  rollback_ = {};
   ClaimsLost();
   groupLock_.reset();
   dbfio::CountNotStored(lost.Count());

@@ -19,6 +19,7 @@
 #include "platform/db/dbfmemo.h"
 #include "platform/db/dbfmemoclaims.h"
 #include "platform/db/dbfotherwrites.h"
+#include "platform/db/dbfrollback.h"
 #include "platform/runtime/sysutils.h"
 
 // Every failure of the data access layer.
@@ -113,10 +114,19 @@ class TDbfTable final : private dbfio::GroupWriter {
   // write the journal of record writes does not tell.
   uint64_t ClaimsReads() const { return claims_ ? claims_->Reads() : 0; }
 
+  // Inside a deferred-sync scope: a record is loaded under the group's
+  // lock (taken now when no group holds it), so that no other program
+  // writes between a batch's load and its post.
+  void HoldForBatch();
+
   // Writes the records held back in a deferred-sync scope now (their
   // values synced first) and lets the lock go. A failure raises
   // EDatabaseError naming the records not stored.
   void CommitGroup() override;
+
+  // What the user is to be told that no failure carries (old records
+  // found beside the table that could not be put back), once.
+  std::vector<std::string> TakeNotices();
 
   // Reading beside other programs (dbfsharedread.cpp). Two marks differ
   // when any program wrote to the files between them.
@@ -184,7 +194,8 @@ class TDbfTable final : private dbfio::GroupWriter {
   // Takes a group that failed back; `reached`: its records may be on the
   // file. Returns what the failure adds: the records not stored.
   std::string DropGroup(bool reached);
-  // Writes the records the group replaces beside the table, synced.
+  // Writes the records the group replaces beside the table, synced (kept
+  // in memory too, for taking a failed group back).
   void KeepOldRecords();
 
   // The table's write lock for as long as it lives; nested ones (a record
@@ -234,6 +245,9 @@ class TDbfTable final : private dbfio::GroupWriter {
   // The group held back, and the table's lock while it is.
   TDbfGroup group_;
   std::unique_ptr<TLock> groupLock_;
+  dbfrollback::TRollback rollback_;  // the group being written, with what it replaces
+  bool rollbackKept_ = false;        // and its file beside the table
+  std::vector<std::string> notices_;
 };
 
 // One post's BLOB contents. While it lives the table stays locked, so the

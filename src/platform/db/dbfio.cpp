@@ -61,6 +61,7 @@ std::map<int, std::string> gDirty;
 std::vector<GroupWriter*> gWriters;
 std::string gLateFailure;
 std::atomic<int64_t> gNotStored{0};
+std::atomic<int64_t> gPosted{0};
 // Waiting marks of programs that did not take the lock when let go first
 // (a program stopped while it waited), by descriptor: not waited for again
 // while their mark stays.
@@ -125,6 +126,10 @@ void KeepLateFailure(const std::string& failure) noexcept {
 void CountNotStored(int64_t records) noexcept { gNotStored += records; }
 
 int64_t NotStoredCount() noexcept { return gNotStored; }
+
+void CountPosted() noexcept { ++gPosted; }
+
+int64_t PostedCount() noexcept { return gPosted; }
 
 void CommitGroupsLater() noexcept {
   try {

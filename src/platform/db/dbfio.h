@@ -81,6 +81,11 @@ void KeepLateFailure(const std::string& failure) noexcept;
 // its posts were stored.
 void CountNotStored(int64_t records) noexcept;
 int64_t NotStoredCount() noexcept;
+// Posts that returned, counted as they return (a post's record may still
+// be in a group that fails later), so that a batch stopped by an error can
+// say how many of its records were stored.
+void CountPosted() noexcept;
+int64_t PostedCount() noexcept;
 // Writes every group held back and pushes every file the scope left dirty
 // now, inside the scope: what a batch does before it says it is done.
 // Returns the failures (the kept ones too), "" when all is on the disk.

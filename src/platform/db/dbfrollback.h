@@ -1,10 +1,20 @@
-// A group's old records kept on the disk beside the table until the group
-// is: before a group's records are written, what they replace (the old
+// A group's old records kept beside the table until the group is on the
+// disk: before a group's records are written, what they replace (the old
 // bytes of the records it changes, the record count and the file's end)
-// goes into a rollback file, synced. The file goes once the group is on
-// the disk. Found at the next open or lock (the group was cut short and
-// its own rollback failed, or the program was stopped), it puts the old
-// records back, so that every reader finds the table as before the group.
+// and what it writes go into a rollback file, synced. Once the group's
+// records and count are synced the file is marked complete, then it goes.
+//
+// Found at the next open or lock (the group was cut short and its own
+// rollback failed, or the program was stopped), it puts the old records
+// back only while the table still holds what the group wrote (or a cut
+// between that and the old bytes) and nothing past it: another program
+// may have written the table since, and its work is never undone. A file
+// that cannot be used so is set aside (renamed, never deleted) and the
+// user is told.
+//
+// In a folder where the table's files can be written but no file can be
+// made or removed, a file left there is emptied instead of removed, and a
+// group whose file cannot be made keeps its old records in memory only.
 #pragma once
 
 #include <cstdint>
@@ -24,20 +34,46 @@ struct TTableEnd {
   std::vector<uint8_t> Tail;      // the bytes after the counted records (the end mark)
 };
 
-// Writes and syncs the rollback file: `old` maps a record index to the
-// bytes the table holds there. Raises EDatabaseError.
-void Keep(const std::string& tablePath, const TTableEnd& end, const std::map<int64_t, std::vector<uint8_t>>& old);
-// The group is on the disk: the file goes. Raises EDatabaseError.
+// A group as it replaces records: each record's old bytes (empty for one
+// it adds) and the bytes it writes there.
+struct TRollback {
+  TTableEnd End;
+  int64_t NewCount = 0;  // the count the group leaves
+  struct TRecord {
+    std::vector<uint8_t> Old, New;
+  };
+  std::map<int64_t, TRecord> Records;
+};
+
+// Writes and syncs the rollback file. Returns false when the folder takes
+// no new file (the caller keeps the old records in memory); raises
+// EDatabaseError for any other failure.
+bool Keep(const std::string& tablePath, const TRollback& rollback);
+// The group is whole on the disk: a file left by a stop before its removal
+// is dropped unused.
+void Complete(const std::string& tablePath) noexcept;
+// The file goes (emptied where it cannot be removed). Raises EDatabaseError.
 void Drop(const std::string& tablePath);
-// Whether a rollback file lies beside the table.
+// Whether a rollback file waits beside the table.
 bool Pending(const std::string& tablePath);
-// Puts the old records of a pending rollback file back into the table
-// open on `fd` (which the caller holds the write lock of), syncs it and
-// removes the file. A file that is not whole was cut while it was
-// written, before any record was: it is removed. Returns whether records
-// were put back (`restored`, when given, gets the indexes of the records
-// that were, in rising order); raises EDatabaseError when the table cannot
+
+// What putting a group back found.
+struct TPutBack {
+  bool Done = false;               // the old records are back (or nothing was needed)
+  std::vector<int64_t> Restored;   // the records written back, in rising order
+  std::vector<int64_t> Torn;       // records that hold neither the old bytes nor the group's
+  std::string Notice;              // what the user is told; "" for nothing
+};
+
+// Puts a group back into the table open on `fd` (which the caller holds
+// the write lock of) when the table holds only what the group wrote, and
+// syncs it; `Done` false when it does not.
+TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rollback);
+
+// Puts back the group a pending rollback file keeps, then drops the file;
+// a file that cannot be used is set aside and the user told why. Never
+// raises for the file itself; raises EDatabaseError when the table cannot
 // be written.
-bool Restore(const std::string& tablePath, int fd, std::vector<int64_t>* restored = nullptr);
+TPutBack Restore(const std::string& tablePath, int fd);
 
 }  // namespace dbfrollback

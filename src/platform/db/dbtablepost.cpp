@@ -23,7 +23,10 @@ void CopyColumn(const TDbfField& column, const std::vector<uint8_t>& from, std::
 
 int TTable::InternalPost(bool inserting) {
   DropUnstored();
-  return inserting ? PostNew() : PostChanges();
+  const int at = inserting ? PostNew() : PostChanges();
+  dbfio::CountPosted();
+  TellNotices();
+  return at;
 }
 
 int TTable::PostNew() {
@@ -88,10 +91,19 @@ bool TTable::ChangedThere(size_t column, const std::vector<uint8_t>& stored) con
   return !SameBytes(field, stored, loaded_) && !SameBytes(field, stored, record_);
 }
 
+// FNV-1a over the value's bytes.
+uint64_t TTable::BlobDigest(const std::string& value) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : value) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+  return hash;
+}
+
 TTable::TSeenBlob TTable::SeenBlob(size_t column) const {
   auto seen = seenBlobs_.find(int(column));
   if (seen != seenBlobs_.end()) return seen->second;
-  return {file_->BlobBlock(file_->Fields()[column], loaded_), loadEpoch_, std::nullopt};
+  const auto digest = loadDigests_.find(int(column));
+  return {file_->BlobBlock(file_->Fields()[column], loaded_), loadEpoch_, std::nullopt,
+          digest == loadDigests_.end() ? std::nullopt : std::optional<uint64_t>(digest->second)};
 }
 
 // A value is told apart from the one seen by its bytes: the reference
@@ -104,7 +116,8 @@ bool TTable::BlobChangedThere(size_t column, const std::vector<uint8_t>& stored)
   if (block == seen.Block && !seen.Bytes && !StoredMoreThanOnce(seen)) return false;
   const std::string value = file_->ReadBlob(field, stored);
   if (value == newBlobs_.at(int(column))) return false;  // what this program stores too
-  return !seen.Bytes || value != *seen.Bytes;
+  if (seen.Bytes) return value != *seen.Bytes;
+  return !seen.Digest || BlobDigest(value) != *seen.Digest;
 }
 
 // A value never read (a batch sets values it does not show) is known by
@@ -122,7 +135,7 @@ bool TTable::StoredMoreThanOnce(const TSeenBlob& seen) const {
 // reference is still the same.
 bool TTable::BlobSurelyChanged(size_t column, const std::vector<uint8_t>& stored) const {
   const TSeenBlob seen = SeenBlob(column);
-  return seen.Bytes || file_->BlobBlock(file_->Fields()[column], stored) != seen.Block;
+  return seen.Bytes || seen.Digest || file_->BlobBlock(file_->Fields()[column], stored) != seen.Block;
 }
 
 std::vector<size_t> TTable::Conflicts(const std::vector<uint8_t>& stored) const {
@@ -164,7 +177,9 @@ void TTable::AskAbout(size_t column, const std::vector<uint8_t>& stored) {
   const bool keepMine = Dialogs().MessageBox(text, "记录已被另一个程序修改", flags) == IDYES;
   // Either way the stored value is now what this program has seen.
   CopyColumn(field, stored, loaded_);
-  if (field.IsBlob()) seenBlobs_[int(column)] = {file_->BlobBlock(field, stored), file_->Epoch(), std::nullopt};
+  if (field.IsBlob())
+    seenBlobs_[int(column)] = {file_->BlobBlock(field, stored), file_->Epoch(), std::nullopt,
+                               BlobDigest(file_->ReadBlob(field, stored))};
   if (keepMine) return;
   CopyColumn(field, stored, record_);
   newBlobs_.erase(int(column));

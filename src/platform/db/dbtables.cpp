@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/controls/dialogs.h"
+
 namespace {
 
 std::unique_ptr<TField> MakeField(TDataSet* dataSet, const TDbfField& column, int index) {
@@ -79,6 +81,14 @@ void TTable::InternalOpen() {
   const auto& columns = file_->Fields();
   for (size_t i = 0; i < columns.size(); ++i) AddField(MakeField(this, columns[i], int(i)));
   InternalInitRecord();
+  TellNotices();
+}
+
+// Old records found beside the table that were not put back: the user
+// hears why, once.
+void TTable::TellNotices() {
+  if (!file_) return;
+  for (const std::string& notice : file_->TakeNotices()) Dialogs().MessageBox(notice, "数据表", MB_OK | MB_ICONWARNING);
 }
 
 void TTable::InternalClose() {
@@ -88,6 +98,7 @@ void TTable::InternalClose() {
   loaded_.clear();
   newBlobs_.clear();
   seenBlobs_.clear();
+  loadDigests_.clear();
   readMark_ = {};
 }
 
@@ -109,6 +120,7 @@ int TTable::InternalRecordCount() const {
 void TTable::InternalRefresh() {
   file_->Reload();
   FindLiveRecords();
+  TellNotices();
 }
 
 void TTable::InternalLoad(int index) {
@@ -116,12 +128,27 @@ void TTable::InternalLoad(int index) {
   recordIndex_ = live_.at(size_t(std::max(0, std::min(index, InternalRecordCount() - 1))));
   // No mark of the files here (a walk pays none): the first BLOB read
   // looks at them.
+  if (dbfio::Deferring()) file_->HoldForBatch();
   record_ = file_->ReadRecord(recordIndex_);
   refsAt_ = ++steps_;
   loaded_ = record_;
   loadEpoch_ = file_->Epoch();
   seenBlobs_.clear();
   newBlobs_.clear();
+  loadDigests_.clear();
+  if (!readingAside_) cancelling_ = false;
+  if (!readingAside_ && !ControlsDisabled() && !dbfio::Deferring()) KeepLoadDigests();
+}
+
+void TTable::KeepLoadDigests() {
+  try {
+    file_->ReadShared([&] {
+      for (size_t i = 0; i < file_->Fields().size(); ++i)
+        if (file_->Fields()[i].IsBlob()) loadDigests_[int(i)] = BlobDigest(file_->ReadBlob(file_->Fields()[i], record_));
+    });
+  } catch (const EDatabaseError&) {
+    loadDigests_.clear();  // a damaged value shows when it is read
+  }
 }
 
 // The record keeps the values its desk was shown: a post compares with
@@ -134,6 +161,21 @@ void TTable::InternalEdit(int index) {
     throw ERecordDeleted(RecordName(stored) + "已被另一个程序删除，不能修改。");
 }
 
+// A cancelled edit keeps what the desk was shown: the texts as loaded,
+// the pictures as they were followed, and what counts as seen (a reload
+// would take another program's newer values as seen, never shown).
+void TTable::InternalCancelEdit(int index) {
+  const int64_t physical = live_.at(size_t(std::max(0, std::min(index, InternalRecordCount() - 1))));
+  if (physical != recordIndex_) return InternalLoad(index);
+  for (const TDbfField& column : file_->Fields())
+    if (!column.IsBlob()) std::copy_n(loaded_.begin() + column.Offset, column.Length, record_.begin() + column.Offset);
+  record_[0] = loaded_[0];
+  newBlobs_.clear();
+  // What the controls read now to show the record again was not shown
+  // yet: the value a change is compared with stays the one shown before.
+  cancelling_ = true;
+}
+
 // The current record comes back as it was, not read again, for the same
 // reason.
 void TTable::InternalReadAside(int index, const std::function<void()>& read) {
@@ -142,11 +184,14 @@ void TTable::InternalReadAside(int index, const std::function<void()>& read) {
     std::vector<uint8_t> Record, Loaded;
     std::map<int, std::string> NewBlobs;
     std::map<int, TSeenBlob> Seen;
+    std::map<int, uint64_t> Digests;
     uint64_t Epoch, RefsAt;
   };
-  TCurrent saved{recordIndex_,         std::move(record_),    std::move(loaded_), std::move(newBlobs_),
-                 std::move(seenBlobs_), loadEpoch_, refsAt_};
+  TCurrent saved{recordIndex_,         std::move(record_),      std::move(loaded_), std::move(newBlobs_),
+                 std::move(seenBlobs_), std::move(loadDigests_), loadEpoch_,         refsAt_};
   auto restore = [&] {
+    readingAside_ = false;
+    loadDigests_ = std::move(saved.Digests);
     recordIndex_ = saved.Index;
     record_ = std::move(saved.Record);
     loaded_ = std::move(saved.Loaded);
@@ -156,6 +201,7 @@ void TTable::InternalReadAside(int index, const std::function<void()>& read) {
     refsAt_ = saved.RefsAt;
   };
   try {
+    readingAside_ = true;
     InternalLoad(index);
     read();
   } catch (...) {
@@ -196,12 +242,14 @@ void TTable::InternalInitRecord() {
   recordIndex_ = -1;
   newBlobs_.clear();
   seenBlobs_.clear();
+  loadDigests_.clear();
 }
 
 void TTable::InternalDelete(int index) {
   DropUnstored();
   file_->MarkDeleted(live_.at(size_t(index)));
   live_.erase(live_.begin() + index);
+  TellNotices();
 }
 
 bool TTable::InternalGetText(const TField& field, std::string& value) const {
@@ -233,8 +281,8 @@ std::string TTable::InternalGetBlob(const TField& field) const {
   });
   // Shown while browsing, the value is the one a change of it replaces;
   // read during an edit, it was not what the change was made on.
-  if (State() == dsBrowse && recordIndex_ >= 0)
-    seenBlobs_[field.Index] = {file_->BlobBlock(Column(field), record_), file_->Epoch(), value};
+  if (State() == dsBrowse && recordIndex_ >= 0 && !cancelling_)
+    seenBlobs_[field.Index] = {file_->BlobBlock(Column(field), record_), file_->Epoch(), value, std::nullopt};
   return value;
 }
 

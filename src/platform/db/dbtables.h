@@ -65,6 +65,8 @@ class TTable : public TDataSet {
   int InternalRecordCount() const override;
   void InternalLoad(int index) override;
   void InternalEdit(int index) override;
+  void InternalCancelEdit(int index) override;
+  void InternalCancelled() override { cancelling_ = false; }
   void InternalReadAside(int index, const std::function<void()>& read) override;
   void InternalReadTogether(const std::function<void()>& read) override;
   void InternalInitRecord() override;
@@ -82,6 +84,7 @@ class TTable : public TDataSet {
   static constexpr uint8_t kDeletedFlag = '*';
   void CheckInactive() const;
   void FindLiveRecords();
+  void TellNotices();
   // Forgets records a batch added whose group could not be stored.
   void DropUnstored() { live_.resize(size_t(InternalRecordCount())); }
   const TDbfField& Column(const TField& field) const { return file_->Fields()[size_t(field.Index)]; }
@@ -111,8 +114,16 @@ class TTable : public TDataSet {
     uint32_t Block = 0;
     uint64_t Epoch = 0;
     std::optional<std::string> Bytes;
+    std::optional<uint64_t> Digest;  // of the value at the load, when it was kept
   };
   TSeenBlob SeenBlob(size_t column) const;
+  // A desk's load keeps a digest of each BLOB value it loaded, unread: a
+  // post can tell then whether another program stored another value since,
+  // however often it wrote the record. A walk with its controls paused
+  // keeps none; inside a batch the load holds the table's lock up to the
+  // post instead, so nothing is stored in between.
+  void KeepLoadDigests();
+  static uint64_t BlobDigest(const std::string& value);
   bool StoredMoreThanOnce(const TSeenBlob& seen) const;
   // Whether a BLOB read belongs to the open ReadTogether round: the
   // record it began on is still loaded and shown, so the lock and the
@@ -134,6 +145,9 @@ class TTable : public TDataSet {
   int64_t recordIndex_ = -1;      // its physical index, -1 for a new one
   std::map<int, std::string> newBlobs_;  // BLOB contents set since the record was loaded
   uint64_t loadEpoch_ = 0;
+  std::map<int, uint64_t> loadDigests_;  // BLOB values at the load (KeepLoadDigests)
+  bool readingAside_ = false;            // a load for a grid row, not the current record
+  bool cancelling_ = false;              // the controls take a cancelled edit in
   mutable std::map<int, TSeenBlob> seenBlobs_;  // BLOB values read while browsing since the load
   // The files' mark at the last BLOB read, and when (in steps_) it was taken
   // and the record's references were read: a record read after a mark that

@@ -28,6 +28,7 @@
 #include "memoreaders.h"
 #include "platform/controls/dialogs.h"
 #include "rawwrites.h"
+#include "twoprocesses.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbtables.h"
 #include "platform/runtime/sysutils.h"
@@ -115,6 +116,20 @@ extern "C" int fdatasync(int fd) {
   }
   LogEvent(true, fd, 0);
   return real(fd);
+}
+
+namespace {
+// While set, the rollback file at this path is copied into gKeptRollback
+// just before it is removed: the file a stop at that moment leaves.
+std::string gKeepRollbackOf;
+std::string gKeptRollback;
+}  // namespace
+
+extern "C" int unlink(const char* path) {
+  using Real = int (*)(const char*);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "unlink"));
+  if (!gKeepRollbackOf.empty() && gKeepRollbackOf == path) gKeptRollback = dbtest::ReadFile(path);
+  return real(path);
 }
 
 namespace {
@@ -949,6 +964,301 @@ TEST(MemoFile, AGroupCutShortWhoseRollbackFailsGoesBackAtTheNextOpen) {
   }
   table.Close();
   ExpectDbfreadAgrees({copy + "/data.DBF", folder + "/data.DBF"}, {before, after}, dir.path().string());
+}
+
+// A group cut short whose own rollback failed, in `folder`: records 1 and
+// 2 hold the group's bytes (2 cut in two), 3 its old ones, the append did
+// not land; the old records wait in the rollback file. Returns the records
+// as they were before the group.
+Records LeaveAGroupCutShort(const std::string& folder) {
+  constexpr int kRecords = 6;
+  fs::create_directories(folder);
+  MakeTable(folder, dbfLevel4, kRecords);
+  const Records before = memotest::ReadOurs(folder + "/data.DBF");
+  TScriptedDialogs dialogs;
+  TTable table;
+  table.SetDatabaseName(folder);
+  table.SetTableName("data.DBF");
+  table.Open();
+  {
+    dbfio::DeferredSync batch;
+    for (int r = 1; r <= 3; ++r) Rewrite(table, r, 1);
+    Append(table, kRecords, 1);
+    gCutFd = OpenDescriptorOf(fs::canonical(folder + "/data.DBF").string());
+    dbfio::SettleGroups();
+    gBroken = false;
+    gCutFd = -1;
+  }
+  table.Close();
+  return before;
+}
+
+// Writes made by a program that knows nothing of the rollback file.
+namespace plain {
+std::string Dbf(const std::string& folder) { return folder + "/data.DBF"; }
+void SetName(const std::string& folder, int64_t index, const std::string& name) {
+  std::string table = dbtest::ReadFile(Dbf(folder));
+  const auto at = dbtest::raw::ColumnAt(table, index, 0);
+  table.replace(at.At, size_t(at.Length), (name + std::string(size_t(at.Length), ' ')).substr(0, size_t(at.Length)));
+  dbtest::WriteFile(Dbf(folder), table);
+}
+void SetCount(std::string& table, uint32_t count) { dbtest::raw::Put32(table, 4, count); }
+// Copies of record 0 added after the last one.
+void Append(const std::string& folder, int copies) {
+  std::string table = dbtest::ReadFile(Dbf(folder));
+  const size_t header = dbtest::Le16(table, 8), length = dbtest::Le16(table, 10);
+  const uint32_t count = dbtest::Le32(table, 4);
+  table.resize(header + count * length);
+  for (int i = 0; i < copies; ++i) table += table.substr(header, length);
+  table += '\x1A';
+  SetCount(table, count + uint32_t(copies));
+  dbtest::WriteFile(Dbf(folder), table);
+}
+void Empty(const std::string& folder) {
+  std::string table = dbtest::ReadFile(Dbf(folder));
+  table.resize(dbtest::Le16(table, 8));
+  table += '\x1A';
+  SetCount(table, 0);
+  dbtest::WriteFile(Dbf(folder), table);
+}
+// The first record packed away: the others move up one place.
+void PackFirst(const std::string& folder) {
+  std::string table = dbtest::ReadFile(Dbf(folder));
+  const size_t header = dbtest::Le16(table, 8), length = dbtest::Le16(table, 10);
+  table.erase(header, length);
+  SetCount(table, dbtest::Le32(table, 4) - 1);
+  dbtest::WriteFile(Dbf(folder), table);
+}
+}  // namespace plain
+
+// The records a table holds, read with its rollback file out of the way.
+Records AsLeft(const std::string& folder, const std::string& scratch) {
+  CopyTable(folder, scratch);
+  return memotest::ReadOurs(scratch + "/data.DBF");
+}
+
+// A rollback file waits beside the table while another program writes the
+// table (a plain writer that knows nothing of the file, or a copy of the
+// files put back). The next open of ours puts the old records back only
+// while the table holds what the group wrote, or a cut between that and
+// the old bytes, and nothing past the old count but the group's own:
+// another program's name, picture, appended records, emptying, packing
+// or another table of the same layout stay as they are, the file is set
+// aside (renamed, not deleted) and the user is told, once. A damaged file
+// is said to be damaged, naming the records that hold other bytes than the
+// old ones. Our reader and dbfread agree on every table afterwards.
+TEST(MemoFile, AStaleRollbackFileNeverUndoesAnotherProgramsWrites) {
+  cwtest::TempDir dir;
+  const std::string base = dir.file("base"), other = dir.file("other");
+  const Records before = LeaveAGroupCutShort(base);
+  ASSERT_TRUE(fs::exists(base + "/data.DBF.rollback"));
+  fs::create_directories(other);
+  MakeTable(other, dbfLevel4, 4);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> plain;
+    const char* notice;  // "" when the old records go back
+  } cases[] = {
+      {"nothing else", [](const std::string&) {}, ""},
+      {"a name outside the group", [](const std::string& f) { plain::SetName(f, 5, "plain5"); }, ""},
+      {"a name the group wrote", [](const std::string& f) { plain::SetName(f, 1, "plain1"); }, "又被改动过"},
+      {"a picture the group wrote",
+       [](const std::string& f) { dbtest::AppendValueWithoutLock(plain::Dbf(f), 1, 1, "plain picture"); }, "又被改动过"},
+      {"five appended records", [](const std::string& f) { plain::Append(f, 5); }, "又被改动过"},
+      {"emptied", [](const std::string& f) { plain::Empty(f); }, "又被改动过"},
+      {"packed", [](const std::string& f) { plain::PackFirst(f); }, "又被改动过"},
+      {"another table copied over", [&](const std::string& f) { CopyTable(other, f); }, "又被改动过"},
+      {"a damaged rollback file",
+       [](const std::string& f) {
+         std::string bytes = dbtest::ReadFile(f + "/data.DBF.rollback");
+         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+         dbtest::WriteFile(f + "/data.DBF.rollback", bytes);
+       },
+       "已损坏"},
+  };
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir.file("case" + std::to_string(++n));
+    CopyTable(base, folder);
+    fs::copy_file(base + "/data.DBF.rollback", folder + "/data.DBF.rollback");
+    c.plain(folder);
+    const bool putBack = std::string(c.notice).empty();
+    Records expected = putBack ? before : AsLeft(folder, folder + "-asleft");
+    if (std::string(c.name) == "a name outside the group") expected[5][0] = "plain5";
+    TScriptedDialogs dialogs;
+    TTable table;
+    table.SetDatabaseName(folder);
+    table.SetTableName("data.DBF");
+    table.Open();
+    EXPECT_EQ(dialogs.Records.size(), putBack ? 0u : 1u);
+    if (!putBack && !dialogs.Records.empty()) {
+      const std::string& text = dialogs.Records[0].Text;
+      EXPECT_NE(text.find(c.notice), std::string::npos) << text;
+      EXPECT_NE(text.find("已改名为" + folder + "/data.DBF.rollback.1"), std::string::npos) << text;
+      if (std::string(c.notice) == "已损坏") {
+        EXPECT_NE(text.find("第2至3条可能只写了一部分"), std::string::npos) << text;
+      }
+    }
+    EXPECT_FALSE(fs::exists(folder + "/data.DBF.rollback"));
+    EXPECT_EQ(fs::exists(folder + "/data.DBF.rollback.1"), !putBack) << "set aside, not deleted";
+    EXPECT_EQ(table.RecordCount(), int(expected.size()));
+    table.Close();
+    table.Open();  // told once
+    EXPECT_EQ(dialogs.Records.size(), putBack ? 0u : 1u);
+    table.Close();
+    EXPECT_EQ(memotest::ReadOurs(folder + "/data.DBF"), expected);
+    tables.push_back(folder + "/data.DBF");
+    ours.push_back(expected);
+  }
+  ExpectDbfreadAgrees(tables, ours, dir.path().string());
+}
+
+// Runs `body` as another program in a folder where the table's files can
+// be written but no file can be made or removed (a folder of another
+// owner): the folder loses its write bits, the files are writable by all,
+// and the child gives up root when it has it. Returns the child's code.
+int InAFolderThatTakesNoNewFile(const std::string& folder, const std::function<int()>& body) {
+  std::vector<std::pair<fs::path, fs::perms>> opened;
+  for (fs::path p = folder; p.has_relative_path() && p != cwtest::RunRoot().parent_path(); p = p.parent_path()) {
+    opened.emplace_back(p, fs::status(p).permissions());
+    fs::permissions(p, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+  }
+  for (const auto& entry : fs::directory_iterator(folder))
+    fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(5);
+    int code = 2;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+  for (const auto& [path, perms] : opened) fs::permissions(path, perms);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In a folder where the table's files can be written but no file made or
+// removed, a batch still stores its records (its old ones kept in memory),
+// and a rollback file left there never blocks an open: one that fits goes
+// back once and is emptied, one that no longer fits is marked and told
+// about once, and neither writes the old records again over what another
+// program wrote since.
+TEST(MemoFile, AFolderThatTakesNoNewFileStillTakesBatchesAndOpens) {
+  cwtest::TempDir dir;
+  const std::string batch = dir.file("batch"), left = dir.file("left"), stale = dir.file("stale");
+  fs::create_directories(batch);
+  MakeTable(batch, dbfLevel4, 4);
+  const Records before = LeaveAGroupCutShort(dir.file("cut"));
+  for (const std::string& folder : {left, stale}) {
+    CopyTable(dir.file("cut"), folder);
+    fs::copy_file(dir.file("cut") + "/data.DBF.rollback", folder + "/data.DBF.rollback");
+  }
+  plain::SetName(stale, 1, "plain1");
+  const Records staleAsLeft = AsLeft(stale, dir.file("stale-asleft"));
+
+  // Every code names the step that failed.
+  auto opens = [](const std::string& folder, const char* notice) {
+    return [folder, notice] {
+      TScriptedDialogs dialogs;
+      TTable table;
+      dbtest::OpenIn(table, folder);
+      table.Close();
+      table.Open();
+      table.Close();
+      if (dialogs.Records.size() != (*notice ? 1u : 0u)) return 10 + int(dialogs.Records.size());
+      if (*notice && dialogs.Records[0].Text.find(notice) == std::string::npos) return 20;
+      return 0;
+    };
+  };
+  EXPECT_EQ(InAFolderThatTakesNoNewFile(batch,
+                                        [&] {
+                                          TTable table;
+                                          dbtest::OpenIn(table, batch);
+                                          dbfio::DeferredSync group;
+                                          for (int r = 0; r < 4; ++r) Rewrite(table, r, 1);
+                                          return dbfio::SettleGroups().empty() ? 0 : 30;
+                                        }),
+            0);
+  EXPECT_EQ(memotest::ReadOurs(batch + "/data.DBF"), (Records{Whole(0, 1), Whole(1, 1), Whole(2, 1), Whole(3, 1)}));
+  EXPECT_FALSE(fs::exists(batch + "/data.DBF.rollback"));
+
+  EXPECT_EQ(InAFolderThatTakesNoNewFile(left, opens(left, "")), 0);
+  EXPECT_EQ(fs::file_size(left + "/data.DBF.rollback"), 0u) << "emptied where it cannot be removed";
+  plain::SetName(left, 1, "plain1");
+  EXPECT_EQ(InAFolderThatTakesNoNewFile(left, opens(left, "")), 0);
+  Records leftExpected = before;
+  leftExpected[1][0] = "plain1";
+
+  EXPECT_EQ(InAFolderThatTakesNoNewFile(stale, opens(stale, "不再使用")), 0);
+  EXPECT_EQ(InAFolderThatTakesNoNewFile(stale, opens(stale, "")), 0) << "told once";
+  EXPECT_TRUE(fs::exists(stale + "/data.DBF.rollback")) << "kept for whoever looks";
+  // A later batch there keeps its old records in memory, not in that file.
+  const std::string setAside = dbtest::ReadFile(stale + "/data.DBF.rollback");
+  EXPECT_EQ(InAFolderThatTakesNoNewFile(stale,
+                                        [&] {
+                                          TTable table;
+                                          dbtest::OpenIn(table, stale);
+                                          dbfio::DeferredSync group;
+                                          Rewrite(table, 4, 2);
+                                          return dbfio::SettleGroups().empty() ? 0 : 30;
+                                        }),
+            0);
+  EXPECT_EQ(dbtest::ReadFile(stale + "/data.DBF.rollback"), setAside);
+  Records staleAfter = staleAsLeft;
+  staleAfter[4] = Whole(4, 2);
+
+  EXPECT_EQ(memotest::ReadOurs(left + "/data.DBF"), leftExpected);
+  EXPECT_EQ(memotest::ReadOurs(stale + "/data.DBF"), staleAfter);
+  ExpectDbfreadAgrees({batch + "/data.DBF", left + "/data.DBF", stale + "/data.DBF"},
+                      {memotest::ReadOurs(batch + "/data.DBF"), leftExpected, staleAfter}, dir.path().string());
+}
+
+// A group whole on the disk (its records and count synced) is marked
+// complete before its rollback file goes: a stop just before the removal
+// leaves a file that the next open drops without putting anything back,
+// and so does one whose mark was lost while the group's records hold all
+// it wrote.
+TEST(MemoFile, AGroupWholeOnTheDiskIsNotUndoneByItsLeftoverFile) {
+  cwtest::TempDir dir;
+  const std::string folder = dir.path().string();
+  MakeTable(folder, dbfLevel4, 4);
+  std::string kept;
+  {
+    TTable table;
+    table.SetDatabaseName(folder);
+    table.SetTableName("data.DBF");
+    table.Open();
+    dbfio::DeferredSync batch;
+    for (int r = 0; r < 4; ++r) Rewrite(table, r, 1);
+    // The file as it stands when the group is whole, before its removal.
+    gKeepRollbackOf = folder + "/data.DBF.rollback";
+    dbfio::SettleGroups();
+    kept = gKeptRollback;
+    gKeepRollbackOf.clear();
+  }
+  ASSERT_GT(kept.size(), 8u);
+  // As marked, and with the mark lost (a power cut before it reached the
+  // disk): the records as the group left them tell it is whole.
+  for (const bool markLost : {false, true}) {
+    SCOPED_TRACE(markLost ? "mark lost" : "marked");
+    std::string file = kept;
+    if (markLost) file[8] = 0;
+    dbtest::WriteFile(folder + "/data.DBF.rollback", file);
+    const Records after = memotest::ReadOurs(folder + "/data.DBF");
+    EXPECT_EQ(after, (Records{Whole(0, 1), Whole(1, 1), Whole(2, 1), Whole(3, 1)}));
+    EXPECT_FALSE(fs::exists(folder + "/data.DBF.rollback"));
+  }
 }
 
 // A batch writes its records in groups, and keeps on the disk the order a

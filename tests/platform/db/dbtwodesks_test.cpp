@@ -195,8 +195,12 @@ TEST(TwoDesks, APostKeepsWhatTheOtherDeskStoredOrAsksWhoseValueStays) {
 // wrote it in a way the journal of record writes does not tell. The second
 // of two photos goes into the very blocks the desk loaded (the first gave
 // them up), so the reference alone does not tell it from the one loaded:
-// a photo the desk read is compared by its bytes, one it never read by how
-// many times the record was written since. Reading the record's other
+// a photo the desk read is compared by its bytes, one it loaded unread by
+// the digest its load kept (a walk with its controls paused keeps none:
+// by how many times the record was written since). So a desk on a record
+// the other desk changed only elsewhere (its class twice, other records'
+// photos in one batch twice, 20 photo posts on other records, more than
+// the journal of writes keeps) is asked nothing. Reading the record's other
 // picture takes nothing as seen; reading the photo itself does. Nothing
 // another program stored is replaced unasked, the question names the
 // photo as the window does, and no other record changes (read back by our
@@ -214,6 +218,9 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
     kStaleJournal,  // the journal's bytes put back as they were before the stores
     kForgedLast,    // the last entry made to say the record was appended (the table ends there)
     kDroppedEntry,  // the first store's entry gone: the journal tells one store of two
+    kClassTwice,    // a program of ours changes the record's class twice
+    kNeighboursTwice,  // a batch of ours gives records 2 and 4 new photos, twice
+    kBusyElsewhere,    // a program of ours posts 20 photos into other records
   };
   struct Case {
     int stores;
@@ -221,6 +228,7 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
     int read;
     bool asked;
     bool sure = true;  // the question says the other program stored a new photo
+    bool walk = false;  // the desk loads the record with its controls paused
   } cases[] = {
       {0, kNone, kNothing, false},
       {0, kNone, kPhotoBefore, false},
@@ -228,20 +236,25 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
       {1, kNone, kBarcodeAfter, true},
       {1, kNone, kPhotoBefore, true},
       {1, kNone, kPhotoAfter, false},
-      {2, kNone, kNothing, true, false},
-      {2, kNone, kBarcodeAfter, true, false},
+      {2, kNone, kNothing, true},
+      {2, kNone, kNothing, true, false, true},
+      {2, kNone, kBarcodeAfter, true},
       {2, kNone, kPhotoBefore, true},
       {2, kNone, kPhotoAfter, false},
       {2, kNone, kBarcodeAfter | kPhotoBefore, true},
       {0, kRename, kNothing, false},
-      {0, kInPlace, kNothing, true, false},
+      {0, kInPlace, kNothing, true},
       {0, kInPlace, kPhotoBefore, true},
       {0, kInPlace, kPhotoAfter, false},
       {0, kInPlaceThenPost, kPhotoBefore, true},
       {0, kAppended, kNothing, true},
-      {2, kStaleJournal, kNothing, true, false},
-      {2, kForgedLast, kNothing, true, false},
-      {2, kDroppedEntry, kNothing, true, false},
+      {2, kStaleJournal, kNothing, true},
+      {2, kStaleJournal, kNothing, true, false, true},
+      {2, kForgedLast, kNothing, true, false, true},
+      {2, kDroppedEntry, kNothing, true, false, true},
+      {0, kClassTwice, kNothing, false},
+      {0, kNeighboursTwice, kNothing, false},
+      {0, kBusyElsewhere, kNothing, false},
   };
   std::vector<std::unique_ptr<cwtest::TempDir>> dirs;
   std::vector<std::string> tables;
@@ -250,7 +263,7 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
     for (const int answer : {IDNO, IDYES}) {
       if (!c.asked && answer == IDYES) continue;
       SCOPED_TRACE(std::to_string(c.stores) + " stores, also " + std::to_string(c.also) + ", reads " +
-                   std::to_string(c.read) + (answer == IDYES ? ", 是" : ", 否"));
+                   std::to_string(c.read) + (c.walk ? ", walk" : "") + (answer == IDYES ? ", 是" : ", 否"));
       dirs.push_back(std::make_unique<cwtest::TempDir>());
       const std::string folder = MakeTable(*dirs.back());
       const std::string path = folder + "/data.DBF", memoPath = folder + "/data.DBT";
@@ -265,12 +278,31 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
       TTable desk;
       OpenIn(desk, folder);
       desk.SetFieldNaming([](const std::string& field) { return field == "PIC" ? "图片一" : ""; });
+      if (c.walk) desk.DisableControls();
       desk.SetRecNo(kDesk);
+      if (c.walk) desk.EnableControls();
       if (c.read & kPhotoBefore) { ASSERT_EQ(desk.FieldByName("PIC")->GetAsString(), Initial(kDesk)["PIC"]); }
       ASSERT_EQ(RunOtherDesk(folder,
                              [&](TTable& table) {
                                for (int i = 1; i <= c.stores; ++i) Posts({{"PIC", Picture("other" + std::to_string(i))}})(table);
                                if (c.also == kRename) Posts({{"AAAA", "周改名"}})(table);
+                               if (c.also == kClassTwice)
+                                 for (const char* room : {"初2(1)班", "初2(2)班"}) Posts({{"BBBB", room}})(table);
+                               for (int round = 1; c.also == kNeighboursTwice && round <= 2; ++round) {
+                                 dbfio::DeferredSync batch;
+                                 for (const int r : {kDesk - 1, kDesk + 1}) {
+                                   table.SetRecNo(r);
+                                   table.Edit();
+                                   table.FieldByName("PIC")->SetAsString(Picture("n" + std::to_string(round)));
+                                   table.Post();
+                                 }
+                               }
+                               for (int i = 0; c.also == kBusyElsewhere && i < 20; ++i) {
+                                 table.SetRecNo(i % 2 == 0 ? 1 : kRecords);
+                                 table.Edit();
+                                 table.FieldByName("PIC")->SetAsString(Picture("busy" + std::to_string(i)));
+                                 table.Post();
+                               }
                              }),
                 0);
       if (c.stores == 2) { ASSERT_EQ(photoBlock(), loadedBlock) << "the second photo took other blocks"; }
