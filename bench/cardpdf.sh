@@ -4,14 +4,14 @@
 # fresh process: prints the benchmark's counters (cards/s, set-up seconds
 # apart) and each process's peak memory. The report runs to 200,000 cards
 # (its peak must not grow with them; the run takes minutes); the reference,
-# which keeps every card's pictures, to 10,000.
+# a minute at 50,000 cards, to 50,000.
 #   bench/cardpdf.sh [build-bench] [sizes...]
 build=${1:-build-bench}
 [ $# -gt 0 ] && shift
 sizes=${*:-1000 10000 50000 200000}
 for records in $sizes; do
   for bench in BM_CardsToPdf BM_QtPdfReference; do
-    [ "$bench" = BM_QtPdfReference ] && [ "$records" -gt 10000 ] && continue
+    [ "$bench" = BM_QtPdfReference ] && [ "$records" -gt 50000 ] && continue
     echo "== $records cards: $bench"
     /usr/bin/time -f "peak memory: %M KiB, wall: %e s" \
       "$build/bench/bench_cardpdf_bench" --benchmark_filter="$bench/$records/" 2>&1 |

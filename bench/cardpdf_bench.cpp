@@ -490,11 +490,13 @@ void BM_QtPdfReference(benchmark::State& state) {
   TBarcode barcode(nullptr);
   barcode.SetBar_CodeType(CODE39);
   const std::string barFile = (program.base / "bar.bmp").string();
-  std::vector<std::string> photos, barcodes;
-  for (int i = 1; i <= records; ++i) {
-    photos.push_back(PhotoOfRecord(photo, i));
+  // The card table's pictures: a barcode made for each posted card, the
+  // later cards' barcodes and every photo made from them as each card is
+  // drawn (a copy of a few KB each, as the report reads them from the
+  // table), so that 50,000 cards' pictures need not be held at once.
+  std::vector<std::string> barcodes;
+  for (int i = 1; i <= std::min(records, kPostedCards); ++i)
     barcodes.push_back(BarcodeBmp(barcode, std::to_string(100000 + i), barFile));
-  }
   auto box = [](TControl* c) { return QRect(c->GetLeft(), c->GetTop(), c->GetWidth(), c->GetHeight()); };
   struct Text {
     QRect box;
@@ -547,8 +549,9 @@ void BM_QtPdfReference(benchmark::State& state) {
         // The box grows downwards to hold every line, as the card's texts do.
         painter.drawText(t.box.adjusted(0, 0, 0, band), Qt::TextWordWrap, QString::fromStdString(values[size_t(t.field) % values.size()]));
       }
-      painter.drawImage(box(m->QRDBPicOne), QImage::fromData(QByteArray::fromStdString(photos[size_t(i)]), "JPG"));
-      painter.drawImage(box(m->QRDBBarCode), QImage::fromData(QByteArray::fromStdString(barcodes[size_t(i)]), "BMP"));
+      painter.drawImage(box(m->QRDBPicOne), QImage::fromData(QByteArray::fromStdString(PhotoOfRecord(photo, i + 1)), "JPG"));
+      const std::string bar = i < kPostedCards ? barcodes[size_t(i)] : BarcodeOfCard(barcodes, i + 1);
+      painter.drawImage(box(m->QRDBBarCode), QImage::fromData(QByteArray::fromStdString(bar), "BMP"));
       painter.restore();
     }
     painter.end();
@@ -606,11 +609,15 @@ void CardCounts(benchmark::internal::Benchmark* b) {
   if (!SmokeRun()) b->Arg(1000)->Arg(10000);
 }
 // The report's memory must not grow with the cards: it runs to 200,000.
-// The reference keeps every card's pictures in memory, so it stops at
-// 10,000.
+// The reference, whose writer keeps an entry for every object of its one
+// file and takes some 50 s for 50,000 cards, stops there.
 void LongCardCounts(benchmark::internal::Benchmark* b) {
   CardCounts(b);
   if (!SmokeRun()) b->Arg(50000)->Arg(200000);
+}
+void ReferenceCardCounts(benchmark::internal::Benchmark* b) {
+  CardCounts(b);
+  if (!SmokeRun()) b->Arg(50000);
 }
 BENCHMARK(BM_CardsToPdf)->Apply(LongCardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 // Photos of other forms at the smaller sizes (a PNG photo takes a few
@@ -621,7 +628,7 @@ void OtherPhotoCounts(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_BmpCardsToPdf)->Apply(OtherPhotoCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PngCardsToPdf)->Apply(OtherPhotoCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_QtPdfReference)->Apply(CardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_QtPdfReference)->Apply(ReferenceCardCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -70,17 +70,19 @@ struct TRuns {
   bool operator<(const TRuns& o) const { return first != o.first ? first < o.first : lengths < o.lengths; }
 };
 
-template <class DarkAt>
-TRuns RunsAlong(int n, DarkAt dark) {
+// `next(i)` is where the pixels from i on may first differ from pixel i
+// (i + 1 at most, n at the end): the pixels between are not read.
+template <class DarkAt, class Next>
+TRuns RunsAlong(int n, DarkAt dark, Next next) {
   TRuns runs;
   int i = 0;
-  while (i < n && !dark(i)) ++i;
+  while (i < n && !dark(i)) i = next(i);
   if (i == n) return runs;
   runs.first = i;
   while (i < n) {
     const bool d = dark(i);
     const int start = i;
-    while (i < n && dark(i) == d) ++i;
+    while (i < n && dark(i) == d) i = next(i);
     if (!d && i == n) break;  // the space after the last bar
     runs.lengths.push_back(i - start);
   }
@@ -94,8 +96,8 @@ constexpr int kFewestBars = 5;
 // looked at, which the bars of any barcode cross alike.
 // `alike(a, b)` says lines a and b are surely the same: the second has the
 // runs of the first, not worked out again.
-template <class DarkAt, class Alike>
-std::pair<TRuns, int> MostSharedRuns(int lines, int n, DarkAt dark, Alike alike) {
+template <class DarkAt, class Alike, class Next>
+std::pair<TRuns, int> MostSharedRuns(int lines, int n, DarkAt dark, Alike alike, Next next) {
   std::map<TRuns, int> seen;
   const int step = std::max(1, lines / 100);
   int* previousCount = nullptr;  // of the line looked at before, when it had enough bars
@@ -104,7 +106,7 @@ std::pair<TRuns, int> MostSharedRuns(int lines, int n, DarkAt dark, Alike alike)
       if (previousCount) ++*previousCount;
       continue;
     }
-    TRuns runs = RunsAlong(n, [&](int i) { return dark(line, i); });
+    TRuns runs = RunsAlong(n, [&](int i) { return dark(line, i); }, next);
     previousCount = runs.Bars() >= kFewestBars ? &++seen[std::move(runs)] : nullptr;
   }
   std::pair<TRuns, int> best{{}, 0};
@@ -135,9 +137,16 @@ TBarcodeGrid FindGrid(const TDarkMask& mask) {
   TBarcodeGrid grid;
   const auto rows = MostSharedRuns(
       mask.Height(), mask.Width(), [&](int y, int x) { return mask.Dark(x, y); },
-      [&](int y0, int y1) { return mask.SameRows(y0, y1); });
+      [&](int y0, int y1) { return mask.SameRows(y0, y1); }, [](int x) { return x + 1; });
+  // Down a column, a row that repeats the one above it holds the same
+  // pixel: each column is read only where the rows change (across the bars
+  // of an upright barcode, a few times).
+  std::vector<int> changes(size_t(mask.Height()));
+  for (int y = mask.Height() - 1; y >= 0; --y)
+    changes[size_t(y)] = y + 1 < mask.Height() && mask.SameRows(y + 1, y) ? changes[size_t(y + 1)] : y + 1;
   const auto columns = MostSharedRuns(
-      mask.Width(), mask.Height(), [&](int x, int y) { return mask.Dark(x, y); }, [](int, int) { return false; });
+      mask.Width(), mask.Height(), [&](int x, int y) { return mask.Dark(x, y); }, [](int, int) { return false; },
+      [&](int y) { return changes[size_t(y)]; });
   const bool turned = columns.second > rows.second;
   const TRuns& runs = turned ? columns.first : rows.first;
   if (runs.first < 0) return grid;
@@ -276,7 +285,8 @@ TBarBlock FindBarBlock(const TBitmap& printed, bool turned) {
       continue;
     }
     TRuns runs;
-    if (line < lines) runs = RunsAlong(n, [&](int i) { return turned ? dark(line, i) : dark(i, line); });
+    if (line < lines)
+      runs = RunsAlong(n, [&](int i) { return turned ? dark(line, i) : dark(i, line); }, [](int i) { return i + 1; });
     const bool same = line < lines && current.to == line && current.to > current.from && !(runs < current.runs) &&
                       !(current.runs < runs);
     if (same) {

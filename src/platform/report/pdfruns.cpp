@@ -60,7 +60,8 @@ bool WriteRun(const std::string& file, int first, int last, const TPdfRunsSetup&
 }  // namespace
 
 int PdfRunCount(int pages, int threads) {
-  return std::max(1, std::min({threads, kMostPdfThreads, pages / kLeastPagesPerPdfRun}));
+  const int most = pages < kPagesForMostPdfThreads ? kMostPdfThreads - 1 : kMostPdfThreads;
+  return std::max(1, std::min({threads, most, pages / kLeastPagesPerPdfRun}));
 }
 
 void WritePdfInRuns(int pages, int threads, const TPdfRunsSetup& setup,

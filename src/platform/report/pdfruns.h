@@ -25,6 +25,11 @@ constexpr int kMostPagesPerPdfRun = 1000;
 // page is mostly text, so more threads wait for each other rather than
 // draw.
 constexpr int kMostPdfThreads = 4;
+// A document shorter than this is drawn on one thread less: each run's
+// writer sets up its fonts and heap and takes the text lock the others
+// wait on, which a short run does not win back (measured at 125 pages of
+// cards: as fast on three threads, for less CPU).
+constexpr int kPagesForMostPdfThreads = 250;
 
 struct TPdfRunsSetup {
   QPageLayout Layout;  // paper and orientation, no margins
@@ -34,7 +39,7 @@ struct TPdfRunsSetup {
 };
 
 // How many threads draw `pages` pages when `threads` may (at least one, at
-// most kMostPdfThreads).
+// most kMostPdfThreads, one less below kPagesForMostPdfThreads pages).
 int PdfRunCount(int pages, int threads);
 
 // Draws `pages` pages on `threads` threads in runs of at most

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <type_traits>
@@ -62,6 +63,17 @@ size_t HashPixels(const QImage& image) {
   return hash;
 }
 
+// The same pixels as HashPixels reads them: size, format, colour table and
+// the shown bytes of each row. Read on the bits directly: Qt compares
+// pictures with a colour table pixel by pixel through their colours.
+bool SamePixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.format() != b.format() || a.colorTable() != b.colorTable()) return false;
+  const size_t rowBytes = (size_t(a.width()) * size_t(a.depth()) + 7) / 8;
+  for (int y = 0; y < a.height(); ++y)
+    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) != 0) return false;
+  return true;
+}
+
 // A picture in the temporary file: its kind, then a JPEG's size, channels
 // and bytes, or an image's size, format, row length, colour table and
 // bits.
@@ -89,7 +101,7 @@ TQRPictureRef TQRPictureStore::Keep(std::shared_ptr<TQRPicture> picture, size_t 
 TQRPictureRef TQRPictureStore::Share(QImage image) {
   const size_t hash = HashPixels(image);
   std::lock_guard lock(mutex_);
-  if (TQRPictureRef known = Find(hash, [&](const TQRPicture& p) { return !p.IsJpeg() && p.image_ == image; }))
+  if (TQRPictureRef known = Find(hash, [&](const TQRPicture& p) { return !p.IsJpeg() && SamePixels(p.image_, image); }))
     return known;
   return Keep(std::make_shared<TQRPicture>(std::move(image)), hash);
 }

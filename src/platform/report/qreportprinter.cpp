@@ -1,6 +1,7 @@
 #include "platform/report/qreportprinter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -165,6 +166,7 @@ void TQRPrinter::DrawDeferredWithDrawings(std::function<void(TCanvas* canvas, co
 void TQRPrinter::PlaceDeferred(size_t keep) {
   while (deferred_.size() > keep) {
     std::shared_ptr<TDeferred> part = deferred_.front();
+    Hurry(*part);
     part->finished.wait();
     deferred_.pop_front();
     if (part->error) std::rethrow_exception(part->error);
@@ -179,10 +181,19 @@ void TQRPrinter::PlaceDeferred(size_t keep) {
   }
 }
 
+void TQRPrinter::Hurry(const TDeferred& part) {
+  // The threads are woken for a few parts at a time: one waited for is
+  // drawn now.
+  if (workers_ && part.finished.wait_for(std::chrono::seconds(0)) != std::future_status::ready) workers_->Hurry();
+}
+
 void TQRPrinter::FinishDeferred() { PlaceDeferred(0); }
 
 void TQRPrinter::DropDeferred() {
-  for (const auto& part : deferred_) part->finished.wait();
+  for (const auto& part : deferred_) {
+    Hurry(*part);
+    part->finished.wait();
+  }
   deferred_.clear();
   placed_.clear();
 }

@@ -178,6 +178,8 @@ class TQRPrinter : public TComponent {
     std::promise<void> ready;
     std::shared_future<void> finished = ready.get_future().share();
   };
+  // Wakes the picture threads for `part` unless it is drawn.
+  void Hurry(const TDeferred& part);
 
   // A page in memory (shared with whoever asked for it), or where it lies
   // in the temporary file.

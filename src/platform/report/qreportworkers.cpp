@@ -4,9 +4,11 @@
 
 namespace {
 
+// Jobs queued before a waiting thread is woken for them.
+constexpr size_t kWakeAt = 4;
 // Jobs queued for each running thread, none of them waiting, before
-// another starts: a thread that keeps up now and then has one or two.
-constexpr size_t kJobsBehind = 2;
+// another starts: a thread that keeps up has the few it was woken for.
+constexpr size_t kJobsBehind = 2 * kWakeAt;
 
 }  // namespace
 
@@ -38,14 +40,25 @@ void TQRWorkers::Start() {
 }
 
 void TQRWorkers::Run(std::function<void(TQRCapture&)> job) {
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
     // A thread more only pays while the ones running cannot keep up: idle
     // threads wake for every job and wait again, for nothing.
     if (waiting_ == 0 && jobs_.size() > kJobsBehind * threads_.size() && threads_.size() < most_) Start();
+    wake = waiting_ > 0 && jobs_.size() >= kWakeAt;
   }
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
+}
+
+void TQRWorkers::Hurry() {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    wake = waiting_ > 0 && !jobs_.empty();
+  }
+  if (wake) wake_.notify_all();
 }
 
 void TQRWorkers::Work(TQRCapture& capture) {

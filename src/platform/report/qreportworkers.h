@@ -29,8 +29,13 @@ class TQRWorkers {
 
   // The threads started so far.
   int Count() const;
-  // Queues a job; it gets the capture of the thread that runs it.
+  // Queues a job; it gets the capture of the thread that runs it. A
+  // thread waiting for jobs is woken once a few have queued (a wake for
+  // every card costs more than its barcode), or by Hurry.
   void Run(std::function<void(TQRCapture&)> job);
+  // Wakes a waiting thread for the jobs queued: call it before waiting for
+  // a job's end.
+  void Hurry();
 
  private:
   void Start();  // with the lock held

@@ -190,8 +190,8 @@ TEST(WorkFileMessage, AFullWorkFolderNamesTheTemporaryFolder) {
 TEST(PdfRunCount, RunsAreLongEnoughAndNoMoreThanTheThreadsThatPay) {
   const struct {
     int pages, threads, runs;
-  } cases[] = {{1, 8, 1},    {15, 8, 1},   {16, 8, 2},    {24, 3, 3}, {1250, 8, 4},
-               {1250, 4, 4}, {1250, 1, 1}, {1250, 0, 1}, {0, 4, 1}};
+  } cases[] = {{1, 8, 1},    {15, 8, 1},   {16, 8, 2},   {24, 3, 3},  {125, 8, 3}, {249, 8, 3},
+               {250, 8, 4},  {1250, 8, 4}, {1250, 4, 4}, {1250, 1, 1}, {1250, 0, 1}, {0, 4, 1}};
   for (const auto& c : cases) EXPECT_EQ(PdfRunCount(c.pages, c.threads), c.runs) << c.pages << " on " << c.threads;
 }
 

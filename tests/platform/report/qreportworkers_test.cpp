@@ -34,7 +34,10 @@ TEST(QRWorkers, ThreadsStartOnlyWhileTheRunningOnesFallBehind) {
           finished->set_value();
         });
         if (c.pileUp && i == 0) started.get_future().wait();  // the first thread is busy from here on
-        if (!c.pileUp) done.wait();
+        if (!c.pileUp) {
+          workers.Hurry();  // a lone job waits for others, or for this
+          done.wait();
+        }
       }
       EXPECT_EQ(workers.Count(), c.threads) << (c.pileUp ? "piling up" : "one at a time");
       release.set_value();
