@@ -271,14 +271,19 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
       EXPECT_EQ(program.Messages(), std::vector<std::string>{});
       program.dialogs.Records.clear();
       // A gesture that may change nothing is no change the exit asks about.
-      if (g.may.empty()) EXPECT_FALSE(f->DesignModified());
+      if (g.may.empty()) {
+        EXPECT_FALSE(f->DesignModified());
+      }
       // The file goes, so only this save can bring it back.
       fs::remove(mine);
       Key(Qt::Key_S, Qt::ControlModifier);
       ASSERT_TRUE(fs::exists(mine)) << "Ctrl+S saved nothing";
       const std::map<std::string, std::string> after = Slots(cardtest::ReadTemplateInAnotherProcess(mine));
-      for (const auto& [slot, value] : before)
-        if (!g.may.count(slot)) EXPECT_EQ(after.at(slot), value) << slot;
+      for (const auto& [slot, value] : before) {
+        if (!g.may.count(slot)) {
+          EXPECT_EQ(after.at(slot), value) << slot;
+        }
+      }
     }
 }
 

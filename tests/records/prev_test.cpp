@@ -556,7 +556,9 @@ TEST_F(PreviewWindowOnQueues, PageSetupMarksAQueueGoneAsThePrinterDialogsDo) {
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(noteShown, c.noted);
     EXPECT_EQ(note, Printer()->TargetNote());
-    if (c.noted) EXPECT_NE(note.find("“cwgoneprev”已不存在"), std::string::npos) << note;
+    if (c.noted) {
+      EXPECT_NE(note.find("“cwgoneprev”已不存在"), std::string::npos) << note;
+    }
   }
 }
 

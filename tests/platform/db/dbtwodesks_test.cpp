@@ -521,10 +521,11 @@ TEST(TwoDesks, RecordNumbersAndValuesShownBeforeTheLoad) {
     if (c.answer) dialogs.Answer(c.answer);
     desk.Post();
     ASSERT_EQ(dialogs.Records.size(), c.answer ? 1u : 0u);
-    if (c.answer)
+    if (c.answer) {
       EXPECT_EQ(dialogs.Records[0].Text,
                 "第3条记录（学生4）的字段BBBB已被另一个程序改为“外班”，这里改为“我班”。\n\n"
                 "要用这里的值替换另一个程序存入的值吗？\n选“否”则保留另一个程序存入的值。");
+    }
     EXPECT_EQ(Stored(folder, 3)["BBBB"], c.stored);
   }
 }

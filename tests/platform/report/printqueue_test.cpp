@@ -826,15 +826,18 @@ TEST_F(PrintQueueTest, AQueueLackingTheSheetsPaperIsToldBeforeAnythingIsSent) {
     } catch (const EAbort&) {
     }
     EXPECT_EQ(question.Shown, c.asked ? 1 : 0);
-    if (c.asked)
+    if (c.asked) {
       EXPECT_EQ(said, "模板的纸张是A4 (210 x 297 mm)，打印机“cwonlya5”的纸张是A5 (148 x 210 mm)，"
                       "它没有模板的这种纸张。\n仍按模板的纸张打印吗？");
+    }
     ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
     if (!c.sent) {
       EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), outputs);
       continue;
     }
-    if (*c.media) EXPECT_EQ(cwtest::JobAttribute(sent[0].Job, "media"), c.media);
+    if (*c.media) {
+      EXPECT_EQ(cwtest::JobAttribute(sent[0].Job, "media"), c.media);
+    }
     const std::vector<QImage> pages = pdftest::RenderPdf(Output(sent[0].Job), 72);
     ASSERT_EQ(pages.size(), 1u);
     // A printer that has the paper prints on it; one that lacks it puts the
