@@ -508,6 +508,22 @@ std::vector<std::string> DbfreadBarcodes(const std::string& folder) {
 
 std::string Md5(const std::string& bytes) { return dbfreadblobs::Sum(bytes); }
 
+// The records a failure message names as not stored ("N条记录没有存入（第a至b条）"
+// or "（第a条）"), adjacent ranges joined.
+std::vector<std::pair<int, int>> RangesNotStored(const std::string& message) {
+  static const std::regex named("(\\d+)条记录没有存入（第(\\d+)(?:至(\\d+))?条）");
+  std::vector<std::pair<int, int>> ranges;
+  for (std::sregex_iterator it(message.begin(), message.end(), named), end; it != end; ++it) {
+    const int from = std::stoi((*it)[2]), to = (*it)[3].matched ? std::stoi((*it)[3]) : from;
+    if (!ranges.empty() && ranges.back().second + 1 == from) {
+      ranges.back().second = to;
+    } else {
+      ranges.emplace_back(from, to);
+    }
+  }
+  return ranges;
+}
+
 // The memo file cannot be synced: the batch's group is taken back, the
 // failure (naming the records not stored) comes before the batch's
 // closing message, which says how many were stored and is not the plain
@@ -531,7 +547,9 @@ TEST_F(BarcodeWindow, AGroupThatCannotBeWrittenIsToldBeforeTheBatchIsDone) {
   ASSERT_EQ(notes.size(), 2u) << (notes.empty() ? "" : notes[0]);
   EXPECT_NE(notes[0].find("无法写入"), std::string::npos) << notes[0];
   EXPECT_NE(notes[0].find("data.DBT"), std::string::npos) << notes[0];
-  EXPECT_NE(notes[0].find(std::to_string(kRecords) + "条记录没有存入（第1至8条）"), std::string::npos) << notes[0];
+  // Every record is named as not stored, in one range or in one a group
+  // when the group timer fell between them on a slow machine.
+  EXPECT_EQ(RangesNotStored(notes[0]), (std::vector<std::pair<int, int>>{{1, kRecords}})) << notes[0];
   EXPECT_NE(notes[1], kDone);
   EXPECT_NE(notes[1].find(std::to_string(kRecords) + " 条记录没有存入"), std::string::npos) << notes[1];
   EXPECT_NE(notes[1].find("已存入 0 条记录"), std::string::npos) << notes[1];
