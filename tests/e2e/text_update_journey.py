@@ -17,13 +17,9 @@ photo, A's corrections are in their records, B's changes and B's new
 student stay, the deleted student stays deleted. Any crash, hang or
 error on stderr fails it."""
 import io
-import shutil
 import struct
 import sys
-import tempfile
 import time
-import traceback
-from pathlib import Path
 
 import program_journey as pj
 import two_desks_journey as td
@@ -239,50 +235,12 @@ def expected_file():
 
 
 def main():
-    program, source = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
-    shots = Path(sys.argv[3]).resolve() if len(sys.argv) > 3 else None
-    work = Path(tempfile.mkdtemp(prefix="cw-text-update-"))
-    display = None
-    desks = []
-    try:
-        data_a, display, env = pj.private_program(work, source)
-        data_b = work / "desk-b" / "data"
-        shutil.copytree(data_a, data_b)
-        shared = work / "shared"
-        shutil.copytree(data_a / "Mode" / "DATA", shared)
-        dbf = shared / "data.DBF"
-        write_students(dbf)
-        for data in (data_a, data_b):
-            desk = td.Desk(display, env, shots)
-            desks.append(desk)
-            desk.start(program, data)
-            desk.choose_table(dbf)
-        td.place_apart(*desks)
-        round_trip(*desks, dbf, work)
+    def walk(desk_a, desk_b, dbf, work):
+        round_trip(desk_a, desk_b, dbf, work)
         if stored(dbf) != expected_file():
             raise pj.JourneyError("the file holds %r" % stored(dbf))
-        for desk in desks:
-            desk.exit()
-        for name, desk in zip("AB", desks):
-            errors = pj.stderr_errors(desk.program.stderr.read())
-            if errors:
-                raise pj.JourneyError("desk %s's stderr:\n%s" % (name, "\n".join(errors)))
-        print("journey passed")
-        return 0
-    except pj.JourneyError as e:
-        print("journey failed:", e)
-        traceback.print_exc()
-        for desk in desks:
-            pj.journey_failed(desk, display)
-        return 1
-    finally:
-        for desk in desks:
-            if desk.program and desk.program.poll() is None:
-                desk.program.kill()
-                desk.program.wait()
-        if display:
-            display.close()
-        shutil.rmtree(work, ignore_errors=True)
+
+    return td.run("cw-text-update-", write_students, walk)
 
 
 if __name__ == "__main__":
