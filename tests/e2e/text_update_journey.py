@@ -17,11 +17,11 @@ photo, A's corrections are in their records, B's changes and B's new
 student stay, the deleted student stays deleted. Any crash, hang or
 error on stderr fails it."""
 import io
-import struct
 import sys
 import time
 
 import program_journey as pj
+import table_files
 import two_desks_journey as td
 import xclipboard
 
@@ -49,33 +49,7 @@ def colour(i):
 def write_students(dbf):
     """A copy of the stock table holding the twenty students: AAAA their
     name, CCCC their class, no pictures yet."""
-    data = bytearray(dbf.read_bytes())
-    header_length, record_length = struct.unpack_from("<HH", data, 8)
-    del data[header_length:]
-    for i, name in enumerate(NAMES):
-        record = bytearray(b" " * record_length)
-        for offset, text in ((1, name), (1 + 2 * 60, klass(i))):
-            encoded = text.encode("gbk")
-            record[offset:offset + len(encoded)] = encoded
-        data += record
-    data += b"\x1a"
-    struct.pack_into("<I", data, 4, len(NAMES))
-    dbf.write_bytes(bytes(data))
-
-
-def whole_memo_values():
-    """dbfread cuts binary memo values at the first 0x1F byte (a text end
-    mark of other memo files): read them as long as their header says."""
-    import dbfread.memo
-
-    class Whole(dbfread.memo.DB4MemoFile):
-        def __getitem__(self, index):
-            if index <= 0:
-                return None
-            self._seek(index * 512)
-            return self.file.read(dbfread.memo.DB4MemoHeader.read(self.file).length - 8)
-
-    dbfread.memo.DB4MemoFile = Whole
+    table_files.write_records(dbf, [[(1, name), (1 + 2 * 60, klass(i))] for i, name in enumerate(NAMES)])
 
 
 def owner_of(photo):
@@ -90,7 +64,7 @@ def owner_of(photo):
 def stored(dbf):
     """Every live record: name, class and whose photo (by its colour)."""
     import dbfread
-    whole_memo_values()
+    table_files.whole_memo_values()
     out = []
     for record in dbfread.DBF(str(dbf), encoding="gbk", char_decode_errors="strict"):
         owner = owner_of(record["PIC"]) if record["PIC"] else None
