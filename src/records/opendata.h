@@ -19,6 +19,10 @@
 #include "records/importlines.h"
 #include "records/memocolumns.h"
 
+class TProgressWindow;
+class TTable;
+class TTableBatch;
+
 class TOpenDataForm : public TForm {
  public:
   explicit TOpenDataForm(TComponent* owner);
@@ -76,6 +80,12 @@ class TOpenDataForm : public TForm {
   void NoteRecordsShown();
   // 文本批量入库 without 清空: each line into its record.
   void UpdateTable(const TMemoColumns& columns);
+  // The close of a write of `lines` lines into `table`, `written` of them
+  // written: the batch's records settled on the disk. False when some were
+  // not stored: the table is read again without them, the lines stand for no
+  // records, and the user has been told.
+  bool SettleImport(TTable* table, TTableBatch& batch, TProgressWindow& progress, size_t written,
+                    size_t lines);
   std::string ColumnTitle(int column) const;
 };
 

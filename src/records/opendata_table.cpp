@@ -111,16 +111,7 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
     ProgressBar1->SetPosition(int(i) + 1);
     written = i + 1;
   }
-  if (!batch.Ok()) return;
-  if (!progress.Stopped()) progress.Step(int(lines));
-  table->Edit();
-  table->First();
-  const int64_t notStored = batch.Settle();
-  if (notStored > 0) {
-    table->Refresh();  // without the records that were not added
-    progress.Finish(NotStoredImportMessage(written, lines, notStored));
-    return;
-  }
+  if (!batch.Ok() || !SettleImport(table, batch, progress, written, lines)) return;
   // Each line now came from its record, for an update after it.
   const std::vector<TRecordTexts> records = ReadRecordTexts(table);
   table->First();
@@ -128,4 +119,17 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   LastRead = {table->FileName(), table->VisiblePhysicalRecNos()};
   progress.Finish(progress.Stopped() ? StoppedImportMessage(written, lines, true)
                                      : "入库完毕，共 " + std::to_string(lines) + " 条记录。");
+}
+
+bool TOpenDataForm::SettleImport(TTable* table, TTableBatch& batch, TProgressWindow& progress, size_t written,
+                                 size_t lines) {
+  if (!progress.Stopped()) progress.Step(int(lines));
+  table->Edit();
+  table->First();
+  const int64_t notStored = batch.Settle();
+  if (notStored <= 0) return true;
+  table->Refresh();    // without the records that were not added
+  ExportedLines = {};  // they no longer match the records
+  progress.Finish(NotStoredImportMessage(written, lines, notStored));
+  return false;
 }

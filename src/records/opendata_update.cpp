@@ -203,17 +203,7 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
     if (changed) ++tally.Updated;
     origins[i] = target.Exported ? TRecordTexts{target.RecNo, origin.Cells} : stored;
   }
-  if (!batch.Ok()) return;
-  if (!progress.Stopped()) progress.Step(int(lines));
-  table->Edit();
-  table->First();
-  const int64_t notStored = batch.Settle();
-  if (notStored > 0) {
-    table->Refresh();  // without the records that were not added
-    ExportedLines = {};
-    progress.Finish(NotStoredImportMessage(written, lines, notStored));
-    return;
-  }
+  if (!batch.Ok() || !SettleImport(table, batch, progress, written, lines)) return;
   // The lines written came from their records now; the rest as before.
   TExportedLines next{table->FileName(), table->PhysicalRecordCount(), {}};
   next.Lines.assign(origins.begin(), origins.begin() + ptrdiff_t(written));

@@ -17,6 +17,7 @@
 
 #include "anotherprocess.h"
 #include "cardprogram.h"
+#include "emptyspot.h"
 #include "designer/cardtemplate.h"
 #include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
@@ -117,22 +118,6 @@ class DesignGestures : public ::testing::Test {
     QTest::keyClick(focus ? focus : f->Widget(), key, modifiers);
     Settle();
   }
-  // A point of the layout picture that no shown item covers.
-  TPoint EmptySpot() {
-    for (int y = 10; y < f->Drawor->GetHeight(); y += 10)
-      for (int x = 10; x < f->Drawor->GetWidth(); x += 10) {
-        const TPoint at{f->Drawor->GetLeft() + x, f->Drawor->GetTop() + y};
-        bool covered = false;
-        for (TControl* c : f->DesignPlaceControls()) {
-          const TRect r = c->GetBoundsRect();
-          covered = covered || (c != f->Panel2 && c->GetVisible() && at.x >= r.Left - 2 && at.x < r.Right + 2 &&
-                                at.y >= r.Top - 2 && at.y < r.Bottom + 2);
-        }
-        if (!covered) return {x, y};
-      }
-    ADD_FAILURE() << "the card has no empty spot";
-    return {0, 0};
-  }
   // Title 0 moved one pixel by an arrow key: a step of 撤消.
   void NudgeTitle() {
     TControl* title = f->TitleLabels[0];
@@ -184,7 +169,7 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
     gestures.push_back({kind + "a tick placed by a click on the card",
                         [=, this] {
                           click(MarkOf(list, unticked));
-                          WidgetClick(f->Drawor, EmptySpot());
+                          WidgetClick(f->Drawor, cardtest::EmptySpot(f));
                           Settle();
                         },
                         TextSlots(data, unticked, true)});
@@ -219,7 +204,7 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
                         {}});
   }
   gestures.push_back({"a click on an empty spot of the card", [this] {
-                        WidgetClick(f->Drawor, EmptySpot());
+                        WidgetClick(f->Drawor, cardtest::EmptySpot(f));
                         Settle();
                       },
                       {}});
@@ -310,7 +295,7 @@ TEST_F(DesignGestures, TheViewWithoutTextsHidesNothingTheSaveKeeps) {
       {"显示文字", [this] { WidgetClick(f->BText, {5, 5}); }, 0},
       {"a tick placed", [this] {
          WidgetClick(f->CheckListBox1, MarkOf(f->CheckListBox1, 5));
-         WidgetClick(f->Drawor, EmptySpot());
+         WidgetClick(f->Drawor, cardtest::EmptySpot(f));
        }, 1},
       {"a tick, then Escape", [this] {
          WidgetClick(f->CheckListBox1, MarkOf(f->CheckListBox1, 5));

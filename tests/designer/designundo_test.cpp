@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "cardprogram.h"
+#include "emptyspot.h"
 #include "menuchoice.h"
 #include "designer/cardtemplate.h"
 #include "designer/screenmm.h"
@@ -101,23 +102,6 @@ class DesignUndo : public ::testing::Test {
       if (list->GetChecked(i) && TextOf(list, i)->GetVisible()) return i;
     return -1;
   }
-  // A point of the layout picture (its own coordinates) that no shown item
-  // covers, so a click there reaches the picture.
-  TPoint EmptySpot() {
-    for (int y = 10; y < f->Drawor->GetHeight(); y += 10)
-      for (int x = 10; x < f->Drawor->GetWidth(); x += 10) {
-        const TPoint at{f->Drawor->GetLeft() + x, f->Drawor->GetTop() + y};
-        bool covered = false;
-        for (TControl* c : f->DesignPlaceControls()) {
-          const TRect r = c->GetBoundsRect();
-          covered = covered || (c != f->Panel2 && c->GetVisible() && at.x >= r.Left - 2 && at.x < r.Right + 2 &&
-                                at.y >= r.Top - 2 && at.y < r.Bottom + 2);
-        }
-        if (!covered) return {x, y};
-      }
-    ADD_FAILURE() << "the card has no empty spot";
-    return {0, 0};
-  }
   // A click on the check mark of the first entry whose text the card shows.
   void UntickShownText(TCheckListBox* list) {
     const int i = FirstShownText(list);
@@ -206,7 +190,7 @@ TEST_F(DesignUndo, EachPressTakesBackOneStepOfAnyKindFromAnyFocus) {
          cwtest::Settle();
          ASSERT_TRUE(TextPlacementArmed);
          ASSERT_FALSE(f->DBTexts[size_t(i)]->GetVisible()) << "armed";
-         WindowClick(f->Drawor, EmptySpot());
+         WindowClick(f->Drawor, cardtest::EmptySpot(f));
          cwtest::Settle();
          ASSERT_TRUE(f->DBTexts[size_t(i)]->GetVisible());
        },

@@ -14,7 +14,6 @@ crash, hang or error on stderr fails it."""
 import re
 import shutil
 import signal
-import struct
 import sys
 import tempfile
 import time
@@ -22,6 +21,7 @@ import traceback
 from pathlib import Path
 
 import program_journey as pj
+import table_files
 
 STUDENTS = 6000
 IMPORT_JOB = "导入图片"
@@ -39,17 +39,7 @@ def colour(i):
 def write_students(dbf, count):
     """Replaces the records of a copy of the stock table with `count` students:
     AAAA their name in GBK, every other column blank, no pictures."""
-    data = bytearray(dbf.read_bytes())
-    header_length, record_length = struct.unpack_from("<HH", data, 8)
-    del data[header_length:]
-    for i in range(1, count + 1):
-        record = bytearray(b" " * record_length)
-        name = student(i).encode("gbk")
-        record[1:1 + len(name)] = name
-        data += record
-    data += b"\x1a"
-    struct.pack_into("<I", data, 4, count)
-    dbf.write_bytes(bytes(data))
+    table_files.write_records(dbf, [[(1, student(i))] for i in range(1, count + 1)])
 
 
 def write_photos(folder, count):
@@ -59,26 +49,12 @@ def write_photos(folder, count):
         Image.new("RGB", PHOTO_SIZE, colour(i)).save(folder / (student(i) + ".png"))
 
 
-def whole_memo_values():
-    """dbfread cuts a binary memo value at its first 0x1F byte (a text end
-    mark of other memo files): read each as long as its block header says."""
-    import dbfread.memo
-
-    class Whole(dbfread.memo.DB4MemoFile):
-        def __getitem__(self, index):
-            if index <= 0:
-                return None
-            self._seek(index * 512)
-            return self.file.read(dbfread.memo.DB4MemoHeader.read(self.file).length - 8)
-    dbfread.memo.DB4MemoFile = Whole
-
-
 def stored_photos(dbf):
     """Per record: None without a photo, else the colour in its middle."""
     import io
     import dbfread
     from PIL import Image
-    whole_memo_values()
+    table_files.whole_memo_values()
     found = []
     for record in dbfread.DBF(str(dbf), encoding="gbk", char_decode_errors="strict"):
         data = record.get("PIC")

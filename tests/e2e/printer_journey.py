@@ -370,6 +370,22 @@ def open_template(journey, pj, path):
         journey.wait_gone(pj.MESSAGE_CAPTION)
 
 
+def saved_by_ctrl_s(journey, pj, template):
+    """Ctrl+S in the main window: the template as it stands once the save
+    has written it (its time of writing changed)."""
+    mtime = template.stat().st_mtime
+    journey.xdo("windowactivate", "--sync", journey.main, check=False)
+    journey.key("ctrl+s")
+    end = time.time() + 60
+    while template.stat().st_mtime == mtime:
+        journey.alive()
+        if time.time() > end:
+            raise pj.JourneyError("保存 did not write the template")
+        time.sleep(0.2)
+    time.sleep(0.5)
+    return pj.TemplateFile(template)
+
+
 def template_page_kept(journey, pj, cups, data, work):
     """A template of a 210 x 148 mm page and PageData70=11, on the stock
     table: 预览 → 打印设置 → 确定 with nothing touched, then the preview's 打印
@@ -412,16 +428,7 @@ def template_page_kept(journey, pj, cups, data, work):
     journey.xdo("windowactivate", "--sync", preview, check=False)
     journey.click(preview, *pj.PREVIEW_CLOSE_BUTTON)
     journey.wait_gone(pj.PRINT_PREVIEW_CAPTION)
-    journey.xdo("windowactivate", "--sync", journey.main, check=False)
-    journey.key("ctrl+s")
-    end = time.time() + 60
-    while template.stat().st_mtime == 0:
-        journey.alive()
-        if time.time() > end:
-            raise pj.JourneyError("保存 did not write the template")
-        time.sleep(0.2)
-    time.sleep(0.5)
-    saved = pj.TemplateFile(template)
+    saved = saved_by_ctrl_s(journey, pj, template)
     if (saved.page(69), saved.page(70)) != (148, 11):
         raise pj.JourneyError("保存 wrote PageData69=%d and PageData70=%d, not 148 and 11"
                               % (saved.page(69), saved.page(70)))
@@ -468,17 +475,7 @@ def page_follows_template(journey, pj, cups, data, template):
     journey.click(dialog, *PRINTER_SETUP_PORTRAIT)
     journey.key("Return")
     journey.wait_gone(SETUP_CAPTION)
-    mtime = template.stat().st_mtime
-    journey.xdo("windowactivate", "--sync", journey.main, check=False)
-    journey.key("ctrl+s")
-    end = time.time() + 60
-    while template.stat().st_mtime == mtime:
-        journey.alive()
-        if time.time() > end:
-            raise pj.JourneyError("保存 did not write the template")
-        time.sleep(0.2)
-    time.sleep(0.5)
-    saved = pj.TemplateFile(template)
+    saved = saved_by_ctrl_s(journey, pj, template)
     if (saved.page(69), saved.page(70)) != (210, 11):
         raise pj.JourneyError("the upright sheet was saved with PageData69=%d and PageData70=%d, not 210 and 11"
                               % (saved.page(69), saved.page(70)))

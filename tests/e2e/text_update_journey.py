@@ -17,15 +17,11 @@ photo, A's corrections are in their records, B's changes and B's new
 student stay, the deleted student stays deleted. Any crash, hang or
 error on stderr fails it."""
 import io
-import shutil
-import struct
 import sys
-import tempfile
 import time
-import traceback
-from pathlib import Path
 
 import program_journey as pj
+import table_files
 import two_desks_journey as td
 import xclipboard
 
@@ -53,33 +49,7 @@ def colour(i):
 def write_students(dbf):
     """A copy of the stock table holding the twenty students: AAAA their
     name, CCCC their class, no pictures yet."""
-    data = bytearray(dbf.read_bytes())
-    header_length, record_length = struct.unpack_from("<HH", data, 8)
-    del data[header_length:]
-    for i, name in enumerate(NAMES):
-        record = bytearray(b" " * record_length)
-        for offset, text in ((1, name), (1 + 2 * 60, klass(i))):
-            encoded = text.encode("gbk")
-            record[offset:offset + len(encoded)] = encoded
-        data += record
-    data += b"\x1a"
-    struct.pack_into("<I", data, 4, len(NAMES))
-    dbf.write_bytes(bytes(data))
-
-
-def whole_memo_values():
-    """dbfread cuts binary memo values at the first 0x1F byte (a text end
-    mark of other memo files): read them as long as their header says."""
-    import dbfread.memo
-
-    class Whole(dbfread.memo.DB4MemoFile):
-        def __getitem__(self, index):
-            if index <= 0:
-                return None
-            self._seek(index * 512)
-            return self.file.read(dbfread.memo.DB4MemoHeader.read(self.file).length - 8)
-
-    dbfread.memo.DB4MemoFile = Whole
+    table_files.write_records(dbf, [[(1, name), (1 + 2 * 60, klass(i))] for i, name in enumerate(NAMES)])
 
 
 def owner_of(photo):
@@ -94,7 +64,7 @@ def owner_of(photo):
 def stored(dbf):
     """Every live record: name, class and whose photo (by its colour)."""
     import dbfread
-    whole_memo_values()
+    table_files.whole_memo_values()
     out = []
     for record in dbfread.DBF(str(dbf), encoding="gbk", char_decode_errors="strict"):
         owner = owner_of(record["PIC"]) if record["PIC"] else None
@@ -239,50 +209,12 @@ def expected_file():
 
 
 def main():
-    program, source = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
-    shots = Path(sys.argv[3]).resolve() if len(sys.argv) > 3 else None
-    work = Path(tempfile.mkdtemp(prefix="cw-text-update-"))
-    display = None
-    desks = []
-    try:
-        data_a, display, env = pj.private_program(work, source)
-        data_b = work / "desk-b" / "data"
-        shutil.copytree(data_a, data_b)
-        shared = work / "shared"
-        shutil.copytree(data_a / "Mode" / "DATA", shared)
-        dbf = shared / "data.DBF"
-        write_students(dbf)
-        for data in (data_a, data_b):
-            desk = td.Desk(display, env, shots)
-            desks.append(desk)
-            desk.start(program, data)
-            desk.choose_table(dbf)
-        td.place_apart(*desks)
-        round_trip(*desks, dbf, work)
+    def walk(desk_a, desk_b, dbf, work):
+        round_trip(desk_a, desk_b, dbf, work)
         if stored(dbf) != expected_file():
             raise pj.JourneyError("the file holds %r" % stored(dbf))
-        for desk in desks:
-            desk.exit()
-        for name, desk in zip("AB", desks):
-            errors = pj.stderr_errors(desk.program.stderr.read())
-            if errors:
-                raise pj.JourneyError("desk %s's stderr:\n%s" % (name, "\n".join(errors)))
-        print("journey passed")
-        return 0
-    except pj.JourneyError as e:
-        print("journey failed:", e)
-        traceback.print_exc()
-        for desk in desks:
-            pj.journey_failed(desk, display)
-        return 1
-    finally:
-        for desk in desks:
-            if desk.program and desk.program.poll() is None:
-                desk.program.kill()
-                desk.program.wait()
-        if display:
-            display.close()
-        shutil.rmtree(work, ignore_errors=True)
+
+    return td.run("cw-text-update-", write_students, walk)
 
 
 if __name__ == "__main__":

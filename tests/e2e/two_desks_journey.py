@@ -422,10 +422,14 @@ def place_apart(desk_a, desk_b):
                check=False)
 
 
-def main():
+def run(prefix, prepare, walk, ended=lambda dbf: None):
+    """A journey of two desks on one shared copy of the stock table, from the
+    command line: `prepare(dbf)` readies the table before both programs start
+    and choose it, `walk(desk_a, desk_b, dbf, work)` is the journey, and
+    `ended(dbf)` checks the file once both programs have ended by 文件 退出."""
     program, source = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
     shots = Path(sys.argv[3]).resolve() if len(sys.argv) > 3 else None
-    work = Path(tempfile.mkdtemp(prefix="cw-two-desks-"))
+    work = Path(tempfile.mkdtemp(prefix=prefix))
     display = None
     desks = []
     try:
@@ -435,24 +439,17 @@ def main():
         shared = work / "shared"
         shutil.copytree(data_a / "Mode" / "DATA", shared)
         dbf = shared / "data.DBF"
-        before = [{k: v.strip() for k, v in record.items()} for record in records(dbf)]
-        pictures = blobs(dbf)
+        prepare(dbf)
         for data in (data_a, data_b):
             desk = Desk(display, env, shots)
             desks.append(desk)
             desk.start(program, data)
             desk.choose_table(dbf)
         place_apart(*desks)
-        two_desks(*desks, dbf)
-        check_file(dbf, before, pictures, "after both posts")
-        conflict_in_main_grid(*desks, dbf)
-        open_batch_window(desks[1])
-        conflict_in_batch_grid(*desks, dbf)
-        photos(*desks, dbf, work)
-        check_final(dbf, before, pictures, "after the questions")
+        walk(*desks, dbf, work)
         for desk in desks:
             desk.exit()
-        check_final(dbf, before, pictures, "after both programs ended")
+        ended(dbf)
         for name, desk in zip("AB", desks):
             errors = pj.stderr_errors(desk.program.stderr.read())
             if errors:
@@ -473,6 +470,26 @@ def main():
         if display:
             display.close()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    before, pictures = [], []
+
+    def prepare(dbf):
+        before.extend({k: v.strip() for k, v in record.items()} for record in records(dbf))
+        pictures.extend(blobs(dbf))
+
+    def walk(desk_a, desk_b, dbf, work):
+        two_desks(desk_a, desk_b, dbf)
+        check_file(dbf, before, pictures, "after both posts")
+        conflict_in_main_grid(desk_a, desk_b, dbf)
+        open_batch_window(desk_b)
+        conflict_in_batch_grid(desk_a, desk_b, dbf)
+        photos(desk_a, desk_b, dbf, work)
+        check_final(dbf, before, pictures, "after the questions")
+
+    return run("cw-two-desks-", prepare, walk,
+               lambda dbf: check_final(dbf, before, pictures, "after both programs ended"))
 
 
 if __name__ == "__main__":

@@ -162,6 +162,25 @@ class FailingDiskWindows : public ::testing::Test {
     for (int i = 0; i < kRecords; ++i) picturefiles::WriteFile(folder, std::to_string(100000 + i) + ".bmp", bytes, i);
     return folder;
   }
+  // The window's table opened again on the files saved in `base`.
+  void RestoreTable(const std::string& base) {
+    FormPicEdit->Table1->Close();
+    for (const char* file : {"data.DBF", "data.DBT"})
+      fs::copy_file(base + file, folder_ + file, fs::copy_options::overwrite_existing);
+    FormPicEdit->Table1->Open();
+  }
+  // After a failed emptying: the window's table holds `holds` records and
+  // opens again with all of `full` (or none when `holds` is 0), in our
+  // reader and in dbfread.
+  void ExpectTableHolds(int holds, const std::vector<Listed>& full) {
+    ASSERT_TRUE(FormPicEdit->Table1->GetActive());
+    EXPECT_EQ(FormPicEdit->Table1->RecordCount(), holds);
+    FormPicEdit->Table1->Close();
+    EXPECT_NO_THROW(FormPicEdit->Table1->Open());
+    const std::vector<Listed> ours = OurRecords();
+    EXPECT_TRUE(ours == (holds ? full : std::vector<Listed>{})) << ours.size() << " records";
+    EXPECT_TRUE(DbfreadRecords() == ours);
+  }
   // The message boxes from the `from`-th dialog on.
   std::vector<std::string> NotesFrom(size_t from) const {
     std::vector<std::string> texts;
@@ -307,10 +326,7 @@ TEST_F(FailingDiskWindows, AnImportWhoseEmptyingFailsSaysWhatTheTableHoldsNow) {
   for (int i = 0; i < 3; ++i) names.push_back("新" + std::to_string(i));
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.name);
-    FormPicEdit->Table1->Close();
-    for (const char* file : {"data.DBF", "data.DBT"})
-      fs::copy_file(base + file, folder_ + file, fs::copy_options::overwrite_existing);
-    FormPicEdit->Table1->Open();
+    RestoreTable(base);
     SetMemoLines(OpenDataForm->Columns[0], names);
     program_.dialogs.Records.clear();
     Answer(IDOK);   // the columns are complete
@@ -324,13 +340,7 @@ TEST_F(FailingDiskWindows, AnImportWhoseEmptyingFailsSaysWhatTheTableHoldsNow) {
     EXPECT_NE(notes[0].find("没有导入任何记录。数据库现在有 " + std::to_string(step.holds) + " 条记录。"),
               std::string::npos)
         << notes[0];
-    ASSERT_TRUE(FormPicEdit->Table1->GetActive());
-    EXPECT_EQ(FormPicEdit->Table1->RecordCount(), step.holds);
-    FormPicEdit->Table1->Close();
-    EXPECT_NO_THROW(FormPicEdit->Table1->Open());
-    const std::vector<Listed> ours = OurRecords();
-    EXPECT_TRUE(ours == (step.holds ? full : std::vector<Listed>{})) << ours.size() << " records";
-    EXPECT_TRUE(DbfreadRecords() == ours);
+    ASSERT_NO_FATAL_FAILURE(ExpectTableHolds(step.holds, full));
   }
 }
 
@@ -397,10 +407,7 @@ TEST_F(FailingDiskWindows, ClearingWhoseEmptyingFailsSaysWhetherTheTableIsEmpty)
   FormPicEdit->Show();
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.name);
-    FormPicEdit->Table1->Close();
-    for (const char* file : {"data.DBF", "data.DBT"})
-      fs::copy_file(base + file, folder_ + file, fs::copy_options::overwrite_existing);
-    FormPicEdit->Table1->Open();
+    RestoreTable(base);
     program_.dialogs.Records.clear();
     Answer(IDOK);  // 真的要清空
     failingdisk::FailCallsOn(folder_ + "data.DBF", step.calls);
@@ -410,13 +417,7 @@ TEST_F(FailingDiskWindows, ClearingWhoseEmptyingFailsSaysWhetherTheTableIsEmpty)
     ASSERT_EQ(notes.size(), 1u) << testing::PrintToString(notes);
     EXPECT_NE(notes[0].find("无法写入"), std::string::npos) << notes[0];
     EXPECT_NE(notes[0].find(std::string("清空数据库时出错：") + step.told), std::string::npos) << notes[0];
-    ASSERT_TRUE(FormPicEdit->Table1->GetActive());
-    EXPECT_EQ(FormPicEdit->Table1->RecordCount(), step.holds);
-    FormPicEdit->Table1->Close();
-    EXPECT_NO_THROW(FormPicEdit->Table1->Open());
-    const std::vector<Listed> ours = OurRecords();
-    EXPECT_TRUE(ours == (step.holds ? full : std::vector<Listed>{})) << ours.size() << " records";
-    EXPECT_TRUE(DbfreadRecords() == ours);
+    ASSERT_NO_FATAL_FAILURE(ExpectTableHolds(step.holds, full));
   }
 }
 

@@ -33,6 +33,7 @@
 #include "support/realquestion.h"
 #include "support/tableholder.h"
 #include "tablecopy.h"
+#include "textwindows.h"
 #include "platform/db/twoprocesses.h"
 #include "support/xlsbytes.h"
 
@@ -64,12 +65,7 @@ class TextImport : public ::testing::Test {
  protected:
   void SetUp() override {
     main_ = program_.MakeMainForm();
-    FormPicEdit = program_.MakeKeptForm<TFormPicEdit>();
-    FormTextData = program_.MakeKeptForm<TFormTextData>();
-    FormInputCol = program_.MakeKeptForm<TFormInputCol>();
-    FormSelectField = program_.MakeKeptForm<TFormSelectField>();
-    OpenDataForm = program_.MakeKeptForm<TOpenDataForm>();
-    form_ = OpenDataForm;
+    form_ = cardtest::MakeTextImportWindows(program_);
     folder_ = CopyTable("work");
     form_->Show();
     Settle();

@@ -27,6 +27,7 @@
 #include "platform/db/dbtest_support.h"
 #include "support/control_input.h"
 #include "tablecopy.h"
+#include "textwindows.h"
 
 using cardtest::CardProgram;
 using cwtest::Settle;
@@ -75,12 +76,7 @@ class TextUpdate : public ::testing::Test {
  public:  // the cases' steps call these
   void SetUp() override {
     program_.MakeMainForm();
-    FormPicEdit = program_.MakeKeptForm<TFormPicEdit>();
-    FormTextData = program_.MakeKeptForm<TFormTextData>();
-    FormInputCol = program_.MakeKeptForm<TFormInputCol>();
-    FormSelectField = program_.MakeKeptForm<TFormSelectField>();
-    OpenDataForm = program_.MakeKeptForm<TOpenDataForm>();
-    form_ = OpenDataForm;
+    form_ = cardtest::MakeTextImportWindows(program_);
   }
 
   // A fresh table of the six students, each with the photo of their name;
