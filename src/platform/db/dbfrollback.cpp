@@ -78,19 +78,24 @@ void Ignore(const std::string& path) {
 // removed (another owner's folder, a share with the sticky bit).
 bool FolderRefuses(int error) { return error == EACCES || error == EPERM; }
 
+// Syncs `fd` (named `name` in a failure) and closes it, whatever the sync did.
+void SyncAndClose(int fd, const std::string& name) {
+  try {
+    dbfio::SyncNow(fd, name);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  close(fd);
+}
+
 // The folder's entries on the disk: the file's creation or removal stays.
 void SyncFolder(const std::string& path) {
   const std::string dir = ExtractFileDir(path);
   const std::string folder = dir.empty() ? "." : dir;
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw EDatabaseError("无法写入" + folder + "：" + SysErrorMessage(errno));
-  try {
-    dbfio::SyncNow(fd, folder);
-  } catch (...) {
-    close(fd);
-    throw;
-  }
-  close(fd);
+  SyncAndClose(fd, folder);
 }
 
 std::vector<uint8_t> ReadWhole(const std::string& path) {
@@ -317,12 +322,15 @@ bool Keep(const std::string& tablePath, const TRollback& rb) {
   if (fd < 0 && FolderRefuses(errno) && access(path.c_str(), F_OK) != 0) return false;
   if (fd < 0) throw EDatabaseError("无法写入" + path + "：" + SysErrorMessage(errno));
   try {
-    dbfio::WriteAt(fd, 0, bytes.data(), int64_t(bytes.size()), path);
-    dbfio::SyncNow(fd, path);
-    close(fd);
+    try {
+      dbfio::WriteAt(fd, 0, bytes.data(), int64_t(bytes.size()), path);
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+    SyncAndClose(fd, path);
     SyncFolder(path);
   } catch (...) {
-    close(fd);
     // Not whole: it would be dropped unused anyway.
     if (unlink(path.c_str()) != 0) truncate(path.c_str(), 0);
     throw;
@@ -340,13 +348,7 @@ void Drop(const std::string& tablePath) {
   // Where no file can be removed an empty one waits for the next group.
   const int fd = FolderRefuses(error) ? open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC) : -1;
   if (fd < 0) throw EDatabaseError("无法删除" + path + "：" + SysErrorMessage(error));
-  try {
-    dbfio::SyncNow(fd, path);
-  } catch (...) {
-    close(fd);
-    throw;
-  }
-  close(fd);
+  SyncAndClose(fd, path);
 }
 
 bool Pending(const std::string& tablePath) {
