@@ -79,22 +79,7 @@ def import_photos(desk, dbf, folder):
     folder.mkdir()
     for i, name in enumerate(NAMES):
         Image.new("RGB", PHOTO_SIZE, colour(i)).save(folder / (name + ".png"))
-    window = desk.choose_entry("alt+d", 1, "数据库编辑")
-    td.activate(desk, window)
-    desk.click(window, *pj.PICTURE_IMPORT_BUTTON)
-    for caption in ["^选择$", "^决定之前先看看图片名是否就是姓名$"]:
-        desk.own_window(caption)
-        desk.key("Return")  # Yes: a batch, by name
-        desk.wait_gone(caption)
-    chooser = desk.own_window("^选字段$")
-    td.activate(desk, chooser)
-    desk.click(chooser, *pj.FIELD_CHOOSER_OK)
-    desk.wait_gone("^选字段$")
-    td.open_file(desk, folder / (NAMES[0] + ".png"))
-    desk.own_window("^选取图片字段$")
-    desk.key("Return")  # Yes: picture one
-    desk.wait_gone("^选取图片字段$")
-    done = desk.own_window(pj.MESSAGE_CAPTION)  # 图片导入结束
+    done = td.import_photos_by_name(desk, folder / (NAMES[0] + ".png"))
     td.activate(desk, done)
     desk.key("Return")
     desk.wait_gone(pj.MESSAGE_CAPTION)

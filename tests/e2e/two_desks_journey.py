@@ -346,26 +346,32 @@ def wait_photo(dbf, desks, colour, who):
         time.sleep(0.2)
 
 
+def import_photos_by_name(desk, photo):
+    """数据库编辑 设置图片数据 by name into picture one, the folder chosen by
+    one of its photos; returns the message that ends the import (图片导入结束)."""
+    window = desk.choose_entry("alt+d", 1, "数据库编辑")
+    activate(desk, window)
+    desk.click(window, *pj.PICTURE_IMPORT_BUTTON)
+    for caption in ["^选择$", "^决定之前先看看图片名是否就是姓名$"]:
+        desk.own_window(caption)
+        desk.key("Return")  # Yes: a batch, by name
+        desk.wait_gone(caption)
+    chooser = desk.own_window("^选字段$")
+    activate(desk, chooser)
+    desk.click(chooser, *pj.FIELD_CHOOSER_OK)
+    desk.wait_gone("^选字段$")
+    open_file(desk, photo)
+    desk.own_window("^选取图片字段$")
+    desk.key("Return")  # Yes: picture one
+    desk.wait_gone("^选取图片字段$")
+    return desk.own_window(pj.MESSAGE_CAPTION)
+
+
 def photo_by_a(desk_a, dbf, folder, colour):
     """A's photo import by name (数据库编辑 设置图片数据) into picture one: the
     folder holds one photo, named after the record."""
     write_photo(folder / (NEW_NAME + ".png"), colour)
-    window = desk_a.choose_entry("alt+d", 1, "数据库编辑")
-    activate(desk_a, window)
-    desk_a.click(window, *pj.PICTURE_IMPORT_BUTTON)
-    for caption in ["^选择$", "^决定之前先看看图片名是否就是姓名$"]:
-        desk_a.own_window(caption)
-        desk_a.key("Return")  # Yes: a batch, by name
-        desk_a.wait_gone(caption)
-    chooser = desk_a.own_window("^选字段$")
-    activate(desk_a, chooser)
-    desk_a.click(chooser, *pj.FIELD_CHOOSER_OK)
-    desk_a.wait_gone("^选字段$")
-    open_file(desk_a, folder / (NEW_NAME + ".png"))
-    desk_a.own_window("^选取图片字段$")
-    desk_a.key("Return")  # Yes: picture one
-    desk_a.wait_gone("^选取图片字段$")
-    done = desk_a.own_window(pj.MESSAGE_CAPTION)  # 图片导入结束
+    done = import_photos_by_name(desk_a, folder / (NEW_NAME + ".png"))
     activate(desk_a, done)
     desk_a.key("ctrl+c")
     told = xclipboard.clipboard_text(desk_a.display.name)
