@@ -199,7 +199,7 @@ class Journey:
         """The shown windows named `name`, of process `pid` when given (two
         programs may share the display)."""
         args = ["search", "--onlyvisible"]
-        args += ["--pid", str(pid)] if pid else []
+        args += ["--all", "--pid", str(pid)] if pid else []  # both conditions, not either
         args += ["--name", name] if name else ["--classname", "."]
         out = self.xdo(*args, check=False)
         return [w for w in out.split() if w]

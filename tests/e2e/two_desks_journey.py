@@ -22,8 +22,12 @@ into the record by the photo import of its database editing window, once
 and then twice in a row, while B's card batch window stays on the record;
 each time B sets its own photo by the window's single picture import and
 saves: B is asked about 图片一, and the file holds the photo chosen (否
-keeps A's, then 是 stores B's). Both programs end by 文件 退出 and the file
-still holds what was chosen. Any crash, hang or error on stderr fails it."""
+keeps A's, then 是 stores B's). Once more with B on the record by a click
+in its main grid, whose untouched edit the import's open dialog drops: A
+stores a photo, B sets its own in the card batch window and stores it by
+后一条 (保存 follows the navigator's edit button, off while the record is
+in edit state): B is asked, and 是 stores B's. Both programs end by 文件
+退出 and the file still holds what was chosen. Any crash, hang or error on stderr fails it."""
 import io
 import shutil
 import sys
@@ -148,11 +152,11 @@ def check_file(dbf, before, pictures, when):
 
 def check_final(dbf, before, pictures, when):
     """A's name, A's class (B's last question was answered by Escape) and
-    B's second photo in the record; every other value as it was."""
+    B's last photo in the record; every other value as it was."""
     found = [{k: v.strip() for k, v in record.items()} for record in records(dbf)]
     if found != expected(before, "初5(5)班"):
         raise pj.JourneyError("%s the file holds %r" % (when, found[ROW - 1]))
-    if stored_photo_colour(dbf) != B_PHOTOS[1]:
+    if stored_photo_colour(dbf) != B_PHOTOS[-1]:
         raise pj.JourneyError("%s the record does not hold B's photo" % when)
     now = blobs(dbf)
     if [p for i, p in enumerate(now) if i != ROW - 1] != [p for i, p in enumerate(pictures) if i != ROW - 1] or \
@@ -186,12 +190,13 @@ BATCH_CAPTION = "卡片批量处理生成器"
 BATCH_GRID_X = 46
 BATCH_COLUMN_WIDTH = 69
 BATCH_GRID_ROW_Y = 61
-# Its tool bar's 保存 and 导入图片 buttons.
+# Its tool bar's 后一条, 保存 and 导入图片 buttons.
+BATCH_NEXT_BUTTON = (112, 10)
 BATCH_SAVE_BUTTON = (264, 10)
 BATCH_IMPORT_BUTTON = (445, 10)
 PHOTO_SIZE = (30, 40)
-A_PHOTOS = [(200, 30, 30), (30, 30, 200), (200, 200, 30)]
-B_PHOTOS = [(30, 200, 30), (30, 200, 200)]
+A_PHOTOS = [(200, 30, 30), (30, 30, 200), (200, 200, 30), (200, 30, 200)]
+B_PHOTOS = [(30, 200, 30), (30, 200, 200), (120, 200, 30)]
 
 
 def open_file(desk, path):
@@ -381,9 +386,10 @@ def photo_by_a(desk_a, dbf, folder, colour):
     wait_photo(dbf, [desk_a], colour, "A's (the import said %r)" % told)
 
 
-def photo_by_b(desk_b, path, colour):
+def photo_by_b(desk_b, path, colour, store=BATCH_SAVE_BUTTON):
     """B's single picture import in its card batch window into picture
-    one of the record it is on, then 保存."""
+    one of the record it is on, then `store` (保存, or 后一条 which posts
+    the record on its way)."""
     write_photo(path, colour)
     activate(desk_b, desk_b.batch)
     desk_b.click(desk_b.batch, *BATCH_IMPORT_BUTTON)
@@ -395,7 +401,7 @@ def photo_by_b(desk_b, path, colour):
     desk_b.key("Return")  # Yes: picture one
     desk_b.wait_gone("^选取图片字段$")
     activate(desk_b, desk_b.batch)
-    desk_b.click(desk_b.batch, *BATCH_SAVE_BUTTON)
+    desk_b.click(desk_b.batch, *store)
 
 
 def photos(desk_a, desk_b, dbf, work):
@@ -416,6 +422,14 @@ def photos(desk_a, desk_b, dbf, work):
     photo_by_b(desk_b, work / "b-second.png", B_PHOTOS[1])
     answer(desk_b, asked(desk_b, "two-desks-photos-question.png", PHOTO_TITLE), "alt+y")
     wait_photo(dbf, [desk_a, desk_b], B_PHOTOS[1], "B's")
+    # B on the record by its main grid: a window of the import takes the
+    # focus from the grid, which drops the edit its click began.
+    desk_b.click_row(ROW)
+    desk_b.caught_up()
+    photo_by_a(desk_a, dbf, folder, A_PHOTOS[3])
+    photo_by_b(desk_b, work / "b-third.png", B_PHOTOS[2], BATCH_NEXT_BUTTON)
+    answer(desk_b, asked(desk_b, "two-desks-grid-photo-question.png", PHOTO_TITLE), "alt+y")
+    wait_photo(dbf, [desk_a, desk_b], B_PHOTOS[2], "B's")
 
 
 def place_apart(desk_a, desk_b):
