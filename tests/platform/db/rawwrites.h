@@ -6,9 +6,12 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dbtest_support.h"
@@ -116,7 +119,14 @@ inline uint32_t WriteValueIntoFreeBlocks(const std::string& dbfPath, int64_t ind
     memo.replace(size_t(first) * 512, content.size(), content);
     WriteFile(memoPath, memo);
     raw::PutBlock(table, index, column, first);
+    // Where file times are coarse, a write in the tick of our program's
+    // last one leaves the time as it was: the writer comes a tick later.
+    const auto before = std::filesystem::last_write_time(dbfPath);
     WriteFile(dbfPath, table);
+    while (std::filesystem::last_write_time(dbfPath) == before) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      WriteFile(dbfPath, table);
+    }
     return first;
   }
   throw std::runtime_error("no free run holds the value");
