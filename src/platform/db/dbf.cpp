@@ -210,10 +210,10 @@ void TDbfTable::StampHeader(int64_t count) {
   if (!dbfio::ReadAt(fd_, 0, head, 32)) Corrupt(path_, "文件头过短");
   PutDate(head + 1);
   dbfio::Put32(head + 4, uint32_t(count));
-  dbfio::WriteAt(fd_, 1, head + 1, 7, path_);
+  own_.WriteAt(fd_, 1, head + 1, 7, path_);
   if (!touched_ && (head[28] & kProductionIndexFlag)) {
     head[28] = 0;
-    dbfio::WriteAt(fd_, 28, head + 28, 1, path_);
+    own_.WriteAt(fd_, 28, head + 28, 1, path_);
   }
   dbfio::Flush(fd_, path_);
   touched_ = true;
@@ -243,7 +243,7 @@ void TDbfTable::WriteRecord(int64_t index, const std::vector<uint8_t>& record) {
   }
   TLock lock(*this);
   try {
-    dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, record.data(), recordLength_, path_);
+    own_.WriteAt(fd_, headerLength_ + index * recordLength_, record.data(), recordLength_, path_);
     dbfio::Flush(fd_, path_);
   } catch (...) {
     ClaimsLost();  // the record may have landed or not
@@ -268,7 +268,7 @@ void TDbfTable::MarkDeleted(int64_t index) {
   ReadRecord(index);  // is there
   const bool untracked = written_.Untracked;
   written_.Untracked = true;  // until the flag is written whole
-  dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, &kDeletedFlag, 1, path_);
+  own_.WriteAt(fd_, headerLength_ + index * recordLength_, &kDeletedFlag, 1, path_);
   dbfio::Flush(fd_, path_);
   StampHeader(HeaderCount());
   written_.Untracked = untracked;
@@ -294,7 +294,7 @@ int64_t TDbfTable::AppendRecord(const std::vector<uint8_t>& record) {
   std::vector<uint8_t> bytes(record);
   bytes.push_back(kFileEnd);
   try {
-    dbfio::WriteAt(fd_, headerLength_ + index * recordLength_, bytes.data(), int64_t(bytes.size()), path_);
+    own_.WriteAt(fd_, headerLength_ + index * recordLength_, bytes.data(), int64_t(bytes.size()), path_);
     dbfio::Flush(fd_, path_);
   } catch (...) {
     ClaimsLost();
@@ -315,12 +315,12 @@ void TDbfTable::Zap() {
   written_.Untracked = true;
   // The end mark at the first record first, then the count, then the cut:
   // wherever this stops, every reader finds no record.
-  dbfio::WriteAt(fd_, headerLength_, &kFileEnd, 1, path_);
+  own_.WriteAt(fd_, headerLength_, &kFileEnd, 1, path_);
   dbfio::SyncNow(fd_, path_);
   count_ = 0;
   StampHeader(0);
   dbfio::SyncNow(fd_, path_);
-  dbfio::Truncate(fd_, headerLength_ + 1, path_);
+  own_.Truncate(fd_, headerLength_ + 1, path_);
   dbfio::SyncNow(fd_, path_);
   if (!memo_) return;
   memo_->Reset();
@@ -452,6 +452,22 @@ void TDbfTable::Locked() {
   leftUnread_ = false;
   lockDigest_ = Digest(memo_->Mark());
   lockCount_ = HeaderCount();
+  own_.Watch(fd_);
+  memo_->Watch();
+  writesWithoutLock_ = false;
+}
+
+// A program that takes no lock may write while this one holds it: a value
+// it puts into free blocks between values leaves the memo header and the
+// files' sizes as they were, and the record it names it from is one this
+// program does not read again. Only the files' stamps, moved since a
+// write of ours, show it.
+void TDbfTable::NoteWritesWithoutLock() {
+  if (writesWithoutLock_ || !memo_ || (!own_.Others(fd_) && !memo_->OthersWrote())) return;
+  writesWithoutLock_ = true;
+  ClaimsLost();
+  otherWrites_.Begin();
+  otherWrites_.Everything();
 }
 
 bool TDbfTable::CatchUp(const TMemoMark& now) {
@@ -507,11 +523,13 @@ void TDbfTable::Wrote(int64_t first, int64_t last, bool ends) {
 void TDbfTable::Unlocking() noexcept {
   if (memo_) {
     try {
+      NoteWritesWithoutLock();
       TMemoMark now = memo_->Mark();
       const TWritten& w = written_;
       // An entry only for files as this program's own writes left them: a
       // program that takes no lock may have written meanwhile.
-      const bool asLeft = memo_->AsLeft(now) && HeaderCount() == (w.Ends ? w.Last + 1 : lockCount_);
+      const bool asLeft =
+          !writesWithoutLock_ && memo_->AsLeft(now) && HeaderCount() == (w.Ends ? w.Last + 1 : lockCount_);
       if (w.First >= 0 && !w.Untracked && w.Last - w.First < kJournalRecords && asLeft) {
         TJournalEntry entry;
         entry.Seq = now.Journal.Head() + 1;
@@ -652,7 +670,7 @@ void TDbfTable::CommitGroup() {
       KeepOldRecords();
       reached = true;
       for (const auto& [first, bytes] : group_.Runs(recordLength_, appended ? kFileEnd : -1))
-        dbfio::WriteAt(fd_, headerLength_ + first * recordLength_, bytes.data(), int64_t(bytes.size()), path_);
+        own_.WriteAt(fd_, headerLength_ + first * recordLength_, bytes.data(), int64_t(bytes.size()), path_);
       // A count goes to the disk after the records it takes in; a date
       // alone goes with them.
       if (!appended) StampHeader(count_);
@@ -712,7 +730,7 @@ std::string TDbfTable::DropGroup(bool reached) {
   bool putBack = false;
   if (reached) {
     try {
-      putBack = dbfrollback::PutBack(path_, fd_, rollback_).Done;
+      own_.Own(fd_, [&] { putBack = dbfrollback::PutBack(path_, fd_, rollback_).Done; });
     } catch (const EDatabaseError&) {
       // The file itself says below which records it holds.
     }
@@ -772,6 +790,9 @@ uint32_t TDbfBlobChange::Write(const std::string& data) {
   if (!started_) {
     table_.memo_->BeginChange();
     started_ = true;
+    // Before the claims find room for the post's values (a value may not
+    // be named before its own record is written, so never between them).
+    table_.NoteWritesWithoutLock();
     table_.NeedClaims();
     claimsRead_ = table_.claims_->Reads();
   }

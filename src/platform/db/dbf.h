@@ -177,6 +177,10 @@ class TDbfTable final : private dbfio::GroupWriter {
   // files as this program left them, else every record before the next
   // value is stored. This program's own writes go into the journal.
   void Locked();
+  // Writes of a program that takes no lock while this one held it: the
+  // claims are read again before the next value is stored, other
+  // programs' writes are taken as unknown, and no journal entry hides them.
+  void NoteWritesWithoutLock();
   bool RestoreOldRecords(std::vector<int64_t>* restored = nullptr);
   void Unlocking() noexcept;
   uint32_t Digest(const TMemoMark& memo) const;
@@ -241,6 +245,8 @@ class TDbfTable final : private dbfio::GroupWriter {
   TWritten written_;
   TOtherWrites otherWrites_;
   bool leftUnread_ = false;  // the files as this program left them are not known
+  dbfio::OwnWrites own_;     // the table file's own writes while locked
+  bool writesWithoutLock_ = false;  // seen in this hold of the lock
 
   // The group held back, and the table's lock while it is.
   TDbfGroup group_;

@@ -118,6 +118,44 @@ struct FileStamp {
 };
 FileStamp StampOf(int fd);
 
+// A file's writes while this program holds the table's lock: its own go
+// through here, each leaving the file's stamp kept, so that a stamp that
+// moved since shows a write of a program that takes no lock. A write in
+// the same tick of the file clock as one of ours shows only where the
+// system gives a file whose time was just read a finer time at its next
+// change (Linux does for ext4, XFS, Btrfs and tmpfs).
+class OwnWrites {
+ public:
+  // The lock taken: another program's writes count from here.
+  void Watch(int fd) {
+    stamp_ = StampOf(fd);
+    others_ = false;
+  }
+  template <typename Write>
+  void Own(int fd, Write&& write) {
+    if (!(StampOf(fd) == stamp_)) others_ = true;
+    try {
+      write();
+    } catch (...) {
+      stamp_ = StampOf(fd);
+      throw;
+    }
+    stamp_ = StampOf(fd);
+  }
+  void WriteAt(int fd, int64_t offset, const void* buffer, int64_t count, const std::string& what) {
+    Own(fd, [&] { dbfio::WriteAt(fd, offset, buffer, count, what); });
+  }
+  void Truncate(int fd, int64_t size, const std::string& what) {
+    Own(fd, [&] { dbfio::Truncate(fd, size, what); });
+  }
+  // Whether another program wrote to the file since Watch.
+  bool Others(int fd) const { return others_ || !(StampOf(fd) == stamp_); }
+
+ private:
+  FileStamp stamp_;
+  bool others_ = false;
+};
+
 inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t Get32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);

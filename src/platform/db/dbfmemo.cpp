@@ -207,7 +207,7 @@ uint32_t TDbfMemo::Write(const std::string& data, TMemoSpace& space, TMemoExtent
   // so that it reads as before when something is added after it.
   if (!lengthHeaders_ && fileSize_ > int64_t(FirstBlock()) * blockSize_ && !TailEnded()) {
     const char marks[2] = {kTextEnd, kTextEnd};
-    dbfio::WriteAt(fd_, fileSize_, marks, 2, path_);
+    own_.WriteAt(fd_, fileSize_, marks, 2, path_);
     dbfio::Flush(fd_, path_);
     space.Claim({uint32_t(fileSize_ / blockSize_), (uint64_t(fileSize_) + 2 + blockSize_ - 1) / blockSize_});
     fileSize_ += 2;
@@ -215,14 +215,14 @@ uint32_t TDbfMemo::Write(const std::string& data, TMemoSpace& space, TMemoExtent
   }
   const uint64_t block = space.Find(blocks);
   if (block + blocks > 0xFFFFFFFFull) throw EDatabaseError("备注文件" + path_ + "已满。");
-  dbfio::WriteAt(fd_, int64_t(block) * blockSize_, content.data(), int64_t(content.size()), path_);
+  own_.WriteAt(fd_, int64_t(block) * blockSize_, content.data(), int64_t(content.size()), path_);
   dbfio::Flush(fd_, path_);
   textEndsKnown_ = false;
   fileSize_ = std::max<int64_t>(fileSize_, int64_t(block + blocks) * blockSize_);
   if (block + blocks > nextFree_) {
     uint8_t next[4];
     dbfio::Put32(next, uint32_t(block + blocks));
-    dbfio::WriteAt(fd_, 0, next, 4, path_);
+    own_.WriteAt(fd_, 0, next, 4, path_);
     dbfio::Flush(fd_, path_);
     nextFree_ = uint32_t(block + blocks);
     if (undo_.Active) undo_.WrittenNextFree = nextFree_;
@@ -235,7 +235,7 @@ void TDbfMemo::CountWrite() {
   uint8_t count[4];
   if (!dbfio::ReadAt(fd_, kWritesAt, count, 4)) throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
   dbfio::Put32(count, dbfio::Get32(count) + 1);
-  dbfio::WriteAt(fd_, kWritesAt, count, 4, path_);
+  own_.WriteAt(fd_, kWritesAt, count, 4, path_);
 }
 
 TMemoMark TDbfMemo::Mark() const {
@@ -254,10 +254,10 @@ TMemoMark TDbfMemo::Mark() const {
 // finds the entry (a torn pair shows as an entry of another number).
 void TDbfMemo::Journal(const TJournalEntry& entry) {
   const auto bytes = TMemoJournal::Encode(entry);
-  dbfio::WriteAt(fd_, TMemoJournal::SlotAt(entry.Seq), bytes.data(), int64_t(bytes.size()), path_);
+  own_.WriteAt(fd_, TMemoJournal::SlotAt(entry.Seq), bytes.data(), int64_t(bytes.size()), path_);
   uint8_t head[4];
   dbfio::Put32(head, entry.Seq);
-  dbfio::WriteAt(fd_, TMemoJournal::kHeadAt, head, 4, path_);
+  own_.WriteAt(fd_, TMemoJournal::kHeadAt, head, 4, path_);
 }
 
 void TDbfMemo::Sync() { dbfio::SyncNow(fd_, path_); }
@@ -279,11 +279,11 @@ void TDbfMemo::Undo() noexcept {
     if (!dbfio::ReadAt(fd_, 0, header, 4) || dbfio::Get32(header) != undo.WrittenNextFree) return;
     if (undo.WrittenNextFree != undo.NextFree) {
       dbfio::Put32(header, undo.NextFree);
-      dbfio::WriteAt(fd_, 0, header, 4, path_);
+      own_.WriteAt(fd_, 0, header, 4, path_);
       dbfio::Flush(fd_, path_);
     }
     // Also the part of a content whose write failed past the end.
-    if (dbfio::FileSize(fd_) > undo.FileSize) dbfio::Truncate(fd_, undo.FileSize, path_);
+    if (dbfio::FileSize(fd_) > undo.FileSize) own_.Truncate(fd_, undo.FileSize, path_);
     Reload();
   } catch (const EDatabaseError&) {
     // The post already fails with its own error; blocks no record names
@@ -294,10 +294,10 @@ void TDbfMemo::Undo() noexcept {
 void TDbfMemo::Reset() {
   uint8_t next[4];
   dbfio::Put32(next, FirstBlock());
-  dbfio::WriteAt(fd_, 0, next, 4, path_);
+  own_.WriteAt(fd_, 0, next, 4, path_);
   dbfio::Flush(fd_, path_);
   int64_t size = int64_t(FirstBlock()) * blockSize_;
-  dbfio::Truncate(fd_, size, path_);
+  own_.Truncate(fd_, size, path_);
   nextFree_ = FirstBlock();
   fileSize_ = size;
   textEndsKnown_ = false;

@@ -73,6 +73,10 @@ class TDbfMemo {
   }
   // Adds an entry to the journal of record writes in the header.
   void Journal(const TJournalEntry& entry);
+  // From the table's lock taken: whether a program that takes no lock
+  // wrote to the file since (its stamp moved between writes of ours).
+  void Watch() { own_.Watch(fd_); }
+  bool OthersWrote() const { return own_.Others(fd_); }
   // Pushes the contents written so far to the disk now.
   void Sync();
   // A change that can be given back: Undo returns the blocks added after
@@ -110,6 +114,7 @@ class TDbfMemo {
   mutable uint32_t nextFree_ = 1;
   mutable int64_t fileSize_ = 0;
   TUndo undo_;
+  dbfio::OwnWrites own_;
   // Level III: for each block, where the first end mark at or after its
   // start lies (-1: none before the end of the file). Found in one pass over
   // the file when first needed, dropped whenever the file may have changed,

@@ -4,6 +4,8 @@
 // another program changed a field this one changed too, the user chooses
 // whose value stays; a record another program deleted takes no post.
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include "platform/controls/dialogs.h"
 #include "platform/controls/questionescape.h"
@@ -91,12 +93,11 @@ bool TTable::ChangedThere(size_t column, const std::vector<uint8_t>& stored) con
   return !SameBytes(field, stored, loaded_) && !SameBytes(field, stored, record_);
 }
 
-// FNV-1a over the value's bytes.
-uint64_t TTable::BlobDigest(const std::string& value) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : value) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
-  return hash;
-}
+// The standard library's 64-bit hash of the bytes, eight at a step: every
+// load of a desk digests each picture the record names, so a byte-by-byte
+// hash would cost a browse in the grid as much as reading the pictures
+// again. The digests never leave this program.
+uint64_t TTable::BlobDigest(const std::string& value) { return std::hash<std::string_view>{}(value); }
 
 TTable::TSeenBlob TTable::SeenBlob(size_t column) const {
   auto seen = seenBlobs_.find(int(column));

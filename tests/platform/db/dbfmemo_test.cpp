@@ -721,59 +721,89 @@ TEST(MemoFile, PostsReadFromTheJournalClaimValuesAsLongAsTheyAreNow) {
 
 // What the journal of record writes cannot be trusted with: a program
 // that takes no lock writing while one of ours holds the lock (its value
-// goes after the memo header's next free block, and a record names it),
-// and an entry forged to mark record 3 as the last record. The other desk
-// then reads every record instead of the entries' ones, and its posts
-// replace no value but their own.
+// goes after the memo header's next free block, or into free blocks
+// between values, where the header and the files' sizes stay as they
+// were; a record names it), and an entry forged to mark record 3 as the
+// last record. The program that held the lock and the other desk then
+// read every record before their next values, and their posts replace no
+// value but their own: the foreign value stays in both readers.
 TEST(MemoFile, AJournalThatCannotTellEveryWriteIsNotFollowed) {
+  const dbfio::NoDiskSync quick;  // the order of the writes is what counts here
   constexpr int kRecords = 8;
   const std::string kForeign(700, 'F');
+  enum TWrite { kAppended, kIntoFreeBlocks, kIntoFreeBlocksInABatch, kForged };
   struct Case {
     const char* what;
-    bool lockFree;  // else a forged entry
+    TWrite write;
+    bool holderPosts;  // the program that held the lock posts next, else the other desk
   };
-  for (const Case& c : {Case{"a writer that takes no lock", true}, Case{"a forged last record", false}}) {
+  const Case cases[] = {
+      {"a writer that takes no lock, after the values; the other desk posts", kAppended, false},
+      {"a writer that takes no lock, after the values; the holder posts", kAppended, true},
+      {"a writer that takes no lock, into free blocks; the other desk posts", kIntoFreeBlocks, false},
+      {"a writer that takes no lock, into free blocks; the holder posts", kIntoFreeBlocks, true},
+      {"a writer that takes no lock, into free blocks while a batch holds the lock", kIntoFreeBlocksInABatch, true},
+      {"a forged last record", kForged, false},
+  };
+  cwtest::TempDir dir;
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    cwtest::TempDir dir;
-    const std::string folder = dir.path().string(), path = folder + "/data.DBF", memoPath = folder + "/data.DBT";
+    const std::string folder = (dir.path() / std::to_string(tables.size())).string(), path = folder + "/data.DBF",
+                      memoPath = folder + "/data.DBT";
+    fs::create_directories(folder);
     MakeTable(folder, dbfLevel4, kRecords);
     auto one = TDbfTable::Open(path, false), two = TDbfTable::Open(path, false);
     PostValues(*two, 1, 1);
     Records expected = memotest::ReadOurs(path);
-    // Record 5 names a value added where the memo header says the free
-    // blocks begin, by plain writes to the files.
+    // Record 5 names a value put in by plain writes to the files.
     auto writeWithoutLock = [&] {
-      dbtest::AppendValueWithoutLock(path, 5, 13, kForeign);
+      if (c.write == kAppended) dbtest::AppendValueWithoutLock(path, 5, 13, kForeign);
+      else dbtest::WriteValueIntoFreeBlocks(path, 5, 13, kForeign);
       expected[5][1] = kForeign;
     };
-    {
+    TDbfTable& next = c.holderPosts ? *one : *two;
+    const uint64_t reads = next.ClaimsReads();
+    const int posted[] = {7, 6, 4};
+    if (c.write == kIntoFreeBlocksInABatch) {
+      // The batch's load takes the lock; the writes come before its posts.
+      dbfio::DeferredSync batch;
+      one->HoldForBatch();
+      writeWithoutLock();
+      for (const int r : posted) PostValues(*one, r, 2);
+    } else {
       // Our program writes record 2 under its lock, the other one meanwhile.
       std::vector<uint8_t> record = one->ReadRecord(2);
       TDbfBlobChange change(*one);
       dbfvalue::Set(one->Fields()[0], record, Name(2, 1));
       dbfvalue::SetBlock(one->Fields()[13], record, change.Write(Value(2, 1, 'P')));
-      if (c.lockFree) writeWithoutLock();
+      if (c.write == kAppended) writeWithoutLock();
       change.Keep();
       one->WriteRecord(2, record);
+      if (c.write == kIntoFreeBlocks) writeWithoutLock();
+      expected[2][0] = Name(2, 1);
+      expected[2][1] = Value(2, 1, 'P');
     }
-    expected[2][0] = Name(2, 1);
-    expected[2][1] = Value(2, 1, 'P');
-    if (!c.lockFree) {
+    if (c.write == kForged) {
       // The last entry, its digests kept, now says record 3 was appended.
       const auto changed = fs::last_write_time(memoPath);
       dbtest::ForgeLastEntry(memoPath, 3);
       fs::last_write_time(memoPath, changed);
     }
-    const uint64_t reads = two->ClaimsReads();
-    for (int r : {7, 6, 4}) {
-      PostValues(*two, r, 2);
-      expected[size_t(r)] = Whole(r, 2);
-    }
-    EXPECT_EQ(two->ClaimsReads(), reads + 1) << "every record read once";
+    if (c.write != kIntoFreeBlocksInABatch)
+      for (const int r : posted) PostValues(next, r, 2);
+    for (const int r : posted) expected[size_t(r)] = Whole(r, 2);
+    EXPECT_EQ(next.ClaimsReads(), reads + 1) << "every record read once";
     one.reset();
     two.reset();
-    EXPECT_EQ(memotest::ReadOurs(path), expected);
+    const Records records = memotest::ReadOurs(path);
+    ASSERT_EQ(records.size(), expected.size());
+    for (size_t r = 0; r < records.size(); ++r) EXPECT_TRUE(records[r] == expected[r]) << "record " << r;
+    tables.push_back(path);
+    ours.push_back(records);
   }
+  ExpectDbfreadAgrees(tables, ours, dir.path().string());
 }
 
 // A child rewrites the records over and over and is killed at a random

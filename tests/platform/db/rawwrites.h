@@ -5,9 +5,13 @@
 // they can be made while a program of ours holds its lock.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dbtest_support.h"
@@ -43,6 +47,21 @@ inline void Put32(std::string& bytes, size_t at, uint32_t value) {
 
 inline std::string MemoPathOf(const std::string& dbfPath) { return dbfPath.substr(0, dbfPath.size() - 3) + "DBT"; }
 
+// Column `column` of record `index` names `block`, as ten digits.
+inline void PutBlock(std::string& table, int64_t index, int column, uint32_t block) {
+  const TRecordAt at = ColumnAt(table, index, column);
+  const std::string digits = std::to_string(block);
+  table.replace(at.At, size_t(at.Length), std::string(size_t(at.Length) - digits.size(), ' ') + digits);
+}
+
+// A value with its length header, padded to whole blocks.
+inline std::string Content(const std::string& value) {
+  std::string content = std::string("\xFF\xFF\x08\x00", 4) + std::string(4, '\0') + value;
+  Put32(content, 4, uint32_t(value.size() + 8));
+  content.resize((content.size() + 511) / 512 * 512, '\0');
+  return content;
+}
+
 }  // namespace raw
 
 // New bytes of the same length in the blocks the value of record `index`
@@ -62,17 +81,55 @@ inline void AppendValueWithoutLock(const std::string& dbfPath, int64_t index, in
   const std::string memoPath = raw::MemoPathOf(dbfPath);
   std::string memo = ReadFile(memoPath), table = ReadFile(dbfPath);
   const uint32_t next = Le32(memo, 0);
-  std::string content = std::string("\xFF\xFF\x08\x00", 4) + std::string(4, '\0') + value;
-  raw::Put32(content, 4, uint32_t(value.size() + 8));
-  content.resize((content.size() + 511) / 512 * 512, '\0');
+  const std::string content = raw::Content(value);
   memo.resize(size_t(next) * 512, '\0');
   memo += content;
   raw::Put32(memo, 0, next + uint32_t(content.size() / 512));
   WriteFile(memoPath, memo);
-  const raw::TRecordAt at = raw::ColumnAt(table, index, column);
-  std::string digits = std::to_string(next);
-  table.replace(at.At, size_t(at.Length), std::string(size_t(at.Length) - digits.size(), ' ') + digits);
+  raw::PutBlock(table, index, column, next);
   WriteFile(dbfPath, table);
+}
+
+// A value put into the first run of memo blocks that no record names and
+// that holds it, as a program that takes no lock and finds free blocks
+// from the records would; record `index` names it in column `column`. The
+// memo header and the files' sizes stay as they were. Returns its block.
+inline uint32_t WriteValueIntoFreeBlocks(const std::string& dbfPath, int64_t index, int column,
+                                         const std::string& value) {
+  const std::string memoPath = raw::MemoPathOf(dbfPath);
+  std::string memo = ReadFile(memoPath), table = ReadFile(dbfPath);
+  const uint32_t next = Le32(memo, 0), count = Le32(table, 4);
+  std::vector<bool> named(next, false);
+  named[0] = true;  // the header
+  for (int c = 0; table[32 + size_t(c) * 32] != '\x0D'; ++c) {
+    const char type = table[32 + size_t(c) * 32 + 11];
+    if (type != 'M' && type != 'B' && type != 'G') continue;
+    for (uint32_t r = 0; r < count; ++r) {
+      const uint32_t block = raw::BlockIn(table, raw::ColumnAt(table, r, c));
+      if (block == 0) continue;
+      const uint32_t end = block + (Le32(memo, size_t(block) * 512 + 4) + 511) / 512;
+      for (uint32_t b = block; b < end && b < next; ++b) named[b] = true;
+    }
+  }
+  const std::string content = raw::Content(value);
+  const uint32_t blocks = uint32_t(content.size() / 512);
+  for (uint32_t first = 1; first + blocks <= next; ++first) {
+    if (std::find(named.begin() + first, named.begin() + first + blocks, true) != named.begin() + first + blocks)
+      continue;
+    memo.replace(size_t(first) * 512, content.size(), content);
+    WriteFile(memoPath, memo);
+    raw::PutBlock(table, index, column, first);
+    // Where file times are coarse, a write in the tick of our program's
+    // last one leaves the time as it was: the writer comes a tick later.
+    const auto before = std::filesystem::last_write_time(dbfPath);
+    WriteFile(dbfPath, table);
+    while (std::filesystem::last_write_time(dbfPath) == before) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      WriteFile(dbfPath, table);
+    }
+    return first;
+  }
+  throw std::runtime_error("no free run holds the value");
 }
 
 // The journal's bytes as they were in `oldHeader` (the memo header read
