@@ -529,35 +529,45 @@ TEST(MemoFile, EachFailingWriteOfAGroupIsToldAndTakesTheGroupBack) {
 // batch hears of the whole group when it settles. The batch's later groups
 // are written as usual.
 TEST(MemoFile, AGroupThatFailsInTheMiddleOfABatchIsToldWhenItSettles) {
-  cwtest::TempDir dir;
-  const std::string folder = dir.path().string();
-  MakeTable(folder, dbfLevel4, 4);
-  TTable table;
-  table.SetDatabaseName(folder);
-  table.SetTableName("data.DBF");
-  table.Open();
-  std::string failure;
-  int64_t notStored = 0;
-  {
-    dbfio::DeferredSync batch;
-    const int64_t lostBefore = dbfio::NotStoredCount();
-    Rewrite(table, 1, 1);
-    std::this_thread::sleep_for(TDbfGroup::kAge + std::chrono::milliseconds(50));
-    gFailSyncs = true;
-    EXPECT_NO_THROW(Rewrite(table, 2, 1));  // the group is now old enough: written, and it fails
-    gFailSyncs = false;
-    Rewrite(table, 3, 1);
-    failure = dbfio::SettleGroups();
-    notStored = dbfio::NotStoredCount() - lostBefore;
-  }
-  EXPECT_EQ(notStored, 2);
-  EXPECT_NE(failure.find("2条记录没有存入（第2至3条），这些记录保持原来的内容。"), std::string::npos) << failure;
-  const Records records = memotest::ReadOurs(folder + "/data.DBF");
-  EXPECT_EQ(records, (Records{Whole(0, 0), Whole(1, 0), Whole(2, 0), Whole(3, 1)}));
-  for (int r = 0; r < 4; ++r) {
-    table.First();
-    table.MoveBy(r);
-    EXPECT_EQ(table.FieldByName("PIC")->GetAsString(), records[size_t(r)][1]) << r;
+  // The group must still be young when the first post has held its record;
+  // a machine that stalls this process longer than a group's age there
+  // runs the case again.
+  for (int attempt = 1;; ++attempt) {
+    cwtest::TempDir dir;
+    const std::string folder = dir.path().string();
+    MakeTable(folder, dbfLevel4, 4);
+    TTable table;
+    table.SetDatabaseName(folder);
+    table.SetTableName("data.DBF");
+    table.Open();
+    std::string failure;
+    int64_t notStored = 0;
+    bool young = true;
+    {
+      dbfio::DeferredSync batch;
+      const int64_t lostBefore = dbfio::NotStoredCount();
+      const auto began = std::chrono::steady_clock::now();
+      Rewrite(table, 1, 1);
+      young = std::chrono::steady_clock::now() - began < TDbfGroup::kAge;
+      std::this_thread::sleep_for(TDbfGroup::kAge + std::chrono::milliseconds(50));
+      gFailSyncs = true;
+      EXPECT_NO_THROW(Rewrite(table, 2, 1));  // the group is now old enough: written, and it fails
+      gFailSyncs = false;
+      Rewrite(table, 3, 1);
+      failure = dbfio::SettleGroups();
+      notStored = dbfio::NotStoredCount() - lostBefore;
+    }
+    if (!young && attempt < 5) continue;
+    EXPECT_EQ(notStored, 2);
+    EXPECT_NE(failure.find("2条记录没有存入（第2至3条），这些记录保持原来的内容。"), std::string::npos) << failure;
+    const Records records = memotest::ReadOurs(folder + "/data.DBF");
+    EXPECT_EQ(records, (Records{Whole(0, 0), Whole(1, 0), Whole(2, 0), Whole(3, 1)}));
+    for (int r = 0; r < 4; ++r) {
+      table.First();
+      table.MoveBy(r);
+      EXPECT_EQ(table.FieldByName("PIC")->GetAsString(), records[size_t(r)][1]) << r;
+    }
+    return;
   }
 }
 
