@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "records/columnalign.h"
+
 namespace {
 
 std::string Trimmed(const std::string& text) {
@@ -53,6 +55,25 @@ std::pair<long, long> Shifted(const TMemoColumns& columns, const TExportedLines&
   return {-1, -1};
 }
 
+// A column that a cell was inserted into or removed from since the export,
+// each compared with its exported texts as a diff does: the first one sure
+// to be, else the first one that may be.
+decltype(TImportPlan::ShiftedCell) ShiftedCell(const TMemoColumns& columns, const TExportedLines& exported) {
+  decltype(TImportPlan::ShiftedCell) found;
+  for (int c = 0; c < kMemoColumns; ++c) {
+    std::map<std::string, int> ids;
+    const auto id = [&ids](const std::string& cell) { return ids.emplace(Trimmed(cell), int(ids.size())).first->second; };
+    std::vector<int> was, now;
+    for (const TRecordTexts& line : exported.Lines) was.push_back(id(line.Cells[size_t(c)]));
+    for (const std::string& cell : columns[size_t(c)]) now.push_back(id(cell));
+    const std::optional<TColumnShift> shift = ShiftedLine(was, now);
+    if (!shift || (found.Column >= 0 && shift->Cells < 2)) continue;
+    found = {c, shift->Line, shift->Cells >= 2};
+    if (found.Sure) break;
+  }
+  return found;
+}
+
 std::string Listed(const std::vector<std::string>& items) {
   constexpr size_t kShown = 10;
   std::string text;
@@ -91,6 +112,8 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
   }
   if (fromTable) plan.Shifted = Shifted(columns, exported);
   if (plan.Shifted.first >= 0) return plan;
+  if (fromTable) plan.ShiftedCell = ShiftedCell(columns, exported);
+  if (plan.ShiftedCell.Sure) return plan;
   const size_t exportedLines = fromTable ? exported.Lines.size() : 0;
   const bool readBefore = !lastRead.Table.empty() && lastRead.Table == table;
   const size_t lines = columns[0].size();

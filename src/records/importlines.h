@@ -66,6 +66,15 @@ struct TImportPlan {
   // line Shifted.first holds what exported line Shifted.second held. Lines
   // are known by their place, so none can be put back. (0-based; none: -1.)
   std::pair<long, long> Shifted{-1, -1};
+  // A cell inserted into or removed from a column since the export: from
+  // line Line (0-based) on, column Column no longer lines up with the
+  // records. Not Sure: only one cell is off its place, which may as well be
+  // two cells that traded values. (none: column -1)
+  struct {
+    int Column = -1;
+    size_t Line = 0;
+    bool Sure = false;
+  } ShiftedCell;
   std::vector<TLineTarget> Targets;  // one a line
   // Lines not exported that now land on another record than at the last read.
   std::vector<size_t> Moved;

@@ -142,6 +142,15 @@ class TextUpdate : public ::testing::Test {
       QTest::keyClick(memo, Qt::Key_Delete);
     }
   }
+  // Keys pressed at the start of line `line` (0-based) of column `c`.
+  void AtLineStart(int c, int line, const std::function<void(QWidget*)>& keys) {
+    QWidget* memo = form_->Columns[size_t(c)]->Widget();
+    QTest::mouseClick(memo, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < line; ++i) QTest::keyClick(memo, Qt::Key_Down);
+    QTest::keyClick(memo, Qt::Key_Home);
+    keys(memo);
+  }
   void Paste(int c, const Lines& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
@@ -456,6 +465,91 @@ TEST_F(TextUpdate, ATablePackedSinceTheExportIsNotWritten) {
   Import();
   EXPECT_EQ(dbtest::ReadFile(path), before);
   EXPECT_NE(program_.Messages().back().find("请重新从库导出"), std::string::npos) << program_.Messages().back();
+}
+
+// After 从库导出 each column is compared with its exported texts as a diff
+// does: a cell inserted or removed in one column stops the update before
+// anything is written, naming the column and the line; cells changed in
+// place, whole columns pasted in place and lines below are written.
+TEST_F(TextUpdate, ACellInsertedOrRemovedInOneColumnStopsTheUpdate) {
+  const auto shifted = [](const TextUpdate& t, int c, int line) {
+    return "“" + t.Title(c) + "”栏第" + std::to_string(line) +
+           "行有一格被插入或删除：从这一行起，这一栏的各格已对不上从库导出时的记录。数据库没有改动。\n"
+           "请把这一栏改回与其他栏一行对一行，或重新从库导出后再修改。";
+  };
+  const auto traded = [](const TextUpdate& t, int c, int line) {
+    return "“" + t.Title(c) + "”栏第" + std::to_string(line) +
+           "行起有一格和从库导出时错开了一行：可能有一格被插入或删除，也可能只是两格互换了内容。\n"
+           "要按各行现在的位置写入吗？选“否”则停止，数据库没有改动。";
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TextUpdate&)> edit;
+    std::vector<Student> expected;  // empty: the file keeps its bytes
+    std::function<std::string(const TextUpdate&)> told;  // the last message or question
+    int answer = 0;  // to the question whether to write a column one cell off
+  } cases[] = {
+      {"a stray Return at the start of line 4 of the names",
+       [](TextUpdate& t) { t.AtLineStart(kName, 3, [](QWidget* m) { QTest::keyClick(m, Qt::Key_Return); }); },
+       {}, [&](const TextUpdate& t) { return shifted(t, kName, 4); }},
+      {"a class deleted at line 2, a name corrected above it",
+       [](TextUpdate& t) {
+         t.TypeLine(kName, 0, "赵壹");
+         t.AtLineStart(kClass, 1, [](QWidget* m) {
+           QTest::keyClick(m, Qt::Key_Down, Qt::ShiftModifier);
+           QTest::keyClick(m, Qt::Key_Delete);
+         });
+       },
+       {}, [&](const TextUpdate& t) { return shifted(t, kClass, 2); }},
+      {"a class typed in above line 5",
+       [](TextUpdate& t) {
+         t.AtLineStart(kClass, 4, [](QWidget* m) {
+           for (QChar ch : QString("初一班")) QTest::sendKeyEvent(QTest::Click, m, Qt::Key_unknown, QString(ch), {});
+           QTest::keyClick(m, Qt::Key_Return);
+         });
+       },
+       {}, [&](const TextUpdate& t) { return shifted(t, kClass, 5); }},
+      {"the classes pasted anew in place, one line below",
+       [](TextUpdate& t) { t.Paste(kClass, {"1", "2", "3", "4", "5", "6"}); },
+       {{"赵一", "1", "赵一"}, {"钱二", "2", "钱二"}, {"孙三", "3", "孙三"}, {"李四", "4", "李四"},
+        {"周五", "5", "周五"}, {"吴六", "6", "吴六"}},
+       [](const TextUpdate& t) { return t.Done(6, 0, 0, 0, 0); }},
+      {"two classes traded, asked, 是",
+       [](TextUpdate& t) {
+         t.TypeLine(kClass, 1, "三班");
+         t.TypeLine(kClass, 2, "二班");
+       },
+       With(With(kStudents, 2, {"钱二", "三班", "钱二"}), 3, {"孙三", "二班", "孙三"}),
+       [](const TextUpdate& t) { return t.Done(2, 0, 4, 0, 0); }, IDYES},
+      {"two classes traded, asked, 否",
+       [](TextUpdate& t) {
+         t.TypeLine(kClass, 1, "三班");
+         t.TypeLine(kClass, 2, "二班");
+       },
+       {}, [&](const TextUpdate& t) { return traded(t, kClass, 2); }, IDNO},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeTable("column" + std::to_string(n++));
+    Export();
+    const std::string before = dbtest::ReadFile(folder_ + "data.DBF");
+    c.edit(*this);
+    Import(IDNO, [&] {
+      if (c.answer) program_.dialogs.Answer(c.answer);
+    });
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    if (c.answer) {
+      const auto& asked = program_.dialogs.Records[2];
+      EXPECT_EQ(asked.Caption, "各栏对不上");
+      EXPECT_EQ(asked.Text, traded(*this, kClass, 2));
+    }
+    if (c.expected.empty())
+      EXPECT_EQ(dbtest::ReadFile(folder_ + "data.DBF"), before);
+    else
+      EXPECT_EQ(Stored(), c.expected);
+    EXPECT_EQ(program_.Messages().back(), c.told(*this));
+  }
 }
 
 }  // namespace
