@@ -74,6 +74,10 @@ decltype(TImportPlan::ShiftedCell) ShiftedCell(const TMemoColumns& columns, cons
   return found;
 }
 
+}  // namespace
+
+bool SameCell(const std::string& a, const std::string& b) { return Trimmed(a) == Trimmed(b); }
+
 std::string Listed(const std::vector<std::string>& items) {
   constexpr size_t kShown = 10;
   std::string text;
@@ -81,10 +85,6 @@ std::string Listed(const std::vector<std::string>& items) {
   if (items.size() > kShown) text += "等 " + std::to_string(items.size()) + " 处";
   return text;
 }
-
-}  // namespace
-
-bool SameCell(const std::string& a, const std::string& b) { return Trimmed(a) == Trimmed(b); }
 
 std::string RecordCalled(size_t place, const std::string& firstText) {
   const std::string name = Trimmed(firstText);

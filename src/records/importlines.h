@@ -19,22 +19,6 @@
 
 #include "records/memocolumns.h"
 
-using TLineCells = std::array<std::string, kMemoColumns>;
-
-// A record as the window read it: its number in the file and its 13 texts
-// as 从库导出 writes them (one blank for an empty value).
-struct TRecordTexts {
-  int64_t RecNo = 0;
-  TLineCells Cells;
-};
-
-// The records the window's lines came from: line i came from Lines[i].
-struct TExportedLines {
-  std::string Table;  // the table file; empty when no line came from one
-  int64_t PhysicalCount = 0;  // its records then, deleted ones counted
-  std::vector<TRecordTexts> Lines;
-};
-
 // The visible records when the window last read the table, in order.
 struct TTableRead {
   std::string Table;  // empty: not read yet
@@ -98,6 +82,8 @@ std::vector<std::string> MovedLineItems(const TImportPlan& plan, const TMemoColu
 // A record for the user: its place and its first text, as a post's
 // question names it.
 std::string RecordCalled(size_t place, const std::string& firstText);
+// Items for the user: the first ten, then how many in all.
+std::string Listed(const std::vector<std::string>& items);
 // A line for the user: its number and its first text.
 std::string LineCalled(size_t line, const std::string& firstText);
 

@@ -25,6 +25,7 @@
 #include "dbfreadblobs.h"
 #include "dbfreadcheck.h"
 #include "platform/db/dbtest_support.h"
+#include "platform/runtime/gbk.h"
 #include "support/control_input.h"
 #include "tablecopy.h"
 #include "textwindows.h"
@@ -549,6 +550,103 @@ TEST_F(TextUpdate, ACellInsertedOrRemovedInOneColumnStopsTheUpdate) {
     else
       EXPECT_EQ(Stored(), c.expected);
     EXPECT_EQ(program_.Messages().back(), c.told(*this));
+  }
+}
+
+// A memo column file saved by 另存为 after 从库导出 and opened again goes
+// back as the window's lines would have: edited outside (saved again as
+// UTF-8, lines exchanged with what they came from), each line still lands
+// on its own record; cells exchanged without it are refused as moved
+// lines; a line's or a column's keys removed are named, nothing written.
+TEST_F(TextUpdate, AMemoFileSavedAfterTheExportGoesBackAsTheWindowWould) {
+  using Edit = std::function<std::string(const std::string&)>;  // the file's text, in UTF-8
+  // Every key line whose key passes `keep`, with `rename` applied to it.
+  const auto keys = [](const std::string& text, const std::function<std::string(const std::string&)>& rename) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      out += rename(text.substr(start, end - start));
+      start = end + 2;
+    }
+    return out;
+  };
+  const auto line = [](const std::string& l) { return l.empty() ? l : l + "\r\n"; };
+  const auto exchangeRows = [&](const std::string& text, const std::string& prefix) {
+    return keys(text, [&](const std::string& l) {
+      const size_t eq = l.find('=');
+      if (eq == std::string::npos || l.compare(0, prefix.size(), prefix) != 0) return line(l);
+      std::string key = l.substr(0, eq);
+      if (key.size() > 2 && key.compare(key.size() - 2, 2, "_1") == 0) key.back() = '2';
+      else if (key.size() > 2 && key.compare(key.size() - 2, 2, "_2") == 0) key.back() = '1';
+      return line(key + l.substr(eq));
+    });
+  };
+  const auto without = [&](const std::string& text, const std::function<bool(const std::string&)>& gone) {
+    return keys(text, [&](const std::string& l) { return gone(l) ? std::string() : line(l); });
+  };
+  const auto refused = [](const std::string& what) {
+    return "文件“" + what + "”缺少下面各处的数据";
+  };
+  struct Case {
+    const char* what;
+    Edit edit;
+    std::vector<Student> expected;  // empty: the table keeps its bytes
+    std::string told;               // the start of the last message
+  } cases[] = {
+      {"saved again as UTF-8", [](const std::string& t) { return t; },
+       With(With(kStudents, 2, {"钱二", "初二班", "钱二"}), 4, {"李肆", "四班", "李四"}), "入库完毕：更新了 2 条记录"},
+      {"two lines exchanged with what they came from",
+       [&](const std::string& t) { return exchangeRows(t, ""); },
+       With(With(kStudents, 2, {"钱二", "初二班", "钱二"}), 4, {"李肆", "四班", "李四"}), "入库完毕：更新了 2 条记录"},
+      {"two lines' cells exchanged, not what they came from",
+       [&](const std::string& t) { return exchangeRows(t, "MemoData"); }, {},
+       "第2行现在是从库导出时第3行的内容"},
+      {"a line's keys removed",
+       [&](const std::string& t) {
+         return without(t, [](const std::string& l) { return l.find("_3=") != std::string::npos; });
+       },
+       {}, "@第4行。"},
+      {"a column's keys removed",
+       [&](const std::string& t) {
+         return without(t, [](const std::string& l) { return l.rfind("MemoData2_", 0) == 0; });
+       },
+       {}, "@“#”栏。"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeTable("file" + std::to_string(n++));
+    Export();
+    TypeLine(kClass, 1, "初二班");
+    TypeLine(kName, 3, "李肆");
+    const std::string path = program_.Data("round" + std::to_string(n) + ".mem");
+    cardtest::ChooseFile(program_, path);
+    cardtest::FileMenu(form_, "另存为");
+    dbtest::WriteFile(path, c.edit(GbkToUtf8(dbtest::ReadFile(path))));
+    ClearColumns();
+    cardtest::ChooseFile(program_, path);
+    cardtest::FileMenu(form_, "打开");
+    const std::string before = dbtest::ReadFile(folder_ + "data.DBF");
+    std::string told = c.told;
+    if (told[0] == '@') {
+      // Refused on opening: the columns stay empty, nothing to write.
+      const size_t hash = told.find('#');
+      if (hash != std::string::npos) told.replace(hash, 1, Title(kClass));
+      const std::string message = program_.Messages().back();
+      EXPECT_EQ(message.rfind(refused(path), 0), 0u) << message;
+      EXPECT_NE(message.find("：" + told.substr(1)), std::string::npos) << message;
+      EXPECT_TRUE(MemoLines(form_->Columns[0]).empty());
+      continue;
+    }
+    Import();
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    if (c.expected.empty())
+      EXPECT_EQ(dbtest::ReadFile(folder_ + "data.DBF"), before);
+    else
+      EXPECT_EQ(Stored(), c.expected);
+    EXPECT_EQ(program_.Messages().back().rfind(told, 0), 0u) << program_.Messages().back();
   }
 }
 
