@@ -78,6 +78,29 @@ decltype(TImportPlan::ShiftedCell) ShiftedCell(const TMemoColumns& columns, cons
 
 bool SameCell(const std::string& a, const std::string& b) { return Trimmed(a) == Trimmed(b); }
 
+namespace {
+
+// Whether the record a changed exported line goes into still is the one
+// it came from: some cell the clerk left alone, not blank at the export,
+// still holds its exported text. A table emptied and refilled, or packed
+// and appended, by another program keeps the numbers but not the texts.
+bool StillExported(const TMemoColumns& columns, size_t line, const TRecordTexts& origin, const TRecordTexts& now) {
+  bool changed = false, known = false, same = false;
+  for (int c = 0; c < kMemoColumns; ++c) {
+    if (line >= columns[size_t(c)].size()) continue;
+    const std::string& seen = origin.Cells[size_t(c)];
+    if (!SameCell(columns[size_t(c)][line], seen)) {
+      changed = true;
+    } else if (!Trimmed(seen).empty()) {
+      known = true;
+      same = same || SameCell(now.Cells[size_t(c)], seen);
+    }
+  }
+  return !changed || !known || same;
+}
+
+}  // namespace
+
 std::string Listed(const std::vector<std::string>& items) {
   constexpr size_t kShown = 10;
   std::string text;
@@ -129,7 +152,8 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
         target.Goes = TLineGoes::Gone;
         continue;
       }
-      target.Goes = TLineGoes::Update;
+      target.Goes = StillExported(columns, i, origin, *record->second) ? TLineGoes::Update : TLineGoes::Replaced;
+      if (target.Goes == TLineGoes::Replaced) continue;
       for (int c = 0; c < kMemoColumns; ++c) {
         const std::vector<std::string>& column = columns[size_t(c)];
         if (i >= column.size()) continue;
@@ -141,8 +165,9 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
       }
       continue;
     }
-    // Line i takes the i-th record as the table holds them now.
-    if (i < now.size()) {
+    // Line i takes the i-th record as the table holds them now; below the
+    // exported lines it is a new record, whatever another desk appended.
+    if (i < now.size() && exportedLines == 0) {
       target.Goes = TLineGoes::Update;
       target.RecNo = now[i].RecNo;
     }
@@ -187,5 +212,9 @@ std::string UpdateDoneMessage(const TImportTally& tally) {
                      std::to_string(tally.Kept.size()) + " 处保留了另一个程序改过的值。";
   if (!tally.Gone.empty()) text += "\n没有写入的行：" + Listed(tally.Gone) + "。";
   if (!tally.Kept.empty()) text += "\n保留了另一个程序的值：" + Listed(tally.Kept) + "。";
+  if (!tally.Replaced.empty())
+    text += "\n另有 " + std::to_string(tally.Replaced.size()) +
+            " 行没有写入：它们的记录已不是从库导出时的那一条（这一行没改的各格，记录里都已不同，"
+            "可能另一个程序清空或整理后重新填写了数据表）：" + Listed(tally.Replaced) + "。";
   return text;
 }

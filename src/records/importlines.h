@@ -25,7 +25,9 @@ struct TTableRead {
   std::vector<int64_t> RecNos;
 };
 
-enum class TLineGoes { Update, Append, Gone };
+// Replaced: the record is there but holds another card holder now (none
+// of the cells the clerk left alone still holds its exported text).
+enum class TLineGoes { Update, Append, Gone, Replaced };
 
 struct TLineTarget {
   TLineGoes Goes = TLineGoes::Append;
@@ -91,6 +93,7 @@ std::string LineCalled(size_t line, const std::string& firstText);
 struct TImportTally {
   size_t Updated = 0, Appended = 0, Unchanged = 0;
   std::vector<std::string> Gone;  // lines whose record was deleted
+  std::vector<std::string> Replaced;  // lines whose record holds another one now
   std::vector<std::string> Kept;  // cells that keep another program's value
 };
 std::string UpdateDoneMessage(const TImportTally& tally);

@@ -160,6 +160,11 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
       origins[i] = recordNow();
       continue;
     }
+    if (target.Goes == TLineGoes::Replaced) {
+      tally.Replaced.push_back(LineCalled(i, ExportedLines.Lines[i].Cells[0]));
+      origins[i] = ExportedLines.Lines[i];
+      continue;
+    }
     if (target.Goes == TLineGoes::Gone || !table->GotoPhysicalRecNo(target.RecNo)) {
       gone(i);
       continue;

@@ -289,6 +289,39 @@ TEST_F(TextUpdate, EachLineGoesBackIntoItsRecord) {
        }(),
        // The other columns' lines end at the export's: the new line has a name only.
        [](const TextUpdate& t) { return t.Done(0, 1, 5, 1, 0) + "\n没有写入的行：第2行（钱二）。"; }},
+      {"a line below the exported ones after another desk appended a record",
+       [](TextUpdate& t) {
+         t.Export();
+         t.Other([](TTable& o) { AppendStudent(o, "郑七"); });
+         t.TypeLine(kName, 6, "王八");
+         t.Import();
+       },
+       [] {
+         auto s = kStudents;
+         s.push_back({"郑七", "", ""});
+         s.push_back({"王八", "", ""});
+         return s;
+       }(),
+       [](const TextUpdate& t) { return t.Done(0, 1, 6, 0, 0); }},
+      {"another program wrote other students into the records since the export",
+       [](TextUpdate& t) {
+         t.Export();
+         t.Other([](TTable& o) {
+           for (int place = 1; place <= 6; ++place) SetCell(o, place, kName, "新生" + std::to_string(place));
+         });
+         t.TypeLine(kClass, 0, "初一班");
+         t.Import();
+       },
+       [] {
+         auto s = kStudents;
+         for (size_t i = 0; i < s.size(); ++i) s[i].name = "新生" + std::to_string(i + 1);
+         return s;
+       }(),
+       [](const TextUpdate& t) {
+         return t.Done(0, 0, 5, 0, 0) +
+                "\n另有 1 行没有写入：它们的记录已不是从库导出时的那一条（这一行没改的各格，记录里都已不同，"
+                "可能另一个程序清空或整理后重新填写了数据表）：第1行（赵一）。";
+       }},
       {"typed lines after a deletion since the window read the table, 是",
        [](TextUpdate& t) {
          t.ClearColumns();
