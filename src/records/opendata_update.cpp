@@ -235,5 +235,5 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
   for (size_t i = written; i < exportedLines; ++i) next.Lines.push_back(ExportedLines.Lines[i]);
   ExportedLines = std::move(next);
   LastRead = {table->FileName(), table->VisiblePhysicalRecNos()};
-  progress.Finish(progress.Stopped() ? StoppedImportMessage(written, lines, false) : UpdateDoneMessage(tally));
+  SayImportEnd(progress, progress.Stopped() ? StoppedImportMessage(written, lines, false) : UpdateDoneMessage(tally));
 }

@@ -268,6 +268,8 @@ TEST_F(TextImport, UpdatingWritesThePresentCellsAndKeepsTheOtherRecords) {
       {"emptying first with nothing to write", {}, {}, IDOK, IDYES, {}, nullptr, "入库完毕，共 0 条记录。"},
       {"emptying first fills shorter columns with nothing", {"甲", "乙"}, {"男"}, IDOK, IDYES,
        {{"甲", "男"}, {"乙", ""}}, nullptr, "入库完毕，共 2 条记录。"},
+      {"a NUL pasted into a name is not stored", {std::string("甲\0乙", 7)}, {"男"}, IDOK, IDYES, {{"甲乙", "男"}},
+       nullptr, "入库完毕，共 1 条记录。"},
       {"cancelled at the first question", {"甲"}, {}, IDCANCEL, IDYES,
        {{zhang[0], zhang[1]}, {"李四", StoredRecords(folder_)[1][1]}, {wang[0], wang[1]}}, nullptr, ""},
   };
