@@ -41,7 +41,9 @@ TEST(ColumnAlign, FindsTheLineOfACellInsertedOrRemoved) {
     SCOPED_TRACE(c.what);
     const std::optional<TColumnShift> shift = ShiftedLine(Cells(c.was), Cells(c.now));
     EXPECT_EQ(shift ? shift->Line : kNone, c.line);
-    if (shift) EXPECT_EQ(shift->Cells, c.cells);
+    if (shift) {
+      EXPECT_EQ(shift->Cells, c.cells);
+    }
   }
 }
 
