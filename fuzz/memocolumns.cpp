@@ -1,7 +1,7 @@
 // The memo column file reader over arbitrary bytes: it never fails, gives
-// columns of one length within the row limit, and what it gives is written
-// and read back unchanged once the first write has settled what GBK text
-// cannot hold.
+// columns of one length within the row limit, and what it gives (the cells
+// and what the lines came from) is written and read back unchanged once the
+// first write has settled what GBK text cannot hold.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,12 +18,18 @@ void CheckShape(const TMemoColumns& columns) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const TMemoColumns first = ParseMemoColumns(std::string(reinterpret_cast<const char*>(data), size));
-  CheckShape(first);
-  const int rows = int(first[0].size());
-  const TMemoColumns second = ParseMemoColumns(FormatMemoColumns(first, rows));
-  CheckShape(second);
-  const TMemoColumns third = ParseMemoColumns(FormatMemoColumns(second, rows));
-  if (third != second) std::abort();
+  const TMemoFile first = ParseMemoFile(std::string(reinterpret_cast<const char*>(data), size));
+  CheckShape(first.Columns);
+  if (first.Origin.Lines.size() > first.Columns[0].size()) std::abort();
+  const int rows = int(first.Columns[0].size());
+  const TMemoFile second = ParseMemoFile(FormatMemoFile(first.Columns, rows, first.Origin));
+  CheckShape(second.Columns);
+  if (!second.Missing.empty()) std::abort();  // every cell written has its key
+  const TMemoFile third = ParseMemoFile(FormatMemoFile(second.Columns, rows, second.Origin));
+  if (third.Columns != second.Columns || third.Origin.Lines.size() != second.Origin.Lines.size()) std::abort();
+  for (size_t i = 0; i < third.Origin.Lines.size(); ++i)
+    if (third.Origin.Lines[i].RecNo != second.Origin.Lines[i].RecNo ||
+        third.Origin.Lines[i].Cells != second.Origin.Lines[i].Cells)
+      std::abort();
   return 0;
 }

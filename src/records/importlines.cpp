@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "records/columnalign.h"
+
 namespace {
 
 std::string Trimmed(const std::string& text) {
@@ -53,6 +55,52 @@ std::pair<long, long> Shifted(const TMemoColumns& columns, const TExportedLines&
   return {-1, -1};
 }
 
+// A column that a cell was inserted into or removed from since the export,
+// each compared with its exported texts as a diff does: the first one sure
+// to be, else the first one that may be.
+decltype(TImportPlan::ShiftedCell) ShiftedCell(const TMemoColumns& columns, const TExportedLines& exported) {
+  decltype(TImportPlan::ShiftedCell) found;
+  for (int c = 0; c < kMemoColumns; ++c) {
+    std::map<std::string, int> ids;
+    const auto id = [&ids](const std::string& cell) { return ids.emplace(Trimmed(cell), int(ids.size())).first->second; };
+    std::vector<int> was, now;
+    for (const TRecordTexts& line : exported.Lines) was.push_back(id(line.Cells[size_t(c)]));
+    for (const std::string& cell : columns[size_t(c)]) now.push_back(id(cell));
+    const std::optional<TColumnShift> shift = ShiftedLine(was, now);
+    if (!shift || (found.Column >= 0 && shift->Cells < 2)) continue;
+    found = {c, shift->Line, shift->Cells >= 2};
+    if (found.Sure) break;
+  }
+  return found;
+}
+
+}  // namespace
+
+bool SameCell(const std::string& a, const std::string& b) { return Trimmed(a) == Trimmed(b); }
+
+namespace {
+
+// Whether the record a changed exported line goes into still is the one
+// it came from: some cell the clerk left alone, not blank at the export,
+// still holds its exported text. A table emptied and refilled, or packed
+// and appended, by another program keeps the numbers but not the texts.
+bool StillExported(const TMemoColumns& columns, size_t line, const TRecordTexts& origin, const TRecordTexts& now) {
+  bool changed = false, known = false, same = false;
+  for (int c = 0; c < kMemoColumns; ++c) {
+    if (line >= columns[size_t(c)].size()) continue;
+    const std::string& seen = origin.Cells[size_t(c)];
+    if (!SameCell(columns[size_t(c)][line], seen)) {
+      changed = true;
+    } else if (!Trimmed(seen).empty()) {
+      known = true;
+      same = same || SameCell(now.Cells[size_t(c)], seen);
+    }
+  }
+  return !changed || !known || same;
+}
+
+}  // namespace
+
 std::string Listed(const std::vector<std::string>& items) {
   constexpr size_t kShown = 10;
   std::string text;
@@ -60,10 +108,6 @@ std::string Listed(const std::vector<std::string>& items) {
   if (items.size() > kShown) text += "等 " + std::to_string(items.size()) + " 处";
   return text;
 }
-
-}  // namespace
-
-bool SameCell(const std::string& a, const std::string& b) { return Trimmed(a) == Trimmed(b); }
 
 std::string RecordCalled(size_t place, const std::string& firstText) {
   const std::string name = Trimmed(firstText);
@@ -91,6 +135,8 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
   }
   if (fromTable) plan.Shifted = Shifted(columns, exported);
   if (plan.Shifted.first >= 0) return plan;
+  if (fromTable) plan.ShiftedCell = ShiftedCell(columns, exported);
+  if (plan.ShiftedCell.Sure) return plan;
   const size_t exportedLines = fromTable ? exported.Lines.size() : 0;
   const bool readBefore = !lastRead.Table.empty() && lastRead.Table == table;
   const size_t lines = columns[0].size();
@@ -106,7 +152,8 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
         target.Goes = TLineGoes::Gone;
         continue;
       }
-      target.Goes = TLineGoes::Update;
+      target.Goes = StillExported(columns, i, origin, *record->second) ? TLineGoes::Update : TLineGoes::Replaced;
+      if (target.Goes == TLineGoes::Replaced) continue;
       for (int c = 0; c < kMemoColumns; ++c) {
         const std::vector<std::string>& column = columns[size_t(c)];
         if (i >= column.size()) continue;
@@ -118,8 +165,9 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
       }
       continue;
     }
-    // Line i takes the i-th record as the table holds them now.
-    if (i < now.size()) {
+    // Line i takes the i-th record as the table holds them now; below the
+    // exported lines it is a new record, whatever another desk appended.
+    if (i < now.size() && exportedLines == 0) {
       target.Goes = TLineGoes::Update;
       target.RecNo = now[i].RecNo;
     }
@@ -164,5 +212,9 @@ std::string UpdateDoneMessage(const TImportTally& tally) {
                      std::to_string(tally.Kept.size()) + " 处保留了另一个程序改过的值。";
   if (!tally.Gone.empty()) text += "\n没有写入的行：" + Listed(tally.Gone) + "。";
   if (!tally.Kept.empty()) text += "\n保留了另一个程序的值：" + Listed(tally.Kept) + "。";
+  if (!tally.Replaced.empty())
+    text += "\n另有 " + std::to_string(tally.Replaced.size()) +
+            " 行没有写入：它们的记录已不是从库导出时的那一条（这一行没改的各格，记录里都已不同，"
+            "可能另一个程序清空或整理后重新填写了数据表）：" + Listed(tally.Replaced) + "。";
   return text;
 }

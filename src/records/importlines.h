@@ -19,29 +19,15 @@
 
 #include "records/memocolumns.h"
 
-using TLineCells = std::array<std::string, kMemoColumns>;
-
-// A record as the window read it: its number in the file and its 13 texts
-// as 从库导出 writes them (one blank for an empty value).
-struct TRecordTexts {
-  int64_t RecNo = 0;
-  TLineCells Cells;
-};
-
-// The records the window's lines came from: line i came from Lines[i].
-struct TExportedLines {
-  std::string Table;  // the table file; empty when no line came from one
-  int64_t PhysicalCount = 0;  // its records then, deleted ones counted
-  std::vector<TRecordTexts> Lines;
-};
-
 // The visible records when the window last read the table, in order.
 struct TTableRead {
   std::string Table;  // empty: not read yet
   std::vector<int64_t> RecNos;
 };
 
-enum class TLineGoes { Update, Append, Gone };
+// Replaced: the record is there but holds another card holder now (none
+// of the cells the clerk left alone still holds its exported text).
+enum class TLineGoes { Update, Append, Gone, Replaced };
 
 struct TLineTarget {
   TLineGoes Goes = TLineGoes::Append;
@@ -66,6 +52,15 @@ struct TImportPlan {
   // line Shifted.first holds what exported line Shifted.second held. Lines
   // are known by their place, so none can be put back. (0-based; none: -1.)
   std::pair<long, long> Shifted{-1, -1};
+  // A cell inserted into or removed from a column since the export: from
+  // line Line (0-based) on, column Column no longer lines up with the
+  // records. Not Sure: only one cell is off its place, which may as well be
+  // two cells that traded values. (none: column -1)
+  struct {
+    int Column = -1;
+    size_t Line = 0;
+    bool Sure = false;
+  } ShiftedCell;
   std::vector<TLineTarget> Targets;  // one a line
   // Lines not exported that now land on another record than at the last read.
   std::vector<size_t> Moved;
@@ -89,6 +84,8 @@ std::vector<std::string> MovedLineItems(const TImportPlan& plan, const TMemoColu
 // A record for the user: its place and its first text, as a post's
 // question names it.
 std::string RecordCalled(size_t place, const std::string& firstText);
+// Items for the user: the first ten, then how many in all.
+std::string Listed(const std::vector<std::string>& items);
 // A line for the user: its number and its first text.
 std::string LineCalled(size_t line, const std::string& firstText);
 
@@ -96,6 +93,7 @@ std::string LineCalled(size_t line, const std::string& firstText);
 struct TImportTally {
   size_t Updated = 0, Appended = 0, Unchanged = 0;
   std::vector<std::string> Gone;  // lines whose record was deleted
+  std::vector<std::string> Replaced;  // lines whose record holds another one now
   std::vector<std::string> Kept;  // cells that keep another program's value
 };
 std::string UpdateDoneMessage(const TImportTally& tally);

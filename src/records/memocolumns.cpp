@@ -32,15 +32,55 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// A decimal number of at most 4 digits without sign, or -1.
-int SmallNumber(std::string_view digits) {
-  if (digits.empty() || digits.size() > 4) return -1;
-  int n = 0;
-  for (char c : digits) {
+// A decimal number of at most `digits` digits, without sign or leading
+// zero, or -1.
+int64_t Number(std::string_view text, size_t digits) {
+  if (text.empty() || text.size() > digits || (text.size() > 1 && text[0] == '0')) return -1;
+  int64_t n = 0;
+  for (char c : text) {
     if (c < '0' || c > '9') return -1;
     n = n * 10 + (c - '0');
   }
   return n;
+}
+
+// Column and row of a key suffix "<column>_<row>", or -1s.
+std::pair<int, int64_t> ColumnAndRow(std::string_view suffix) {
+  const size_t sep = suffix.find('_');
+  if (sep == std::string_view::npos) return {-1, -1};
+  const int64_t c = Number(suffix.substr(0, sep), 2), r = Number(suffix.substr(sep + 1), 7);
+  if (c < 0 || c >= kMemoColumns || r < 0) return {-1, -1};
+  return {int(c), r};
+}
+
+// Whether the bytes are well-formed UTF-8 holding at least one character
+// past ASCII.
+bool IsUtf8Text(std::string_view bytes) {
+  bool wide = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const uint8_t lead = uint8_t(bytes[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    wide = true;
+    size_t more = 0;
+    uint32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) more = 1, least = 0x80;
+    else if ((lead & 0xF0) == 0xE0) more = 2, least = 0x800;
+    else if ((lead & 0xF8) == 0xF0) more = 3, least = 0x10000;
+    else return false;
+    if (bytes.size() - i <= more) return false;
+    uint32_t code = lead & (0x3Fu >> more);
+    for (size_t k = 1; k <= more; ++k) {
+      const uint8_t next = uint8_t(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3Fu);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += more + 1;
+  }
+  return wide;
 }
 
 // A value as the profile functions read it: without surrounding blanks and
@@ -61,7 +101,7 @@ std::string Quote(const std::string& cell) {
 
 // The keys of the first "Section1" of the file (lower-cased, the first
 // occurrence of a key wins) with their values in UTF-8.
-std::unordered_map<std::string, std::string> SectionKeys(std::string_view bytes) {
+std::unordered_map<std::string, std::string> SectionKeys(std::string_view bytes, bool utf8) {
   std::unordered_map<std::string, std::string> keys;
   bool inSection = false, seenSection = false;
   size_t start = 0;
@@ -80,36 +120,67 @@ std::unordered_map<std::string, std::string> SectionKeys(std::string_view bytes)
     if (!inSection) continue;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    const std::string key = Lower(TrimBlanks(line.substr(0, eq)));
-    if (key.compare(0, sizeof kKeyPrefix - 1, kKeyPrefix) != 0) continue;
-    keys.emplace(key.substr(sizeof kKeyPrefix - 1), GbkToUtf8(Unquote(line.substr(eq + 1))));
+    const std::string_view value = Unquote(line.substr(eq + 1));
+    keys.emplace(Lower(TrimBlanks(line.substr(0, eq))), utf8 ? std::string(value) : GbkToUtf8(value));
   }
   return keys;
 }
 
-// Files with the separator: every saved cell has its key; the rows are those
-// of the highest row number found.
-TMemoColumns ReadSeparated(const std::unordered_map<std::string, std::string>& keys) {
-  struct Cell {
-    int column, row;
-    const std::string* value;
-  };
-  std::vector<Cell> cells;
-  int rows = 0;
-  for (const auto& [suffix, value] : keys) {
-    const size_t sep = suffix.find('_');
-    if (sep == std::string::npos) continue;
-    const int c = SmallNumber(std::string_view(suffix).substr(0, sep));
-    const int r = SmallNumber(std::string_view(suffix).substr(sep + 1));
-    if (c < 0 || c >= kMemoColumns || r < 0 || r >= kMemoRows) continue;
-    cells.push_back({c, r, &value});
-    rows = std::max(rows, r + 1);
+const std::string* Found(const std::unordered_map<std::string, std::string>& keys, const std::string& key) {
+  const auto found = keys.find(key);
+  return found == keys.end() ? nullptr : &found->second;
+}
+
+std::string CellOf(const std::string& value) { return value == kMemoBlank ? std::string() : value; }
+
+// Files with the separator: the lines are those the file says it saved
+// (else those of the highest row found); a saved cell without its key is
+// missing, not empty.
+void ReadSeparated(const std::unordered_map<std::string, std::string>& keys, TMemoFile& file) {
+  const std::string prefix = kKeyPrefix;
+  int64_t rows = 0;
+  for (const auto& entry : keys) {
+    if (entry.first.compare(0, prefix.size(), prefix) != 0) continue;
+    const auto [c, r] = ColumnAndRow(std::string_view(entry.first).substr(prefix.size()));
+    if (c >= 0) rows = std::max(rows, r + 1);
   }
-  TMemoColumns columns;
-  for (auto& column : columns) column.resize(size_t(rows));
-  for (const Cell& cell : cells)
-    if (*cell.value != kMemoBlank) columns[size_t(cell.column)][size_t(cell.row)] = *cell.value;
-  return columns;
+  if (const std::string* count = Found(keys, "linecount"); count && Number(*count, 7) >= 0) rows = Number(*count, 7);
+  file.FileLines = rows;
+  const int read = int(std::min<int64_t>(rows, kMemoRows));
+  for (int c = 0; c < kMemoColumns; ++c) {
+    file.Columns[size_t(c)].resize(size_t(read));
+    for (int r = 0; r < read; ++r) {
+      const std::string* value = Found(keys, prefix + std::to_string(c) + "_" + std::to_string(r));
+      if (value)
+        file.Columns[size_t(c)][size_t(r)] = CellOf(*value);
+      else
+        file.Missing.emplace_back(c, r);
+    }
+  }
+  // What the lines came from: every line up to the last one that knows.
+  int64_t known = 0;
+  for (const auto& entry : keys)
+    if (entry.first.compare(0, 8, "fromrec_") == 0)
+      known = std::max(known, Number(std::string_view(entry.first).substr(8), 7) + 1);
+  if (const std::string* count = Found(keys, "fromlines"); count && Number(*count, 7) >= 0) known = Number(*count, 7);
+  known = std::min<int64_t>(known, read);
+  const std::string* table = Found(keys, "fromtable");
+  const std::string* records = Found(keys, "fromrecords");
+  if (known == 0 || !table || table->empty() || !records || Number(*records, 10) < 0) return;
+  file.Origin = {*table, Number(*records, 10), std::vector<TRecordTexts>(size_t(known))};
+  for (int r = 0; r < int(known); ++r) {
+    TRecordTexts& line = file.Origin.Lines[size_t(r)];
+    const std::string* recNo = Found(keys, "fromrec_" + std::to_string(r));
+    line.RecNo = recNo ? Number(*recNo, 10) : -1;
+    if (line.RecNo <= 0) file.Missing.emplace_back(-1, r);
+    for (int c = 0; c < kMemoColumns; ++c) {
+      const std::string* text = Found(keys, "from" + std::to_string(c) + "_" + std::to_string(r));
+      if (text)
+        line.Cells[size_t(c)] = CellOf(*text);
+      else
+        file.Missing.emplace_back(c, r);
+    }
+  }
 }
 
 // Files of the older form: each column is read up to its first missing,
@@ -144,28 +215,59 @@ TMemoColumns ReadJoined(const std::unordered_map<std::string, std::string>& keys
 
 }  // namespace
 
-TMemoColumns ParseMemoColumns(std::string_view bytes) {
-  const auto keys = SectionKeys(bytes);
-  for (const auto& entry : keys)
-    if (entry.first.find('_') != std::string::npos) return ReadSeparated(keys);
-  return ReadJoined(keys);
+TMemoFile ParseMemoFile(std::string_view bytes) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.remove_prefix(3);  // an editor's byte order mark
+  const auto keys = SectionKeys(bytes, IsUtf8Text(bytes));
+  TMemoFile file;
+  std::unordered_map<std::string, std::string> cells;  // by the key past its prefix
+  bool separated = false;
+  for (const auto& [key, value] : keys) {
+    if (key.compare(0, sizeof kKeyPrefix - 1, kKeyPrefix) != 0) continue;
+    const std::string suffix = key.substr(sizeof kKeyPrefix - 1);
+    separated = separated || suffix.find('_') != std::string::npos;
+    cells.emplace(suffix, value);
+  }
+  if (separated) {
+    ReadSeparated(keys, file);
+  } else {
+    file.Columns = ReadJoined(cells);
+    file.FileLines = int64_t(file.Columns[0].size());
+  }
+  return file;
 }
 
-std::string FormatMemoColumns(const TMemoColumns& columns, int rows) {
+TMemoColumns ParseMemoColumns(std::string_view bytes) { return ParseMemoFile(bytes).Columns; }
+
+std::string FormatMemoFile(const TMemoColumns& columns, int rows, const TExportedLines& origin) {
   std::string out = "[Section1]\r\n";
+  const auto key = [&out](const std::string& name, const std::string& value) {
+    out += name + "=" + Utf8ToGbk(Quote(value)) + "\r\n";
+  };
   for (int c = 0; c < kMemoColumns; ++c) {
     const std::vector<std::string>& column = columns[size_t(c)];
-    for (int r = 0; r < rows; ++r) {
-      const std::string cell = size_t(r) < column.size() ? column[size_t(r)] : std::string();
-      out += "MemoData" + std::to_string(c) + "_" + std::to_string(r) + "=" + Utf8ToGbk(Quote(cell)) + "\r\n";
-    }
+    for (int r = 0; r < rows; ++r)
+      key("MemoData" + std::to_string(c) + "_" + std::to_string(r), size_t(r) < column.size() ? column[size_t(r)] : "");
+  }
+  if (rows > 0) key("LineCount", std::to_string(rows));
+  const int known = int(std::min(origin.Lines.size(), size_t(std::max(rows, 0))));
+  if (known == 0 || origin.Table.empty()) return out;
+  key("FromTable", origin.Table);
+  key("FromRecords", std::to_string(origin.PhysicalCount));
+  key("FromLines", std::to_string(known));
+  for (int r = 0; r < known; ++r) {
+    const TRecordTexts& line = origin.Lines[size_t(r)];
+    key("FromRec_" + std::to_string(r), std::to_string(line.RecNo));
+    for (int c = 0; c < kMemoColumns; ++c)
+      key("From" + std::to_string(c) + "_" + std::to_string(r), line.Cells[size_t(c)]);
   }
   return out;
 }
 
-TMemoColumns ReadMemoColumnFile(const std::string& path) {
+std::string FormatMemoColumns(const TMemoColumns& columns, int rows) { return FormatMemoFile(columns, rows, {}); }
+
+TMemoFile ReadMemoFile(const std::string& path) {
   const std::string native = NativePath(path);
-  if (!FileExists(path)) return ParseMemoColumns({});
+  if (!FileExists(path)) return ParseMemoFile({});
   std::ifstream in(native, std::ios::binary | std::ios::ate);
   if (!in) throw EFOpenError("无法打开文件\"" + path + "\"");
   const std::streamoff size = in.tellg();
@@ -175,11 +277,14 @@ TMemoColumns ReadMemoColumnFile(const std::string& path) {
   in.read(bytes.data(), std::streamsize(bytes.size()));
   bytes.resize(size_t(in.gcount()));
   if (in.bad()) throw EFOpenError("无法读取文件\"" + path + "\"");
-  return ParseMemoColumns(bytes);
+  return ParseMemoFile(bytes);
 }
 
-void WriteMemoColumnFile(const std::string& path, const TMemoColumns& columns, int rows) {
-  const std::string bytes = FormatMemoColumns(columns, std::clamp(rows, 0, kMemoRows));
+TMemoColumns ReadMemoColumnFile(const std::string& path) { return ReadMemoFile(path).Columns; }
+
+void WriteMemoColumnFile(const std::string& path, const TMemoColumns& columns, int rows,
+                         const TExportedLines& origin) {
+  const std::string bytes = FormatMemoFile(columns, std::clamp(rows, 0, kMemoRows), origin);
   if (int64_t(bytes.size()) > kMaxMemoFileBytes)
     throw EFCreateError("无法创建文件\"" + path + "\"。这些列太大，备注列文件存不下");
   std::string why;

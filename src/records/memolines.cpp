@@ -1,6 +1,13 @@
 #include "records/memolines.h"
 
-std::vector<std::string> MemoLines(TMemo* memo) { return SplitMemoLines(memo->GetText()); }
+#include <algorithm>
+
+std::vector<std::string> MemoLines(TMemo* memo) {
+  // A NUL pasted into a column would end the text a field stores.
+  std::string text = memo->GetText();
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  return SplitMemoLines(text);
+}
 
 void SetMemoLines(TMemo* memo, const std::vector<std::string>& lines) {
   std::string text;

@@ -8,7 +8,7 @@
 
 #include "platform/controls/stdctrls.h"
 
-// The memo's lines; a final line break adds no empty line.
+// The memo's lines, without NULs; a final line break adds no empty line.
 std::vector<std::string> MemoLines(TMemo* memo);
 // Replaces the memo's text by these lines.
 void SetMemoLines(TMemo* memo, const std::vector<std::string>& lines);

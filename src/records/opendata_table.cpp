@@ -18,6 +18,11 @@ std::string StoppedImportMessage(size_t written, size_t lines, bool emptied) {
   return count + "，其余记录没有改动。";
 }
 
+void SayImportEnd(TProgressWindow& progress, const std::string& message) {
+  progress.Finish("");
+  ShowMessage(message);
+}
+
 std::vector<TRecordTexts> ReadRecordTexts(TTable* table) {
   std::array<TField*, kMemoColumns> fields{};
   for (int c = 0; c < kMemoColumns; ++c) fields[size_t(c)] = table->FieldByName(TextFieldName(c));
@@ -117,7 +122,7 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   table->First();
   if (records.size() == written) ExportedLines = {table->FileName(), table->PhysicalRecordCount(), records};
   LastRead = {table->FileName(), table->VisiblePhysicalRecNos()};
-  progress.Finish(progress.Stopped() ? StoppedImportMessage(written, lines, true)
+  SayImportEnd(progress, progress.Stopped() ? StoppedImportMessage(written, lines, true)
                                      : "入库完毕，共 " + std::to_string(lines) + " 条记录。");
 }
 
@@ -130,6 +135,6 @@ bool TOpenDataForm::SettleImport(TTable* table, TTableBatch& batch, TProgressWin
   if (notStored <= 0) return true;
   table->Refresh();    // without the records that were not added
   ExportedLines = {};  // they no longer match the records
-  progress.Finish(NotStoredImportMessage(written, lines, notStored));
+  SayImportEnd(progress, NotStoredImportMessage(written, lines, notStored));
   return false;
 }

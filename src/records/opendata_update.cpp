@@ -8,6 +8,7 @@
 #include "designer/mainshared.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/progress.h"
+#include "platform/controls/questionescape.h"
 #include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
 #include "records/listquestion.h"
@@ -48,6 +49,24 @@ bool MovedLinesAccepted(const TImportPlan& plan, const TMemoColumns& columns, co
   return AskAboutListed("数据表已有变动", summary, "下面各行现在写入的记录和上次读取时不同：",
                         MovedLineItems(plan, columns, lastRead, now),
                         "要按现在的记录写入吗？选“否”则停止，数据库没有改动。");
+}
+
+// A cell inserted into or removed from one column since the export: the
+// cells below it would land on other records. Sure: stopped with nothing
+// written; one cell off its place may be two cells that traded values,
+// which the user is asked about, 否 (the default) writing nothing.
+bool ColumnsLineUp(const TImportPlan& plan, const std::function<std::string(int)>& title) {
+  const auto& shift = plan.ShiftedCell;
+  if (shift.Column < 0) return true;
+  const std::string where = "“" + title(shift.Column) + "”栏第" + std::to_string(shift.Line + 1) + "行";
+  if (shift.Sure) {
+    ShowMessage(where + "有一格被插入或删除：从这一行起，这一栏的各格已对不上从库导出时的记录。数据库没有改动。\n"
+                        "请把这一栏改回与其他栏一行对一行，或重新从库导出后再修改。");
+    return false;
+  }
+  return Application->MessageBox(where + "起有一格和从库导出时错开了一行：可能有一格被插入或删除，"
+                                         "也可能只是两格互换了内容。\n要按各行现在的位置写入吗？选“否”则停止，数据库没有改动。",
+                                 "各栏对不上", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_ESCAPEASNO) == IDYES;
 }
 
 // Many cells both desks changed: one question for all of them. True keeps
@@ -94,6 +113,7 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
                 "请重新从库导出后再修改；要删除记录，请在数据库中删除。");
     return;
   }
+  if (!ColumnsLineUp(plan, title)) return;
   if (!MovedLinesAccepted(plan, columns, LastRead, now)) return;
   // Cells decided for all at once; the others the post asks about itself.
   std::map<std::pair<size_t, int>, bool> mine;
@@ -138,6 +158,11 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
       table->Post();
       ++tally.Appended;
       origins[i] = recordNow();
+      continue;
+    }
+    if (target.Goes == TLineGoes::Replaced) {
+      tally.Replaced.push_back(LineCalled(i, ExportedLines.Lines[i].Cells[0]));
+      origins[i] = ExportedLines.Lines[i];
       continue;
     }
     if (target.Goes == TLineGoes::Gone || !table->GotoPhysicalRecNo(target.RecNo)) {
@@ -210,5 +235,5 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
   for (size_t i = written; i < exportedLines; ++i) next.Lines.push_back(ExportedLines.Lines[i]);
   ExportedLines = std::move(next);
   LastRead = {table->FileName(), table->VisiblePhysicalRecNos()};
-  progress.Finish(progress.Stopped() ? StoppedImportMessage(written, lines, false) : UpdateDoneMessage(tally));
+  SayImportEnd(progress, progress.Stopped() ? StoppedImportMessage(written, lines, false) : UpdateDoneMessage(tally));
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/db/dbtables.h"
+
+class TProgressWindow;
 #include "records/importlines.h"
 
 // Field AAAA .. MMMM of column 0 .. 12.
@@ -20,3 +22,6 @@ std::vector<TRecordTexts> ReadRecordTexts(TTable* table);
 // What a stopped import says the table holds: after 清空 only the records
 // written (the old ones are gone), else those and the untouched rest.
 std::string StoppedImportMessage(size_t written, size_t lines, bool emptied);
+// Ends a write's progress window, then says `message`: the message shows
+// alone, not beside the window's last count.
+void SayImportEnd(TProgressWindow& progress, const std::string& message);

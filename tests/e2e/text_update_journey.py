@@ -14,7 +14,9 @@ both changed (否 keeps B's), and its closing message names the deleted
 student's line and counts each kind. The file, read with an independent
 dBASE reader with every photo decoded: each student keeps their own
 photo, A's corrections are in their records, B's changes and B's new
-student stay, the deleted student stays deleted. Any crash, hang or
+student stay, the deleted student stays deleted. Then A exports again
+and a stray Return in the class column stops the update, naming the
+column and the line, with the file's bytes unchanged. Any crash, hang or
 error on stderr fails it."""
 import io
 import sys
@@ -142,6 +144,48 @@ def copied_text(desk, window):
     return xclipboard.clipboard_text(desk.display.name)
 
 
+def import_update(desk, window):
+    """文本批量入库: OK, then 否 (update, not 清空 first)."""
+    td.activate(desk, window)
+    desk.click(window, *IMPORT_BUTTON)
+    for caption, key in (("^注意$", "Return"), ("^决定前想清楚是否需要清空旧数据$", "alt+n")):
+        question = desk.own_window(caption)
+        td.activate(desk, question)
+        desk.key(key)
+        desk.wait_gone(caption)
+
+
+def message_text(desk, part):
+    """The text of the message box now shown, once it holds `part`."""
+    done = desk.own_window(pj.MESSAGE_CAPTION)
+    told = ""
+    end = time.time() + pj.TIMEOUT
+    while part not in told:
+        if time.time() > end:
+            raise pj.JourneyError("the message never said %r: %r" % (part, told))
+        told = copied_text(desk, done)
+    return done, told
+
+
+def stray_return(desk_a, dbf):
+    """After a fresh 从库导出, a stray Return at the start of line 11 of the
+    class column: 文本批量入库 → 否 stops naming the column and the line,
+    and the file keeps its bytes."""
+    window = desk_a.own_window(TEXT_CAPTION)
+    td.activate(desk_a, window)
+    desk_a.click(window, *EXPORT_BUTTON)
+    before = dbf.read_bytes()
+    desk_a.click(window, COLUMN_X + 2 * COLUMN_WIDTH, LINE_Y + 10 * LINE_HEIGHT)
+    desk_a.key("Home", "Return")
+    import_update(desk_a, window)
+    done, _ = message_text(desk_a, "“%s”栏第11行有一格被插入或删除" % td.CLASS_TITLE)
+    pj.shot_window(desk_a, done, "text-update-stray-return.png")
+    desk_a.key("Return")
+    desk_a.wait_gone(pj.MESSAGE_CAPTION)
+    if dbf.read_bytes() != before:
+        raise pj.JourneyError("the update wrote after a stray Return in one column")
+
+
 def round_trip(desk_a, desk_b, dbf, work):
     import_photos(desk_a, dbf, work / "photos")
     window = desk_a.choose_entry("alt+d", 0, "批量导入文本")
@@ -154,25 +198,13 @@ def round_trip(desk_a, desk_b, dbf, work):
     edit_line(desk_a, window, 2, 8, "初三(9)班")
     desk_a.screenshot("text-update-columns.png")
     b_works(desk_b, dbf)
-    td.activate(desk_a, window)
-    desk_a.click(window, *IMPORT_BUTTON)
-    for caption, key in (("^注意$", "Return"), ("^决定前想清楚是否需要清空旧数据$", "alt+n")):
-        question = desk_a.own_window(caption)
-        td.activate(desk_a, question)
-        desk_a.key(key)
-        desk_a.wait_gone(caption)
+    import_update(desk_a, window)
     question = td.asked(desk_a, "text-update-question.png", td.CLASS_TITLE, "初二(9)班", "初三(9)班")
     td.activate(desk_a, question)
     desk_a.key("alt+n")  # keep B's class
     desk_a.wait_gone(td.QUESTION_CAPTION)
-    done = desk_a.own_window(pj.MESSAGE_CAPTION)
+    done, told = message_text(desk_a, "入库完毕")
     pj.shot_window(desk_a, done, "text-update-done.png")
-    told = ""
-    end = time.time() + pj.TIMEOUT
-    while "入库完毕" not in told:
-        if time.time() > end:
-            raise pj.JourneyError("the closing message never reached the clipboard: %r" % told)
-        told = copied_text(desk_a, done)
     for part in ("更新了 2 条记录，新加了 0 条，16 条没有改动；1 行没有写入", "1 处保留了另一个程序改过的值",
                  "没有写入的行：第5行（陈伟伟）。", "保留了另一个程序的值：第8条记录（吴伟伟）的" + td.CLASS_TITLE):
         if part not in told:
@@ -198,6 +230,7 @@ def main():
         round_trip(desk_a, desk_b, dbf, work)
         if stored(dbf) != expected_file():
             raise pj.JourneyError("the file holds %r" % stored(dbf))
+        stray_return(desk_a, dbf)
 
     return td.run("cw-text-update-", write_students, walk)
 

@@ -125,12 +125,15 @@ TEST(MemoColumns, OlderJoinedKeysAreReadAsTheyWereWritten) {
 TEST(MemoColumns, ReadingTakesOnlyTheFirstSectionAndKeysInRange) {
   const std::string text =
       "; a note\n[Other]\nMemoData0_0=elsewhere\n[ section1 ]\nMemoData0_0=甲\nMemoData0_0=second\n"
-      "MemoData0_2=丙\nMemoData13_0=out\nMemoData0_3000=out\nMemoData0_x=bad\nMemoData00001_0=bad\nnot a key\n"
+      "MemoData0_2=丙\nMemoData13_0=out\nMemoData0_x=bad\nMemoData00001_0=bad\nnot a key\n"
       "[Section1]\nMemoData0_5=later section\n";
-  const TMemoColumns got = ParseMemoColumns(Utf8ToGbk(text));
-  // Rows run to the highest row found; missing cells are empty.
+  const TMemoFile file = ParseMemoFile(Utf8ToGbk(text));
+  const TMemoColumns& got = file.Columns;
+  // Rows run to the highest row found; missing cells are empty, and named.
   EXPECT_EQ(got[0], (std::vector<std::string>{"甲", "", "丙"}));
   EXPECT_EQ(got[12], (std::vector<std::string>{"", "", ""}));
+  ASSERT_EQ(file.Missing.size(), size_t(3 * kMemoColumns - 2));
+  EXPECT_EQ(file.Missing[0], (std::pair<int, int>{0, 1}));
   // Bytes that are no GBK do not stop the reading.
   const TMemoColumns broken = ParseMemoColumns("[Section1]\r\nMemoData0_0=\x81\r\nMemoData0_1=ok\r\n");
   ASSERT_EQ(broken[0].size(), 2u);
@@ -180,6 +183,65 @@ TEST(MemoColumns, FilesLargerThanAnyColumnsAreRefused) {
   wide[0].assign(2, std::string(size_t(kMaxMemoFileBytes / 2), 'x'));
   EXPECT_THROW(WriteMemoColumnFile(path, wide, 2), EFCreateError);
   EXPECT_EQ(dbtest::ReadFile(path), before);
+}
+
+// What the lines came from goes through the file under keys the cells'
+// readers skip; a file an editor saved as UTF-8 (with or without its byte
+// order mark) reads as the GBK one; a saved line or column without its keys
+// is named, not read as empty; a file of more lines than a column holds
+// says how many it has.
+TEST(MemoColumns, AFileKeepsWhereItsLinesCameFrom) {
+  TMemoColumns columns = Rows({{"张三", "李四", "新生"}, {"", "男"}, {" ", "\"引号\""}});
+  TExportedLines origin{"/data/学生/data.DBF", 7, {}};
+  origin.Lines.push_back({3, {"张三", " ", " "}});
+  origin.Lines.push_back({5, {"李四", "I空白I", "  两边  "}});
+  const std::string gbk = FormatMemoFile(columns, 3, origin);
+  EXPECT_NE(gbk.find("LineCount=3\r\n"), std::string::npos);
+  EXPECT_NE(gbk.find("FromRec_1=5\r\n"), std::string::npos);
+  EXPECT_EQ(gbk.find("FromRec_2"), std::string::npos);  // line 3 came from nothing
+
+  // The cells as the older readers take them: the new keys are no cells.
+  EXPECT_EQ(ParseMemoColumns(gbk), ParseMemoColumns(FormatMemoColumns(columns, 3)));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"GBK", gbk}, {"UTF-8", GbkToUtf8(gbk)}, {"UTF-8 with its mark", "\xEF\xBB\xBF" + GbkToUtf8(gbk)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TMemoFile file = ParseMemoFile(c.bytes);
+    EXPECT_TRUE(file.Missing.empty());
+    EXPECT_EQ(file.FileLines, 3);
+    EXPECT_EQ(file.Columns[0], (std::vector<std::string>{"张三", "李四", "新生"}));
+    EXPECT_EQ(file.Columns[2], (std::vector<std::string>{" ", "\"引号\"", ""}));
+    EXPECT_EQ(file.Origin.Table, origin.Table);
+    EXPECT_EQ(file.Origin.PhysicalCount, 7);
+    ASSERT_EQ(file.Origin.Lines.size(), 2u);
+    EXPECT_EQ(file.Origin.Lines[1].RecNo, 5);
+    // The marker is an empty cell: a text that is the marker reads empty.
+    EXPECT_EQ(file.Origin.Lines[1].Cells, (TLineCells{"李四", "", "  两边  "}));
+    EXPECT_EQ(file.Origin.Lines[0].Cells[12], "");
+  }
+
+  // Keys removed: a line's, a column's, a line's record number.
+  const auto without = [&gbk](const std::string& part) {
+    std::string out;
+    for (size_t start = 0, end; start < gbk.size(); start = end + 2) {
+      end = gbk.find("\r\n", start);
+      const std::string line = gbk.substr(start, end - start);
+      if (line.find(part) == std::string::npos) out += line + "\r\n";
+    }
+    return out;
+  };
+  EXPECT_EQ(ParseMemoFile(without("_1=")).Missing.size(), size_t(2 * kMemoColumns + 1));
+  std::vector<std::pair<int, int>> column{{1, 0}, {1, 1}, {1, 2}};
+  EXPECT_EQ(ParseMemoFile(without("MemoData1_")).Missing, column);
+  EXPECT_EQ(ParseMemoFile(without("FromRec_0")).Missing, (std::vector<std::pair<int, int>>{{-1, 0}}));
+
+  // More lines than a column holds: the first kMemoRows read, all counted.
+  std::string text = "[Section1]\r\nMemoData0_4999=last\r\n";
+  const TMemoFile big = ParseMemoFile(text);
+  EXPECT_EQ(big.FileLines, 5000);
+  EXPECT_EQ(big.Columns[0].size(), size_t(kMemoRows));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "records/uselectfield.h"
 #include "records/utextdata.h"
 #include "dbfreadcheck.h"
+#include "platform/db/dbtest_support.h"
 #include "support/control_input.h"
 #include "support/realquestion.h"
 #include "support/tableholder.h"
@@ -49,7 +50,6 @@ const char kHint[] = "您要把这列或这行导入上面哪栏？请点击这�
 using Lines = std::vector<std::string>;
 using Record = std::vector<std::string>;  // AAAA .. MMMM
 
-QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
 using cwtest::Settle;
 
@@ -79,21 +79,7 @@ class TextImport : public ::testing::Test {
     WindowClick(button, {button->GetWidth() / 2, button->GetHeight() / 2});
     Settle();
   }
-  // Drops the file menu from its tool button and clicks the entry whose
-  // caption starts with `caption`.
-  void FileMenu(const QString& caption) {
-    WindowClick(form_->TBFile, {5, 5});
-    QMenu* menu = OpenMenu();
-    ASSERT_NE(menu, nullptr);
-    for (QAction* action : menu->actions())
-      if (action->text().startsWith(caption)) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        Settle();
-        return;
-      }
-    ADD_FAILURE() << "no entry " << caption.toStdString();
-    CloseTrackedMenu();
-  }
+  void FileMenu(const QString& caption) { cardtest::FileMenu(form_, caption); }
   // Pastes lines into column c with Ctrl+V, replacing what it held.
   void Paste(int c, const Lines& lines) {
     QWidget* memo = form_->Columns[size_t(c)]->Widget();
@@ -104,12 +90,7 @@ class TextImport : public ::testing::Test {
     QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
   }
   Lines Column(int c) const { return MemoLines(form_->Columns[size_t(c)]); }
-  // The next file dialog chooses `path` (false: the user cancels).
-  void ChooseFile(const std::string& path, bool ok = true) {
-    program_.dialogs.AnswerDialog([path, ok](TCommonDialog* d) {
-      return ok && static_cast<TOpenDialog*>(d)->ChooseFiles({path});
-    });
-  }
+  void ChooseFile(const std::string& path, bool ok = true) { cardtest::ChooseFile(program_, path, ok); }
   // 文本批量入库 with the two answers.
   void WriteColumns(int confirm, int emptyFirst) {
     program_.dialogs.Answer(confirm);
@@ -201,6 +182,18 @@ TEST_F(TextImport, LinesPastTheFileLimitAreNotSavedAndTheUserIsTold) {
   const Lines back = Column(0);
   ASSERT_EQ(back.size(), size_t(kMemoRows));
   EXPECT_EQ(back.back(), "第2999行");
+
+  // A file of more lines than a column holds, written elsewhere: 打开 says
+  // how many lines it has and how many it read.
+  std::string bytes = dbtest::ReadFile(program_.Data("many.mem"));
+  const size_t count = bytes.find("LineCount=3000");
+  ASSERT_NE(count, std::string::npos);
+  bytes.replace(count, 14, "LineCount=5000");
+  dbtest::WriteFile(program_.Data("many.mem"), bytes);
+  ChooseFile(program_.Data("many.mem"));
+  FileMenu("打开");
+  EXPECT_EQ(program_.Messages().back(), "文件有 5000 行，每栏最多读入 3000 行：只读入了前 3000 行。");
+  EXPECT_EQ(Column(0).size(), size_t(kMemoRows));
 }
 
 // 3,000 records of 13 columns: pasted, saved, opened again unchanged, and
@@ -275,6 +268,8 @@ TEST_F(TextImport, UpdatingWritesThePresentCellsAndKeepsTheOtherRecords) {
       {"emptying first with nothing to write", {}, {}, IDOK, IDYES, {}, nullptr, "入库完毕，共 0 条记录。"},
       {"emptying first fills shorter columns with nothing", {"甲", "乙"}, {"男"}, IDOK, IDYES,
        {{"甲", "男"}, {"乙", ""}}, nullptr, "入库完毕，共 2 条记录。"},
+      {"a NUL pasted into a name is not stored", {std::string("甲\0乙", 7)}, {"男"}, IDOK, IDYES, {{"甲乙", "男"}},
+       nullptr, "入库完毕，共 1 条记录。"},
       {"cancelled at the first question", {"甲"}, {}, IDCANCEL, IDYES,
        {{zhang[0], zhang[1]}, {"李四", StoredRecords(folder_)[1][1]}, {wang[0], wang[1]}}, nullptr, ""},
   };

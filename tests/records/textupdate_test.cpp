@@ -25,6 +25,7 @@
 #include "dbfreadblobs.h"
 #include "dbfreadcheck.h"
 #include "platform/db/dbtest_support.h"
+#include "platform/runtime/gbk.h"
 #include "support/control_input.h"
 #include "tablecopy.h"
 #include "textwindows.h"
@@ -141,6 +142,15 @@ class TextUpdate : public ::testing::Test {
       QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
       QTest::keyClick(memo, Qt::Key_Delete);
     }
+  }
+  // Keys pressed at the start of line `line` (0-based) of column `c`.
+  void AtLineStart(int c, int line, const std::function<void(QWidget*)>& keys) {
+    QWidget* memo = form_->Columns[size_t(c)]->Widget();
+    QTest::mouseClick(memo, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < line; ++i) QTest::keyClick(memo, Qt::Key_Down);
+    QTest::keyClick(memo, Qt::Key_Home);
+    keys(memo);
   }
   void Paste(int c, const Lines& lines) {
     std::string text;
@@ -279,6 +289,39 @@ TEST_F(TextUpdate, EachLineGoesBackIntoItsRecord) {
        }(),
        // The other columns' lines end at the export's: the new line has a name only.
        [](const TextUpdate& t) { return t.Done(0, 1, 5, 1, 0) + "\n没有写入的行：第2行（钱二）。"; }},
+      {"a line below the exported ones after another desk appended a record",
+       [](TextUpdate& t) {
+         t.Export();
+         t.Other([](TTable& o) { AppendStudent(o, "郑七"); });
+         t.TypeLine(kName, 6, "王八");
+         t.Import();
+       },
+       [] {
+         auto s = kStudents;
+         s.push_back({"郑七", "", ""});
+         s.push_back({"王八", "", ""});
+         return s;
+       }(),
+       [](const TextUpdate& t) { return t.Done(0, 1, 6, 0, 0); }},
+      {"another program wrote other students into the records since the export",
+       [](TextUpdate& t) {
+         t.Export();
+         t.Other([](TTable& o) {
+           for (int place = 1; place <= 6; ++place) SetCell(o, place, kName, "新生" + std::to_string(place));
+         });
+         t.TypeLine(kClass, 0, "初一班");
+         t.Import();
+       },
+       [] {
+         auto s = kStudents;
+         for (size_t i = 0; i < s.size(); ++i) s[i].name = "新生" + std::to_string(i + 1);
+         return s;
+       }(),
+       [](const TextUpdate& t) {
+         return t.Done(0, 0, 5, 0, 0) +
+                "\n另有 1 行没有写入：它们的记录已不是从库导出时的那一条（这一行没改的各格，记录里都已不同，"
+                "可能另一个程序清空或整理后重新填写了数据表）：第1行（赵一）。";
+       }},
       {"typed lines after a deletion since the window read the table, 是",
        [](TextUpdate& t) {
          t.ClearColumns();
@@ -456,6 +499,188 @@ TEST_F(TextUpdate, ATablePackedSinceTheExportIsNotWritten) {
   Import();
   EXPECT_EQ(dbtest::ReadFile(path), before);
   EXPECT_NE(program_.Messages().back().find("请重新从库导出"), std::string::npos) << program_.Messages().back();
+}
+
+// After 从库导出 each column is compared with its exported texts as a diff
+// does: a cell inserted or removed in one column stops the update before
+// anything is written, naming the column and the line; cells changed in
+// place, whole columns pasted in place and lines below are written.
+TEST_F(TextUpdate, ACellInsertedOrRemovedInOneColumnStopsTheUpdate) {
+  const auto shifted = [](const TextUpdate& t, int c, int line) {
+    return "“" + t.Title(c) + "”栏第" + std::to_string(line) +
+           "行有一格被插入或删除：从这一行起，这一栏的各格已对不上从库导出时的记录。数据库没有改动。\n"
+           "请把这一栏改回与其他栏一行对一行，或重新从库导出后再修改。";
+  };
+  const auto traded = [](const TextUpdate& t, int c, int line) {
+    return "“" + t.Title(c) + "”栏第" + std::to_string(line) +
+           "行起有一格和从库导出时错开了一行：可能有一格被插入或删除，也可能只是两格互换了内容。\n"
+           "要按各行现在的位置写入吗？选“否”则停止，数据库没有改动。";
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TextUpdate&)> edit;
+    std::vector<Student> expected;  // empty: the file keeps its bytes
+    std::function<std::string(const TextUpdate&)> told;  // the last message or question
+    int answer = 0;  // to the question whether to write a column one cell off
+  } cases[] = {
+      {"a stray Return at the start of line 4 of the names",
+       [](TextUpdate& t) { t.AtLineStart(kName, 3, [](QWidget* m) { QTest::keyClick(m, Qt::Key_Return); }); },
+       {}, [&](const TextUpdate& t) { return shifted(t, kName, 4); }},
+      {"a class deleted at line 2, a name corrected above it",
+       [](TextUpdate& t) {
+         t.TypeLine(kName, 0, "赵壹");
+         t.AtLineStart(kClass, 1, [](QWidget* m) {
+           QTest::keyClick(m, Qt::Key_Down, Qt::ShiftModifier);
+           QTest::keyClick(m, Qt::Key_Delete);
+         });
+       },
+       {}, [&](const TextUpdate& t) { return shifted(t, kClass, 2); }},
+      {"a class typed in above line 5",
+       [](TextUpdate& t) {
+         t.AtLineStart(kClass, 4, [](QWidget* m) {
+           for (QChar ch : QString("初一班")) QTest::sendKeyEvent(QTest::Click, m, Qt::Key_unknown, QString(ch), {});
+           QTest::keyClick(m, Qt::Key_Return);
+         });
+       },
+       {}, [&](const TextUpdate& t) { return shifted(t, kClass, 5); }},
+      {"the classes pasted anew in place, one line below",
+       [](TextUpdate& t) { t.Paste(kClass, {"1", "2", "3", "4", "5", "6"}); },
+       {{"赵一", "1", "赵一"}, {"钱二", "2", "钱二"}, {"孙三", "3", "孙三"}, {"李四", "4", "李四"},
+        {"周五", "5", "周五"}, {"吴六", "6", "吴六"}},
+       [](const TextUpdate& t) { return t.Done(6, 0, 0, 0, 0); }},
+      {"two classes traded, asked, 是",
+       [](TextUpdate& t) {
+         t.TypeLine(kClass, 1, "三班");
+         t.TypeLine(kClass, 2, "二班");
+       },
+       With(With(kStudents, 2, {"钱二", "三班", "钱二"}), 3, {"孙三", "二班", "孙三"}),
+       [](const TextUpdate& t) { return t.Done(2, 0, 4, 0, 0); }, IDYES},
+      {"two classes traded, asked, 否",
+       [](TextUpdate& t) {
+         t.TypeLine(kClass, 1, "三班");
+         t.TypeLine(kClass, 2, "二班");
+       },
+       {}, [&](const TextUpdate& t) { return traded(t, kClass, 2); }, IDNO},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeTable("column" + std::to_string(n++));
+    Export();
+    const std::string before = dbtest::ReadFile(folder_ + "data.DBF");
+    c.edit(*this);
+    Import(IDNO, [&] {
+      if (c.answer) program_.dialogs.Answer(c.answer);
+    });
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    if (c.answer) {
+      const auto& asked = program_.dialogs.Records[2];
+      EXPECT_EQ(asked.Caption, "各栏对不上");
+      EXPECT_EQ(asked.Text, traded(*this, kClass, 2));
+    }
+    if (c.expected.empty())
+      EXPECT_EQ(dbtest::ReadFile(folder_ + "data.DBF"), before);
+    else
+      EXPECT_EQ(Stored(), c.expected);
+    EXPECT_EQ(program_.Messages().back(), c.told(*this));
+  }
+}
+
+// A memo column file saved by 另存为 after 从库导出 and opened again goes
+// back as the window's lines would have: edited outside (saved again as
+// UTF-8, lines exchanged with what they came from), each line still lands
+// on its own record; cells exchanged without it are refused as moved
+// lines; a line's or a column's keys removed are named, nothing written.
+TEST_F(TextUpdate, AMemoFileSavedAfterTheExportGoesBackAsTheWindowWould) {
+  using Edit = std::function<std::string(const std::string&)>;  // the file's text, in UTF-8
+  // Every key line whose key passes `keep`, with `rename` applied to it.
+  const auto keys = [](const std::string& text, const std::function<std::string(const std::string&)>& rename) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      out += rename(text.substr(start, end - start));
+      start = end + 2;
+    }
+    return out;
+  };
+  const auto line = [](const std::string& l) { return l.empty() ? l : l + "\r\n"; };
+  const auto exchangeRows = [&](const std::string& text, const std::string& prefix) {
+    return keys(text, [&](const std::string& l) {
+      const size_t eq = l.find('=');
+      if (eq == std::string::npos || l.compare(0, prefix.size(), prefix) != 0) return line(l);
+      std::string key = l.substr(0, eq);
+      if (key.size() > 2 && key.compare(key.size() - 2, 2, "_1") == 0) key.back() = '2';
+      else if (key.size() > 2 && key.compare(key.size() - 2, 2, "_2") == 0) key.back() = '1';
+      return line(key + l.substr(eq));
+    });
+  };
+  const auto without = [&](const std::string& text, const std::function<bool(const std::string&)>& gone) {
+    return keys(text, [&](const std::string& l) { return gone(l) ? std::string() : line(l); });
+  };
+  const auto refused = [](const std::string& what) {
+    return "文件“" + what + "”缺少下面各处的数据";
+  };
+  struct Case {
+    const char* what;
+    Edit edit;
+    std::vector<Student> expected;  // empty: the table keeps its bytes
+    std::string told;               // the start of the last message
+  } cases[] = {
+      {"saved again as UTF-8", [](const std::string& t) { return t; },
+       With(With(kStudents, 2, {"钱二", "初二班", "钱二"}), 4, {"李肆", "四班", "李四"}), "入库完毕：更新了 2 条记录"},
+      {"two lines exchanged with what they came from",
+       [&](const std::string& t) { return exchangeRows(t, ""); },
+       With(With(kStudents, 2, {"钱二", "初二班", "钱二"}), 4, {"李肆", "四班", "李四"}), "入库完毕：更新了 2 条记录"},
+      {"two lines' cells exchanged, not what they came from",
+       [&](const std::string& t) { return exchangeRows(t, "MemoData"); }, {},
+       "第2行现在是从库导出时第3行的内容"},
+      {"a line's keys removed",
+       [&](const std::string& t) {
+         return without(t, [](const std::string& l) { return l.find("_3=") != std::string::npos; });
+       },
+       {}, "@第4行。"},
+      {"a column's keys removed",
+       [&](const std::string& t) {
+         return without(t, [](const std::string& l) { return l.rfind("MemoData2_", 0) == 0; });
+       },
+       {}, "@“#”栏。"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeTable("file" + std::to_string(n++));
+    Export();
+    TypeLine(kClass, 1, "初二班");
+    TypeLine(kName, 3, "李肆");
+    const std::string path = program_.Data("round" + std::to_string(n) + ".mem");
+    cardtest::ChooseFile(program_, path);
+    cardtest::FileMenu(form_, "另存为");
+    dbtest::WriteFile(path, c.edit(GbkToUtf8(dbtest::ReadFile(path))));
+    ClearColumns();
+    cardtest::ChooseFile(program_, path);
+    cardtest::FileMenu(form_, "打开");
+    const std::string before = dbtest::ReadFile(folder_ + "data.DBF");
+    std::string told = c.told;
+    if (told[0] == '@') {
+      // Refused on opening: the columns stay empty, nothing to write.
+      const size_t hash = told.find('#');
+      if (hash != std::string::npos) told.replace(hash, 1, Title(kClass));
+      const std::string message = program_.Messages().back();
+      EXPECT_EQ(message.rfind(refused(path), 0), 0u) << message;
+      EXPECT_NE(message.find("：" + told.substr(1)), std::string::npos) << message;
+      EXPECT_TRUE(MemoLines(form_->Columns[0]).empty());
+      continue;
+    }
+    Import();
+    EXPECT_EQ(program_.dialogs.Pending(), 0u);
+    if (c.expected.empty())
+      EXPECT_EQ(dbtest::ReadFile(folder_ + "data.DBF"), before);
+    else
+      EXPECT_EQ(Stored(), c.expected);
+    EXPECT_EQ(program_.Messages().back().rfind(told, 0), 0u) << program_.Messages().back();
+  }
 }
 
 }  // namespace
