@@ -98,9 +98,16 @@ class Card:
         out for a picture) and the item shows something inside it."""
         margin = 0 if what in ("field", "title") else 2
         x, y = self.origin[0] + spot[0] - margin, self.origin[1] + spot[1] - margin
-        shot = self.journey.grab((x - 4, y - 4, x + 80, y + 40)).convert("RGB")
-        along = sum(RED(shot.getpixel((4 + i, 4))) for i in range(30))
-        down = sum(RED(shot.getpixel((4, 4 + i))) for i in range(14))
+        # The click's repaint reaches the screen when the program gets to it:
+        # on a loaded machine that can be after the click returns.
+        end = time.time() + pj.TIMEOUT
+        while True:
+            shot = self.journey.grab((x - 4, y - 4, x + 80, y + 40)).convert("RGB")
+            along = sum(RED(shot.getpixel((4 + i, 4))) for i in range(30))
+            down = sum(RED(shot.getpixel((4, 4 + i))) for i in range(14))
+            if (along >= 5 and down >= 3) or time.time() > end:
+                break
+            time.sleep(0.2)
         if along < 5 or down < 3:
             raise pj.JourneyError("%s %s: no frame at the click %r (red pixels %d across, %d down)" %
                                   (what, index if what in ("field", "title") else "", spot, along, down))
