@@ -134,6 +134,9 @@ void TMainForm::NPrintClick(TObject*) {
   // The pages of the table and the design as they are now: prepared
   // anew unless the last preview's still show them, and not again to print.
   PlacePrintTwins();
+  // Where the print goes is looked up once, before the pages are laid out
+  // for it and counted for the range.
+  TPrinter::TTargetHold target(Printer());
   if (!QuickRep1->PreparedIsCurrent() && !PrepareCounted(QuickRep1)) return;
   const int count = QuickRep1->PageCount();
   int proposedFirst = 1, proposedLast = count;

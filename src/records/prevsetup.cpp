@@ -83,6 +83,9 @@ void TPrevForm::BSetPaperClick(TObject*) {
 void TPrevForm::BPrintClick(TObject*) {
   TQuickRep* report = Report();
   if (!report) return;
+  // Where the print goes is looked up once: the pages are laid out again
+  // below when that printer needs them otherwise.
+  TPrinter::TTargetHold target(Printer());
   int proposedFirst = 1, proposedLast = 1;
   report->ProposedRange(proposedFirst, proposedLast);
   std::string first = std::to_string(proposedFirst), last = std::to_string(proposedLast);

@@ -504,11 +504,26 @@ void TPrinter::SayNoQueue() {
                           "打印", MB_OK | MB_ICONWARNING);
 }
 
+void TPrinter::LookUpTarget() {
+  // The default printer is looked up again: it may have changed since.
+  if (!FileHook() && !chosenFile_ && chosen_.empty()) SayNoQueue();
+}
+
+TPrinter::TTargetHold::TTargetHold(TPrinter* printer) : printer_(printer) {
+  if (printer_->targetHolds_++ == 0 && !printer_->Printing()) {
+    try {
+      printer_->LookUpTarget();
+    } catch (...) {
+      --printer_->targetHolds_;
+      throw;
+    }
+  }
+}
+
 void TPrinter::ChooseOutput() {
   if (Printing()) throw EPrinter("正在打印");
   askedFile_.clear();
-  // The default printer is looked up again: it may have changed since.
-  if (!FileHook() && !chosenFile_ && chosen_.empty()) SayNoQueue();
+  if (targetHolds_ == 0) LookUpTarget();
   queue_ = TargetQueue();
   if (!queue_.empty()) {
     const TQueueStatus status = QueueStatus(queue_);

@@ -544,6 +544,8 @@ void TQuickRep::PrepareDoc(TLayout& layout) {
 }
 
 int TQuickRep::Print() {
+  // The pages are laid out for the printer this print goes to.
+  TPrinter::TTargetHold target(Printer());
   if (!PreparedIsCurrent()) Prepare();
   int first = PrinterSettings.FirstPage > 0 ? PrinterSettings.FirstPage : 1;
   int last = PrinterSettings.LastPage > 0 ? PrinterSettings.LastPage : pageCount_;
