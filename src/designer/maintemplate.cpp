@@ -269,6 +269,8 @@ void TMainForm::ApplyTemplate(const CardTemplate& design) {
   page.Columns = at(64);
   // The template's own page, whole: nothing of the card before stays.
   ApplyTemplatePage(page, PageOfTemplate(design));
+  // Copies, like the page, are this card's: one until the user picks more.
+  QuickRep1->PrinterSettings.Copies = 1;
 
   for (int i = 0; i < kTextSlots; ++i) {
     const size_t k = size_t(i);

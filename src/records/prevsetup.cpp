@@ -89,8 +89,10 @@ void TPrevForm::BPrintClick(TObject*) {
   int proposedFirst = 1, proposedLast = 1;
   report->ProposedRange(proposedFirst, proposedLast);
   std::string first = std::to_string(proposedFirst), last = std::to_string(proposedLast);
-  if (!InputQuery(kRangeCaption, "请输入起始页码           ", first)) return;
-  if (!InputQuery(kRangeCaption, "请输入结束页码           ", last)) return;
+  // More than one copy is said beside both boxes, before anything is sent.
+  const std::string copies = report->CopiesNote();
+  if (!InputQuery(kRangeCaption, "请输入起始页码           " + copies, first)) return;
+  if (!InputQuery(kRangeCaption, "请输入结束页码           " + copies, last)) return;
   const int firstPage = StrToInt(Trim(first)), lastPage = StrToInt(Trim(last));
   // The table may have changed since the pages were shown: the range is
   // checked against the pages as they are now.

@@ -573,6 +573,11 @@ void TQuickRep::ProposedRange(int& first, int& last) const {
   last = PrinterSettings.LastPage >= first && PrinterSettings.LastPage <= count ? PrinterSettings.LastPage : count;
 }
 
+std::string TQuickRep::CopiesNote() const {
+  if (PrinterSettings.Copies <= 1) return std::string();
+  return "\n（共打印 " + std::to_string(PrinterSettings.Copies) + " 份，份数在“页面设置”中更改）";
+}
+
 bool TQuickRep::PrinterSetup() {
   TPrinter* printer = Printer();
   printer->RefreshPrinters();
