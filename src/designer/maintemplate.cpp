@@ -402,6 +402,11 @@ void TMainForm::NOpenClick(TObject*) {
     CardTemplate design;
     try {
       design = LoadCardTemplate(path);
+      // A page no printer takes, or too small for the card, is named now,
+      // not by the print.
+      const std::string fault = TemplatePageFault(design, ScreenPixelsToMm(design.pageData[0]),
+                                                  ScreenPixelsToMm(design.pageData[1]));
+      if (!fault.empty()) throw ECardTemplateError("无法打开模板\"" + path + "\"：" + fault);
     } catch (...) {
       TemplatePath = shownPath;
       OpenCancelled = false;
