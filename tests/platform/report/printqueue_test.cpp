@@ -854,6 +854,7 @@ TEST_F(PrintQueueTest, AQueueLackingTheSheetsPaperIsToldBeforeAnythingIsSent) {
     std::function<void(QMessageBox*)> user;
     bool asked, sent;
     const char* media;
+    const char* paper = "A4 (210 x 297 mm)";  // as the question names it
   } cases[] = {
       {"Escape", "cwonlya5", 210, 297, [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, true, false,
        ""},
@@ -862,6 +863,12 @@ TEST_F(PrintQueueTest, AQueueLackingTheSheetsPaperIsToldBeforeAnythingIsSent) {
       {"the queue's own paper", "cwonlya5", 148, 210, nullptr, false, true, "iso_a5_148x210mm"},
       {"a queue with the paper", "cwpdf", 210, 297, nullptr, false, true, "iso_a4_210x297mm"},
       {"a size of the user's", "cwpdf", 100, 160, nullptr, false, true, ""},
+      // 160 x 230 mm is a named paper (prc_7) the queue does not list, but
+      // a size it takes as one of the user's.
+      {"a size of the user's that is a named paper", "cwpdf", 160, 230, nullptr, false, true, ""},
+      // Asked of a queue without sizes of the user's, it is named as typed.
+      {"that size on a queue of one paper", "cwonlya5", 160, 230,
+       [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, true, false, "", "160 x 230 mm"},
   };
   const fs::path out = folder() / "out";
   for (const auto& c : cases) {
@@ -882,8 +889,8 @@ TEST_F(PrintQueueTest, AQueueLackingTheSheetsPaperIsToldBeforeAnythingIsSent) {
     }
     EXPECT_EQ(question.Shown, c.asked ? 1 : 0);
     if (c.asked) {
-      EXPECT_EQ(said, "模板的纸张是A4 (210 x 297 mm)，打印机“cwonlya5”的纸张是A5 (148 x 210 mm)，"
-                      "它没有模板的这种纸张。\n仍按模板的纸张打印吗？");
+      EXPECT_EQ(said, std::string("模板的纸张是") + c.paper +
+                          "，打印机“cwonlya5”的纸张是A5 (148 x 210 mm)，它没有模板的这种纸张。\n仍按模板的纸张打印吗？");
     }
     ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
     if (!c.sent) {
