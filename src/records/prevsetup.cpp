@@ -39,15 +39,21 @@ bool RunPageSetup(TPrevForm* form, TQRPageSetup& result) {
   mode->dmPaperLength = int16_t(std::clamp(form->SetupPaperLength / 10, 0, 32767));
   mode->dmOrientation = int16_t(form->SetupOrientation);
   GlobalUnlock(request.hDevMode);
+  // The size to the hundredth as the paper lies: the device mode keeps
+  // tenths only.
+  const bool across = form->SetupOrientation == DMORIENT_LANDSCAPE;
+  request.ptPaperSize = {across ? form->SetupPaperLength : form->SetupPaperWidth,
+                         across ? form->SetupPaperWidth : form->SetupPaperLength};
   request.rtMargin = {form->SetupMarginLeft, form->SetupMarginTop, form->SetupMarginRight, form->SetupMarginBottom};
   request.Flags = PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS;
   const bool confirmed = PageSetupDlg(&request);
   if (confirmed) {
     mode = static_cast<DEVMODEA*>(GlobalLock(request.hDevMode));
     result.PaperSize = mode->dmPaperSize;
-    result.PaperWidth = mode->dmPaperWidth * 10;
-    result.PaperLength = mode->dmPaperLength * 10;
     result.Orientation = mode->dmOrientation;
+    const bool turned = result.Orientation == DMORIENT_LANDSCAPE;
+    result.PaperWidth = turned ? request.ptPaperSize.y : request.ptPaperSize.x;
+    result.PaperLength = turned ? request.ptPaperSize.x : request.ptPaperSize.y;
     GlobalUnlock(request.hDevMode);
     result.MarginLeft = request.rtMargin.Left;
     result.MarginTop = request.rtMargin.Top;
