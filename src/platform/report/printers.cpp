@@ -435,7 +435,9 @@ void TPrinter::Configure() {
   printer_->setResolution(queue_.empty() ? kFileDpi : QueueDpi(queue_));
   printer_->setDocName(QString::fromStdString(Title));
   printer_->setFullPage(true);
-  QPageLayout layout(QPageSize(QSizeF(paperWidth_, paperLength_), QPageSize::Millimeter),
+  // The paper as given, never a standard one a fraction of a millimetre off.
+  QPageLayout layout(QPageSize(QSizeF(paperWidth_, paperLength_), QPageSize::Millimeter, QString(),
+                               QPageSize::ExactMatch),
                      Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
   printer_->setPageLayout(layout);
 }

@@ -866,6 +866,7 @@ TEST_F(PrintQueueTest, AQueueLackingTheSheetsPaperIsToldBeforeAnythingIsSent) {
       // 160 x 230 mm is a named paper (prc_7) the queue does not list, but
       // a size it takes as one of the user's.
       {"a size of the user's that is a named paper", "cwpdf", 160, 230, nullptr, false, true, ""},
+      {"a size typed to the hundredth", "cwpdf", 160.25, 230.75, nullptr, false, true, ""},
       // Asked of a queue without sizes of the user's, it is named as typed.
       {"that size on a queue of one paper", "cwonlya5", 160, 230,
        [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, true, false, "", "160 x 230 mm"},
