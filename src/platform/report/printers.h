@@ -93,10 +93,11 @@ class TPrinter : public TObject {
   // its own. A paper given wider than long is the upright one turned.
   TQueueMargins TargetMargins(double widthMm, double lengthMm, TPrinterOrientation orientation);
   // One print's look-up of where it goes: the first hold reads the
-  // default queue again (it may have changed since) and says when the
-  // print system or that queue is gone; while a hold lasts, the pages are
-  // laid out for that queue and the job goes to it, not looked up again in
-  // between. A document begun without a hold looks up as it begins.
+  // default queue again (it may have changed since); while a hold lasts,
+  // the pages are laid out for that queue and the job goes to it, not
+  // looked up again in between. A print system or default queue found gone
+  // then is said as the output is chosen. A document begun without a hold
+  // looks up as it begins.
   class TTargetHold {
    public:
     explicit TTargetHold(TPrinter* printer);
@@ -195,8 +196,8 @@ class TPrinter : public TObject {
   void Configure();
   void ChooseOutput();
   std::string AskFileName();
-  void SayNoQueue();
   void LookUpTarget();
+  void SayNoQueue();
   int QueueDpi(const std::string& queue);
   void HandOver(const std::string& file);
   void PrintPagesInRuns(int count, const TPageDrawer& draw, int runs);
@@ -217,6 +218,7 @@ class TPrinter : public TObject {
   bool chosenFile_ = false;  // the PDF file was chosen
   std::string queue_;     // the queue of the document being written
   int targetHolds_ = 0;   // TTargetHold objects alive
+  std::string noQueueNote_;  // why the print found no queue, said as its output is chosen
   std::map<std::string, int> dpi_;  // queues' resolutions, read once a list
   // Destinations' papers and margins (by destination and paper), read once
   // a list.
