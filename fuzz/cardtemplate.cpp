@@ -1,11 +1,12 @@
 // The card template reader over arbitrary bytes, plain and scrambled: it
-// either refuses the bytes or gives a record that the writer stores in a
-// form the reader takes back unchanged.
+// either refuses the bytes or gives a record whose page the open can check
+// and that the writer stores in a form the reader takes back unchanged.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "designer/cardtemplate.h"
+#include "designer/templatepage.h"
 #include "designer/templatescramble.h"
 
 namespace {
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& plain : {bytes, UnscrambleTemplateBytes(bytes)}) {
     CardTemplate first;
     if (!Parses(plain, first)) continue;
+    // The page check of an open takes whatever page the reader gives.
+    (void)TemplatePageFault(first, first.pageData[0] * 25.4 / 96, first.pageData[1] * 25.4 / 96);
     // The first write settles what the file cannot hold (the character set
     // is always written as the default one, text GBK cannot hold becomes
     // '?'); from then on a write and a read change nothing.

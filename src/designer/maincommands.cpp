@@ -134,14 +134,19 @@ void TMainForm::NPrintClick(TObject*) {
   // The pages of the table and the design as they are now: prepared
   // anew unless the last preview's still show them, and not again to print.
   PlacePrintTwins();
+  // Where the print goes is looked up once, before the pages are laid out
+  // for it and counted for the range.
+  TPrinter::TTargetHold target(Printer());
   if (!QuickRep1->PreparedIsCurrent() && !PrepareCounted(QuickRep1)) return;
   const int count = QuickRep1->PageCount();
   int proposedFirst = 1, proposedLast = count;
   QuickRep1->ProposedRange(proposedFirst, proposedLast);
   // Escape or 取消 on either question ends the print: nothing is sent.
   std::string firstText = std::to_string(proposedFirst), lastText = std::to_string(proposedLast);
-  if (!InputQuery("打印范围设置    ", "请输入起始页码           ", firstText)) return;
-  if (!InputQuery("打印范围设置    ", "请输入结束页码           ", lastText)) return;
+  // More than one copy is said beside both boxes, before anything is sent.
+  const std::string copies = QuickRep1->CopiesNote();
+  if (!InputQuery("打印范围设置    ", "请输入起始页码           " + copies, firstText)) return;
+  if (!InputQuery("打印范围设置    ", "请输入结束页码           " + copies, lastText)) return;
   const int first = PageNumberOf(firstText), last = PageNumberOf(lastText);
   if (first < 1 || first > count || last < 1 || last > count || first > last) {
     ShowMessage("页码超出范围！");

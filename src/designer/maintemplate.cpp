@@ -269,6 +269,8 @@ void TMainForm::ApplyTemplate(const CardTemplate& design) {
   page.Columns = at(64);
   // The template's own page, whole: nothing of the card before stays.
   ApplyTemplatePage(page, PageOfTemplate(design));
+  // Copies, like the page, are this card's: one until the user picks more.
+  QuickRep1->PrinterSettings.Copies = 1;
 
   for (int i = 0; i < kTextSlots; ++i) {
     const size_t k = size_t(i);
@@ -400,6 +402,11 @@ void TMainForm::NOpenClick(TObject*) {
     CardTemplate design;
     try {
       design = LoadCardTemplate(path);
+      // A page no printer takes, or too small for the card, is named now,
+      // not by the print.
+      const std::string fault = TemplatePageFault(design, ScreenPixelsToMm(design.pageData[0]),
+                                                  ScreenPixelsToMm(design.pageData[1]));
+      if (!fault.empty()) throw ECardTemplateError("无法打开模板\"" + path + "\"：" + fault);
     } catch (...) {
       TemplatePath = shownPath;
       OpenCancelled = false;

@@ -1,6 +1,7 @@
 #include "designer/templatepage.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/dialogs/commdlg.h"
 #include "platform/report/qreport.h"
@@ -36,14 +37,57 @@ bool TemplatePage::operator==(const TemplatePage& other) const {
          Hundredths(length) == Hundredths(other.length);
 }
 
+namespace {
+
+// Whether the template's page is given by its exact sizes. They count
+// only beside the length they round down to: a program that changed the
+// length alone left them behind.
+bool HoldsExactSizes(const CardTemplate& design) {
+  const auto& p = design.pageData;
+  const auto inRange = [](int hundredths) { return hundredths >= 100 && hundredths <= kMostMm * 100; };
+  return inRange(p[kPageWidthSlot]) && inRange(p[kPageLengthSlot]) &&
+         p[kPageLengthSlot] / 100 == p[kLengthMmSlot];
+}
+
+std::string Mm(double mm) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", mm);
+  return text;
+}
+
+}  // namespace
+
+std::string TemplatePageFault(const CardTemplate& design, double cardWidthMm, double cardHeightMm) {
+  const TemplatePage page = PageOfTemplate(design);
+  const bool exact = HoldsExactSizes(design);
+  struct Side {
+    int slot;
+    double mm, card;
+    const char* name;
+  };
+  // The width of a page without exact sizes is the report's own.
+  const Side sides[] = {{exact ? kPageWidthSlot : -1, page.width, cardWidthMm, "宽"},
+                        {exact ? kPageLengthSlot : kLengthMmSlot, page.length, cardHeightMm, "高"}};
+  for (const Side& side : sides) {
+    if (side.slot < 0) continue;
+    const std::string value = std::to_string(design.pageData[side.slot]);
+    const std::string key = "模板中[Section2]的PageData" + std::to_string(side.slot) + "的值" + value;
+    const bool hundredths = side.slot != kLengthMmSlot;
+    if (Hundredths(side.mm) < kLeastPageHundredths || Hundredths(side.mm) > kMostPageHundredths)
+      return key + "超出范围（" + (hundredths ? std::to_string(kLeastPageHundredths) : std::string("1")) + "到" +
+             (hundredths ? std::to_string(kMostPageHundredths) : std::to_string(kMostPageHundredths / 100)) +
+             "）：纸张的" + side.name + "只能是1到" + Mm(kMostPageHundredths / 100.0) + "毫米";
+    if (side.mm + 0.05 < side.card)
+      return key + "太小：纸张" + side.name + Mm(side.mm) + "毫米，放不下" + side.name + Mm(side.card) + "毫米的卡片";
+  }
+  return std::string();
+}
+
 TemplatePage PageOfTemplate(const CardTemplate& design) {
   const auto& p = design.pageData;
   const int width = p[kPageWidthSlot], length = p[kPageLengthSlot], lengthMm = p[kLengthMmSlot];
   TemplatePage page;
-  // The exact sizes count only beside the length they round down to: a
-  // program that changed the length alone left them behind.
-  const auto inRange = [](int hundredths) { return hundredths >= 100 && hundredths <= kMostMm * 100; };
-  if (inRange(width) && inRange(length) && length / 100 == lengthMm) {
+  if (HoldsExactSizes(design)) {
     page.width = width / 100.0;
     page.length = length / 100.0;
   } else {

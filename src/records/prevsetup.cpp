@@ -39,15 +39,21 @@ bool RunPageSetup(TPrevForm* form, TQRPageSetup& result) {
   mode->dmPaperLength = int16_t(std::clamp(form->SetupPaperLength / 10, 0, 32767));
   mode->dmOrientation = int16_t(form->SetupOrientation);
   GlobalUnlock(request.hDevMode);
+  // The size to the hundredth as the paper lies: the device mode keeps
+  // tenths only.
+  const bool across = form->SetupOrientation == DMORIENT_LANDSCAPE;
+  request.ptPaperSize = {across ? form->SetupPaperLength : form->SetupPaperWidth,
+                         across ? form->SetupPaperWidth : form->SetupPaperLength};
   request.rtMargin = {form->SetupMarginLeft, form->SetupMarginTop, form->SetupMarginRight, form->SetupMarginBottom};
   request.Flags = PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS;
   const bool confirmed = PageSetupDlg(&request);
   if (confirmed) {
     mode = static_cast<DEVMODEA*>(GlobalLock(request.hDevMode));
     result.PaperSize = mode->dmPaperSize;
-    result.PaperWidth = mode->dmPaperWidth * 10;
-    result.PaperLength = mode->dmPaperLength * 10;
     result.Orientation = mode->dmOrientation;
+    const bool turned = result.Orientation == DMORIENT_LANDSCAPE;
+    result.PaperWidth = turned ? request.ptPaperSize.y : request.ptPaperSize.x;
+    result.PaperLength = turned ? request.ptPaperSize.x : request.ptPaperSize.y;
     GlobalUnlock(request.hDevMode);
     result.MarginLeft = request.rtMargin.Left;
     result.MarginTop = request.rtMargin.Top;
@@ -83,11 +89,16 @@ void TPrevForm::BSetPaperClick(TObject*) {
 void TPrevForm::BPrintClick(TObject*) {
   TQuickRep* report = Report();
   if (!report) return;
+  // Where the print goes is looked up once: the pages are laid out again
+  // below when that printer needs them otherwise.
+  TPrinter::TTargetHold target(Printer());
   int proposedFirst = 1, proposedLast = 1;
   report->ProposedRange(proposedFirst, proposedLast);
   std::string first = std::to_string(proposedFirst), last = std::to_string(proposedLast);
-  if (!InputQuery(kRangeCaption, "请输入起始页码           ", first)) return;
-  if (!InputQuery(kRangeCaption, "请输入结束页码           ", last)) return;
+  // More than one copy is said beside both boxes, before anything is sent.
+  const std::string copies = report->CopiesNote();
+  if (!InputQuery(kRangeCaption, "请输入起始页码           " + copies, first)) return;
+  if (!InputQuery(kRangeCaption, "请输入结束页码           " + copies, last)) return;
   const int firstPage = StrToInt(Trim(first)), lastPage = StrToInt(Trim(last));
   // The table may have changed since the pages were shown: the range is
   // checked against the pages as they are now.

@@ -546,6 +546,56 @@ TEST_F(TemplateCommands, ASaveKeepsWhatTheCardDoesNotShowAsItWasRead) {
   EXPECT_EQ(saved.dataTexts[0].font.charset, 134);
 }
 
+// A template whose page no printer dialog can set (a side beyond 3276.7 mm
+// or below 1 mm) or too small for its card is refused at opening, the
+// page's slot and its value named, the card on the screen kept; a page at
+// the dialogs' limits and a file of the original program open.
+TEST_F(TemplateCommands, APageNoPrinterTakesIsRefusedAtOpeningWithItsSlotNamed) {
+  OpenByKey(Stock());
+  const CardTemplate shown = f->GatherTemplate();
+  const struct {
+    const char* name;
+    int width, length, lengthMm;  // PageData38, 39 and 69
+    const char* said;             // empty: opens
+  } cases[] = {
+      {"a 10 m length", 1, 1, 10000, "PageData69的值10000超出范围"},
+      {"10 m by 10 m", 1000000, 1000000, 10000, "PageData38的值1000000超出范围"},
+      {"a 0 mm length", 1, 1, 0, "PageData69的值0超出范围"},
+      {"1 x 1 mm", 100, 100, 1, "PageData38的值100太小"},
+      {"narrower than the card", 8000, 29700, 297, "PageData38的值8000太小"},
+      {"shorter than the card", 21000, 5000, 50, "PageData39的值5000太小"},
+      {"at the dialogs' limits", 327670, 327670, 3276, ""},
+      {"a file of the original program", 1, 1, 297, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardTemplate design = LoadCardTemplate(Stock());
+    design.pageData[kPageWidthSlot] = c.width;
+    design.pageData[kPageLengthSlot] = c.length;
+    design.pageData[69] = c.lengthMm;
+    const std::string file = program.Home().File(std::string("pages/") + c.name + ".pmt");
+    fs::create_directories(fs::path(file).parent_path());
+    SaveCardTemplate(file, design);
+    program.dialogs.Records.clear();
+    OpenByKey(file);
+    std::vector<std::string> messages;
+    for (const TDialogRecord& r : program.dialogs.Records)
+      if (r.Kind == TDialogRecord::Message) messages.push_back(r.Text);
+    if (!*c.said) {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(f->TemplatePath, file);
+      f->MarkDesignSaved();
+      OpenByKey(Stock());
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& error = messages[0];
+    EXPECT_EQ(error.rfind("无法打开模板\"" + file + "\"：", 0), 0u) << error;
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    EXPECT_EQ(f->GatherTemplate(), shown);
+  }
+}
+
 TEST_F(TemplateCommands, FailedOpenLeavesTheCardAndItsOwnFile) {
   FormFileList = program.MakeKeptForm<TFormFileList>();
   const std::string mine = program.Home().File("mine/card.pmt");

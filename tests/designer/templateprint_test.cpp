@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "designer/templatepage.h"
 #include "platform/dialogs/commdlg.h"
 #include "platform/report/printdialog.h"
+#include "platform/report/pdftest_support.h"
 #include "support/privatecups.h"
 #include "support/control_input.h"
 #include "support/realdialog.h"
@@ -40,7 +42,9 @@ class TemplatePrint : public cwtest::WithPrivateCups<::testing::Test> {
  protected:
   static void SetUpTestSuite() {
     WithPrivateCups::SetUpTestSuite();
-    if (cups_->Started()) cups_->AddQueue("cwa3", "", "-o PageSize=A3");
+    if (!cups_->Started()) return;
+    cups_->AddQueue("cwa3", "", "-o PageSize=A3");
+    cups_->AddMarginsQueue("cwedges", 15, 25, 10, 20);
   }
   void SetUp() override {
     if (!cups_->Started()) GTEST_SKIP() << "no private print scheduler: " << cups_->Why();
@@ -50,6 +54,7 @@ class TemplatePrint : public cwtest::WithPrivateCups<::testing::Test> {
     if (IsSkipped()) return;
     Printer()->OnJobSent = nullptr;
     Printer()->ChoosePrinter("");
+    cups_->Admin("lpadmin -d cwpdf");
     cups_->Leave();
     // The queues seen here are forgotten: the tests after print into a file.
     setenv("CW_PRINTER_PDF", program.Home().File("print.pdf").c_str(), 1);
@@ -342,6 +347,112 @@ TEST_F(TemplatePrint, TheCardSheetShowsAsItPrintsAndTurnsAsPicked) {
     (std::string(step.dialog) == "打印" ? f->NSetPaper : f->FilePrintSetup)->Click();
     EXPECT_DOUBLE_EQ(page.PageWidth(), step.pickAcross ? 210 : 148);
     EXPECT_DOUBLE_EQ(page.PageLength(), step.pickAcross ? 148 : 210);
+  }
+}
+
+// The ink of the first page of `pdf` (whatever is not white), in
+// millimetres from each edge: left, top, right, bottom.
+TQueueMargins InkClearOfEdges(const std::string& pdf) {
+  constexpr int dpi = 50;
+  const std::vector<QImage> pages = pdftest::RenderPdf(pdf, dpi);
+  if (pages.empty()) return {-1, -1, -1, -1};
+  const QImage& page = pages[0];
+  QRect ink;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGray(page.pixel(x, y)) < 240) ink |= QRect(x, y, 1, 1);
+  return {pdftest::PixelsToMm(ink.left(), dpi), pdftest::PixelsToMm(ink.top(), dpi),
+          pdftest::PixelsToMm(page.width() - 1 - ink.right(), dpi),
+          pdftest::PixelsToMm(page.height() - 1 - ink.bottom(), dpi)};
+}
+
+// The default printer changed by the print system's user while the program
+// runs, before its first print and between two: 文件→打印 sends each job to
+// the default as it is then, its cards inside what that printer prints on.
+TEST_F(TemplatePrint, EachPrintGoesToTheDefaultPrinterLaidOutForIt) {
+  TMainForm* f = Start();  // the queues read as the program starts: cwpdf the default
+  const struct {
+    const char* queue;
+    TQueueMargins clear;
+  } prints[] = {{"cwedges", {15, 25, 10, 20}}, {"cwpdf", {0, 0, 0, 0}}, {"cwedges", {15, 25, 10, 20}}};
+  for (const auto& p : prints) {
+    SCOPED_TRACE(p.queue);
+    cups_->Admin(std::string("lpadmin -d ") + p.queue);
+    jobs.clear();
+    std::string sentTo;
+    const auto said = Printer()->OnJobSent;
+    Printer()->OnJobSent = [&](const std::string& queue, int job) {
+      sentTo = queue;
+      said(queue, job);
+    };
+    PrintFirstPage(f);
+    Printer()->OnJobSent = said;
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(sentTo, p.queue);
+    const TQueueMargins ink = InkClearOfEdges(cups_->Output(jobs[0]));
+    EXPECT_GE(ink.Left, p.clear.Left - 0.6);
+    EXPECT_GE(ink.Top, p.clear.Top - 0.6);
+    EXPECT_GE(ink.Right, p.clear.Right - 0.6);
+    EXPECT_GE(ink.Bottom, p.clear.Bottom - 0.6);
+  }
+}
+
+// 份数 3 picked in 页面设置 prints three copies of the card on the screen,
+// and both range questions (文件→打印 and the preview's 打印) say so before
+// anything is sent; the next templates opened print one copy, their range
+// questions saying nothing of copies.
+TEST_F(TemplatePrint, CopiesAreTheCardsOwnAndSaidBeforeSending) {
+  CardTemplate design = LoadCardTemplate(program.Data("Mode/未命名.pmt"));
+  design.pageData[69] = 148;
+  design.pageData[70] = DMPAPER_A5;
+  const std::string sheet = program.Home().File("mine/sheet.pmt");
+  fs::create_directories(fs::path(sheet).parent_path());
+  SaveCardTemplate(sheet, design);
+  TMainForm* f = Start();
+  Printer()->ChoosePrinter("cwpdf");
+  Face("打印", [](QDialog* d) {
+    d->findChild<QSpinBox*>("copies")->setValue(3);
+    ClickOk(d);
+  });
+  f->NSetPaper->Click();
+  // The range questions of the next print, and the job's copies.
+  auto print = [&](bool fromPreview) {
+    program.dialogs.Records.clear();
+    jobs.clear();
+    if (fromPreview) {
+      f->NPreview->Click();
+      program.dialogs.AnswerInput("1");
+      program.dialogs.AnswerInput("1");
+      cwtest::ClickMiddle(PrevForm->BPrint);
+      PrevForm->Hide();
+    } else {
+      PrintFirstPage(f);
+    }
+    std::vector<std::string> prompts;
+    for (const TDialogRecord& r : program.dialogs.Records)
+      if (r.Kind == TDialogRecord::Input) prompts.push_back(r.Text);
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(jobs.size(), 1u);
+    const std::string copies = jobs.empty() ? "" : cwtest::JobAttribute(jobs[0], "copies");
+    return std::make_pair(prompts, copies.empty() ? std::string("1") : copies);
+  };
+  for (bool fromPreview : {false, true}) {
+    SCOPED_TRACE(fromPreview ? "the preview's 打印" : "文件→打印");
+    const auto [prompts, copies] = print(fromPreview);
+    EXPECT_EQ(copies, "3");
+    for (const std::string& prompt : prompts)
+      EXPECT_NE(prompt.find("共打印 3 份"), std::string::npos) << prompt;
+  }
+  for (const std::string& file : {sheet, program.Data("Mode/未命名.pmt")}) {
+    SCOPED_TRACE(file);
+    f->MarkDesignSaved();
+    Open(f, file);
+    EXPECT_EQ(f->QuickRep1->PrinterSettings.Copies, 1);
+    for (bool fromPreview : {false, true}) {
+      const auto [prompts, copies] = print(fromPreview);
+      EXPECT_EQ(copies, "1");
+      for (const std::string& prompt : prompts) EXPECT_EQ(prompt.find("份"), std::string::npos) << prompt;
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 scheduler of the test's own (tests/support/privatecups.py, three PDF-writing
 queues, the second one the default, the third named 财务部打印机 and known by
 its description 财务部 三楼): 打印机设置 shows the default and
-confirmed as it stands prints there; the cards of a 20-record table printed
+confirmed as it stands prints there; the default changed to a queue with
+hardware margins while the program runs, the next print goes there with
+no ink where that printer cannot print; the cards of a 20-record table printed
 through 文件→打印 reach the queue whole (names read back with pdftotext,
 pages and paper checked); a print to a PDF file followed by a print to the
 queue leaves that file byte-identical; a queue that rejects jobs gives a
@@ -106,6 +108,16 @@ def printer_journey(display, env, program, data, work, shots):
         to_queue = print_all(journey, pj, cups, "cwsecond")
         check_cards(to_queue, names, pj)
 
+        # The default changed by the print system's user while the program
+        # runs: the next print goes to the new default, its cards clear of
+        # what that printer cannot print; back to the old, as before.
+        cups.add_margins_queue("cwedges", *EDGES)
+        cups.lpadmin("-d", "cwedges")
+        pdf = print_all(journey, pj, cups, "cwedges")
+        check_ink_clear_of(pdf, EDGES, pj, (Path(shots) if shots else work) / "printer-default-changed.png")
+        check_two_columns(pdf, names, pj)
+        cups.lpadmin("-d", "cwsecond")
+
         # Into a PDF file, then to the queue again: the file stays as it was.
         choose_printer(journey, ["End"])  # PDF, the last entry
         journey.menu_entry("alt+f", ("p", "p", "Return"), pj.RANGE_CAPTION)
@@ -156,7 +168,6 @@ def printer_journey(display, env, program, data, work, shots):
         # office's printer: the cards on their own paper, clear of what the
         # printer cannot print.
         cups.add_queue("cwa5", None, "-o", "PageSize=A5")
-        cups.add_margins_queue("cwedges", *EDGES)
         for queue, keys, edges in (("cwa5", ["Home", "Down"], (3, 3, 3, 3)),
                                    ("cwedges", ["Home", "Down", "Down"], EDGES)):
             choose_printer(journey, keys)

@@ -485,6 +485,45 @@ TEST_F(PreviewWindow, PageSetupConfirmedAsItOpenedChangesNothing) {
   EXPECT_NEAR(pdftest::PixelsToMm(printed[0].height(), 72), 148, 0.5);
 }
 
+// A size of the user's typed to the hundredth in the real page setup is the
+// page's to the hundredth, upright and across, and opens again as typed; a
+// side beyond 3276.7 mm cannot be typed, as the dialog says beside the sides.
+TEST_F(PreviewWindow, ASizeTypedToTheHundredthIsKeptAsTyped) {
+  form->OpenReport(report);
+  // Types `text` over the box's value.
+  auto type = [](QDialog* d, const char* box, const char* text) {
+    auto* spin = d->findChild<QDoubleSpinBox*>(box);
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+    return spin->value();
+  };
+  for (bool across : {false, true}) {
+    SCOPED_TRACE(across ? "横向" : "纵向");
+    FacePageSetup([&](QDialog* d) {
+      auto* papers = d->findChild<QComboBox*>("Paper");
+      papers->setCurrentIndex(papers->findData(DMPAPER_USER));
+      EXPECT_TRUE(d->findChild<QLabel*>("PaperLimits")->isVisible());
+      EXPECT_NE(d->findChild<QLabel*>("PaperLimits")->text().indexOf("3276.7"), -1);
+      EXPECT_LE(type(d, "PaperLength", "5000"), 3276.7);
+      type(d, "PaperWidth", "160.25");
+      type(d, "PaperLength", "230.75");
+      QTest::mouseClick(d->findChild<QRadioButton*>(across ? "Landscape" : "Portrait"), Qt::LeftButton, {},
+                        QPoint(6, 6));
+      ClickOk(d);
+    });
+    Press(form->BSetPaper);
+    EXPECT_DOUBLE_EQ(report->Page.PageWidth(), across ? 230.75 : 160.25);
+    EXPECT_DOUBLE_EQ(report->Page.PageLength(), across ? 160.25 : 230.75);
+    FacePageSetup([](QDialog* d) {
+      EXPECT_DOUBLE_EQ(d->findChild<QDoubleSpinBox*>("PaperWidth")->value(), 160.25);
+      EXPECT_DOUBLE_EQ(d->findChild<QDoubleSpinBox*>("PaperLength")->value(), 230.75);
+      d->reject();
+    });
+    Press(form->BSetPaper);
+  }
+}
+
 // The page setup is for the printer the next print goes to: the one chosen
 // in 打印机设置, else the default queue (a print scheduler of the test's
 // own, two queues), else the PDF file.

@@ -320,6 +320,13 @@ bool PageSetupDlg(PAGESETUPDLG* request) {
   page.PrinterShown = request->PrinterShown;
   page.PrinterNote = request->PrinterNote;
   LoadDevMode(request->hDevMode, page);
+  // A size of the user's given as the paper lies, finer than the device
+  // mode's tenths.
+  if (page.PaperSize == DMPAPER_USER && request->ptPaperSize.x > 0 && request->ptPaperSize.y > 0) {
+    const bool across = page.Orientation == DMORIENT_LANDSCAPE;
+    page.PaperWidth = FromRequestUnit(across ? request->ptPaperSize.y : request->ptPaperSize.x, inches);
+    page.PaperLength = FromRequestUnit(across ? request->ptPaperSize.x : request->ptPaperSize.y, inches);
+  }
   if (request->Flags & PSD_MARGINS) {
     page.MarginLeft = FromRequestUnit(request->rtMargin.Left, inches);
     page.MarginTop = FromRequestUnit(request->rtMargin.Top, inches);

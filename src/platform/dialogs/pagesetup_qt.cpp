@@ -44,6 +44,9 @@ QDoubleSpinBox* Millimetres(QWidget* parent, int hundredths) {
   return box;
 }
 
+// The sides of a paper the page keeps, in millimetres.
+constexpr double kLeastSide = 1, kMostSide = 3276.7;
+
 int Hundredths(const QDoubleSpinBox* box) { return int(box->value() * 100 + 0.5); }
 
 }  // namespace
@@ -87,11 +90,16 @@ bool TPageSetupDialog::RunPlatformDialog() {
   width->setObjectName("PaperWidth");
   auto* length = Millimetres(paperGroup, PaperLength);
   length->setObjectName("PaperLength");
-  width->setMinimum(1);
-  length->setMinimum(1);
+  // What a template keeps of a paper's sides, said beside them: a size
+  // beyond it cannot be typed.
+  width->setRange(kLeastSide, kMostSide);
+  length->setRange(kLeastSide, kMostSide);
   paperForm->addRow("大小", papers);
   paperForm->addRow("宽度", width);
   paperForm->addRow("高度", length);
+  auto* limits = new QLabel("宽度和高度可以是 1 到 3276.7 毫米，精确到 0.01 毫米。", paperGroup);
+  limits->setObjectName("PaperLimits");
+  paperForm->addRow(limits);
   // A named paper shows its size; only a size of the user's is typed.
   auto followPaper = [=] {
     const int code = papers->currentData().toInt();

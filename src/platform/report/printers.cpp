@@ -435,7 +435,9 @@ void TPrinter::Configure() {
   printer_->setResolution(queue_.empty() ? kFileDpi : QueueDpi(queue_));
   printer_->setDocName(QString::fromStdString(Title));
   printer_->setFullPage(true);
-  QPageLayout layout(QPageSize(QSizeF(paperWidth_, paperLength_), QPageSize::Millimeter),
+  // The paper as given, never a standard one a fraction of a millimetre off.
+  QPageLayout layout(QPageSize(QSizeF(paperWidth_, paperLength_), QPageSize::Millimeter, QString(),
+                               QPageSize::ExactMatch),
                      Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
   printer_->setPageLayout(layout);
 }
@@ -484,31 +486,49 @@ std::string TPrinter::AskFileName() {
   return dialog.FileName;
 }
 
-void TPrinter::SayNoQueue() {
-  // Said when the print system does not answer, or when the default the
-  // user saw before is gone; a running system with no queue at all simply
-  // prints into the PDF file.
+void TPrinter::LookUpTarget() {
+  // The default printer is looked up again: it may have changed since. When
+  // the print system does not answer, or the default the user saw before is
+  // gone, that is said as the output is chosen; a running system with no
+  // queue at all simply prints into the PDF file.
+  noQueueNote_.clear();
+  if (FileHook() || chosenFile_ || !chosen_.empty()) return;
   const std::string before = default_;
   RefreshPrinters();
-  std::string why;
   if (!systemRunning_) {
-    why = before.empty() ? "打印系统没有运行，无法打印到打印机。"
-                         : "打印系统没有运行，无法打印到默认打印机“" + before + "”。";
+    noQueueNote_ = before.empty() ? "打印系统没有运行，无法打印到打印机。"
+                                  : "打印系统没有运行，无法打印到默认打印机“" + before + "”。";
     // Until it answers again, the print goes into the file.
     default_.clear();
   } else if (!before.empty() && default_.empty() && missingDefault_.empty()) {
-    why = "默认打印机“" + before + "”已不存在。";
+    noQueueNote_ = "默认打印机“" + before + "”已不存在。";
   }
-  if (why.empty()) return;
+}
+
+void TPrinter::SayNoQueue() {
+  if (noQueueNote_.empty()) return;
+  const std::string why = std::move(noQueueNote_);
+  noQueueNote_.clear();
   Application->MessageBox(why + "\n这次打印将写入 PDF 文件；要打印到打印机，请在“打印机设置”中选择一台。",
                           "打印", MB_OK | MB_ICONWARNING);
+}
+
+TPrinter::TTargetHold::TTargetHold(TPrinter* printer) : printer_(printer) {
+  if (printer_->targetHolds_++ == 0 && !printer_->Printing()) {
+    try {
+      printer_->LookUpTarget();
+    } catch (...) {
+      --printer_->targetHolds_;
+      throw;
+    }
+  }
 }
 
 void TPrinter::ChooseOutput() {
   if (Printing()) throw EPrinter("正在打印");
   askedFile_.clear();
-  // The default printer is looked up again: it may have changed since.
-  if (!FileHook() && !chosenFile_ && chosen_.empty()) SayNoQueue();
+  if (targetHolds_ == 0) LookUpTarget();
+  SayNoQueue();
   queue_ = TargetQueue();
   if (!queue_.empty()) {
     const TQueueStatus status = QueueStatus(queue_);

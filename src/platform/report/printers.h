@@ -92,6 +92,22 @@ class TPrinter : public TObject {
   // opposite margins on both sides: which way the queue turns it back is
   // its own. A paper given wider than long is the upright one turned.
   TQueueMargins TargetMargins(double widthMm, double lengthMm, TPrinterOrientation orientation);
+  // One print's look-up of where it goes: the first hold reads the
+  // default queue again (it may have changed since); while a hold lasts,
+  // the pages are laid out for that queue and the job goes to it, not
+  // looked up again in between. A print system or default queue found gone
+  // then is said as the output is chosen. A document begun without a hold
+  // looks up as it begins.
+  class TTargetHold {
+   public:
+    explicit TTargetHold(TPrinter* printer);
+    ~TTargetHold() { --printer_->targetHolds_; }
+    TTargetHold(const TTargetHold&) = delete;
+    TTargetHold& operator=(const TTargetHold&) = delete;
+
+   private:
+    TPrinter* printer_;
+  };
   // True when output goes into a PDF file.
   bool PrintsToFile();
   // The queue the next print goes to; empty when it goes into a file.
@@ -180,6 +196,7 @@ class TPrinter : public TObject {
   void Configure();
   void ChooseOutput();
   std::string AskFileName();
+  void LookUpTarget();
   void SayNoQueue();
   int QueueDpi(const std::string& queue);
   void HandOver(const std::string& file);
@@ -200,6 +217,8 @@ class TPrinter : public TObject {
   std::string chosen_;    // the chosen queue; empty: the default
   bool chosenFile_ = false;  // the PDF file was chosen
   std::string queue_;     // the queue of the document being written
+  int targetHolds_ = 0;   // TTargetHold objects alive
+  std::string noQueueNote_;  // why the print found no queue, said as its output is chosen
   std::map<std::string, int> dpi_;  // queues' resolutions, read once a list
   // Destinations' papers and margins (by destination and paper), read once
   // a list.

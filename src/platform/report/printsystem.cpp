@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/dialogs/commdlg.h"
 #include "platform/report/printers.h"
 
 namespace {
@@ -310,6 +311,29 @@ bool QueueMargins(const std::string& queue, double widthMm, double lengthMm, TQu
   return true;
 }
 
+namespace {
+
+// Whether the queue takes a size of the user's `width` x `length`
+// (hundredths of a millimetre, short side first): a size within one of the
+// ranges of its media-size-supported, whatever paper of that size is named.
+bool TakesOwnSize(http_t* http, const std::string& queue, int width, int length) {
+  const TIpp attributes = QueueAttributes(http, queue, {"media-size-supported"});
+  ipp_attribute_t* sizes =
+      attributes ? ippFindAttribute(attributes.get(), "media-size-supported", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+  for (int i = 0; sizes && i < ippGetCount(sizes); ++i) {
+    ipp_t* size = ippGetCollection(sizes, i);
+    ipp_attribute_t* x = ippFindAttribute(size, "x-dimension", IPP_TAG_RANGE);
+    ipp_attribute_t* y = ippFindAttribute(size, "y-dimension", IPP_TAG_RANGE);
+    if (!x || !y) continue;
+    int widest = 0, longest = 0;
+    const int narrowest = ippGetRange(x, 0, &widest), shortest = ippGetRange(y, 0, &longest);
+    if (width >= narrowest && width <= widest && length >= shortest && length <= longest) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool QueueOffersPaper(const std::string& queue, double widthMm, double lengthMm) {
   THttp http = Connect();
   if (!http) return true;
@@ -322,8 +346,11 @@ bool QueueOffersPaper(const std::string& queue, double widthMm, double lengthMm)
   cups_size_t size{};
   const int width = int(std::lround(std::min(widthMm, lengthMm) * 100));
   const int length = int(std::lround(std::max(widthMm, lengthMm) * 100));
+  // A size that is also a named paper the queue does not list is found
+  // by name only: the queue's own sizes are asked besides.
   const bool offered =
-      cupsGetDestMediaBySize(http.get(), dest.get(), info, width, length, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
+      cupsGetDestMediaBySize(http.get(), dest.get(), info, width, length, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0 ||
+      TakesOwnSize(http.get(), queue, width, length);
   cupsFreeDestInfo(info);
   return offered || !says;
 }
@@ -332,8 +359,11 @@ std::string PaperName(double widthMm, double lengthMm) {
   const double shortSide = std::min(widthMm, lengthMm), longSide = std::max(widthMm, lengthMm);
   char size[64];
   std::snprintf(size, sizeof size, "%g x %g mm", std::round(shortSide * 10) / 10, std::round(longSide * 10) / 10);
-  const pwg_media_t* paper = pwgMediaForSize(int(std::lround(shortSide * 100)), int(std::lround(longSide * 100)));
-  // Only papers of a name of their own; a size alone otherwise.
+  const int width = int(std::lround(shortSide * 100)), length = int(std::lround(longSide * 100));
+  const pwg_media_t* paper = pwgMediaForSize(width, length);
+  // Only the papers the page setup names; a size the user typed is named
+  // as typed, whatever the print system calls a paper of that size.
+  if (PaperCodeOfSize(width, length) == DMPAPER_USER) return size;
   if (!paper || !paper->ppd || std::strncmp(paper->pwg, "custom_", 7) == 0) return size;
   return std::string(paper->ppd) + " (" + size + ")";
 }

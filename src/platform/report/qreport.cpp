@@ -544,6 +544,8 @@ void TQuickRep::PrepareDoc(TLayout& layout) {
 }
 
 int TQuickRep::Print() {
+  // The pages are laid out for the printer this print goes to.
+  TPrinter::TTargetHold target(Printer());
   if (!PreparedIsCurrent()) Prepare();
   int first = PrinterSettings.FirstPage > 0 ? PrinterSettings.FirstPage : 1;
   int last = PrinterSettings.LastPage > 0 ? PrinterSettings.LastPage : pageCount_;
@@ -569,6 +571,11 @@ void TQuickRep::ProposedRange(int& first, int& last) const {
   const int count = std::max(1, pageCount_);
   first = PrinterSettings.FirstPage >= 1 && PrinterSettings.FirstPage <= count ? PrinterSettings.FirstPage : 1;
   last = PrinterSettings.LastPage >= first && PrinterSettings.LastPage <= count ? PrinterSettings.LastPage : count;
+}
+
+std::string TQuickRep::CopiesNote() const {
+  if (PrinterSettings.Copies <= 1) return std::string();
+  return "\n（共打印 " + std::to_string(PrinterSettings.Copies) + " 份，份数在“页面设置”中更改）";
 }
 
 bool TQuickRep::PrinterSetup() {

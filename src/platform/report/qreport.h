@@ -266,6 +266,9 @@ class TQuickRep : public TCustomControl {
   // The page range to propose for a print: the one PrinterSettings keep
   // where it lies within the prepared pages, else every prepared page.
   void ProposedRange(int& first, int& last) const;
+  // What a print's page range question says beside its box of the copies
+  // it makes: nothing for one, else their number and where it is picked.
+  std::string CopiesNote() const;
   // Prepares and hands the pages to OnPreview.
   void Preview();
   void PreviewModal() { Preview(); }

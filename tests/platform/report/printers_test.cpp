@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
@@ -120,6 +122,28 @@ TEST_F(PrinterTest, DeviceCapsDescribeThePage) {
   printer.EndDoc();
   EXPECT_TRUE(std::filesystem::exists(dir.file("caps.pdf")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("hook.pdf")));
+}
+
+// A paper of the user's a fraction of a millimetre off a standard one
+// (160 x 230) is the page's size as given, never that paper's: to the
+// whole point a PDF page keeps.
+TEST_F(PrinterTest, APaperOfTheUsersKeepsItsHundredths) {
+  TPrinter printer;
+  printer.FileName = dir.file("own.pdf");
+  printer.SetPaperSize(160.25, 230.75);
+  printer.BeginDoc();
+  const double point = printer.Resolution() / 72.0;
+  EXPECT_NEAR(printer.PageWidth(), 160.25 / 25.4 * printer.Resolution(), point);
+  EXPECT_NEAR(printer.PageHeight(), 230.75 / 25.4 * printer.Resolution(), point);
+  printer.EndDoc();
+  QProcess info;
+  info.start("pdfinfo", {QString::fromStdString(dir.file("own.pdf"))});
+  info.waitForFinished(-1);
+  const QString text = QString::fromUtf8(info.readAllStandardOutput());
+  const QStringList words = text.mid(text.indexOf("Page size:") + 10).simplified().split(' ');
+  ASSERT_GE(words.size(), 3);
+  EXPECT_NEAR(words[0].toDouble() * 25.4 / 72, 160.25, 0.36);
+  EXPECT_NEAR(words[2].toDouble() * 25.4 / 72, 230.75, 0.36);
 }
 
 TEST_F(PrinterTest, MisuseAndUnwritableOutputRaise) {

@@ -653,6 +653,70 @@ std::vector<QRect> DarkAreas(const QImage& page) {
   return areas;
 }
 
+// A sheet of black 88.9 x 56.9 mm cards of `table`'s records, two columns
+// asked for, with a page footer holding a small black page number; the
+// card `cardLeft` pixels into its band.
+void BuildCardSheet(TQuickRep& report, TTable& table, int cardLeft = 0) {
+  report.DataSet = &table;
+  report.Page.Columns = 2;
+  report.Page.ColumnSpace = 2;
+  auto* detail = new TQRBand;
+  detail->SetParent(&report);
+  detail->SetHeight(234);  // 61.9 mm: a card and 5 mm below it
+  auto* card = new TQRLabel;
+  card->SetParent(detail);
+  card->SetBounds(cardLeft, 0, 336, 215);  // 88.9 x 56.9 mm
+  card->SetColor(clBlack);
+  if (cardLeft) {
+    detail->Card = card;
+    // A blank label at the band's edge, as a card's designer keeps one.
+    auto* blank = new TQRLabel;
+    blank->SetParent(detail);
+    blank->SetBounds(0, 0, 8, 13);
+  }
+  auto* footer = new TQRBand;
+  footer->BandType = rbPageFooter;
+  footer->SetParent(&report);
+  footer->SetHeight(20);
+  auto* number = new TQRLabel;
+  number->SetParent(footer);
+  number->SetBounds(0, 0, 40, 20);
+  number->SetColor(clBlack);
+}
+
+// The first page of a printed card sheet (BuildCardSheet) laid out as
+// `sheet`: `cards` whole cards, nothing larger than the page number beside
+// them, and no ink nearer an edge than `clear` (millimetres left, top,
+// right, bottom, as the sheet lies).
+void ExpectCardSheet(const std::string& pdf, const TQRPage& sheet, int cards, const TQueueMargins& clear) {
+  constexpr int dpi = 72;
+  const std::vector<QImage> pages = pdftest::RenderPdf(pdf, dpi);
+  ASSERT_FALSE(pages.empty());
+  const QImage& page = pages[0];
+  // A queue may turn a page that lies wider than long back upright.
+  const bool turned = (sheet.PageWidth() > sheet.PageLength()) != (page.width() > page.height());
+  int whole = 0;
+  QRect ink;
+  for (const QRect& area : DarkAreas(page)) {
+    ink |= area;
+    double w = pdftest::PixelsToMm(area.width(), dpi), h = pdftest::PixelsToMm(area.height(), dpi);
+    if (turned) std::swap(w, h);
+    // A card, or the page number: nothing larger (cards over each other).
+    if (std::abs(w - 88.9) < 1.5 && std::abs(h - 56.9) < 1.5)
+      ++whole;
+    else
+      EXPECT_TRUE(w < 12 && h < 7) << w << " x " << h << " mm at " << area.x() << "," << area.y();
+  }
+  EXPECT_EQ(whole, cards);
+  const double left = turned ? clear.Top : clear.Left, top = turned ? clear.Left : clear.Top;
+  const double right = turned ? clear.Bottom : clear.Right, bottom = turned ? clear.Right : clear.Bottom;
+  const double tolerance = 0.6;
+  EXPECT_GE(pdftest::PixelsToMm(ink.left(), dpi), left - tolerance);
+  EXPECT_GE(pdftest::PixelsToMm(ink.top(), dpi), top - tolerance);
+  EXPECT_GE(pdftest::PixelsToMm(page.width() - 1 - ink.right(), dpi), right - tolerance);
+  EXPECT_GE(pdftest::PixelsToMm(page.height() - 1 - ink.bottom(), dpi), bottom - tolerance);
+}
+
 // A sheet of black 89 x 57 mm cards, two columns asked for, with a page
 // footer, printed to queues of other papers and margins: every card whole
 // on the paper the sheet asks for, none over another, no ink within 3 mm of
@@ -701,37 +765,13 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
     sent.clear();
     global->ChoosePrinter(c.queue);
     TQuickRep report;
-    report.DataSet = &table;
+    BuildCardSheet(report, table, c.cardLeft);
     report.Page.SetPaperSize(c.paper);
     if (c.paper == TQRPaperSize::Custom) {
       report.Page.Width = 105;
       report.Page.Length = 148;
     }
     if (c.length > 0) report.Page.Length = c.length;
-    report.Page.Columns = 2;
-    report.Page.ColumnSpace = 2;
-    auto* detail = new TQRBand;
-    detail->SetParent(&report);
-    detail->SetHeight(234);  // 61.9 mm: a card and 5 mm below it
-    auto* card = new TQRLabel;
-    card->SetParent(detail);
-    card->SetBounds(c.cardLeft, 0, 336, 215);  // 88.9 x 56.9 mm
-    card->SetColor(clBlack);
-    if (c.cardLeft) {
-      detail->Card = card;
-      // A blank label at the band's edge, as a card's designer keeps one.
-      auto* blank = new TQRLabel;
-      blank->SetParent(detail);
-      blank->SetBounds(0, 0, 8, 13);
-    }
-    auto* footer = new TQRBand;
-    footer->BandType = rbPageFooter;
-    footer->SetParent(&report);
-    footer->SetHeight(20);
-    auto* number = new TQRLabel;
-    number->SetParent(footer);
-    number->SetBounds(0, 0, 40, 20);
-    number->SetColor(clBlack);
     if (!*c.media) {
       try {
         report.Print();
@@ -746,36 +786,51 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
     report.Print();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(cwtest::JobAttribute(sent[0].Job, "media"), c.media);
-    constexpr int dpi = 72;
-    const std::vector<QImage> pages = pdftest::RenderPdf(Output(sent[0].Job), dpi);
-    ASSERT_FALSE(pages.empty());
-    const QImage& page = pages[0];
-    // A queue may turn a page that lies wider than long back upright.
-    const bool turned = (report.Page.PageWidth() > report.Page.PageLength()) != (page.width() > page.height());
-    int cards = 0;
-    QRect ink;
-    for (const QRect& area : DarkAreas(page)) {
-      ink |= area;
-      double w = pdftest::PixelsToMm(area.width(), dpi), h = pdftest::PixelsToMm(area.height(), dpi);
-      if (turned) std::swap(w, h);
-      // A card, or the page number: nothing larger (cards over each other).
-      if (std::abs(w - 88.9) < 1.5 && std::abs(h - 56.9) < 1.5)
-        ++cards;
-      else
-        EXPECT_TRUE(w < 12 && h < 7) << w << " x " << h << " mm at " << area.x() << "," << area.y();
-    }
-    EXPECT_EQ(cards, c.cards);
-    const double left = turned ? c.top : c.left, top = turned ? c.left : c.top;
-    const double right = turned ? c.bottom : c.right, bottom = turned ? c.right : c.bottom;
-    const double tolerance = 0.6;
-    EXPECT_GE(pdftest::PixelsToMm(ink.left(), dpi), left - tolerance);
-    EXPECT_GE(pdftest::PixelsToMm(ink.top(), dpi), top - tolerance);
-    EXPECT_GE(pdftest::PixelsToMm(page.width() - 1 - ink.right(), dpi), right - tolerance);
-    EXPECT_GE(pdftest::PixelsToMm(page.height() - 1 - ink.bottom(), dpi), bottom - tolerance);
+    ExpectCardSheet(Output(sent[0].Job), report.Page, c.cards, {c.left, c.top, c.right, c.bottom});
   }
   global->ChoosePrinter("");
   global->OnJobSent = nullptr;
   Admin("lpadmin -x cwa5");
+  Admin("lpadmin -x cwedges");
+  global->RefreshPrinters();
+}
+
+// The default printer changed by the print system's user while the program
+// runs: before its first print (the queues read as it started) and then
+// between prints of the same sheet, each print's pages are laid out for
+// the queue its job goes to, inside what that queue's printer prints on.
+TEST_F(PrintQueueTest, EachPrintIsLaidOutForTheDefaultPrinterAsItIsThen) {
+  ASSERT_TRUE(cups_->AddMarginsQueue("cwedges", 15, 25, 10, 20));
+  TPrinter* global = Printer();
+  global->ChoosePrinter("");
+  global->RefreshPrinters();  // as the program started: cwpdf the default
+  ASSERT_EQ(global->TargetQueue(), "cwpdf");
+  global->OnJobSent = [this](const std::string& queue, int job) { sent.push_back({queue, job}); };
+  TTable table;
+  dbtest::CreateCardTable(table, dir.path().string() + "/", 60);
+  for (int i = 1; i <= 8; ++i) {
+    table.Append();
+    table.FieldByName("AAAA")->SetAsString("card " + std::to_string(i));
+    table.Post();
+  }
+  TQuickRep report;
+  BuildCardSheet(report, table);
+  const struct {
+    const char* queue;  // made the default before the print
+    int cards;          // whole cards on the first page
+    TQueueMargins clear;
+  } prints[] = {{"cwedges", 6, {15, 25, 10, 20}}, {"cwpdf", 8, {3, 3, 3, 3}}, {"cwedges", 6, {15, 25, 10, 20}}};
+  for (const auto& p : prints) {
+    SCOPED_TRACE(p.queue);
+    Admin(std::string("lpadmin -d ") + p.queue);
+    sent.clear();
+    report.Print();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Queue, p.queue);
+    ExpectCardSheet(Output(sent[0].Job), report.Page, p.cards, p.clear);
+  }
+  Admin("lpadmin -d cwpdf");
+  global->OnJobSent = nullptr;
   Admin("lpadmin -x cwedges");
   global->RefreshPrinters();
 }
@@ -799,6 +854,7 @@ TEST_F(PrintQueueTest, AQueueLackingTheSheetsPaperIsToldBeforeAnythingIsSent) {
     std::function<void(QMessageBox*)> user;
     bool asked, sent;
     const char* media;
+    const char* paper = "A4 (210 x 297 mm)";  // as the question names it
   } cases[] = {
       {"Escape", "cwonlya5", 210, 297, [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, true, false,
        ""},
@@ -807,6 +863,13 @@ TEST_F(PrintQueueTest, AQueueLackingTheSheetsPaperIsToldBeforeAnythingIsSent) {
       {"the queue's own paper", "cwonlya5", 148, 210, nullptr, false, true, "iso_a5_148x210mm"},
       {"a queue with the paper", "cwpdf", 210, 297, nullptr, false, true, "iso_a4_210x297mm"},
       {"a size of the user's", "cwpdf", 100, 160, nullptr, false, true, ""},
+      // 160 x 230 mm is a named paper (prc_7) the queue does not list, but
+      // a size it takes as one of the user's.
+      {"a size of the user's that is a named paper", "cwpdf", 160, 230, nullptr, false, true, ""},
+      {"a size typed to the hundredth", "cwpdf", 160.25, 230.75, nullptr, false, true, ""},
+      // Asked of a queue without sizes of the user's, it is named as typed.
+      {"that size on a queue of one paper", "cwonlya5", 160, 230,
+       [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, true, false, "", "160 x 230 mm"},
   };
   const fs::path out = folder() / "out";
   for (const auto& c : cases) {
@@ -827,8 +890,8 @@ TEST_F(PrintQueueTest, AQueueLackingTheSheetsPaperIsToldBeforeAnythingIsSent) {
     }
     EXPECT_EQ(question.Shown, c.asked ? 1 : 0);
     if (c.asked) {
-      EXPECT_EQ(said, "模板的纸张是A4 (210 x 297 mm)，打印机“cwonlya5”的纸张是A5 (148 x 210 mm)，"
-                      "它没有模板的这种纸张。\n仍按模板的纸张打印吗？");
+      EXPECT_EQ(said, std::string("模板的纸张是") + c.paper +
+                          "，打印机“cwonlya5”的纸张是A5 (148 x 210 mm)，它没有模板的这种纸张。\n仍按模板的纸张打印吗？");
     }
     ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
     if (!c.sent) {
