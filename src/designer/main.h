@@ -477,6 +477,11 @@ class TMainForm : public TMainFormShared {
   // (`data`) or a title.
   TControl* CardText(bool data, size_t k) const;
   TControl* PrintText(bool data, size_t k) const;
+  // A text or picture waits for the click that places it.
+  bool PlacementAwaited() const;
+  // While a placement waits, a press on the item over the card is a press
+  // on the card under it: the click places the waiting item there.
+  void RoutePlacingPresses(TControl* item);
   // No placement waits any more (another card was opened).
   void DropPlacements();
   // Escape: the placement waiting for a click ends with its item as it was

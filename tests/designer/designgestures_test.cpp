@@ -150,8 +150,37 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
     std::string name;
     std::function<void()> make;
     std::set<std::string> may;  // the keys it may change
+    std::function<void()> check = nullptr;  // what the screen shows after it
   };
   std::vector<Gesture> gestures;
+  // A click that places, inside a placed field's box (a field is wider
+  // than its words, so the card there looks empty): the item lands there.
+  auto insideField = [this] {
+    TControl* field = f->DBTexts[0];
+    return TPoint{field->GetLeft() + field->GetWidth() - 4, field->GetTop() + 3};
+  };
+  auto placedAt = [this, insideField](std::function<TControl*()> item) {
+    return [=] {
+      const TPoint at = insideField();
+      EXPECT_TRUE(item()->GetVisible());
+      EXPECT_EQ(item()->GetLeft(), at.x);
+      EXPECT_EQ(item()->GetTop(), at.y);
+      EXPECT_EQ(f->BoxesItem, item());
+      EXPECT_EQ(f->StatusBar1->GetPanels()->Items(1)->GetText(), "");
+    };
+  };
+  ASSERT_TRUE(f->DBTexts[0]->GetVisible());
+  const bool logoShown = f->SignPic->GetVisible();
+  std::set<std::string> logoSlots = {"PageData21", "PageData22"};
+  if (!logoShown) logoSlots.insert({"PageData41", "PageData47"});
+  gestures.push_back({"标志图 placed by a click inside a placed field's box",
+                      [=, this] {
+                        if (f->SignPic->GetVisible()) f->NShowSignPic->Click();
+                        f->NShowSignPic->Click();
+                        WidgetClick(f->Panel2, insideField());
+                        Settle();
+                      },
+                      logoSlots, placedAt([this] { return f->SignPic; })});
   for (const bool data : {true, false}) {
     TCheckListBox* list = data ? fields : titles;
     const int ticked = data ? 4 : 7, unticked = data ? 5 : 8;
@@ -173,6 +202,14 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
                           Settle();
                         },
                         TextSlots(data, unticked, true)});
+    gestures.push_back({kind + "a tick placed by a click inside a placed field's box",
+                        [=, this] {
+                          click(MarkOf(list, unticked));
+                          WidgetClick(f->Panel2, insideField());
+                          Settle();
+                        },
+                        TextSlots(data, unticked, true),
+                        placedAt([=, this] { return f->CardText(data, size_t(unticked)); })});
     gestures.push_back({kind + "Up from an unticked entry onto a ticked one",
                         [=, this] {
                           click(WordsOf(list, unticked));
@@ -252,6 +289,7 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
       SCOPED_TRACE(g.name + (escape ? ", then Escape" : ""));
       OpenSavedCard();
       g.make();
+      if (g.check) g.check();
       if (escape) Key(Qt::Key_Escape);
       EXPECT_EQ(program.Messages(), std::vector<std::string>{});
       program.dialogs.Records.clear();
