@@ -304,6 +304,9 @@ class TMainForm : public TMainFormShared {
   // a text waiting for its placement (as before its tick) and while the
   // view without texts is on (by its list's mark).
   bool TextKeptShown(bool data, size_t k) const;
+  // 撤消 puts that back: the list's mark, and the text on the card unless
+  // the view without texts is on.
+  void KeepTextShown(bool data, size_t k, bool shown);
   void Edit1KeyUp(TObject* Sender, Word& Key, TShiftState Shift);
   void Edit2KeyUp(TObject* Sender, Word& Key, TShiftState Shift);
   void NShowTextClick(TObject* Sender);

@@ -151,6 +151,7 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
     std::function<void()> make;
     std::set<std::string> may;  // the keys it may change
     std::function<void()> check = nullptr;  // what the screen shows after it
+    bool savesOnTheWay = false;  // what follows its own save is a change again
   };
   std::vector<Gesture> gestures;
   // A click that places, inside a placed field's box (a field is wider
@@ -210,6 +211,37 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
                         },
                         TextSlots(data, unticked, true),
                         placedAt([=, this] { return f->CardText(data, size_t(unticked)); })});
+    // 撤消 inside the view without texts takes back what the save keeps;
+    // 显示文字 then shows the texts as the user has them.
+    for (const bool showAgain : {false, true}) {
+      const std::string then = showAgain ? ", then 显示文字" : "";
+      auto viewAndUndo = [=, this] {
+        Key(Qt::Key_S, Qt::ControlModifier);
+        WidgetClick(f->BText, {5, 5});
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        if (showAgain) WidgetClick(f->BText, {5, 5});
+        Settle();
+      };
+      auto textAsMarked = [=, this](int index, bool marked) {
+        return [=, this] {
+          EXPECT_EQ(list->GetChecked(index), marked);
+          EXPECT_EQ(f->CardText(data, size_t(index))->GetVisible(), marked && showAgain);
+        };
+      };
+      gestures.push_back({kind + "an untick, saved, 不显示文字, 撤消" + then,
+                          [=, this] {
+                            click(MarkOf(list, ticked));
+                            viewAndUndo();
+                          },
+                          {}, textAsMarked(ticked, true), true});
+      gestures.push_back({kind + "a tick placed, saved, 不显示文字, 撤消" + then,
+                          [=, this] {
+                            click(MarkOf(list, unticked));
+                            WidgetClick(f->Drawor, cardtest::EmptySpot(f));
+                            viewAndUndo();
+                          },
+                          {}, textAsMarked(unticked, false), true});
+    }
     gestures.push_back({kind + "Up from an unticked entry onto a ticked one",
                         [=, this] {
                           click(WordsOf(list, unticked));
@@ -294,7 +326,7 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
       EXPECT_EQ(program.Messages(), std::vector<std::string>{});
       program.dialogs.Records.clear();
       // A gesture that may change nothing is no change the exit asks about.
-      if (g.may.empty()) {
+      if (g.may.empty() && !g.savesOnTheWay) {
         EXPECT_FALSE(f->DesignModified());
       }
       // The file goes, so only this save can bring it back.
