@@ -133,7 +133,8 @@ class TFormPicEdit : public TForm {
   // The live card shows the current record's pictures (the hidden views
   // load them into it, and stay with it until the designer takes them).
   void ShowRecordPictures() { AttachFieldViews(); }
-  // The record buttons (首记录, 前一条, 后一条, 末记录) follow the navigator.
+  // The record buttons (首记录, 前一条, 后一条, 末记录) and the edit-state
+  // ones (保存, 编辑, 取消 ...) follow the navigator.
   void RecordButtonsFollow();
 
  private:
