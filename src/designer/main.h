@@ -360,6 +360,7 @@ class TMainForm : public TMainFormShared {
   // The seal designer's 确定 put a new seal on the card: shown, and held in
   // no file until a save writes it beside the template.
   void SealDesigned() override;
+  std::string LayoutPictureName() const override;
   bool SealUnsaved = false;
   // The name the seal's file takes beside a template: the present seal
   // file's name (ZhangPic.bmp without one), as a bitmap or JPEG picture.

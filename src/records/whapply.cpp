@@ -151,7 +151,7 @@ void TFormWH::Button1Click(TObject*) {
   if (m->Drawor->GetWidth() != BaseWidthShown || m->Drawor->GetHeight() != BaseHeightShown) {
     BaseWidthShown = m->Drawor->GetWidth();
     BaseHeightShown = m->Drawor->GetHeight();
-    const int answer = Dialogs().MessageBox("保存" + ExtractFileName(NativePath(m->BGFileName)) + "吗？", "保存",
+    const int answer = Dialogs().MessageBox("保存" + ExtractFileName(NativePath(m->LayoutPictureName())) + "吗？", "保存",
                                             MB_YESNOCANCEL | MB_ICONQUESTION);
     // Saved as the designer's 保存 saves it: a picture without a name of
     // its own (the stock Untitle.JPG) goes through the save dialog, and the
