@@ -13,10 +13,15 @@ enum { kBounds, kVisible, kEnabled };
 
 }  // namespace
 
-void AddControlValues(std::vector<TDesignValue>& values, TControl* control, bool seen) {
+void AddControlBounds(std::vector<TDesignValue>& values, TControl* control, bool seen) {
   if (!control) return;
   values.push_back({control, kBounds, seen, [control] { return TDesignValue::TValue(control->GetBoundsRect()); },
                     [control](const TDesignValue::TValue& v) { control->SetBoundsRect(std::get<TRect>(v)); }});
+}
+
+void AddControlValues(std::vector<TDesignValue>& values, TControl* control, bool seen) {
+  if (!control) return;
+  AddControlBounds(values, control, seen);
   values.push_back({control, kVisible, seen, [control] { return TDesignValue::TValue(control->GetVisible()); },
                     [control](const TDesignValue::TValue& v) { control->SetVisible(std::get<bool>(v)); }});
   // Whether a control takes clicks does not show: alone it makes no step.

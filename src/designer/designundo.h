@@ -27,6 +27,8 @@ struct TDesignValue {
 // A control's bounds, visibility and enabled state as three values; with
 // `seen` its bounds and visibility show on the card.
 void AddControlValues(std::vector<TDesignValue>& values, TControl* control, bool seen = true);
+// Its bounds alone (whether it shows is kept another way).
+void AddControlBounds(std::vector<TDesignValue>& values, TControl* control, bool seen = true);
 
 class TDesignUndo {
  public:

@@ -135,6 +135,10 @@ bool TMainForm::SaveLayoutPicture(const std::string& path) {
   return true;
 }
 
+std::string TMainForm::LayoutPictureName() const {
+  return LayoutSourceFile.empty() ? BGFileName : LayoutSourceFile;
+}
+
 void TMainForm::LayoutPictureReplaced() {
   LayoutSourceFile.clear();
   NewLayoutGeneration();

@@ -304,6 +304,9 @@ class TMainForm : public TMainFormShared {
   // a text waiting for its placement (as before its tick) and while the
   // view without texts is on (by its list's mark).
   bool TextKeptShown(bool data, size_t k) const;
+  // 撤消 puts that back: the list's mark, and the text on the card unless
+  // the view without texts is on.
+  void KeepTextShown(bool data, size_t k, bool shown);
   void Edit1KeyUp(TObject* Sender, Word& Key, TShiftState Shift);
   void Edit2KeyUp(TObject* Sender, Word& Key, TShiftState Shift);
   void NShowTextClick(TObject* Sender);
@@ -357,6 +360,7 @@ class TMainForm : public TMainFormShared {
   // The seal designer's 确定 put a new seal on the card: shown, and held in
   // no file until a save writes it beside the template.
   void SealDesigned() override;
+  std::string LayoutPictureName() const override;
   bool SealUnsaved = false;
   // The name the seal's file takes beside a template: the present seal
   // file's name (ZhangPic.bmp without one), as a bitmap or JPEG picture.
@@ -477,6 +481,11 @@ class TMainForm : public TMainFormShared {
   // (`data`) or a title.
   TControl* CardText(bool data, size_t k) const;
   TControl* PrintText(bool data, size_t k) const;
+  // A text or picture waits for the click that places it.
+  bool PlacementAwaited() const;
+  // While a placement waits, a press on the item over the card is a press
+  // on the card under it: the click places the waiting item there.
+  void RoutePlacingPresses(TControl* item);
   // No placement waits any more (another card was opened).
   void DropPlacements();
   // Escape: the placement waiting for a click ends with its item as it was

@@ -11,6 +11,9 @@ void TMainForm::BindRecordPictures() {
   if (FormPicEdit == nullptr) return;
   // A table that could not be opened has no record to edit.
   if (FormPicEdit->Table1->GetActive()) FormPicEdit->Table1->Edit();
+  // The batch window's card names the record too: it shows its pictures
+  // as well, before the views come to the designer's items.
+  if (FormPicEdit->GetVisible()) FormPicEdit->ShowRecordPictures();
   FormPicEdit->PixDBView11->GetPixIO()->SetTImage(PicOne);
   FormPicEdit->PixDBView22->GetPixIO()->SetTImage(PicTwo);
   FormPicEdit->PixDBView3->GetPixIO()->SetTImage(BarcodeSet);

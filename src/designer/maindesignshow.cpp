@@ -333,6 +333,26 @@ void TMainForm::CancelPlacement() {
   Repaint();
 }
 
+bool TMainForm::PlacementAwaited() const { return TextPlacementArmed || HasToggle(PicturePlacementKind); }
+
+void TMainForm::RoutePlacingPresses(TControl* item) {
+  item->WindowProc = [this, item, own = item->WindowProc](TMessage& m) {
+    if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && PlacementAwaited() && Drawor->GetVisible() &&
+        item->GetParent() == Drawor->GetParent()) {
+      // A field's box is wider than its words: the card there looks empty
+      // and the click is meant for it. The layout picture takes the press
+      // (and, holding the mouse, its release, which places the item).
+      const TWMMouse mouse(m);
+      const TPoint at{item->GetLeft() + mouse.XPos - Drawor->GetLeft(), item->GetTop() + mouse.YPos - Drawor->GetTop()};
+      if (PtInRect(Drawor->GetClientRect(), at)) {
+        m.Result = Drawor->Perform(WM_LBUTTONDOWN, m.WParam, MakeLParam(at.x, at.y));
+        return;
+      }
+    }
+    own(m);
+  };
+}
+
 void TMainForm::DropPlacements() {
   DropTextPlacement();
   PicturePlacementKind = 9;
@@ -417,7 +437,7 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
   // Escape ends a placement that waits for its click, wherever the keys
   // are: nothing is placed and the item stays as it was.
   if (Key == VK_ESCAPE) {
-    if (TextPlacementArmed || HasToggle(PicturePlacementKind)) {
+    if (PlacementAwaited()) {
       CancelPlacement();
       Key = 0;
     }
@@ -601,6 +621,7 @@ void TMainForm::WireDesignSurface() {
   ImageIns->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { DesignUndo.End(); };
   wire(Shape1, nullptr, &TMainForm::Shape1MouseDown, &TMainForm::Shape1MouseMove, &TMainForm::Shape1MouseUp);
   Drawor->OnMouseUp = std::bind(&TMainForm::DraworMouseUp, this, _1, _2, _3, _4, _5);
+  for (TControl* item : {PicOne, PicTwo, SignPic, BarcodeSet, ImageZhang, ImageIns}) RoutePlacingPresses(item);
   DBGrid1->OnCellClick = [this](TColumn* column) { DBGrid1CellClick(column); };
   BarcodeSet->OnDblClick = [this](TObject* s) { BarcodeSetDblClick(s); };
   ImageZhang->OnDblClick = [this](TObject* s) { ImageZhangDblClick(s); };

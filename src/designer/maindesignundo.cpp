@@ -13,7 +13,7 @@ namespace {
 using TValue = TDesignValue::TValue;
 
 // Aspects of the card's own values (a control's are those of AddControlValues).
-enum { kBandHeight = 100, kColumns, kCardFrame, kStretch, kTransparent, kFit, kLayoutPicture };
+enum { kBandHeight = 100, kColumns, kCardFrame, kStretch, kTransparent, kFit, kLayoutPicture, kTextKept };
 
 // Layout pictures kept for steps that replaced them; an older one goes
 // (its step then puts back the card's sizes but not that picture).
@@ -50,8 +50,22 @@ std::vector<TDesignValue> TMainForm::DesignValues() {
   for (size_t k = 0; k < size_t(kTextSlots); ++k) followers.insert(followers.end(), {QRDBTexts[k], QRTitleLabels[k]});
   if (FormPicEdit) followers.push_back(FormPicEdit->BarcodePrint);
   std::vector<TDesignValue> values;
-  for (TControl* c : DesignPlaceControls())
-    AddControlValues(values, c, std::find(followers.begin(), followers.end(), c) == followers.end());
+  std::vector<TControl*> texts;
+  for (size_t k = 0; k < size_t(kTextSlots); ++k)
+    texts.insert(texts.end(), {DBTexts[k], QRDBTexts[k], TitleLabels[k], QRTitleLabels[k]});
+  for (TControl* c : DesignPlaceControls()) {
+    const bool seen = std::find(followers.begin(), followers.end(), c) == followers.end();
+    if (std::find(texts.begin(), texts.end(), c) != texts.end())
+      AddControlBounds(values, c, seen);
+    else
+      AddControlValues(values, c, seen);
+  }
+  // Whether a text shows is what the save keeps of it (its list's mark in
+  // the view without texts, which hides them only on the screen).
+  for (const bool data : {true, false})
+    for (size_t k = 0; k < size_t(kTextSlots); ++k)
+      AddFlag(values, CardText(data, k), kTextKept, [this, data, k] { return TextKeptShown(data, k); },
+              [this, data, k](bool shown) { KeepTextShown(data, k, shown); });
 
   // What 版面设置 sets besides places and sizes.
   values.push_back({DetailBand1, kBandHeight, true, [this] { return TValue(DetailBand1->GetHeight()); },
@@ -137,15 +151,9 @@ void TMainForm::NCancelClick(TObject*) {
 void TMainForm::UndoDesignStep() { DesignUndo.Undo(); }
 
 void TMainForm::DesignStepTakenBack() {
-  // The commands, lists and batch window say what the card shows again.
+  // The commands and batch window say what the card shows again (the
+  // lists' marks are put back with the texts).
   ShowCommandsFollowCard();
-  for (int i = 0; TextsShown && i < kTextSlots; ++i) {
-    const size_t k = size_t(i);
-    DataShown[k] = DBTexts[k]->GetVisible();
-    TitleShown[k] = TitleLabels[k]->GetVisible();
-    CheckListBox1->SetChecked(i, DataShown[k]);
-    CheckListBox2->SetChecked(i, TitleShown[k]);
-  }
   if (FormWH) FormWH->FollowInBatchWindow();
   // A move of the card panel changes no size, so no resize puts the rulers.
   PutRulerZeroAtCard();

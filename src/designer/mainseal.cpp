@@ -42,11 +42,15 @@ void TMainForm::SealDesigned() {
   // comes onto the card at a size the card holds.
   const TRect card = Drawor->GetBoundsRect();
   const TRect fitted = SealPlaceOnCard(ImageZhang->GetBoundsRect(), card);
-  if (fitted == ImageZhang->GetBoundsRect()) return;
-  // Only the shown size changes: the picture keeps its own pixels.
-  ImageZhang->SetBoundsRect(fitted);
-  QRImageZhang->SetBoundsRect(fitted);
-  if (FormPicEdit && FormPicEdit->PicZhang) FormPicEdit->PicZhang->SetBoundsRect(fitted);
+  if (fitted != ImageZhang->GetBoundsRect()) {
+    // Only the shown size changes: the picture keeps its own pixels.
+    ImageZhang->SetBoundsRect(fitted);
+    QRImageZhang->SetBoundsRect(fitted);
+    if (FormPicEdit && FormPicEdit->PicZhang) FormPicEdit->PicZhang->SetBoundsRect(fitted);
+  }
+  // The frame and the position boxes show the new seal, as after a click
+  // on it.
+  FramePlacedItem(ImageZhang, 5);
 }
 
 TRect SealPlaceOnCard(const TRect& seal, const TRect& card) {

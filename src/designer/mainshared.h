@@ -87,6 +87,9 @@ class TMainFormShared : public TForm {
   virtual void SealToPrint() = 0;
   // The seal designer handed a new seal to the design item.
   virtual void SealDesigned() = 0;
+  // The file of the layout picture the card shows: the one it was read
+  // from, else the name a save would use.
+  virtual std::string LayoutPictureName() const = 0;
   // The card band's height: a printed card and the spacing below it. The
   // band's bottom label follows, since a band prints down to its lowest item.
   virtual void SetCardBandHeight(int height) = 0;

@@ -200,6 +200,7 @@ void TMainForm::CreateTextControls() {
       TitleTextMouseUp(s, b, sh, x, y);
     };
     TitleLabels[k] = title;
+    RoutePlacingPresses(title);
 
     auto* data = NewDesignText<TDBText>(this, 20, top, 30 + i, i);
     data->SetCaption("");
@@ -212,6 +213,7 @@ void TMainForm::CreateTextControls() {
       DataTextMouseUp(s, b, sh, x, y);
     };
     DBTexts[k] = data;
+    RoutePlacingPresses(data);
 
     auto* printedTitle = new TQRLabel(this);
     printedTitle->SetParent(DetailBand1);

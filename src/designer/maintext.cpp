@@ -125,10 +125,16 @@ void ListChecked(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, 
   // Seen before any mark applies: a tick, also one that leaves the view
   // without texts, shows its text at once.
   const bool wasShown = TextsShown && f->CardText(data, size_t(index))->GetVisible();
+  const bool arms = list->GetChecked(index);
+  if (!arms) {
+    // The step starts from the card as the click found it, the mark
+    // still set (in the view without texts the mark is what the save keeps).
+    list->SetChecked(index, true);
+    f->DesignUndo.Begin();
+    list->SetChecked(index, false);
+  }
   if (!TextsShown) ShowTextsByMarks(f);
   f->NShowText->SetCaption("不显示文字(&TextNo)");
-  const bool arms = list->GetChecked(index);
-  if (!arms) f->DesignUndo.Begin();
   if (data)
     ApplyDataMarks(f);
   else
@@ -301,6 +307,14 @@ bool TMainForm::TextKeptShown(bool data, size_t k) const {
   // The view without texts hides them only on the screen.
   if (!TextsShown) return (data ? CheckListBox1 : CheckListBox2)->GetChecked(int(k));
   return CardText(data, k)->GetVisible();
+}
+
+void TMainForm::KeepTextShown(bool data, size_t k, bool shown) {
+  (data ? CheckListBox1 : CheckListBox2)->SetChecked(int(k), shown);
+  (data ? DataShown : TitleShown)[k] = shown;
+  if (!TextsShown) return;  // the view shows the texts once it ends
+  ShowControl(CardText(data, k), shown);
+  ShowControl(PrintText(data, k), shown);
 }
 
 void TMainForm::Edit1KeyUp(TObject*, Word&, TShiftState) { RenameTitle(this); }

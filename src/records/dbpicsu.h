@@ -130,7 +130,11 @@ class TFormPicEdit : public TForm {
   // The live card follows the design surface: only what differs is set, so
   // a paint with nothing changed moves nothing (and asks for no repaint).
   void FollowDesign();
-  // The record buttons (首记录, 前一条, 后一条, 末记录) follow the navigator.
+  // The live card shows the current record's pictures (the hidden views
+  // load them into it, and stay with it until the designer takes them).
+  void ShowRecordPictures() { AttachFieldViews(); }
+  // The record buttons (首记录, 前一条, 后一条, 末记录) and the edit-state
+  // ones (保存, 编辑, 取消 ...) follow the navigator.
   void RecordButtonsFollow();
 
  private:

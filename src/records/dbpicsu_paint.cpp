@@ -46,17 +46,15 @@ void TFormPicEdit::FollowDesign() {
 }
 
 void TFormPicEdit::RecordButtonsFollow() {
-  const std::pair<TToolButton*, TNavigateBtn> pairs[] = {
-      {TBFirst, nbFirst}, {TBPrior, nbPrior}, {TBNext, nbNext}, {TBEnd, nbLast}};
-  ButtonsFollow(DBNavigator, pairs);
-}
-
-void TFormPicEdit::FormPaint(TObject*) {
-  FollowDesign();
   // Save follows the navigator's edit button and edit its post button, as
   // the window has always paired them.
   const std::pair<TToolButton*, TNavigateBtn> pairs[] = {
       {TBFirst, nbFirst}, {TBPrior, nbPrior}, {TBNext, nbNext},     {TBEnd, nbLast},       {TBAdd, nbInsert},
       {TBReduce, nbDelete}, {TBSave, nbEdit}, {TBEdit, nbPost}, {TBCancel, nbCancel}, {TBRefresh, nbRefresh}};
   ButtonsFollow(DBNavigator, pairs);
+}
+
+void TFormPicEdit::FormPaint(TObject*) {
+  FollowDesign();
+  RecordButtonsFollow();
 }

@@ -31,20 +31,20 @@ bool Refuse(TEdit* edit, const std::string& message) {
   return false;
 }
 
-// 实际大小 on the seal: its box takes the picture's own size, so the seal
-// shows and prints whole, moved wholly onto the card where it fits; a seal
-// larger than the card is cut at the card's edges, and the user is told.
-void SealAtItsOwnSize(TMainFormShared* m) {
-  TGraphic* picture = m->ImageZhang->GetPicture()->GetGraphic();
+// 实际大小 on the seal or the logo: its box takes the picture's own size,
+// so it shows and prints whole, moved wholly onto the card where it fits;
+// one larger than the card is cut at the card's edges, and the user is told.
+void AtItsOwnSize(TMainFormShared* m, TImage* item, TControl* twin, const std::string& name) {
+  TGraphic* picture = item->GetPicture()->GetGraphic();
   if (!picture || picture->GetEmpty()) return;
   const int w = picture->GetWidth(), h = picture->GetHeight();
   const TRect card = m->Drawor->GetBoundsRect();
-  const int left = std::clamp(m->ImageZhang->GetLeft(), card.Left, std::max(card.Left, card.Right - w));
-  const int top = std::clamp(m->ImageZhang->GetTop(), card.Top, std::max(card.Top, card.Bottom - h));
-  m->ImageZhang->SetBounds(left, top, w, h);
-  m->QRImageZhang->SetBoundsRect(m->ImageZhang->GetBoundsRect());
+  const int left = std::clamp(item->GetLeft(), card.Left, std::max(card.Left, card.Right - w));
+  const int top = std::clamp(item->GetTop(), card.Top, std::max(card.Top, card.Bottom - h));
+  item->SetBounds(left, top, w, h);
+  twin->SetBoundsRect(item->GetBoundsRect());
   if (w > card.Width() || h > card.Height())
-    ShowMessage("印章的实际大小（" + std::to_string(w) + "×" + std::to_string(h) + "像素）比卡片（" +
+    ShowMessage(name + "的实际大小（" + std::to_string(w) + "×" + std::to_string(h) + "像素）比卡片（" +
                 std::to_string(card.Width()) + "×" + std::to_string(card.Height()) +
                 "像素）大，超出卡片的部分将被裁去。");
 }
@@ -118,12 +118,11 @@ void TFormWH::Button1Click(TObject*) {
     image->SetBounds(Whole(left), Whole(top), SizePixels(width, Typed(width)),
                      SizePixels(height, Typed(height)));
 
-  // Natural sizes: the design picture unstretched; the logo's twin takes its
-  // size, pictures one and two show their picture's own size and their
-  // twins print unfitted at the typed size.
+  // Natural sizes: the design picture unstretched; the logo and the seal
+  // take their picture's own size, pictures one and two show their
+  // picture's own size and their twins print unfitted at the typed size.
   m->SignPic->SetStretch(!CheckBox3->GetChecked());
-  if (CheckBox3->GetChecked()) m->QRSignPic->SetBounds(m->QRSignPic->GetLeft(), m->QRSignPic->GetTop(),
-                                                      m->SignPic->GetWidth(), m->SignPic->GetHeight());
+  if (CheckBox3->GetChecked()) AtItsOwnSize(m, m->SignPic, m->QRSignPic, "标志图");
   m->BarcodeSet->SetStretch(!CheckBarCode->GetChecked());
   const std::tuple<TCheckBox*, TImage*, TQRDBPix*> photos[] = {{CheckBox1, m->PicTwo, m->QRDBPicTwo},
                                                                 {CheckBox2, m->PicOne, m->QRDBPicOne}};
@@ -136,7 +135,7 @@ void TFormWH::Button1Click(TObject*) {
       design->SetBounds(design->GetLeft(), design->GetTop(), shown->GetWidth(), shown->GetHeight());
   }
   m->ImageZhang->SetStretch(!CheckZhang->GetChecked());
-  if (CheckZhang->GetChecked()) SealAtItsOwnSize(m);
+  if (CheckZhang->GetChecked()) AtItsOwnSize(m, m->ImageZhang, m->QRImageZhang, "印章");
 
   m->PicTwo->SetTransparent(Pic2Transparent->GetChecked());
   m->PicOne->SetTransparent(Pic1Transparent->GetChecked());
@@ -152,7 +151,7 @@ void TFormWH::Button1Click(TObject*) {
   if (m->Drawor->GetWidth() != BaseWidthShown || m->Drawor->GetHeight() != BaseHeightShown) {
     BaseWidthShown = m->Drawor->GetWidth();
     BaseHeightShown = m->Drawor->GetHeight();
-    const int answer = Dialogs().MessageBox("保存" + ExtractFileName(NativePath(m->BGFileName)) + "吗？", "保存",
+    const int answer = Dialogs().MessageBox("保存" + ExtractFileName(NativePath(m->LayoutPictureName())) + "吗？", "保存",
                                             MB_YESNOCANCEL | MB_ICONQUESTION);
     // Saved as the designer's 保存 saves it: a picture without a name of
     // its own (the stock Untitle.JPG) goes through the save dialog, and the

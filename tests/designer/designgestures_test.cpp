@@ -150,8 +150,38 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
     std::string name;
     std::function<void()> make;
     std::set<std::string> may;  // the keys it may change
+    std::function<void()> check = nullptr;  // what the screen shows after it
+    bool savesOnTheWay = false;  // what follows its own save is a change again
   };
   std::vector<Gesture> gestures;
+  // A click that places, inside a placed field's box (a field is wider
+  // than its words, so the card there looks empty): the item lands there.
+  auto insideField = [this] {
+    TControl* field = f->DBTexts[0];
+    return TPoint{field->GetLeft() + field->GetWidth() - 4, field->GetTop() + 3};
+  };
+  auto placedAt = [this, insideField](std::function<TControl*()> item) {
+    return [=] {
+      const TPoint at = insideField();
+      EXPECT_TRUE(item()->GetVisible());
+      EXPECT_EQ(item()->GetLeft(), at.x);
+      EXPECT_EQ(item()->GetTop(), at.y);
+      EXPECT_EQ(f->BoxesItem, item());
+      EXPECT_EQ(f->StatusBar1->GetPanels()->Items(1)->GetText(), "");
+    };
+  };
+  ASSERT_TRUE(f->DBTexts[0]->GetVisible());
+  const bool logoShown = f->SignPic->GetVisible();
+  std::set<std::string> logoSlots = {"PageData21", "PageData22"};
+  if (!logoShown) logoSlots.insert({"PageData41", "PageData47"});
+  gestures.push_back({"标志图 placed by a click inside a placed field's box",
+                      [=, this] {
+                        if (f->SignPic->GetVisible()) f->NShowSignPic->Click();
+                        f->NShowSignPic->Click();
+                        WidgetClick(f->Panel2, insideField());
+                        Settle();
+                      },
+                      logoSlots, placedAt([this] { return f->SignPic; })});
   for (const bool data : {true, false}) {
     TCheckListBox* list = data ? fields : titles;
     const int ticked = data ? 4 : 7, unticked = data ? 5 : 8;
@@ -173,6 +203,45 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
                           Settle();
                         },
                         TextSlots(data, unticked, true)});
+    gestures.push_back({kind + "a tick placed by a click inside a placed field's box",
+                        [=, this] {
+                          click(MarkOf(list, unticked));
+                          WidgetClick(f->Panel2, insideField());
+                          Settle();
+                        },
+                        TextSlots(data, unticked, true),
+                        placedAt([=, this] { return f->CardText(data, size_t(unticked)); })});
+    // 撤消 inside the view without texts takes back what the save keeps;
+    // 显示文字 then shows the texts as the user has them.
+    for (const bool showAgain : {false, true}) {
+      const std::string then = showAgain ? ", then 显示文字" : "";
+      auto viewAndUndo = [=, this] {
+        Key(Qt::Key_S, Qt::ControlModifier);
+        WidgetClick(f->BText, {5, 5});
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        if (showAgain) WidgetClick(f->BText, {5, 5});
+        Settle();
+      };
+      auto textAsMarked = [=, this](int index, bool marked) {
+        return [=, this] {
+          EXPECT_EQ(list->GetChecked(index), marked);
+          EXPECT_EQ(f->CardText(data, size_t(index))->GetVisible(), marked && showAgain);
+        };
+      };
+      gestures.push_back({kind + "an untick, saved, 不显示文字, 撤消" + then,
+                          [=, this] {
+                            click(MarkOf(list, ticked));
+                            viewAndUndo();
+                          },
+                          {}, textAsMarked(ticked, true), true});
+      gestures.push_back({kind + "a tick placed, saved, 不显示文字, 撤消" + then,
+                          [=, this] {
+                            click(MarkOf(list, unticked));
+                            WidgetClick(f->Drawor, cardtest::EmptySpot(f));
+                            viewAndUndo();
+                          },
+                          {}, textAsMarked(unticked, false), true});
+    }
     gestures.push_back({kind + "Up from an unticked entry onto a ticked one",
                         [=, this] {
                           click(WordsOf(list, unticked));
@@ -252,11 +321,12 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
       SCOPED_TRACE(g.name + (escape ? ", then Escape" : ""));
       OpenSavedCard();
       g.make();
+      if (g.check) g.check();
       if (escape) Key(Qt::Key_Escape);
       EXPECT_EQ(program.Messages(), std::vector<std::string>{});
       program.dialogs.Records.clear();
       // A gesture that may change nothing is no change the exit asks about.
-      if (g.may.empty()) {
+      if (g.may.empty() && !g.savesOnTheWay) {
         EXPECT_FALSE(f->DesignModified());
       }
       // The file goes, so only this save can bring it back.

@@ -265,6 +265,22 @@ TEST_F(DesignUndo, APositionBoxTakesBackItsTypingOnlyUntilApplied) {
   EXPECT_EQ(f->EditLeft->GetText(), shownX);
 }
 
+// 版面设置 with a new 底图大小 on a library card asks about the card's own
+// layout picture by its file's name, not the stock picture's.
+TEST_F(DesignUndo, ANewLayoutSizeOnALibraryCardNamesItsOwnPicture) {
+  f->OpenLibraryTemplate("工作证", 2, "工作证");
+  ASSERT_FALSE(f->LayoutSourceFile.empty());
+  const std::string own = ExtractFileName(NativePath(f->LayoutSourceFile));
+  ASSERT_NE(own, "Untitle.JPG");
+  program.dialogs.Records.clear();
+  OpenLayoutSettings();
+  cwtest::TypeOver(FormWH->Edit8, PixelsAsMm(f->Drawor->GetWidth() + 30, ScreenPixelsPerMm()));
+  program.dialogs.Answer(IDCANCEL);
+  ConfirmLayoutSettings();
+  ASSERT_FALSE(program.dialogs.Records.empty());
+  EXPECT_EQ(program.dialogs.Records.back().Text, "保存" + own + "吗？");
+}
+
 // 版面设置 replaced the layout picture by a blank one, then 底图 打开 opened
 // another: taking back the 版面设置 step sizes the card back and leaves the
 // opened picture, which no step brought.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iterator>
 #include <limits>
+#include <tuple>
 
 #include "anotherprocess.h"
 #include "cardprogram.h"
@@ -71,9 +72,10 @@ class SealSize : public ::testing::Test {
     f->NOpen->Click();
   }
   std::string SealFile() { return MapTemplatePath(LoadCardTemplate(mine).sealPath, program.Data("")); }
-  // The seal framed by a click, then W and H typed and Enter.
-  void Resize(int width, int height) {
-    TImage* seal = f->ImageZhang;
+  // The seal (or another picture item) framed by a click, then W and H
+  // typed and Enter.
+  void Resize(int width, int height) { Resize(f->ImageZhang, width, height); }
+  void Resize(TImage* seal, int width, int height) {
     WidgetClick(seal, {seal->GetWidth() / 2, seal->GetHeight() / 2});
     ASSERT_TRUE(f->Shape1->GetVisible());
     TypeOver(f->EditW, std::to_string(width));
@@ -181,71 +183,112 @@ double MeanDifference(const QImage& shown, const QImage& page, QPoint at, int ed
   return double(sum) / (3.0 * (shown.width() - 2 * edge) * (shown.height() - 2 * edge));
 }
 
-// The seal in a box smaller than its picture, without 实际大小 ticked in
-// 版面设置 and with it: the printed page, rendered at the screen's
-// resolution, holds what the screen shows in the seal's box (the whole
-// seal scaled into the box, or its box grown to the picture's own size, so
-// nothing is cut) within a few pixels of where the box is.
-TEST_F(SealSize, TheSealPrintsAsItShows) {
+// A picture item, its print twin and its 实际大小 box in 版面设置.
+struct OwnSizeItem {
+  const char* name;
+  TImage* item;
+  TControl* twin;
+  TCheckBox* natural;
+  std::vector<bool> ways;  // unticked (scaled into the box), ticked
+};
+
+// A logo of 200 x 120 with four coloured quarters, so that a part cut at
+// its box and the whole shrunk into it differ everywhere.
+void PutQuarteredLogo(TMainForm* f) {
+  TBitmap logo;
+  logo.SetPixelFormat(pf24bit);
+  logo.SetSize(200, 120);
+  const TColor colours[] = {clRed, clBlue, clGreen, clBlack};
+  for (int q = 0; q < 4; ++q) {
+    logo.GetCanvas()->Brush->Color = colours[q];
+    logo.GetCanvas()->FillRect(Bounds(q % 2 * 100, q / 2 * 60, 100, 60));
+  }
+  f->SignPic->GetPicture()->Assign(&logo);
+  f->SignPic->SetTransparent(false);
+  f->LogoToPrint();  // as a logo loaded from its file
+}
+
+// The seal and the logo in a box smaller than their picture, without
+// 实际大小 ticked in 版面设置 and with it: the printed page, rendered at
+// the screen's resolution, holds what the screen shows in the item's box
+// (the whole picture scaled into the box, or its box grown to the
+// picture's own size, so nothing is cut) within a few pixels of where the
+// box is.
+TEST_F(SealSize, TheSealAndTheLogoPrintAsTheyShow) {
   FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
   FormWH = program.MakeKeptForm<TFormWH>();
   Reopen();
-  const QSize own = QImage(QString::fromStdString(SealFile())).size();
-  ASSERT_GT(own.width(), 90);
-  Resize(60, 60);
-  ASSERT_EQ(f->ImageZhang->GetWidth(), 60);
+  PutQuarteredLogo(f);
+  // A logo scaled into its box is drawn filling it on the screen and
+  // keeping its proportions in print; only its own size is compared.
+  const OwnSizeItem items[] = {{"seal", f->ImageZhang, f->QRImageZhang, FormWH->CheckZhang, {false, true}},
+                               {"logo", f->SignPic, f->QRSignPic, FormWH->CheckBox3, {true}}};
   const int dpi = int(std::lround(ScreenPixelsPerMm() * 25.4));
-  for (const bool natural : {false, true}) {
-    SCOPED_TRACE(natural ? "实际大小" : "scaled into the box");
-    program.dialogs.Records.clear();
-    f->NSetWH->Click();
-    ASSERT_TRUE(FormWH->GetVisible());
-    if (FormWH->CheckZhang->GetChecked() != natural) WidgetClick(FormWH->CheckZhang, {5, 5});
-    ASSERT_EQ(FormWH->CheckZhang->GetChecked(), natural);
-    QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
-    cwtest::Settle();
-    ASSERT_FALSE(FormWH->GetVisible());
-    ASSERT_EQ(f->ImageZhang->GetStretch(), !natural);
-    const QSize boxSize = natural ? own : QSize(60, 60);
-    ASSERT_EQ(f->ImageZhang->GetWidth(), boxSize.width());
-    ASSERT_EQ(f->ImageZhang->GetHeight(), boxSize.height());
-    EXPECT_EQ(program.Messages(), std::vector<std::string>{}) << "a seal the card holds is shown whole without a word";
+  for (const OwnSizeItem& it : items) {
+    const TGraphic* picture = it.item->GetPicture()->GetGraphic();
+    ASSERT_TRUE(picture);
+    const QSize own(picture->GetWidth(), picture->GetHeight());
+    ASSERT_GT(own.width(), 90);
+    ASSERT_TRUE(it.item->GetVisible());
+    Resize(it.item, 60, 60);
+    ASSERT_EQ(it.item->GetWidth(), 60);
+    for (const bool natural : it.ways) {
+      SCOPED_TRACE(std::string(it.name) + (natural ? ": 实际大小" : ": scaled into the box"));
+      program.dialogs.Records.clear();
+      f->NSetWH->Click();
+      ASSERT_TRUE(FormWH->GetVisible());
+      if (it.natural->GetChecked() != natural) WidgetClick(it.natural, {5, 5});
+      ASSERT_EQ(it.natural->GetChecked(), natural);
+      QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+      cwtest::Settle();
+      ASSERT_FALSE(FormWH->GetVisible());
+      ASSERT_EQ(it.item->GetStretch(), !natural);
+      const QSize boxSize = natural ? own : QSize(60, 60);
+      ASSERT_EQ(it.item->GetWidth(), boxSize.width());
+      ASSERT_EQ(it.item->GetHeight(), boxSize.height());
+      const TRect card = f->Drawor->GetBoundsRect(), placed = it.item->GetBoundsRect();
+      EXPECT_TRUE(placed.Left >= card.Left && placed.Top >= card.Top && placed.Right <= card.Right &&
+                  placed.Bottom <= card.Bottom)
+          << "not wholly on the card";
+      EXPECT_EQ(program.Messages(), std::vector<std::string>{}) << "a picture the card holds is shown whole unsaid";
 
-    f->Repaint();
-    const TRect box = f->ImageZhang->GetBoundsRect();
-    const QImage shown = f->Panel2->Widget()
-                             ->grab(QRect(box.Left, box.Top, box.Width(), box.Height()))
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shown.size(), boxSize);
+      f->Repaint();
+      const TRect box = it.item->GetBoundsRect();
+      const QImage shown = f->Panel2->Widget()
+                               ->grab(QRect(box.Left, box.Top, box.Width(), box.Height()))
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(shown.size(), boxSize);
 
-    const QImage page = cardtest::PrintedFirstPage(program, f, dpi).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(page.isNull());
+      const QImage page = cardtest::PrintedFirstPage(program, f, dpi).convertToFormat(QImage::Format_RGB32);
+      ASSERT_FALSE(page.isNull());
 
-    // Where the box lies on the first card, give or take the card's move
-    // within its column.
-    const TQRPage& paper = f->QuickRep1->Page;
-    auto dots = [dpi](double mm) { return int(std::lround(mm * dpi / 25.4)); };
-    const QPoint expected(dots(paper.LeftMargin + ScreenPixelsToMm(f->QRImageZhang->GetLeft())),
-                          dots(paper.TopMargin + ScreenPixelsToMm(f->QRImageZhang->GetTop())));
-    double best = std::numeric_limits<double>::max();
-    for (int dy = -12; dy <= 12; ++dy)
-      for (int dx = -12; dx <= 12; ++dx) {
-        const QPoint at = expected + QPoint(dx, dy);
-        if (at.x() < 0 || at.y() < 0 || at.x() + shown.width() > page.width() ||
-            at.y() + shown.height() > page.height())
-          continue;
-        best = std::min(best, MeanDifference(shown, page, at, 3));
-      }
-    // The screen's smoothing and the page's differ by up to about 16; the
-    // whole seal squeezed into a box the screen shows it cut in, by over 50.
-    EXPECT_LT(best, 25) << "the printed seal is not what the screen shows";
+      // Where the box lies on the first card, give or take the card's move
+      // within its column.
+      const TQRPage& paper = f->QuickRep1->Page;
+      auto dots = [dpi](double mm) { return int(std::lround(mm * dpi / 25.4)); };
+      const QPoint expected(dots(paper.LeftMargin + ScreenPixelsToMm(it.twin->GetLeft())),
+                            dots(paper.TopMargin + ScreenPixelsToMm(it.twin->GetTop())));
+      double best = std::numeric_limits<double>::max();
+      for (int dy = -12; dy <= 12; ++dy)
+        for (int dx = -12; dx <= 12; ++dx) {
+          const QPoint at = expected + QPoint(dx, dy);
+          if (at.x() < 0 || at.y() < 0 || at.x() + shown.width() > page.width() ||
+              at.y() + shown.height() > page.height())
+            continue;
+          best = std::min(best, MeanDifference(shown, page, at, 3));
+        }
+      // The screen's smoothing and the page's differ by up to about 16; the
+      // whole picture squeezed into a box the screen shows it cut in, by
+      // over 50.
+      EXPECT_LT(best, 25) << "the printed picture is not what the screen shows";
+    }
   }
 }
 
-// 实际大小 for a seal larger than the card: the seal keeps its own size,
-// from the card's corner, and the user is told what will be cut.
-TEST_F(SealSize, ASealLargerThanTheCardAtItsOwnSizeIsNamed) {
+// 实际大小 for a seal or a logo larger than the card: it keeps its own
+// size, from the card's corner, and the user is told what will be cut.
+TEST_F(SealSize, APictureLargerThanTheCardAtItsOwnSizeIsNamed) {
   FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
   FormWH = program.MakeKeptForm<TFormWH>();
   const TRect card = f->Drawor->GetBoundsRect();
@@ -254,18 +297,27 @@ TEST_F(SealSize, ASealLargerThanTheCardAtItsOwnSizeIsNamed) {
   big.SetSize(card.Width() + 40, card.Height() + 20);
   big.GetCanvas()->Brush->Color = clRed;
   big.GetCanvas()->FillRect(Rect(0, 0, big.GetWidth(), big.GetHeight()));
-  f->ImageZhang->GetPicture()->Assign(&big);
-  f->NSetWH->Click();
-  ASSERT_TRUE(FormWH->GetVisible());
-  if (!FormWH->CheckZhang->GetChecked()) WidgetClick(FormWH->CheckZhang, {5, 5});
-  QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
-  cwtest::Settle();
-  EXPECT_EQ(f->ImageZhang->GetBoundsRect(), Bounds(card.Left, card.Top, big.GetWidth(), big.GetHeight()));
-  const std::vector<std::string> told = program.Messages();
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].find(std::to_string(big.GetWidth()) + "×" + std::to_string(big.GetHeight())), std::string::npos)
-      << told[0];
-  EXPECT_NE(told[0].find("超出卡片的部分将被裁去"), std::string::npos) << told[0];
+  const std::tuple<std::string, TImage*, TCheckBox*> items[] = {{"印章", f->ImageZhang, FormWH->CheckZhang},
+                                                                {"标志图", f->SignPic, FormWH->CheckBox3}};
+  for (const auto& [name, item, natural] : items) {
+    SCOPED_TRACE(name);
+    program.dialogs.Records.clear();
+    item->GetPicture()->Assign(&big);
+    f->NSetWH->Click();
+    ASSERT_TRUE(FormWH->GetVisible());
+    for (const auto& [otherName, other, box] : items)
+      if (box->GetChecked() != (box == natural)) WidgetClick(box, {5, 5});  // only this one at its own size
+    QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+    cwtest::Settle();
+    EXPECT_EQ(item->GetBoundsRect(), Bounds(card.Left, card.Top, big.GetWidth(), big.GetHeight()));
+    const std::vector<std::string> told = program.Messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].find(name + "的实际大小（" + std::to_string(big.GetWidth()) + "×" +
+                           std::to_string(big.GetHeight())),
+              0u)
+        << told[0];
+    EXPECT_NE(told[0].find("超出卡片的部分将被裁去"), std::string::npos) << told[0];
+  }
 }
 
 }  // namespace

@@ -11,10 +11,15 @@ back; an eighth press changes nothing.
 
 Ctrl+S after a press is also what makes the check wait for the press:
 the program handles its keys in order, so the file is written only after
-the step was taken back, however slowly the program runs.
+the step was taken back, however slowly the program runs. Last, under 20
+busy loops, ten times a step and then Ctrl+Z with Ctrl+S right after it:
+every save lands and holds the card as before the step.
 
 Usage: undo_journey.py <program> <source folder>"""
+import os
+import subprocess
 import sys
+import time
 
 import program_journey as pj
 
@@ -160,6 +165,34 @@ def undo_journey(journey, path, shots):
     frame_off(journey, card)
     if journey.grab(region).tobytes() != before[0][1].tobytes():
         raise pj.JourneyError("a press with no step left changed the card")
+    undo_then_save_under_load(journey, path, nudge)
+
+
+def undo_then_save_under_load(journey, path, step):
+    """Ctrl+S pressed right after Ctrl+Z, ten times, with 20 busy loops
+    beside the program: every save lands, holding the card as before the
+    step (a key handled late once lost its Ctrl and saved nothing)."""
+    base = pj.TemplateFile(path).sections
+    busy = [subprocess.Popen(["/bin/sh", "-c", "while :; do :; done"]) for _ in range(20)]
+    try:
+        for round_ in range(10):
+            step()
+            os.utime(path, (0, 0))
+            journey.xdo("key", "--clearmodifiers", "--delay", "12", "ctrl+z", "ctrl+s")
+            end = time.time() + pj.TIMEOUT
+            while os.stat(path).st_mtime == 0:
+                journey.alive()
+                if time.time() > end:
+                    raise pj.JourneyError("round %d: Ctrl+S right after Ctrl+Z saved nothing" % (round_ + 1))
+                time.sleep(0.1)
+            changed = difference(base, pj.TemplateFile(path).sections)
+            if changed:
+                raise pj.JourneyError("round %d: the save after Ctrl+Z is not the card before the step: %s" %
+                                      (round_ + 1, "; ".join(changed[:6])))
+    finally:
+        for loop in busy:
+            loop.kill()
+            loop.wait()
 
 
 def main(program, data, journey, work, shots):

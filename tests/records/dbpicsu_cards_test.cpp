@@ -50,6 +50,7 @@ const TRect kBarcode = Rect(10, 80, 50, 100);  // 40 x 20, drawn 1:1
 struct Holder {
   const char* name;
   TColor photo;
+  int bar = 4;  // the width of its barcode's bars
 };
 
 std::string BmpBytes(TBitmap& picture) {
@@ -66,13 +67,15 @@ std::string SolidBmp(int w, int h, TColor color) {
   return BmpBytes(picture);
 }
 
-// White and black bars, 4 pixels each, white first: a barcode starts with
-// its quiet zone, and a transparent picture leaves out its corner colour.
-std::string BarcodeBmp() {
+// White and black bars, 4 pixels each (or `bar`), white first: a barcode
+// starts with its quiet zone, and a transparent picture leaves out its
+// corner colour.
+std::string BarcodeBmp(int bar = 4) {
   TBitmap picture;
   picture.SetSize(kBarcode.Width(), kBarcode.Height());
   for (int x = 0; x < picture.GetWidth(); ++x)
-    for (int y = 0; y < picture.GetHeight(); ++y) picture.GetCanvas()->SetPixel(x, y, (x / 4) % 2 ? clBlack : clWhite);
+    for (int y = 0; y < picture.GetHeight(); ++y)
+      picture.GetCanvas()->SetPixel(x, y, (x / bar) % 2 ? clBlack : clWhite);
   return BmpBytes(picture);
 }
 
@@ -81,8 +84,8 @@ std::string MakeTable(const fs::path& folder, const std::vector<Holder>& holders
   fs::create_directories(folder);
   TTable table;
   dbtest::CreateCardTable(table, folder.string() + "/", 60);
-  const std::string barcode = BarcodeBmp();
   for (const Holder& holder : holders) {
+    const std::string barcode = BarcodeBmp(holder.bar);
     table.Append();
     if (*holder.name) table.FieldByName("AAAA")->SetAsString(holder.name);
     table.FieldByName("BBBB")->SetAsString("技术部");
@@ -224,6 +227,41 @@ TEST_F(CardOutput, ShowLaysTheLiveCardOutLikeTheDesignAndGridClicksTakeBackThePi
   EXPECT_EQ(form_->PixDBView11->GetPixIO()->GetAttachedTImage(), form_->PixDBView1);
   EXPECT_EQ(form_->PixDBView22->GetPixIO()->GetAttachedTImage(), form_->PixDBView2);
   EXPECT_EQ(form_->PixDBView3->GetPixIO()->GetAttachedTImage(), form_->BarcodePrint);
+}
+
+// A click in the main window's grid names another record: the live card
+// shows that record's photo and barcode, as its texts, not those of the
+// record it showed before (the designer's pictures take them too).
+TEST_F(CardOutput, AClickInTheMainGridShowsThatRecordsPicturesOnTheLiveCard) {
+  UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed, 4}, {"王五", clGreen, 2}, {"李四", clBlue, 5}}));
+  main_->OnShow = nullptr;
+  main_->OnActivate = nullptr;
+  main_->Show();
+  form_->Show();
+  ASSERT_EQ(PixelOf(*form_->PixDBView1->GetPicture()->GetBitmap(), 5, 5), clRed);
+  // The colour of the barcode's pixel in column x: bars of 4 or of 5.
+  auto barAt = [](TImage* barcode, int x) { return PixelOf(*barcode->GetPicture()->GetBitmap(), x, 5); };
+  ASSERT_EQ(barAt(form_->BarcodePrint, 4), clBlack);
+  for (const int row : {3, 2, 3}) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    const TRect cell = main_->DBGrid1->CellRect(1, row), frame = main_->DBGrid1->FrameInsets();
+    QTest::mouseClick(main_->DBGrid1->Widget(), Qt::LeftButton, {},
+                      QPoint(cell.Left + frame.Left + 3, cell.Top + frame.Top + 3));
+    cwtest::Settle();
+    ASSERT_EQ(form_->Table1->GetRecNo(), row);
+    const TColor photo = row == 3 ? clBlue : clGreen;
+    const int bar = row == 3 ? 5 : 2;
+    for (TImage* shown : {form_->PixDBView1, main_->PicOne}) {
+      ASSERT_GT(shown->GetPicture()->GetWidth(), 0);
+      EXPECT_EQ(PixelOf(*shown->GetPicture()->GetBitmap(), 5, 5), photo);
+    }
+    for (TImage* barcode : {form_->BarcodePrint, main_->BarcodeSet}) {
+      ASSERT_GT(barcode->GetPicture()->GetWidth(), 0);
+      EXPECT_EQ(barAt(barcode, bar - 1), clWhite);
+      EXPECT_EQ(barAt(barcode, bar), clBlack);
+    }
+  }
+  main_->Hide();
 }
 
 TEST_F(CardOutput, TheLiveCardMovesWhenTheDesignChangedAndNotAtEveryPaint) {

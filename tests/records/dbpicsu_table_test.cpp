@@ -356,6 +356,11 @@ TEST_F(CardTable, FindSaysWhenNothingMatchesAndStaysOnTheRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     program_.dialogs.Records.clear();
+    // The record in edit state, as the designer's record click leaves it,
+    // and the buttons saying so.
+    form_->Table1->Edit();
+    form_->RecordButtonsFollow();
+    ASSERT_TRUE(form_->TBEdit->GetEnabled());
     form_->EditFind->SetText(c.text);
     cwtest::ClickMiddle(form_->ButtonOk);
     EXPECT_EQ(program_.Messages(), *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
@@ -367,6 +372,11 @@ TEST_F(CardTable, FindSaysWhenNothingMatchesAndStaysOnTheRecord) {
     const bool later = Current() != "张三";
     EXPECT_EQ(form_->TBFirst->GetEnabled(), later);
     EXPECT_EQ(form_->TBPrior->GetEnabled(), later);
+    // So do 保存 (the navigator's edit), 编辑 (its post) and 取消.
+    const bool editing = form_->Table1->State() == dsEdit;
+    EXPECT_EQ(form_->TBSave->GetEnabled(), !editing);
+    EXPECT_EQ(form_->TBEdit->GetEnabled(), editing);
+    EXPECT_EQ(form_->TBCancel->GetEnabled(), editing);
   }
   // And they work from there at once.
   cwtest::ClickMiddle(form_->TBFirst);

@@ -232,6 +232,10 @@ TEST_F(SealDesigner, PictureFilesAndTheHandOver) {
   EXPECT_EQ(main_->QRImageZhang->GetWidth(), 160);
   EXPECT_EQ(main_->QRImageZhang->Picture->GetWidth(), 160);
   EXPECT_EQ(FormPicEdit->PicZhang->GetPicture()->GetWidth(), 160);
+  // The frame and the position boxes follow the new seal.
+  EXPECT_EQ(main_->BoxesItem, main_->ImageZhang);
+  EXPECT_TRUE(main_->Shape1->GetVisible());
+  EXPECT_EQ(main_->EditW->GetText(), "160");
 
   // A loaded picture (here the one saved) goes over as the control shows it.
   QImage blue(200, 120, QImage::Format_RGB32);

@@ -25,8 +25,9 @@ TShiftState KeysToShiftState(uint32_t keys) {
 
 TShiftState KeyDataToShiftState(LPARAM keyData) {
   TShiftState s = 0;
-  if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
-  if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+  const bool known = (keyData & KF_HELD_KNOWN_BIT) != 0;
+  if (known ? (keyData & KF_SHIFTDOWN_BIT) != 0 : GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+  if (known ? (keyData & KF_CTRLDOWN_BIT) != 0 : GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
   if ((keyData & KF_ALTDOWN_BIT) || GetKeyState(VK_MENU) < 0) s |= ssAlt;
   return s;
 }

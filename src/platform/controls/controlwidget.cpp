@@ -293,10 +293,26 @@ TWinControl* TControlWidget::KeyTarget() const {
   return form && GetParentForm(focus) != form ? control_ : focus;
 }
 
+namespace {
+
+// The modifiers go with the key as the event holds them: the keyboard's
+// state when the program gets round to the key may be another (a Ctrl let
+// go while a slow step before it ran).
+LPARAM KeyDataOf(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  LPARAM data = KF_HELD_KNOWN_BIT;
+  if (mods & Qt::AltModifier) data |= KF_ALTDOWN_BIT;
+  if (mods & Qt::ShiftModifier) data |= KF_SHIFTDOWN_BIT;
+  if (mods & Qt::ControlModifier) data |= KF_CTRLDOWN_BIT;
+  return data;
+}
+
+}  // namespace
+
 void TControlWidget::keyPressEvent(QKeyEvent* event) {
   TWinControl* target = KeyTarget();
   int vk = VirtualKey(event->key());
-  LPARAM data = (event->modifiers() & Qt::AltModifier) ? KF_ALTDOWN_BIT : 0;
+  const LPARAM data = KeyDataOf(event);
   Guard(target, [&] {
     // Menus see the key first; a key they take makes no characters.
     if (vk && IsMenuKey(target, Word(vk), KeyDataToShiftState(data))) return;
@@ -342,7 +358,7 @@ void TControlWidget::keyReleaseEvent(QKeyEvent* event) {
   TWinControl* target = KeyTarget();
   int vk = VirtualKey(event->key());
   if (!vk) return;
-  LPARAM data = (event->modifiers() & Qt::AltModifier) ? KF_ALTDOWN_BIT : 0;
+  const LPARAM data = KeyDataOf(event);
   Guard(target, [&] {
     TMessage m{WM_KEYUP, WPARAM(vk), data, 0};
     target->KeyboardMessage(m);

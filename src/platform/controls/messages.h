@@ -191,6 +191,12 @@ constexpr int VK_F12 = 0x7B;
 
 // Key data (lParam of key messages): bit 29 is set while Alt is held.
 constexpr LPARAM KF_ALTDOWN_BIT = LPARAM(1) << 29;
+// Shift and Ctrl as they were when the key came (bits the system leaves
+// unused), valid with KF_HELD_KNOWN_BIT: a key handled late, the
+// modifiers let go meanwhile, still acts with them.
+constexpr LPARAM KF_SHIFTDOWN_BIT = LPARAM(1) << 25;
+constexpr LPARAM KF_CTRLDOWN_BIT = LPARAM(1) << 26;
+constexpr LPARAM KF_HELD_KNOWN_BIT = LPARAM(1) << 27;
 
 // Decoded views of common messages ------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "platform/controls/extctrls.h"
+#include "platform/controls/input.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/toolbars.h"
@@ -220,6 +221,23 @@ TEST(MenuInputTest, ShortcutsRunTheirEntriesFromAnywhereInTheForm) {
   f.form->SetFocus();
   QTest::keyClick(f.form->Widget(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(f.ran, (std::vector<std::string>{"打开模板(Open)"}));
+}
+
+// A key handled late (a slow step before it ran) finds the keyboard as it
+// is by then, Ctrl perhaps let go (the fake keyboard holds nothing): the
+// shortcut acts by the modifiers the key came with.
+TEST(MenuInputTest, AShortcutActsByTheModifiersItsKeyCameWith) {
+  MenuForm f;
+  TFakeInput keyboardLetGo;
+  for (const bool ctrl : {true, false}) {
+    SCOPED_TRACE(ctrl ? "Ctrl+O" : "O");
+    f.ran.clear();
+    f.edit->SetText("");
+    QTest::keyClick(f.EditWidget(), Qt::Key_O, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    Settle();
+    EXPECT_EQ(f.ran, ctrl ? std::vector<std::string>{"打开模板(Open)"} : std::vector<std::string>{});
+    EXPECT_EQ(f.edit->GetText(), ctrl ? "" : "o");
+  }
 }
 
 TEST(MenuInputTest, RightClickOpensThePopupMenuAtThePointer) {
