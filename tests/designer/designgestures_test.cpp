@@ -161,7 +161,7 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
     return TPoint{field->GetLeft() + field->GetWidth() - 4, field->GetTop() + 3};
   };
   auto placedAt = [this, insideField](std::function<TControl*()> item) {
-    return [=] {
+    return [=, this] {
       const TPoint at = insideField();
       EXPECT_TRUE(item()->GetVisible());
       EXPECT_EQ(item()->GetLeft(), at.x);
