@@ -25,13 +25,16 @@ FIND_BOX = (390, 43)
 FIND_BUTTON = (522, 43)
 # The record grid's row marker column at the client's left edge.
 MARKER_WIDTH = 14
+# The record buttons' bar at the client's top.
+TOOLBAR_HEIGHT = 24
 
 
 def client_shot(journey, window, height):
     """The window's client area above its bottom panel, once the screen
-    stopped changing, with the grid's row marker column left out: a search
-    ends an unchanged edit, as any move does, which turns the edit mark
-    into the browse mark."""
+    stopped changing, with the grid's row marker column and the record
+    buttons left out: a search ends an unchanged edit, as any move does,
+    which turns the edit mark into the browse mark and the edit buttons
+    into the browse ones."""
     from PIL import ImageGrab
     journey.xdo("mousemove", "--window", window, "0", "0")
     out = journey.xdo("getmouselocation", "--shell")
@@ -43,7 +46,7 @@ def client_shot(journey, window, height):
     end = time.time() + pj.TIMEOUT
     while time.time() < end:
         journey.alive()
-        shot = ImageGrab.grab(xdisplay=journey.display.name).crop((x + MARKER_WIDTH, y, x + w, y + height))
+        shot = ImageGrab.grab(xdisplay=journey.display.name).crop((x + MARKER_WIDTH, y + TOOLBAR_HEIGHT, x + w, y + height))
         if last is not None and shot.tobytes() == last.tobytes():
             return shot
         last = shot
