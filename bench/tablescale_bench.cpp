@@ -34,6 +34,7 @@
 #include "barcodewindow.h"
 #include "benchapp.h"
 #include "benchrun.h"
+#include "platform/db/dbctrls.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbtables.h"
 
@@ -250,6 +251,38 @@ void BM_WalkTable(benchmark::State& state) {
   state.counters["reads/record"] = double(reads) / count;
 }
 BENCHMARK(BM_WalkTable)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A clerk's walk: First/Next over 20,000 records with a 6 KB photo each,
+// two texts shown by their controls (live), beside the same walk with the
+// controls paused (the reference, same table, same run). A walk that shows
+// no picture should cost about what the paused one does.
+void BM_WalkTwoTextsShown(benchmark::State& state) {
+  const int count = BenchSize(20000, 40);
+  const bool live = state.range(0) != 0;
+  BenchFolder folder("cw_tablescale_walk");
+  std::string photo = StockPhoto("工作证/1.JPG");
+  photo.resize(6 * 1024, '\0');
+  WriteCardTable(folder.Path(), count, photo);
+  TTable table;
+  table.SetDatabaseName(folder.String());
+  table.SetTableName("data.DBF");
+  table.Open();
+  TDataSource source;
+  source.SetDataSet(&table);
+  TDBText name(nullptr), number(nullptr);
+  name.SetDataSource(&source);
+  name.SetDataField("AAAA");
+  number.SetDataSource(&source);
+  number.SetDataField("BBBB");
+  for (auto _ : state) {
+    if (!live) table.DisableControls();
+    for (table.First(); !table.Eof(); table.Next()) benchmark::DoNotOptimize(name.GetCaption());
+    if (!live) table.EnableControls();
+  }
+  state.SetLabel(live ? "controls live" : "controls paused (reference)");
+  state.counters["records/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WalkTwoTextsShown)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Two programs (two opens, each with its own locks) post photos in turn;
 // every post comes right after the other's.

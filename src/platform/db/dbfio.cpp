@@ -326,7 +326,7 @@ TableLock::~TableLock() { SetLock(fd_, F_UNLCK, 0, kWaitingAt); }
 FileStamp StampOf(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return {};
-  return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  return {int64_t(st.st_size), int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
 }  // namespace dbfio

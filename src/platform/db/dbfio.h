@@ -116,6 +116,8 @@ struct FileStamp {
   int64_t ChangedNs = 0;
   bool operator==(const FileStamp& other) const { return Size == other.Size && ChangedNs == other.ChangedNs; }
 };
+// The change time (st_ctim), which every write moves and no writer can set
+// back, unlike the time a file says it was modified.
 FileStamp StampOf(int fd);
 
 // A file's writes while this program holds the table's lock: its own go

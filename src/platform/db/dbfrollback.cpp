@@ -18,13 +18,17 @@ namespace dbfrollback {
 
 namespace {
 
-// The file: magic, state byte, body, digest of the body. The state byte
-// lies outside the digest, so that marking the file needs no other write.
-constexpr char kMagic[8] = {'C', 'W', 'R', 'O', 'L', 'L', 'B', '2'};
-constexpr char kEarlierMagic[8] = {'C', 'W', 'R', 'O', 'L', 'L', 'B', '1'};
+// The file: magic, state mark, body, digest of the body. The mark lies
+// outside the digest, so that marking the file needs no other write; it is
+// eight bytes, zero while the group is open and the digest turned by a
+// constant of its own once the file is complete or set aside, so that a
+// damaged mark is told from every state.
+constexpr char kMagic[8] = {'C', 'W', 'R', 'O', 'L', 'L', 'B', '3'};
+constexpr char kEarlierMagic[7] = {'C', 'W', 'R', 'O', 'L', 'L', 'B'};
 constexpr int64_t kStateAt = sizeof kMagic;
-constexpr int64_t kBodyAt = kStateAt + 1;
-enum : uint8_t { kOpen = 0, kComplete = 1, kSetAside = 2 };
+constexpr int64_t kBodyAt = kStateAt + 8;
+enum class TState { kOpen, kComplete, kSetAside, kDamaged };
+constexpr uint64_t kCompleteTurn = 0xC0AA1E7E5A1EC0DEull, kSetAsideTurn = 0x5E7A51DE0FF1CE55ull;
 // A write cut short by a stop or a failing disk lands whole sectors of it.
 constexpr int64_t kSector = 512;
 
@@ -38,20 +42,35 @@ void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
+uint64_t Get64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= uint64_t(p[i]) << (8 * i);
+  return v;
+}
+
+// The state `mark` says, against the digest stored at the file's end.
+TState StateOf(uint64_t mark, uint64_t storedDigest) {
+  if (mark == 0) return TState::kOpen;
+  if (mark == (storedDigest ^ kCompleteTurn)) return TState::kComplete;
+  if (mark == (storedDigest ^ kSetAsideTurn)) return TState::kSetAside;
+  return TState::kDamaged;
+}
+
 // Reads little-endian fields from the file's bytes, failing past their end.
 struct TReader {
   const std::vector<uint8_t>& bytes;
   size_t at = 0;
   size_t end = bytes.size();
+  bool ranOut = false;  // a field went past the end
   bool Get(uint64_t& v, int n) {
-    if (end - at < size_t(n)) return false;
+    if (end - at < size_t(n)) return !(ranOut = true);
     v = 0;
     for (int i = 0; i < n; ++i) v |= uint64_t(bytes[at + size_t(i)]) << (8 * i);
     at += size_t(n);
     return true;
   }
   bool Take(std::vector<uint8_t>& out, uint64_t n) {
-    if (end - at < n) return false;
+    if (end - at < n) return !(ranOut = true);
     out.assign(bytes.begin() + long(at), bytes.begin() + long(at + n));
     at += size_t(n);
     return true;
@@ -98,12 +117,16 @@ void SyncFolder(const std::string& path) {
   SyncAndClose(fd, folder);
 }
 
+// The largest file a group leaves: its records twice over and the table's
+// end. A larger one is not read (nor used).
+constexpr int64_t kLargestFile = int64_t(1) << 30;
+
 std::vector<uint8_t> ReadWhole(const std::string& path) {
   std::vector<uint8_t> bytes;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return bytes;
   const int64_t size = dbfio::FileSize(fd);
-  if (size > 0) {
+  if (size > 0 && size <= kLargestFile) {
     bytes.resize(size_t(size));
     if (!dbfio::ReadAt(fd, 0, bytes.data(), size)) bytes.clear();
   }
@@ -111,11 +134,18 @@ std::vector<uint8_t> ReadWhole(const std::string& path) {
   return bytes;
 }
 
-// Writes the state byte in place; false when the file cannot be written.
-bool MarkState(const std::string& path, uint8_t state, bool sync) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+// Writes the mark of `state` in place, turned from the digest the file
+// ends with; false when the file cannot be written or is not one of ours.
+bool MarkState(const std::string& path, TState state, bool sync) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
-  bool done = pwrite(fd, &state, 1, kStateAt) == 1;
+  const int64_t size = dbfio::FileSize(fd);
+  uint8_t magic[sizeof kMagic], stored[8];
+  bool done = size >= kBodyAt + 8 && dbfio::ReadAt(fd, 0, magic, sizeof magic) &&
+              std::memcmp(magic, kMagic, sizeof kMagic) == 0 && dbfio::ReadAt(fd, size - 8, stored, 8);
+  std::vector<uint8_t> mark;
+  Put(mark, Get64(stored) ^ (state == TState::kComplete ? kCompleteTurn : kSetAsideTurn), 8);
+  done = done && pwrite(fd, mark.data(), 8, kStateAt) == 8;
   if (done && sync) done = fdatasync(fd) == 0;
   close(fd);
   return done;
@@ -123,35 +153,60 @@ bool MarkState(const std::string& path, uint8_t state, bool sync) {
 
 struct TParsed {
   enum { kNone, kEarlier, kOurs } Format = kNone;
-  uint8_t State = kOpen;
+  TState State = TState::kOpen;
   bool Whole = false;       // the digest matches: every byte as written
+  bool Sound = false;       // it holds a group as our writer writes one
+  bool Short = false;       // it ends before its last field: a prefix of a file
   bool EndKnown = false;    // the table's old end and the count were read
   TRollback Rollback;
 };
 
+// Whether the records and the table's end are a group as our writer keeps
+// one: the old end as long as its count and tail say, records in rising
+// order, the changed ones below the old count with their old bytes, the
+// added ones just after it and the new count their end. Nothing else can
+// be put back, whatever its digest.
+bool Sound(const TRollback& rb) {
+  const TTableEnd& end = rb.End;
+  if (end.HeaderLength < 32 || end.RecordLength < 1 || end.Count < 0) return false;
+  const int64_t counted = end.HeaderLength + end.Count * end.RecordLength;
+  if (end.Size < counted || end.Size - counted != int64_t(end.Tail.size())) return false;
+  int64_t nextAdded = end.Count;
+  for (const auto& [index, record] : rb.Records) {
+    if (int64_t(record.New.size()) != end.RecordLength) return false;
+    if (index < end.Count) {
+      if (int64_t(record.Old.size()) != end.RecordLength) return false;
+    } else if (!record.Old.empty() || index != nextAdded++) {
+      return false;
+    }
+  }
+  return rb.NewCount == nextAdded;
+}
+
 // The file's contents; of a damaged file, as much as reads in order.
 TParsed Parse(const std::vector<uint8_t>& bytes) {
   TParsed parsed;
-  if (bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kEarlierMagic, sizeof kMagic) == 0)
-    parsed.Format = TParsed::kEarlier;
-  if (bytes.size() < size_t(kBodyAt) || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return parsed;
+  if (bytes.size() < size_t(kBodyAt) || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+    if (bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kEarlierMagic, sizeof kEarlierMagic) == 0)
+      parsed.Format = TParsed::kEarlier;
+    return parsed;
+  }
   parsed.Format = TParsed::kOurs;
-  parsed.State = bytes[size_t(kStateAt)];
   size_t end = bytes.size();
-  if (end >= size_t(kBodyAt) + 8) {
-    TReader digest{bytes, end - 8};
-    uint64_t stored = 0;
-    if (digest.Get(stored, 8) && stored == Fnv(bytes.data() + kBodyAt, end - 8 - size_t(kBodyAt))) {
-      parsed.Whole = true;
-      end -= 8;
-    }
+  const uint64_t stored = end >= size_t(kBodyAt) + 8 ? Get64(bytes.data() + end - 8) : 0;
+  parsed.State = StateOf(Get64(bytes.data() + kStateAt), stored);
+  if (end >= size_t(kBodyAt) + 8 && stored == Fnv(bytes.data() + kBodyAt, end - 8 - size_t(kBodyAt))) {
+    parsed.Whole = true;
+    end -= 8;
   }
   TReader r{bytes, size_t(kBodyAt), end};
   TRollback& rb = parsed.Rollback;
   uint64_t header, length, count, size, tail, next, records;
   if (!r.Get(header, 4) || !r.Get(length, 4) || !r.Get(count, 4) || !r.Get(size, 8) || !r.Get(tail, 4) ||
-      length == 0 || length > 0xFFFF || !r.Take(rb.End.Tail, tail) || !r.Get(next, 4) || !r.Get(records, 4)) {
+      length == 0 || length > 0xFFFF || header > 0xFFFF || size > (uint64_t(1) << 40) ||
+      !r.Take(rb.End.Tail, tail) || !r.Get(next, 4) || !r.Get(records, 4)) {
     parsed.Whole = false;
+    parsed.Short = r.ranOut;
     return parsed;
   }
   rb.End.HeaderLength = int(header);
@@ -160,23 +215,30 @@ TParsed Parse(const std::vector<uint8_t>& bytes) {
   rb.End.Size = int64_t(size);
   rb.NewCount = int64_t(next);
   parsed.EndKnown = true;
+  int64_t last = -1;
   for (uint64_t i = 0; i < records; ++i) {
     uint64_t index, hasOld;
     TRollback::TRecord record;
-    if (!r.Get(index, 4) || !r.Get(hasOld, 1) || (hasOld && !r.Take(record.Old, length)) || !r.Take(record.New, length)) {
+    if (!r.Get(index, 4) || !r.Get(hasOld, 1) || hasOld > 1 || int64_t(index) <= last ||
+        (hasOld && !r.Take(record.Old, length)) || !r.Take(record.New, length)) {
       parsed.Whole = false;
+      parsed.Short = r.ranOut;
       return parsed;
     }
-    rb.Records[int64_t(index)] = std::move(record);
+    last = int64_t(index);
+    rb.Records[last] = std::move(record);
   }
   if (r.at != end) parsed.Whole = false;
+  parsed.Sound = Sound(rb);
   return parsed;
 }
 
 // Whether `now` (placed at file offset `at`) is what was there before
 // (`old`) or what the group wrote (`next`), or a write of `next` over `old`
-// cut short: whole sectors of either, and one cut anywhere. Bytes past
-// the end of one of them must be the other's.
+// cut short as a write can be cut: whole sectors of either, and inside a
+// sector one cut at most, the group's bytes before it and the old ones
+// after (a write lands from its start). Bytes past the end of one of them
+// must be the other's.
 bool Between(const std::vector<uint8_t>& now, const std::vector<uint8_t>& old, const std::vector<uint8_t>& next,
              int64_t at) {
   char label = 0;  // 'o' or 'n': whose bytes the last differing one was
@@ -192,7 +254,7 @@ bool Between(const std::vector<uint8_t>& now, const std::vector<uint8_t>& old, c
       // The cut lies after the last labelled byte, at or before this one.
       const int64_t from = at + int64_t(lastLabelled) + 1, to = at + int64_t(i);
       const bool onSector = (to / kSector) * kSector >= from;
-      if (!onSector && ++cuts > 1) return false;
+      if (!onSector && (here != 'o' || ++cuts > 1)) return false;
     }
     label = here;
     lastLabelled = i;
@@ -214,7 +276,9 @@ struct TCheck {
   bool Ours = true;
   std::vector<int64_t> Changed;  // records that do not hold their old bytes
   std::vector<int64_t> Torn;     // records that hold neither old nor new bytes
+  std::vector<int64_t> Group;    // records that hold the group's bytes, not their old ones
   bool Whole = true;             // everything the group wrote is there
+  bool OldEnd = true;            // the table ends as it did before the group
 };
 
 TCheck Check(int fd, const TRollback& rb) {
@@ -224,7 +288,7 @@ TCheck Check(int fd, const TRollback& rb) {
   uint8_t head[12];
   if (!dbfio::ReadAt(fd, 0, head, 12) || dbfio::Get16(head + 8) != end.HeaderLength ||
       dbfio::Get16(head + 10) != end.RecordLength) {
-    check.Ours = false;
+    check.Ours = check.Whole = check.OldEnd = false;
     return check;
   }
   const int64_t count = dbfio::Get32(head + 4);
@@ -233,28 +297,45 @@ TCheck Check(int fd, const TRollback& rb) {
     if (index >= end.Count) continue;
     const std::vector<uint8_t> now = ReadBytes(fd, end.HeaderLength + index * length, length);
     if (now.size() != size_t(length)) {
-      check.Ours = false;
+      check.Ours = check.Whole = false;
       continue;
     }
     if (now != record.Old) check.Changed.push_back(index);
     if (now != record.New) check.Whole = false;
     if (now != record.Old && now != record.New) check.Torn.push_back(index);
+    if (now == record.New && now != record.Old) check.Group.push_back(index);
     if (!Between(now, record.Old, record.New, end.HeaderLength + index * length)) check.Ours = false;
   }
-  // Past the old count: the old end of the file against the records the
-  // group added and the end mark after them; nothing beyond both.
+  // Past the old count: the old end of the file with the records the group
+  // added and the end mark after them written over it; nothing beyond. A
+  // group never makes the file shorter.
   const int64_t counted = end.HeaderLength + end.Count * length;
   std::vector<uint8_t> added;
   for (const auto& [index, record] : rb.Records)
     if (index >= end.Count) added.insert(added.end(), record.New.begin(), record.New.end());
   if (!added.empty()) added.push_back(0x1A);
+  std::vector<uint8_t> groupEnd = end.Tail;
+  if (groupEnd.size() < added.size()) groupEnd.resize(added.size());
+  std::copy(added.begin(), added.end(), groupEnd.begin());
   const int64_t size = dbfio::FileSize(fd);
-  if (size > std::max(end.Size, counted + int64_t(added.size()))) check.Ours = false;
+  if (size < end.Size || size > counted + int64_t(groupEnd.size())) {
+    check.Ours = check.Whole = check.OldEnd = false;
+    return check;
+  }
   const std::vector<uint8_t> now = ReadBytes(fd, counted, size - counted);
   if (size > counted && now.empty()) check.Ours = false;
-  if (!Between(now, end.Tail, added, counted)) check.Ours = false;
-  if (count != rb.NewCount || (!added.empty() && now != added)) check.Whole = false;
+  if (!Between(now, end.Tail, groupEnd, counted)) check.Ours = false;
+  if (count != rb.NewCount || now != groupEnd) check.Whole = false;
+  check.OldEnd = count == end.Count && now == end.Tail;
   return check;
+}
+
+// The records named, the first few, then how many: "第1至4条、第9条等共12条".
+std::string Named(const std::vector<int64_t>& records) {
+  std::string names = RecordRanges(records);
+  if (names.size() >= 3 && names.compare(names.size() - 3, 3, "等") == 0)
+    names += "共" + std::to_string(records.size()) + "条";
+  return names;
 }
 
 // A file that cannot be used goes out of the way, kept for whoever wants
@@ -274,8 +355,10 @@ std::string SetAside(const std::string& path) {
     }
     break;
   }
-  if (!MarkState(path, kSetAside, true)) Ignore(path);
-  return "留在" + path + "，不再使用";
+  if (!MarkState(path, TState::kSetAside, true)) Ignore(path);
+  // While it stays there, later groups have no file of their own.
+  return "留在" + path + "，不再使用；它留在那里时，这个文件夹里的批量存入在中途停止后无法恢复原来的记录，" +
+         "请把它移到别处";
 }
 
 std::string TableName(const std::string& tablePath) { return "数据表" + tablePath; }
@@ -285,11 +368,35 @@ std::string TableName(const std::string& tablePath) { return "数据表" + table
 bool SetAsideInPlace(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  char head[kBodyAt];
-  const bool aside = pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
-                     std::memcmp(head, kMagic, sizeof kMagic) == 0 && uint8_t(head[kStateAt]) == kSetAside;
+  uint8_t head[kBodyAt], stored[8];
+  const int64_t size = dbfio::FileSize(fd);
+  const bool aside = size >= kBodyAt + 8 && pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+                     pread(fd, stored, 8, size - 8) == 8 && std::memcmp(head, kMagic, sizeof kMagic) == 0 &&
+                     StateOf(Get64(head + kStateAt), Get64(stored)) == TState::kSetAside;
+  // The earlier format's single byte, as its program set files aside.
+  const bool earlierAside = size > kStateAt && pread(fd, head, kStateAt + 1, 0) == kStateAt + 1 &&
+                            std::memcmp(head, kEarlierMagic, sizeof kEarlierMagic) == 0 && head[7] == '2' &&
+                            head[kStateAt] == 2;
   close(fd);
-  return aside;
+  return aside || earlierAside;
+}
+
+// Empty files this program found where none can be removed: each waits
+// for the next group there (see Drop).
+std::mutex gEmptyMutex;
+std::set<std::string> gEmptyWaiting;
+
+// Writes `bytes` as the whole file at `path` and syncs it; raises
+// EDatabaseError.
+void WriteWhole(int fd, const std::string& path, const std::vector<uint8_t>& bytes) {
+  try {
+    dbfio::WriteAt(fd, 0, bytes.data(), int64_t(bytes.size()), path);
+    dbfio::Truncate(fd, int64_t(bytes.size()), path);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  SyncAndClose(fd, path);
 }
 
 }  // namespace
@@ -298,7 +405,7 @@ std::string PathOf(const std::string& tablePath) { return tablePath + ".rollback
 
 bool Keep(const std::string& tablePath, const TRollback& rb) {
   std::vector<uint8_t> bytes(kMagic, kMagic + sizeof kMagic);
-  bytes.push_back(kOpen);
+  Put(bytes, 0, 8);  // open
   Put(bytes, uint64_t(rb.End.HeaderLength), 4);
   Put(bytes, uint64_t(rb.End.RecordLength), 4);
   Put(bytes, uint64_t(rb.End.Count), 4);
@@ -315,30 +422,44 @@ bool Keep(const std::string& tablePath, const TRollback& rb) {
   }
   Put(bytes, Fnv(bytes.data() + kBodyAt, bytes.size() - size_t(kBodyAt)), 8);
   const std::string path = PathOf(tablePath);
-  // An existing file (one emptied where none can be removed) is reused,
-  // but never one set aside in place: it keeps what it kept.
+  // Never over one set aside in place: it keeps what it kept (the user
+  // was told that groups there have no file meanwhile).
   if (SetAsideInPlace(path)) return false;
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 && FolderRefuses(errno) && access(path.c_str(), F_OK) != 0) return false;
-  if (fd < 0) throw EDatabaseError("无法写入" + path + "：" + SysErrorMessage(errno));
-  try {
+  // Made whole under another name and renamed, so that the file appears
+  // only whole: an empty or cut one is then damage. Where no file can be
+  // made, an existing one (emptied where none can be removed) is reused.
+  const std::string fresh = path + ".new";
+  int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd >= 0) {
     try {
-      dbfio::WriteAt(fd, 0, bytes.data(), int64_t(bytes.size()), path);
+      WriteWhole(fd, fresh, bytes);
+      if (rename(fresh.c_str(), path.c_str()) == 0) {
+        SyncFolder(path);
+        return true;
+      }
+      if (!FolderRefuses(errno)) throw EDatabaseError("无法写入" + path + "：" + SysErrorMessage(errno));
     } catch (...) {
-      close(fd);
+      unlink(fresh.c_str());
       throw;
     }
-    SyncAndClose(fd, path);
-    SyncFolder(path);
+    unlink(fresh.c_str());
+  } else if (!FolderRefuses(errno)) {
+    throw EDatabaseError("无法写入" + fresh + "：" + SysErrorMessage(errno));
+  }
+  fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0 && (FolderRefuses(errno) || errno == ENOENT)) return false;
+  if (fd < 0) throw EDatabaseError("无法写入" + path + "：" + SysErrorMessage(errno));
+  try {
+    WriteWhole(fd, path, bytes);
   } catch (...) {
-    // Not whole: it would be dropped unused anyway.
-    if (unlink(path.c_str()) != 0) truncate(path.c_str(), 0);
+    // Not whole: an empty one waits for nothing.
+    truncate(path.c_str(), 0);
     throw;
   }
   return true;
 }
 
-void Complete(const std::string& tablePath) noexcept { MarkState(PathOf(tablePath), kComplete, false); }
+void Complete(const std::string& tablePath) noexcept { MarkState(PathOf(tablePath), TState::kComplete, false); }
 
 void Drop(const std::string& tablePath) {
   const std::string path = PathOf(tablePath);
@@ -349,12 +470,18 @@ void Drop(const std::string& tablePath) {
   const int fd = FolderRefuses(error) ? open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC) : -1;
   if (fd < 0) throw EDatabaseError("无法删除" + path + "：" + SysErrorMessage(error));
   SyncAndClose(fd, path);
+  std::lock_guard<std::mutex> hold(gEmptyMutex);
+  gEmptyWaiting.insert(path);
 }
 
 bool Pending(const std::string& tablePath) {
   const std::string path = PathOf(tablePath);
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || st.st_size == 0 || Ignored(path)) return false;
+  if (stat(path.c_str(), &st) != 0 || Ignored(path)) return false;
+  if (st.st_size == 0) {
+    std::lock_guard<std::mutex> hold(gEmptyMutex);
+    return gEmptyWaiting.count(path) == 0;
+  }
   // A file set aside waits for nothing (one marked complete still goes).
   return !SetAsideInPlace(path);
 }
@@ -370,9 +497,10 @@ TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rb) {
     dbfio::WriteAt(fd, end.HeaderLength + index * end.RecordLength, old.data(), end.RecordLength, tablePath);
     result.Restored.push_back(index);
   }
+  // Check bounded the old end by the file as it is: this only cuts.
   const int64_t counted = end.HeaderLength + end.Count * end.RecordLength;
   if (!end.Tail.empty()) dbfio::WriteAt(fd, counted, end.Tail.data(), int64_t(end.Tail.size()), tablePath);
-  dbfio::Truncate(fd, std::max(end.Size, counted), tablePath);
+  dbfio::Truncate(fd, end.Size, tablePath);
   dbfio::SyncNow(fd, tablePath);
   uint8_t count[4];
   dbfio::Put32(count, uint32_t(end.Count));
@@ -382,42 +510,84 @@ TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rb) {
   return result;
 }
 
+namespace {
+
+// An empty file where files can be removed: no group of ours leaves one
+// there (a file appears only whole), so it was emptied afterwards and what
+// it listed is lost. One that cannot be removed waits for the next group.
+TPutBack RestoreEmpty(const std::string& tablePath) {
+  TPutBack result;
+  const std::string path = PathOf(tablePath);
+  if (unlink(path.c_str()) != 0) {
+    if (FolderRefuses(errno)) {
+      std::lock_guard<std::mutex> hold(gEmptyMutex);
+      gEmptyWaiting.insert(path);
+    } else {
+      Ignore(path);
+    }
+    return result;
+  }
+  try {
+    SyncFolder(path);
+  } catch (const EDatabaseError&) {
+  }
+  result.Notice = TableName(tablePath) + "旁边保存原来记录的文件已损坏（文件是空的，已删除），没有用它恢复记录。" +
+                  "无法知道哪些记录受到了影响，请检查数据表。";
+  return result;
+}
+
+// A file cut while it was written (no record is written before the file
+// is whole): what it lists reads as it was, and the table holds its old
+// records and end.
+bool CutWhileWritten(const TParsed& parsed, const TCheck& check) {
+  if (!parsed.Short || !parsed.EndKnown || parsed.State != TState::kOpen || !check.Changed.empty() || !check.OldEnd) return false;
+  for (const auto& [index, record] : parsed.Rollback.Records)
+    if (index < parsed.Rollback.End.Count && record.Old.empty()) return false;
+  return true;
+}
+
+}  // namespace
+
 TPutBack Restore(const std::string& tablePath, int fd) {
   TPutBack result;
   if (!Pending(tablePath)) return result;
   const std::string path = PathOf(tablePath);
-  const TParsed parsed = Parse(ReadWhole(path));
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && st.st_size == 0) return RestoreEmpty(tablePath);
+  const std::vector<uint8_t> bytes = ReadWhole(path);
+  const TParsed parsed = Parse(bytes);
   const TRollback& rb = parsed.Rollback;
   auto dropQuietly = [&] {
     try {
       Drop(tablePath);
     } catch (const EDatabaseError&) {
-      if (!MarkState(path, kComplete, true)) Ignore(path);
+      if (!MarkState(path, TState::kComplete, true)) Ignore(path);
     }
   };
-  if (parsed.Format == TParsed::kOurs && parsed.State != kOpen) {
+  if (parsed.Format == TParsed::kOurs && parsed.State == TState::kComplete) {
     dropQuietly();
     return result;
   }
-  if (parsed.Format == TParsed::kOurs && !parsed.Whole) {
-    // Cut while it was written (no record is written before it is whole):
-    // then every record it names holds its old bytes and the count is
-    // the old one, and it goes. Anything else is damage: the records it
-    // names that hold other bytes are said.
-    const TCheck check = parsed.EndKnown ? Check(fd, rb) : TCheck{false, {}, {}};
-    uint8_t head[8];
-    const bool oldCount = parsed.EndKnown && dbfio::ReadAt(fd, 0, head, 8) && dbfio::Get32(head + 4) == rb.End.Count;
-    if (parsed.EndKnown && check.Changed.empty() && oldCount) {
+  if (parsed.Format == TParsed::kNone ||
+      (parsed.Format == TParsed::kOurs && (!parsed.Whole || !parsed.Sound || parsed.State != TState::kOpen))) {
+    // Cut while it was written, it goes. Anything else is damage: the
+    // records it lists that hold other bytes than their old ones are said.
+    TCheck check;
+    if (parsed.EndKnown) check = Check(fd, rb);
+    // Nothing to put back: every record it lists and the table's end as
+    // they were, or its whole body's group on the disk whatever its mark.
+    if ((!parsed.Whole && CutWhileWritten(parsed, check)) ||
+        (parsed.Whole && parsed.Sound && check.Ours && check.Whole)) {
       dropQuietly();
       return result;
     }
     result.Torn = check.Changed;
     result.Notice = TableName(tablePath) + "旁边保存原来记录的文件已损坏，没有用它恢复记录（文件" + SetAside(path) + "）。" +
                     (result.Torn.empty() ? "无法知道哪些记录受到了影响，请检查数据表。"
-                                         : RecordRanges(result.Torn) + "可能只写了一部分，请检查这些记录。");
+                                         : Named(result.Torn) + "可能只写了一部分，请检查这些记录。");
     return result;
   }
-  if (parsed.Format != TParsed::kOurs) {
+  if (parsed.Format == TParsed::kEarlier) {
     result.Notice = TableName(tablePath) + "旁边有一次没有存完的批量存入留下的文件，但无法确认数据表之后没有改动过，" +
                     "所以没有用它恢复记录（文件" + SetAside(path) + "）。请检查数据表。";
     return result;
@@ -431,13 +601,18 @@ TPutBack Restore(const std::string& tablePath, int fd) {
   }
   result = PutBack(tablePath, fd, rb);
   if (!result.Done) {
+    std::string records;
+    if (!check.Torn.empty()) records += Named(check.Torn) + "只写了一部分，既不是原来的内容也不是新的内容；";
+    if (!check.Group.empty()) records += Named(check.Group) + "是那次没有存完的存入写下的内容；";
+    if (!records.empty()) records.replace(records.size() - 3, 3, "。");
     result.Notice = TableName(tablePath) + "在一次没有存完的批量存入之后又被改动过，那次存入前的记录没有恢复，" +
-                    "以免改掉之后存入的内容（原来的记录保存在文件中，" + SetAside(path) + "）。请检查数据表。";
+                    "以免改掉之后存入的内容（原来的记录保存在文件中，" + SetAside(path) + "）。" + records +
+                    "请检查数据表。";
     return result;
   }
   // From here the file is spent: marked first, so that a removal that
   // fails cannot put the records back a second time.
-  if (!MarkState(path, kComplete, true)) Ignore(path);
+  if (!MarkState(path, TState::kComplete, true)) Ignore(path);
   dropQuietly();
   return result;
 }

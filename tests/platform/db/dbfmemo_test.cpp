@@ -1156,6 +1156,175 @@ TEST(MemoFile, AStaleRollbackFileNeverUndoesAnotherProgramsWrites) {
   ExpectDbfreadAgrees(tables, ours, dir.path().string());
 }
 
+// The rollback file's fields, for files made on purpose.
+namespace rollbackfile {
+std::string Path(const std::string& folder) { return folder + "/data.DBF.rollback"; }
+constexpr size_t kBody = 16, kCount = 24, kTailLength = 36;
+size_t NewCountAt(const std::string& file) { return kTailLength + 4 + dbtest::Le32(file, kTailLength); }
+// The body's digest, after a change to it: a file as a writer that knows
+// the format would make it.
+void Redigest(std::string& file) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = kBody; i + 8 < file.size(); ++i) h = (h ^ uint8_t(file[i])) * 1099511628211ull;
+  for (int i = 0; i < 8; ++i) file[file.size() - 8 + size_t(i)] = char(h >> (8 * i));
+}
+void Change(const std::string& folder, const std::function<void(std::string&)>& change) {
+  std::string file = dbtest::ReadFile(Path(folder));
+  change(file);
+  dbtest::WriteFile(Path(folder), file);
+}
+}  // namespace rollbackfile
+
+// A group that shortens record 1's name, cut short like LeaveAGroupCutShort
+// (record 1 holds the group's name, 2 is cut in two, 3 keeps its old one).
+Records LeaveAShorteningGroupCutShort(const std::string& folder) {
+  fs::create_directories(folder);
+  MakeTable(folder, dbfLevel4, 6);
+  TScriptedDialogs dialogs;
+  TTable table;
+  dbtest::OpenIn(table, folder);
+  table.First();
+  table.MoveBy(1);
+  table.Edit();
+  table.FieldByName("AAAA")->SetAsString("ZHANGSANFENG");
+  table.Post();
+  table.Close();
+  const Records before = memotest::ReadOurs(folder + "/data.DBF");
+  table.Open();
+  {
+    dbfio::DeferredSync batch;
+    for (int r = 1; r <= 3; ++r) {
+      table.First();
+      table.MoveBy(r);
+      table.Edit();
+      table.FieldByName("AAAA")->SetAsString("LI");
+      table.Post();
+    }
+    gCutFd = OpenDescriptorOf(fs::canonical(folder + "/data.DBF").string());
+    dbfio::SettleGroups();
+    gBroken = false;
+    gCutFd = -1;
+  }
+  table.Close();
+  return before;
+}
+
+// A group of five appends whole on a table with 1,024 bytes after its end
+// mark, stopped as it marked its file complete: the file as it was then.
+void LeaveAppendsWholeOverSlack(const std::string& folder) {
+  fs::create_directories(folder);
+  MakeTable(folder, dbfLevel4, 4);
+  dbtest::WriteFile(folder + "/data.DBF", dbtest::ReadFile(folder + "/data.DBF") + std::string(1024, 'S'));
+  TTable table;
+  dbtest::OpenIn(table, folder);
+  {
+    dbfio::DeferredSync batch;
+    for (int r = 4; r < 9; ++r) Append(table, r, 1);
+    gKeepRollbackOf = rollbackfile::Path(folder);
+    dbfio::SettleGroups();
+    gKeepRollbackOf.clear();
+  }
+  table.Close();
+  gKeptRollback.replace(8, 8, std::string(8, '\0'));  // the complete mark not yet written
+  dbtest::WriteFile(rollbackfile::Path(folder), gKeptRollback);
+}
+
+// Rollback files damaged, made on purpose or left beside a table another
+// program wrote: a file that cannot be used is never dropped in silence
+// nor lets the table grow; the user is told, with the records the file
+// lists that do not hold their old bytes (torn ones, and ones holding the
+// dead group's bytes); a group whole on the disk stays. Each table is
+// checked record by record by our reader and by dbfread.
+TEST(MemoFile, EveryUnusableRollbackFileIsToldAndNothingGrows) {
+  cwtest::TempDir dir;
+  const std::string cut = dir.file("cut"), shortened = dir.file("shortened"), slack = dir.file("slack");
+  const Records before = LeaveAGroupCutShort(cut);
+  LeaveAShorteningGroupCutShort(shortened);
+  LeaveAppendsWholeOverSlack(slack);
+  const Records slackWhole = AsLeft(slack, dir.file("slack-asleft"));
+  ASSERT_EQ(slackWhole.size(), 9u);
+  using rollbackfile::Change;
+  struct Case {
+    const char* name;
+    const std::string& base;
+    std::function<void(const std::string&)> make;
+    std::vector<const char*> notice;  // each in the one message; none when nothing is told
+    bool putBack;
+  } cases[] = {
+      {"a damaged state byte", cut, [](const std::string& f) { Change(f, [](std::string& b) { b[8] ^= 1; }); },
+       {"已损坏", "第2至3条可能只写了一部分"}, false},
+      {"a garbled file", cut,
+       [](const std::string& f) {
+         Change(f, [](std::string& b) {
+           std::mt19937 random(77);
+           for (size_t i = 60; i < b.size() - 40; ++i) b[i] = char(random());
+         });
+       },
+       {"已损坏"}, false},
+      {"a zeroed file", cut, [](const std::string& f) { Change(f, [](std::string& b) { b.assign(b.size(), '\0'); }); },
+       {"已损坏"}, false},
+      {"an emptied file", cut, [](const std::string& f) { Change(f, [](std::string& b) { b.clear(); }); },
+       {"已损坏（文件是空的"}, false},
+      {"a count of 5,000", cut,
+       [](const std::string& f) {
+         Change(f, [](std::string& b) {
+           dbtest::raw::Put32(b, rollbackfile::kCount, 5000);
+           rollbackfile::Redigest(b);
+         });
+       },
+       {"已损坏"}, false},
+      {"a new count of 4,294,967,295", cut,
+       [](const std::string& f) {
+         Change(f, [](std::string& b) {
+           dbtest::raw::Put32(b, rollbackfile::NewCountAt(b), 0xFFFFFFFFu);
+           rollbackfile::Redigest(b);
+         });
+       },
+       {"已损坏"}, false},
+      {"records appended by another program", cut, [](const std::string& f) { plain::Append(f, 2); },
+       {"又被改动过", "第3条只写了一部分", "第2条是那次没有存完的存入写下的内容"}, false},
+      {"another program's name shaped as a cut", shortened, [](const std::string& f) { plain::SetName(f, 1, "ZHAN"); },
+       {"又被改动过"}, false},
+      {"the group's own cut", shortened, [](const std::string&) {}, {}, true},
+      {"a group whole over bytes after the end mark", slack, [](const std::string&) {}, {}, false},
+  };
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir.file("case" + std::to_string(++n));
+    CopyTable(c.base, folder);
+    fs::copy_file(rollbackfile::Path(c.base), rollbackfile::Path(folder));
+    c.make(folder);
+    const auto sizeBefore = fs::file_size(folder + "/data.DBF");
+    const Records expected = c.putBack ? (&c.base == &cut ? before : Records{}) : AsLeft(folder, folder + "-asleft");
+    TScriptedDialogs dialogs;
+    TTable table;
+    dbtest::OpenIn(table, folder);
+    EXPECT_EQ(dialogs.Records.size(), c.notice.empty() ? 0u : 1u);
+    const std::string told = dialogs.Records.empty() ? "" : dialogs.Records[0].Text;
+    for (const char* part : c.notice) EXPECT_NE(told.find(part), std::string::npos) << told;
+    EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
+    EXPECT_LE(fs::file_size(folder + "/data.DBF"), sizeBefore) << "never grown";
+    if (!c.putBack) EXPECT_EQ(table.RecordCount(), int(expected.size()));
+    table.Close();
+    table.Open();  // told once
+    EXPECT_EQ(dialogs.Records.size(), c.notice.empty() ? 0u : 1u);
+    table.Close();
+    const Records now = memotest::ReadOurs(folder + "/data.DBF");
+    if (c.putBack) {
+      EXPECT_EQ(now[1][0], "ZHANGSANFENG");
+      EXPECT_EQ(now[2][0], Name(2, 0));
+    } else {
+      EXPECT_EQ(now, expected);
+    }
+    tables.push_back(folder + "/data.DBF");
+    ours.push_back(now);
+  }
+  ExpectDbfreadAgrees(tables, ours, dir.path().string());
+}
+
 // Runs `body` as another program in a folder where the table's files can
 // be written but no file can be made or removed (a folder of another
 // owner): the folder loses its write bits, the files are writable by all,
@@ -1240,7 +1409,7 @@ TEST(MemoFile, AFolderThatTakesNoNewFileStillTakesBatchesAndOpens) {
   Records leftExpected = before;
   leftExpected[1][0] = "plain1";
 
-  EXPECT_EQ(InAFolderThatTakesNoNewFile(stale, opens(stale, "不再使用")), 0);
+  EXPECT_EQ(InAFolderThatTakesNoNewFile(stale, opens(stale, "中途停止后无法恢复原来的记录")), 0);
   EXPECT_EQ(InAFolderThatTakesNoNewFile(stale, opens(stale, "")), 0) << "told once";
   EXPECT_TRUE(fs::exists(stale + "/data.DBF.rollback")) << "kept for whoever looks";
   // A later batch there keeps its old records in memory, not in that file.
@@ -1293,7 +1462,7 @@ TEST(MemoFile, AGroupWholeOnTheDiskIsNotUndoneByItsLeftoverFile) {
   for (const bool markLost : {false, true}) {
     SCOPED_TRACE(markLost ? "mark lost" : "marked");
     std::string file = kept;
-    if (markLost) file[8] = 0;
+    if (markLost) file.replace(8, 8, std::string(8, '\0'));
     dbtest::WriteFile(folder + "/data.DBF.rollback", file);
     const Records after = memotest::ReadOurs(folder + "/data.DBF");
     EXPECT_EQ(after, (Records{Whole(0, 1), Whole(1, 1), Whole(2, 1), Whole(3, 1)}));
