@@ -1307,7 +1307,9 @@ TEST(MemoFile, EveryUnusableRollbackFileIsToldAndNothingGrows) {
     for (const char* part : c.notice) EXPECT_NE(told.find(part), std::string::npos) << told;
     EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
     EXPECT_LE(fs::file_size(folder + "/data.DBF"), sizeBefore) << "never grown";
-    if (!c.putBack) EXPECT_EQ(table.RecordCount(), int(expected.size()));
+    if (!c.putBack) {
+      EXPECT_EQ(table.RecordCount(), int(expected.size()));
+    }
     table.Close();
     table.Open();  // told once
     EXPECT_EQ(dialogs.Records.size(), c.notice.empty() ? 0u : 1u);
