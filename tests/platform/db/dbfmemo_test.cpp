@@ -1006,6 +1006,16 @@ TEST(MemoFile, AGroupCutShortWhoseRollbackFailsGoesBackAtTheNextOpen) {
   ExpectDbfreadAgrees({copy + "/data.DBF", folder + "/data.DBF"}, {before, after}, dir.path().string());
 }
 
+// Settles the groups waiting on the table in `folder` with its next write
+// to the table file landing only half (the disk dropped), then the disk
+// back for what follows.
+void SettleWithItsTableWriteCut(const std::string& folder) {
+  gCutFd = OpenDescriptorOf(fs::canonical(folder + "/data.DBF").string());
+  dbfio::SettleGroups();
+  gBroken = false;
+  gCutFd = -1;
+}
+
 // A group cut short whose own rollback failed, in `folder`: records 1 and
 // 2 hold the group's bytes (2 cut in two), 3 its old ones, the append did
 // not land; the old records wait in the rollback file. Returns the records
@@ -1024,10 +1034,7 @@ Records LeaveAGroupCutShort(const std::string& folder) {
     dbfio::DeferredSync batch;
     for (int r = 1; r <= 3; ++r) Rewrite(table, r, 1);
     Append(table, kRecords, 1);
-    gCutFd = OpenDescriptorOf(fs::canonical(folder + "/data.DBF").string());
-    dbfio::SettleGroups();
-    gBroken = false;
-    gCutFd = -1;
+    SettleWithItsTableWriteCut(folder);
   }
   table.Close();
   return before;
@@ -1200,10 +1207,7 @@ Records LeaveAShorteningGroupCutShort(const std::string& folder) {
       table.FieldByName("AAAA")->SetAsString("LI");
       table.Post();
     }
-    gCutFd = OpenDescriptorOf(fs::canonical(folder + "/data.DBF").string());
-    dbfio::SettleGroups();
-    gBroken = false;
-    gCutFd = -1;
+    SettleWithItsTableWriteCut(folder);
   }
   table.Close();
   return before;

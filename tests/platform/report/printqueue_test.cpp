@@ -65,6 +65,16 @@ class PrintQueueTest : public cwtest::WithPrivateCups<::testing::Test> {
   }
   void TearDown() override { UseServer(); }
 
+  // A card table of eight records named "card 1" to "card 8".
+  void MakeEightCards(TTable& table) {
+    dbtest::CreateCardTable(table, dir.path().string() + "/", 60);
+    for (int i = 1; i <= 8; ++i) {
+      table.Append();
+      table.FieldByName("AAAA")->SetAsString("card " + std::to_string(i));
+      table.Post();
+    }
+  }
+
   // `count` pages, page k saying "第k页 name" in a large font.
   void PrintPages(int count, const std::string& name) {
     printer->PrintPages(count, [&](int index, QPainter& painter, int dpi, const TPrinter::TJpegDrawer&) {
@@ -730,12 +740,7 @@ TEST_F(PrintQueueTest, CardsStayWholeOnTheirPaperInsideWhatThePrinterPrints) {
   global->RefreshPrinters();
   global->OnJobSent = [this](const std::string& queue, int job) { sent.push_back({queue, job}); };
   TTable table;
-  dbtest::CreateCardTable(table, dir.path().string() + "/", 60);
-  for (int i = 1; i <= 8; ++i) {
-    table.Append();
-    table.FieldByName("AAAA")->SetAsString("card " + std::to_string(i));
-    table.Post();
-  }
+  MakeEightCards(table);
   struct Case {
     const char* name;
     const char* queue;
@@ -807,12 +812,7 @@ TEST_F(PrintQueueTest, EachPrintIsLaidOutForTheDefaultPrinterAsItIsThen) {
   ASSERT_EQ(global->TargetQueue(), "cwpdf");
   global->OnJobSent = [this](const std::string& queue, int job) { sent.push_back({queue, job}); };
   TTable table;
-  dbtest::CreateCardTable(table, dir.path().string() + "/", 60);
-  for (int i = 1; i <= 8; ++i) {
-    table.Append();
-    table.FieldByName("AAAA")->SetAsString("card " + std::to_string(i));
-    table.Post();
-  }
+  MakeEightCards(table);
   TQuickRep report;
   BuildCardSheet(report, table);
   const struct {
