@@ -59,7 +59,7 @@ void TApplication::ProcessMessages() { DispatchWaiting(); }
 
 void TApplication::HandleMessage() {
   if (DispatchWaiting() || terminated_) return;
-  RunIdleWork();
+  Guarded(this, RunIdleWork);
   // Nothing waiting: sleep until an event comes or the next timer is due,
   // looking again at least every 50 ms (the tick source may be a test's).
   int64_t wait = MillisecondsToNextTimer();
