@@ -254,8 +254,10 @@ BENCHMARK(BM_WalkTable)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // A clerk's walk: First/Next over 20,000 records with a 6 KB photo each,
 // two texts shown by their controls (live), beside the same walk with the
-// controls paused (the reference, same table, same run). A walk that shows
-// no picture should cost about what the paused one does.
+// controls paused (the reference, same table, same run). The live walk
+// reads no picture (the digests a post compares with wait until the desk
+// settles on a record), so it costs the paused one and the two controls'
+// own work for each record.
 void BM_WalkTwoTextsShown(benchmark::State& state) {
   const int count = BenchSize(20000, 40);
   const bool live = state.range(0) != 0;

@@ -9,6 +9,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/helpwindow.h"
 #include "platform/controls/hinttip.h"
+#include "platform/controls/idlework.h"
 #include "platform/runtime/shellapi.h"
 #include "platform/controls/timers.h"
 
@@ -58,6 +59,7 @@ void TApplication::ProcessMessages() { DispatchWaiting(); }
 
 void TApplication::HandleMessage() {
   if (DispatchWaiting() || terminated_) return;
+  Guarded(this, RunIdleWork);
   // Nothing waiting: sleep until an event comes or the next timer is due,
   // looking again at least every 50 ms (the tick source may be a test's).
   int64_t wait = MillisecondsToNextTimer();

@@ -136,6 +136,9 @@ class TDbfTable final : private dbfio::GroupWriter {
     bool operator==(const TChangeMark& other) const { return Table == other.Table && Memo == other.Memo; }
   };
   TChangeMark ChangeMark() const;
+  // Whether the file on disk still holds record `index` (its header counts
+  // it and its bytes are there): a copy put back in its place may not.
+  bool HoldsOnDisk(int64_t index) const;
   // Runs `read` under the table's read lock (under this program's write
   // lock when it holds it), so that a record and the values it names are
   // read as they stood together: no post of ours frees and refills a

@@ -53,7 +53,7 @@ int TTable::PostChanges() {
     std::vector<size_t> conflicts;
     {
       TDbfBlobChange change(*file_);  // the lock, up to the record's write
-      stored = file_->ReadRecord(recordIndex_);
+      stored = StoredRecord("修改没有保存。");
       if (stored[0] == kDeletedFlag)
         throw ERecordDeleted(RecordName(stored) + "已被另一个程序删除，修改没有保存。");
       conflicts = Conflicts(stored);
@@ -184,6 +184,15 @@ void TTable::AskAbout(size_t column, const std::vector<uint8_t>& stored) {
   if (keepMine) return;
   CopyColumn(field, stored, record_);
   newBlobs_.erase(int(column));
+}
+
+std::vector<uint8_t> TTable::StoredRecord(const std::string& outcome) const {
+  try {
+    return file_->ReadRecord(recordIndex_);
+  } catch (const EDatabaseError&) {
+    if (file_->HoldsOnDisk(recordIndex_)) throw;
+    throw ERecordDeleted(RecordName(loaded_) + "已不在数据表中（数据表已被换成没有这条记录的一份，或被截短），" + outcome);
+  }
 }
 
 std::string TTable::FieldTitle(const TDbfField& field) const {

@@ -81,6 +81,9 @@ void TTable::InternalOpen() {
   const auto& columns = file_->Fields();
   for (size_t i = 0; i < columns.size(); ++i) AddField(MakeField(this, columns[i], int(i)));
   InternalInitRecord();
+  idle_ = std::make_unique<TIdleWork>([this] {
+    if (State() == dsBrowse && !readingAside_) SettleDigests();
+  });
   TellNotices();
 }
 
@@ -92,6 +95,7 @@ void TTable::TellNotices() {
 }
 
 void TTable::InternalClose() {
+  idle_.reset();
   file_.reset();
   live_.clear();
   record_.clear();
@@ -99,6 +103,7 @@ void TTable::InternalClose() {
   newBlobs_.clear();
   seenBlobs_.clear();
   loadDigests_.clear();
+  digestsDue_ = false;
   readMark_ = {};
 }
 
@@ -137,14 +142,23 @@ void TTable::InternalLoad(int index) {
   newBlobs_.clear();
   loadDigests_.clear();
   if (!readingAside_) cancelling_ = false;
-  if (!readingAside_ && !ControlsDisabled() && !dbfio::Deferring()) KeepLoadDigests();
+  digestsDue_ = !readingAside_ && !dbfio::Deferring();
 }
 
-void TTable::KeepLoadDigests() {
+void TTable::SettleDigests() {
+  if (!digestsDue_ || !file_ || recordIndex_ < 0) return;
+  digestsDue_ = false;
   try {
     file_->ReadShared([&] {
-      for (size_t i = 0; i < file_->Fields().size(); ++i)
-        if (file_->Fields()[i].IsBlob()) loadDigests_[int(i)] = BlobDigest(file_->ReadBlob(file_->Fields()[i], record_));
+      const std::vector<uint8_t> stored = file_->ReadRecord(recordIndex_);
+      for (size_t i = 0; i < file_->Fields().size(); ++i) {
+        const TDbfField& field = file_->Fields()[i];
+        if (!field.IsBlob() || seenBlobs_.count(int(i)) || newBlobs_.count(int(i))) continue;
+        std::copy_n(stored.begin() + field.Offset, field.Length, loaded_.begin() + field.Offset);
+        std::copy_n(stored.begin() + field.Offset, field.Length, record_.begin() + field.Offset);
+        loadDigests_[int(i)] = BlobDigest(file_->ReadBlob(field, stored));
+      }
+      loadEpoch_ = file_->Epoch();
     });
   } catch (const EDatabaseError&) {
     loadDigests_.clear();  // a damaged value shows when it is read
@@ -156,7 +170,8 @@ void TTable::KeepLoadDigests() {
 void TTable::InternalEdit(int index) {
   const int64_t physical = live_.at(size_t(std::max(0, std::min(index, InternalRecordCount() - 1))));
   if (physical != recordIndex_) InternalLoad(index);
-  const std::vector<uint8_t> stored = file_->ReadRecord(recordIndex_);
+  SettleDigests();
+  const std::vector<uint8_t> stored = StoredRecord("不能修改。");
   if (stored[0] == kDeletedFlag)
     throw ERecordDeleted(RecordName(stored) + "已被另一个程序删除，不能修改。");
 }
@@ -185,13 +200,16 @@ void TTable::InternalReadAside(int index, const std::function<void()>& read) {
     std::map<int, std::string> NewBlobs;
     std::map<int, TSeenBlob> Seen;
     std::map<int, uint64_t> Digests;
+    bool DigestsDue;
     uint64_t Epoch, RefsAt;
   };
   TCurrent saved{recordIndex_,         std::move(record_),      std::move(loaded_), std::move(newBlobs_),
-                 std::move(seenBlobs_), std::move(loadDigests_), loadEpoch_,         refsAt_};
+                 std::move(seenBlobs_), std::move(loadDigests_), digestsDue_,        loadEpoch_,
+                 refsAt_};
   auto restore = [&] {
     readingAside_ = false;
     loadDigests_ = std::move(saved.Digests);
+    digestsDue_ = saved.DigestsDue;
     recordIndex_ = saved.Index;
     record_ = std::move(saved.Record);
     loaded_ = std::move(saved.Loaded);
@@ -243,6 +261,7 @@ void TTable::InternalInitRecord() {
   newBlobs_.clear();
   seenBlobs_.clear();
   loadDigests_.clear();
+  digestsDue_ = false;
 }
 
 void TTable::InternalDelete(int index) {

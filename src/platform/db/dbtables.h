@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/idlework.h"
 #include "platform/db/db.h"
 #include "platform/db/dbf.h"
 
@@ -101,6 +102,10 @@ class TTable : public TDataSet {
   std::vector<size_t> Conflicts(const std::vector<uint8_t>& stored) const;
   void AskAbout(size_t column, const std::vector<uint8_t>& stored);
   std::string RecordName(const std::vector<uint8_t>& stored) const;
+  // The current record as stored now. One the file no longer holds (a copy
+  // without it put back, the file cut) is gone (ERecordDeleted, ending
+  // with `outcome`), not damage.
+  std::vector<uint8_t> StoredRecord(const std::string& outcome) const;
   std::string FieldTitle(const TDbfField& field) const;
   // Before a BLOB value is read: another program may have given the record
   // new values since it was loaded (and its old blocks to another record).
@@ -114,15 +119,19 @@ class TTable : public TDataSet {
     uint32_t Block = 0;
     uint64_t Epoch = 0;
     std::optional<std::string> Bytes;
-    std::optional<uint64_t> Digest;  // of the value at the load, when it was kept
+    std::optional<uint64_t> Digest;  // of the value as the desk settled, when it was kept
   };
   TSeenBlob SeenBlob(size_t column) const;
-  // A desk's load keeps a digest of each BLOB value it loaded, unread: a
-  // post can tell then whether another program stored another value since,
-  // however often it wrote the record. A walk with its controls paused
-  // keeps none; inside a batch the load holds the table's lock up to the
-  // post instead, so nothing is stored in between.
-  void KeepLoadDigests();
+  // A digest of each BLOB value of the record, unread: a post can tell
+  // then whether another program stored another value since, however
+  // often it wrote the record. A load reads no value (a walk pays for
+  // none); the digests are taken when the desk settles on the record (the
+  // message loop idle, which a person's look at the record needs, or an
+  // edit begun), however it was loaded, from the values stored then, which
+  // become the ones the record names (a value the desk read stays the one
+  // it read). Inside a batch the load holds the table's lock up to the post
+  // instead, so nothing is stored in between.
+  void SettleDigests();
   static uint64_t BlobDigest(const std::string& value);
   bool StoredMoreThanOnce(const TSeenBlob& seen) const;
   // Whether a BLOB read belongs to the open ReadTogether round: the
@@ -145,7 +154,9 @@ class TTable : public TDataSet {
   int64_t recordIndex_ = -1;      // its physical index, -1 for a new one
   std::map<int, std::string> newBlobs_;  // BLOB contents set since the record was loaded
   uint64_t loadEpoch_ = 0;
-  std::map<int, uint64_t> loadDigests_;  // BLOB values at the load (KeepLoadDigests)
+  std::map<int, uint64_t> loadDigests_;  // BLOB values as the desk settled (SettleDigests)
+  bool digestsDue_ = false;              // the digests are still to be taken
+  std::unique_ptr<TIdleWork> idle_;      // settles the digests while the user looks
   bool readingAside_ = false;            // a load for a grid row, not the current record
   bool cancelling_ = false;              // the controls take a cancelled edit in
   mutable std::map<int, TSeenBlob> seenBlobs_;  // BLOB values read while browsing since the load

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "control_log.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/idlework.h"
 #include "platform/controls/timers.h"
 
 namespace {
@@ -86,6 +89,33 @@ TEST(TimerTest, TheMessageLoopFiresDueTimersAndShowsWhatTheyThrow) {
   Application->ProcessMessages();
   Application->OnException = nullptr;
   EXPECT_EQ(shown, (std::vector<std::string>{"'x' is not a valid integer value"}));
+}
+
+// Idle work runs when the loop finds nothing waiting: not while a timer
+// fires, never from ProcessMessages (a long job's progress window), and a
+// work ended by another one in the same round does not run.
+TEST(TimerTest, TheLoopDoesIdleWorkOnlyWhenNothingWaits) {
+  TManualClock clock;
+  TTimer timer(nullptr);
+  timer.SetInterval(5);
+  int fired = 0, first = 0, second = 0;
+  timer.OnTimer = [&](TObject*) { ++fired; };
+  std::unique_ptr<TIdleWork> ended;
+  TIdleWork ending([&] {
+    ++first;
+    ended.reset();
+  });
+  ended = std::make_unique<TIdleWork>([&] { ++second; });  // after `ending` in the round
+  clock.Set(clock.Now() + 5);
+  Application->HandleMessage();
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(first + second, 0) << "a timer was waiting";
+  Application->ProcessMessages();
+  EXPECT_EQ(first + second, 0) << "a progress window's dispatch is no idle moment";
+  Application->HandleMessage();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0) << "ended in the same round";
+  EXPECT_EQ(ended, nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "memoreaders.h"
 #include "rawwrites.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/idlework.h"
 #include "platform/db/dbfio.h"
 #include "platform/db/dbtables.h"
 #include "support/testenv.h"
@@ -165,6 +166,7 @@ TEST(TwoDesks, APostKeepsWhatTheOtherDeskStoredOrAsksWhoseValueStays) {
     OpenIn(desk, folder);
     if (c.otherAt == kBeforeLoad) { ASSERT_EQ(RunOtherDesk(folder, c.other), 0); }
     desk.SetRecNo(kDesk);
+    RunIdleWork();  // the record on the desk's screen
     if (c.otherAt == kBeforeEdit) { ASSERT_EQ(RunOtherDesk(folder, c.other), 0); }
     desk.Edit();
     if (c.otherAt == kAfterEdit) { ASSERT_EQ(RunOtherDesk(folder, c.other), 0); }
@@ -195,12 +197,14 @@ TEST(TwoDesks, APostKeepsWhatTheOtherDeskStoredOrAsksWhoseValueStays) {
 // wrote it in a way the journal of record writes does not tell. The second
 // of two photos goes into the very blocks the desk loaded (the first gave
 // them up), so the reference alone does not tell it from the one loaded:
-// a photo the desk read is compared by its bytes, one it loaded unread by
-// the digest its load kept (a walk with its controls paused keeps none:
-// by how many times the record was written since). So a desk on a record
-// the other desk changed only elsewhere (its class twice, other records'
-// photos in one batch twice, 20 photo posts on other records, more than
-// the journal of writes keeps) is asked nothing. Reading the record's other
+// a photo the desk read is compared by its bytes, one it did not read by
+// the digest taken when the desk settled on the record (the message loop
+// idle once the record shows, whether it was loaded with the controls live
+// or in a walk with them paused). So a desk on a record the other desk
+// changed only elsewhere (its class twice, other records' photos in one
+// batch twice, 20 photo posts on other records, more than the journal of
+// writes keeps), or whose photo it stored again as it was, twice, is asked
+// nothing. Reading the record's other
 // picture takes nothing as seen; reading the photo itself does. Nothing
 // another program stored is replaced unasked, the question names the
 // photo as the window does, and no other record changes (read back by our
@@ -221,13 +225,13 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
     kClassTwice,    // a program of ours changes the record's class twice
     kNeighboursTwice,  // a batch of ours gives records 2 and 4 new photos, twice
     kBusyElsewhere,    // a program of ours posts 20 photos into other records
+    kSameTwice,        // a program of ours stores the record's own photo again, twice
   };
   struct Case {
     int stores;
     Also also;
     int read;
     bool asked;
-    bool sure = true;  // the question says the other program stored a new photo
     bool walk = false;  // the desk loads the record with its controls paused
   } cases[] = {
       {0, kNone, kNothing, false},
@@ -237,7 +241,7 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
       {1, kNone, kPhotoBefore, true},
       {1, kNone, kPhotoAfter, false},
       {2, kNone, kNothing, true},
-      {2, kNone, kNothing, true, false, true},
+      {2, kNone, kNothing, true, true},
       {2, kNone, kBarcodeAfter, true},
       {2, kNone, kPhotoBefore, true},
       {2, kNone, kPhotoAfter, false},
@@ -249,12 +253,20 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
       {0, kInPlaceThenPost, kPhotoBefore, true},
       {0, kAppended, kNothing, true},
       {2, kStaleJournal, kNothing, true},
-      {2, kStaleJournal, kNothing, true, false, true},
-      {2, kForgedLast, kNothing, true, false, true},
-      {2, kDroppedEntry, kNothing, true, false, true},
+      {2, kStaleJournal, kNothing, true, true},
+      {2, kForgedLast, kNothing, true, true},
+      {2, kDroppedEntry, kNothing, true, true},
+      {0, kInPlace, kNothing, true, true},
+      {0, kNone, kNothing, false, true},
+      {0, kRename, kNothing, false, true},
       {0, kClassTwice, kNothing, false},
+      {0, kClassTwice, kNothing, false, true},
       {0, kNeighboursTwice, kNothing, false},
+      {0, kNeighboursTwice, kNothing, false, true},
       {0, kBusyElsewhere, kNothing, false},
+      {0, kBusyElsewhere, kNothing, false, true},
+      {0, kSameTwice, kNothing, false},
+      {0, kSameTwice, kNothing, false, true},
   };
   std::vector<std::unique_ptr<cwtest::TempDir>> dirs;
   std::vector<std::string> tables;
@@ -281,11 +293,14 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
       if (c.walk) desk.DisableControls();
       desk.SetRecNo(kDesk);
       if (c.walk) desk.EnableControls();
+      RunIdleWork();  // the record on the desk's screen
       if (c.read & kPhotoBefore) { ASSERT_EQ(desk.FieldByName("PIC")->GetAsString(), Initial(kDesk)["PIC"]); }
       ASSERT_EQ(RunOtherDesk(folder,
                              [&](TTable& table) {
                                for (int i = 1; i <= c.stores; ++i) Posts({{"PIC", Picture("other" + std::to_string(i))}})(table);
                                if (c.also == kRename) Posts({{"AAAA", "周改名"}})(table);
+                               for (int i = 0; c.also == kSameTwice && i < 2; ++i)
+                                 Posts({{"PIC", Initial(kDesk)["PIC"]}})(table);
                                if (c.also == kClassTwice)
                                  for (const char* room : {"初2(1)班", "初2(2)班"}) Posts({{"BBBB", room}})(table);
                                for (int round = 1; c.also == kNeighboursTwice && round <= 2; ++round) {
@@ -337,8 +352,7 @@ TEST(TwoDesks, APhotoSetIsComparedWithThePhotoThisDeskSaw) {
       if (c.asked && !dialogs.Records.empty()) {
         const std::string& text = dialogs.Records[0].Text;
         EXPECT_NE(text.find("第3条记录（"), std::string::npos) << text;
-        EXPECT_NE(text.find("的字段图片一" + std::string(c.sure ? "已被" : "可能已被") + "另一个程序存入了新的内容"),
-                  std::string::npos)
+        EXPECT_NE(text.find("的字段图片一已被另一个程序存入了新的内容"), std::string::npos)
             << text;
         EXPECT_EQ(text.find("PIC"), std::string::npos) << text;
       }
@@ -399,6 +413,53 @@ TEST(TwoDesks, AChangeToARecordTheOtherDeskDeletedIsRefused) {
     desk.Post();
     EXPECT_EQ(desk.FieldByName("AAAA")->GetAsString(), "学生4");
     EXPECT_EQ(Stored(folder, kDesk)["BBBB"], "初9(9)班");
+    EXPECT_TRUE(dialogs.Records.empty());
+  }
+}
+
+// A copy of the table from when it held three records is put back under
+// the desk (its bytes written over the files, as a copy command does) while
+// the desk is on record 5: the desk's edit or post names the record as
+// gone rather than the table as damaged, writes nothing, and the desk goes
+// on with the copy's records.
+TEST(TwoDesks, ARecordACopyPutBackLacksIsNamedAsGone) {
+  for (const bool editFirst : {true, false}) {
+    SCOPED_TRACE(editFirst ? "edit, then the copy" : "the copy, then the edit");
+    cwtest::TempDir dir, old;
+    const std::string folder = MakeTable(dir);
+    {
+      TTable copy;
+      dbtest::CreateCardTable(copy, old.path().string());
+      for (int r = 1; r <= 3; ++r) {
+        copy.Append();
+        Set(copy, Initial(r));
+        copy.Post();
+      }
+    }
+    const std::string oldTable = dbtest::ReadFile(old.path().string() + "/data.DBF");
+    const std::string oldMemo = dbtest::ReadFile(old.path().string() + "/data.DBT");
+    TScriptedDialogs dialogs;
+    TTable desk;
+    OpenIn(desk, folder);
+    desk.SetRecNo(5);
+    RunIdleWork();
+    std::string refusal;
+    try {
+      if (editFirst) desk.Edit();
+      dbtest::WriteFile(folder + "/data.DBF", oldTable);
+      dbtest::WriteFile(folder + "/data.DBT", oldMemo);
+      if (!editFirst) desk.Edit();
+      desk.FieldByName("BBBB")->SetAsString("初9(9)班");
+      desk.Post();
+    } catch (const ERecordDeleted& e) {
+      refusal = e.Message;
+    }
+    EXPECT_NE(refusal.find("第5条记录（学生5）已不在数据表中"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(editFirst ? "修改没有保存。" : "不能修改。"), std::string::npos) << refusal;
+    EXPECT_EQ(dbtest::ReadFile(folder + "/data.DBF"), oldTable);
+    EXPECT_EQ(dbtest::ReadFile(folder + "/data.DBT"), oldMemo);
+    EXPECT_EQ(desk.State(), dsBrowse);
+    EXPECT_EQ(desk.RecordCount(), 3);
     EXPECT_TRUE(dialogs.Records.empty());
   }
 }
