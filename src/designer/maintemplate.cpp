@@ -269,8 +269,10 @@ void TMainForm::ApplyTemplate(const CardTemplate& design) {
   page.Columns = at(64);
   // The template's own page, whole: nothing of the card before stays.
   ApplyTemplatePage(page, PageOfTemplate(design));
-  // Copies, like the page, are this card's: one until the user picks more.
+  // Copies and the page range, like the page, are this card's: one copy of
+  // every page until the user picks otherwise.
   QuickRep1->PrinterSettings.Copies = 1;
+  QuickRep1->PrinterSettings.FirstPage = QuickRep1->PrinterSettings.LastPage = 0;
 
   for (int i = 0; i < kTextSlots; ++i) {
     const size_t k = size_t(i);

@@ -399,9 +399,10 @@ TEST_F(TemplatePrint, EachPrintGoesToTheDefaultPrinterLaidOutForIt) {
 
 // 份数 3 picked in 页面设置 prints three copies of the card on the screen,
 // and both range questions (文件→打印 and the preview's 打印) say so before
-// anything is sent; the next templates opened print one copy, their range
-// questions saying nothing of copies.
-TEST_F(TemplatePrint, CopiesAreTheCardsOwnAndSaidBeforeSending) {
+// anything is sent; the next templates opened print one copy of every page,
+// their range questions saying nothing of copies, and 页面设置 shows 全部
+// again rather than the range picked for the first card.
+TEST_F(TemplatePrint, CopiesAndRangeAreTheCardsOwnAndCopiesSaidBeforeSending) {
   CardTemplate design = LoadCardTemplate(program.Data("Mode/未命名.pmt"));
   design.pageData[69] = 148;
   design.pageData[70] = DMPAPER_A5;
@@ -412,9 +413,11 @@ TEST_F(TemplatePrint, CopiesAreTheCardsOwnAndSaidBeforeSending) {
   Printer()->ChoosePrinter("cwpdf");
   Face("打印", [](QDialog* d) {
     d->findChild<QSpinBox*>("copies")->setValue(3);
+    Click(d->findChild<QRadioButton*>("pageRange"));
     ClickOk(d);
   });
   f->NSetPaper->Click();
+  ASSERT_EQ(f->QuickRep1->PrinterSettings.FirstPage, 1);
   // The range questions of the next print, and the job's copies.
   auto print = [&](bool fromPreview) {
     program.dialogs.Records.clear();
@@ -448,6 +451,15 @@ TEST_F(TemplatePrint, CopiesAreTheCardsOwnAndSaidBeforeSending) {
     f->MarkDesignSaved();
     Open(f, file);
     EXPECT_EQ(f->QuickRep1->PrinterSettings.Copies, 1);
+    EXPECT_EQ(f->QuickRep1->PrinterSettings.FirstPage, 0);
+    EXPECT_EQ(f->QuickRep1->PrinterSettings.LastPage, 0);
+    bool allShown = false;
+    Face("打印", [&](QDialog* d) {
+      allShown = d->findChild<QRadioButton*>("allPages")->isChecked();
+      d->reject();
+    });
+    f->NSetPaper->Click();
+    EXPECT_TRUE(allShown);
     for (bool fromPreview : {false, true}) {
       const auto [prompts, copies] = print(fromPreview);
       EXPECT_EQ(copies, "1");
