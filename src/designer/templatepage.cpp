@@ -73,10 +73,10 @@ std::string TemplatePageFault(const CardTemplate& design, double cardWidthMm, do
     const std::string value = std::to_string(design.pageData[side.slot]);
     const std::string key = "模板中[Section2]的PageData" + std::to_string(side.slot) + "的值" + value;
     const bool hundredths = side.slot != kLengthMmSlot;
-    if (Hundredths(side.mm) < kLeastPageHundredths || Hundredths(side.mm) > kMostPageHundredths)
-      return key + "超出范围（" + (hundredths ? std::to_string(kLeastPageHundredths) : std::string("1")) + "到" +
-             (hundredths ? std::to_string(kMostPageHundredths) : std::to_string(kMostPageHundredths / 100)) +
-             "）：纸张的" + side.name + "只能是1到" + Mm(kMostPageHundredths / 100.0) + "毫米";
+    if (Hundredths(side.mm) < kLeastPaperSide || Hundredths(side.mm) > kMostPaperSide)
+      return key + "超出范围（" + (hundredths ? std::to_string(kLeastPaperSide) : std::string("1")) + "到" +
+             (hundredths ? std::to_string(kMostPaperSide) : std::to_string(kMostPaperSide / 100)) +
+             "）：纸张的" + side.name + "只能是1到" + Mm(kMostPaperSide / 100.0) + "毫米";
     if (side.mm + 0.05 < side.card)
       return key + "太小：纸张" + side.name + Mm(side.mm) + "毫米，放不下" + side.name + Mm(side.card) + "毫米的卡片";
   }

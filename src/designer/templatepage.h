@@ -25,13 +25,10 @@ struct TemplatePage {
 
 // The page a template read from the disk prints on.
 TemplatePage PageOfTemplate(const CardTemplate& design);
-// What the page setup can set a side of a page to, in hundredths of a
-// millimetre.
-constexpr int kLeastPageHundredths = 100;
-constexpr int kMostPageHundredths = 327670;
 // Why a template read from the disk has a page it cannot print on: the
-// page slot at fault and its value, beyond what the page setup can set or
-// too small for the card (its size in millimetres); empty when none.
+// page slot at fault and its value, beyond what the page setup can set
+// (kLeastPaperSide to kMostPaperSide) or too small for the card (its size
+// in millimetres); empty when none.
 std::string TemplatePageFault(const CardTemplate& design, double cardWidthMm, double cardHeightMm);
 // Writes the page into the template's page slots.
 void PutTemplatePage(CardTemplate& design, const TemplatePage& page);

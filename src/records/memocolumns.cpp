@@ -144,7 +144,12 @@ void ReadSeparated(const std::unordered_map<std::string, std::string>& keys, TMe
     const auto [c, r] = ColumnAndRow(std::string_view(entry.first).substr(prefix.size()));
     if (c >= 0) rows = std::max(rows, r + 1);
   }
-  if (const std::string* count = Found(keys, "linecount"); count && Number(*count, 7) >= 0) rows = Number(*count, 7);
+  // A number a key holds, or -1.
+  const auto numberAt = [&keys](const std::string& key, size_t digits) {
+    const std::string* value = Found(keys, key);
+    return value ? Number(*value, digits) : int64_t(-1);
+  };
+  if (const int64_t count = numberAt("linecount", 7); count >= 0) rows = count;
   file.FileLines = rows;
   const int read = int(std::min<int64_t>(rows, kMemoRows));
   for (int c = 0; c < kMemoColumns; ++c) {
@@ -162,16 +167,15 @@ void ReadSeparated(const std::unordered_map<std::string, std::string>& keys, TMe
   for (const auto& entry : keys)
     if (entry.first.compare(0, 8, "fromrec_") == 0)
       known = std::max(known, Number(std::string_view(entry.first).substr(8), 7) + 1);
-  if (const std::string* count = Found(keys, "fromlines"); count && Number(*count, 7) >= 0) known = Number(*count, 7);
+  if (const int64_t count = numberAt("fromlines", 7); count >= 0) known = count;
   known = std::min<int64_t>(known, read);
   const std::string* table = Found(keys, "fromtable");
-  const std::string* records = Found(keys, "fromrecords");
-  if (known == 0 || !table || table->empty() || !records || Number(*records, 10) < 0) return;
-  file.Origin = {*table, Number(*records, 10), std::vector<TRecordTexts>(size_t(known))};
+  const int64_t records = numberAt("fromrecords", 10);
+  if (known == 0 || !table || table->empty() || records < 0) return;
+  file.Origin = {*table, records, std::vector<TRecordTexts>(size_t(known))};
   for (int r = 0; r < int(known); ++r) {
     TRecordTexts& line = file.Origin.Lines[size_t(r)];
-    const std::string* recNo = Found(keys, "fromrec_" + std::to_string(r));
-    line.RecNo = recNo ? Number(*recNo, 10) : -1;
+    line.RecNo = numberAt("fromrec_" + std::to_string(r), 10);
     if (line.RecNo <= 0) file.Missing.emplace_back(-1, r);
     for (int c = 0; c < kMemoColumns; ++c) {
       const std::string* text = Found(keys, "from" + std::to_string(c) + "_" + std::to_string(r));

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/db/dbtables.h"
+#include "records/importlines.h"
 
 class TProgressWindow;
-#include "records/importlines.h"
 
 // Field AAAA .. MMMM of column 0 .. 12.
 std::string TextFieldName(int column);

@@ -6,8 +6,6 @@
 
 #include <functional>
 
-void RunIdleWork();
-
 // Runs `work` each time the loop of the thread that made it goes idle, for
 // its own lifetime.
 class TIdleWork {

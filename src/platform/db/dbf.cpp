@@ -219,9 +219,6 @@ void TDbfTable::StampHeader(int64_t count) {
   touched_ = true;
 }
 
-// The header's record count, or none when the first record's place holds
-// the end-of-file mark: an emptying that stopped after writing that mark
-// (readers that read on to the mark list no record either).
 bool TDbfTable::HoldsOnDisk(int64_t index) const {
   try {
     return index >= 0 && index < HeaderCount() && headerLength_ + (index + 1) * recordLength_ <= dbfio::FileSize(fd_);
@@ -230,6 +227,9 @@ bool TDbfTable::HoldsOnDisk(int64_t index) const {
   }
 }
 
+// The header's record count, or none when the first record's place holds
+// the end-of-file mark: an emptying that stopped after writing that mark
+// (readers that read on to the mark list no record either).
 int64_t TDbfTable::HeaderCount() const {
   uint8_t count[4];
   if (!dbfio::ReadAt(fd_, 4, count, 4)) Corrupt(path_, "文件头过短");

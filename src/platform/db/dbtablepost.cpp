@@ -102,9 +102,9 @@ uint64_t TTable::BlobDigest(const std::string& value) { return std::hash<std::st
 TTable::TSeenBlob TTable::SeenBlob(size_t column) const {
   auto seen = seenBlobs_.find(int(column));
   if (seen != seenBlobs_.end()) return seen->second;
-  const auto digest = loadDigests_.find(int(column));
+  const auto digest = settledDigests_.find(int(column));
   return {file_->BlobBlock(file_->Fields()[column], loaded_), loadEpoch_, std::nullopt,
-          digest == loadDigests_.end() ? std::nullopt : std::optional<uint64_t>(digest->second)};
+          digest == settledDigests_.end() ? std::nullopt : std::optional<uint64_t>(digest->second)};
 }
 
 // A value is told apart from the one seen by its bytes: the reference

@@ -102,7 +102,7 @@ void TTable::InternalClose() {
   loaded_.clear();
   newBlobs_.clear();
   seenBlobs_.clear();
-  loadDigests_.clear();
+  settledDigests_.clear();
   digestsDue_ = false;
   readMark_ = {};
 }
@@ -140,7 +140,7 @@ void TTable::InternalLoad(int index) {
   loadEpoch_ = file_->Epoch();
   seenBlobs_.clear();
   newBlobs_.clear();
-  loadDigests_.clear();
+  settledDigests_.clear();
   if (!readingAside_) cancelling_ = false;
   digestsDue_ = !readingAside_ && !dbfio::Deferring();
 }
@@ -156,12 +156,12 @@ void TTable::SettleDigests() {
         if (!field.IsBlob() || seenBlobs_.count(int(i)) || newBlobs_.count(int(i))) continue;
         std::copy_n(stored.begin() + field.Offset, field.Length, loaded_.begin() + field.Offset);
         std::copy_n(stored.begin() + field.Offset, field.Length, record_.begin() + field.Offset);
-        loadDigests_[int(i)] = BlobDigest(file_->ReadBlob(field, stored));
+        settledDigests_[int(i)] = BlobDigest(file_->ReadBlob(field, stored));
       }
       loadEpoch_ = file_->Epoch();
     });
   } catch (const EDatabaseError&) {
-    loadDigests_.clear();  // a damaged value shows when it is read
+    settledDigests_.clear();  // a damaged value shows when it is read
   }
 }
 
@@ -203,12 +203,12 @@ void TTable::InternalReadAside(int index, const std::function<void()>& read) {
     bool DigestsDue;
     uint64_t Epoch, RefsAt;
   };
-  TCurrent saved{recordIndex_,         std::move(record_),      std::move(loaded_), std::move(newBlobs_),
-                 std::move(seenBlobs_), std::move(loadDigests_), digestsDue_,        loadEpoch_,
-                 refsAt_};
+  TCurrent saved{recordIndex_,           std::move(record_),    std::move(loaded_),
+                 std::move(newBlobs_),   std::move(seenBlobs_), std::move(settledDigests_),
+                 digestsDue_,            loadEpoch_,            refsAt_};
   auto restore = [&] {
     readingAside_ = false;
-    loadDigests_ = std::move(saved.Digests);
+    settledDigests_ = std::move(saved.Digests);
     digestsDue_ = saved.DigestsDue;
     recordIndex_ = saved.Index;
     record_ = std::move(saved.Record);
@@ -260,7 +260,7 @@ void TTable::InternalInitRecord() {
   recordIndex_ = -1;
   newBlobs_.clear();
   seenBlobs_.clear();
-  loadDigests_.clear();
+  settledDigests_.clear();
   digestsDue_ = false;
 }
 

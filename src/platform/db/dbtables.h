@@ -154,7 +154,7 @@ class TTable : public TDataSet {
   int64_t recordIndex_ = -1;      // its physical index, -1 for a new one
   std::map<int, std::string> newBlobs_;  // BLOB contents set since the record was loaded
   uint64_t loadEpoch_ = 0;
-  std::map<int, uint64_t> loadDigests_;  // BLOB values as the desk settled (SettleDigests)
+  std::map<int, uint64_t> settledDigests_;  // BLOB values as the desk settled (SettleDigests)
   bool digestsDue_ = false;              // the digests are still to be taken
   std::unique_ptr<TIdleWork> idle_;      // settles the digests while the user looks
   bool readingAside_ = false;            // a load for a grid row, not the current record

@@ -156,6 +156,10 @@ constexpr int16_t DMORIENT_PORTRAIT = 1;
 constexpr int16_t DMORIENT_LANDSCAPE = 2;
 constexpr uint32_t DM_ORIENTATION = 0x1, DM_PAPERSIZE = 0x2, DM_PAPERLENGTH = 0x4, DM_PAPERWIDTH = 0x8;
 
+// The sides a paper can have, in hundredths of a millimetre: the device
+// mode keeps tenths in 16 bits.
+constexpr int kLeastPaperSide = 100, kMostPaperSide = 327670;
+
 // Paper of a code in hundredths of a millimetre, short side first; false
 // for codes outside the table (0, DMPAPER_USER and unknown ones).
 bool PaperSizeOfCode(int code, int& width, int& length);

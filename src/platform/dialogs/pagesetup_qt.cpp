@@ -44,9 +44,6 @@ QDoubleSpinBox* Millimetres(QWidget* parent, int hundredths) {
   return box;
 }
 
-// The sides of a paper the page keeps, in millimetres.
-constexpr double kLeastSide = 1, kMostSide = 3276.7;
-
 int Hundredths(const QDoubleSpinBox* box) { return int(box->value() * 100 + 0.5); }
 
 }  // namespace
@@ -92,8 +89,8 @@ bool TPageSetupDialog::RunPlatformDialog() {
   length->setObjectName("PaperLength");
   // What a template keeps of a paper's sides, said beside them: a size
   // beyond it cannot be typed.
-  width->setRange(kLeastSide, kMostSide);
-  length->setRange(kLeastSide, kMostSide);
+  width->setRange(kLeastPaperSide / 100.0, kMostPaperSide / 100.0);
+  length->setRange(kLeastPaperSide / 100.0, kMostPaperSide / 100.0);
   paperForm->addRow("大小", papers);
   paperForm->addRow("宽度", width);
   paperForm->addRow("高度", length);
