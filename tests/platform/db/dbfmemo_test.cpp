@@ -1112,6 +1112,14 @@ Records AsLeft(const std::string& folder, const std::string& scratch) {
   return memotest::ReadOurs(scratch + "/data.DBF");
 }
 
+// Case `n`'s own copy of the table in `base` with its rollback file.
+std::string CopyCase(const cwtest::TempDir& dir, int n, const std::string& base) {
+  const std::string folder = dir.file("case" + std::to_string(n));
+  CopyTable(base, folder);
+  fs::copy_file(base + "/data.DBF.rollback", folder + "/data.DBF.rollback");
+  return folder;
+}
+
 // A rollback file waits beside the table while another program writes the
 // table (a plain writer that knows nothing of the file, or a copy of the
 // files put back). The next open of ours puts the old records back only
@@ -1156,9 +1164,7 @@ TEST(MemoFile, AStaleRollbackFileNeverUndoesAnotherProgramsWrites) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string folder = dir.file("case" + std::to_string(++n));
-    CopyTable(base, folder);
-    fs::copy_file(base + "/data.DBF.rollback", folder + "/data.DBF.rollback");
+    const std::string folder = CopyCase(dir, ++n, base);
     c.plain(folder);
     const bool putBack = std::string(c.notice).empty();
     Records expected = putBack ? before : AsLeft(folder, folder + "-asleft");
@@ -1326,9 +1332,7 @@ TEST(MemoFile, EveryUnusableRollbackFileIsToldAndNothingGrows) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string folder = dir.file("case" + std::to_string(++n));
-    CopyTable(c.base, folder);
-    fs::copy_file(rollbackfile::Path(c.base), rollbackfile::Path(folder));
+    const std::string folder = CopyCase(dir, ++n, c.base);
     c.make(folder);
     const auto sizeBefore = fs::file_size(folder + "/data.DBF");
     const Records expected = c.putBack ? (&c.base == &cut ? before : Records{}) : AsLeft(folder, folder + "-asleft");
@@ -1655,9 +1659,7 @@ TEST(MemoFile, APutBackCutShortIsFinishedByTheNextOpen) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string folder = dir.file("case" + std::to_string(++n));
-    CopyTable(base, folder);
-    fs::copy_file(rollbackfile::Path(base), rollbackfile::Path(folder));
+    const std::string folder = CopyCase(dir, ++n, base);
     const std::string dbf = fs::canonical(folder + "/data.DBF").string();
     const int code = dbtest::InAnotherProgram([&] {
       TScriptedDialogs dialogs;
