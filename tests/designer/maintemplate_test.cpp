@@ -415,7 +415,7 @@ TEST_F(TemplateCommands, ATornPictureReferenceLeavesTheTemplatesOwnTableInUse) {
   const uint32_t nextFree = uint8_t(memo[0]) | uint8_t(memo[1]) << 8;
   uint32_t inside = 0;  // a block no value starts at
   for (uint32_t b = 1; b < nextFree && inside == 0; ++b)
-    if (memo.compare(b * kBlock, 4, "\xFF\xFF\x08\x00") != 0) inside = b;
+    if (memo.compare(b * kBlock, 4, std::string("\xFF\xFF\x08\x00", 4)) != 0) inside = b;
   ASSERT_NE(inside, 0u);
   std::string table = cwtest::FileContents(folder + "data.DBF");
   constexpr size_t kHeader = 545, kRecord = 811, kPic = 781;  // the stock table's layout
