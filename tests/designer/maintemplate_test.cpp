@@ -403,6 +403,40 @@ TEST_F(TemplateCommands, ATableThatCannotBeUsedIsNamedWithItsReason) {
   EXPECT_EQ(fs::path(FormPicEdit->Table1->GetDatabaseName()), fs::path(program.Data("Mode/DATA/")));
 }
 
+// A picture reference a record write cut in its middle left behind (it
+// names a block inside a value) is a damaged value of its record, not a
+// damaged table: the template's own table opens, not the stock one, and
+// the record is named.
+TEST_F(TemplateCommands, ATornPictureReferenceLeavesTheTemplatesOwnTableInUse) {
+  const std::string file = program.Home().File("torn.pmt");
+  const std::string folder = TemplateWithItsTable(program, Stock(), "torn", file);
+  const std::string memo = cwtest::FileContents(folder + "data.DBT");
+  constexpr size_t kBlock = 512;
+  const uint32_t nextFree = uint8_t(memo[0]) | uint8_t(memo[1]) << 8;
+  uint32_t inside = 0;  // a block no value starts at
+  for (uint32_t b = 1; b < nextFree && inside == 0; ++b)
+    if (memo.compare(b * kBlock, 4, std::string("\xFF\xFF\x08\x00", 4)) != 0) inside = b;
+  ASSERT_NE(inside, 0u);
+  std::string table = cwtest::FileContents(folder + "data.DBF");
+  constexpr size_t kHeader = 545, kRecord = 811, kPic = 781;  // the stock table's layout
+  std::string reference = std::to_string(inside);
+  reference.insert(0, 10 - reference.size(), ' ');
+  table.replace(kHeader + kRecord + kPic, 10, reference);
+  std::ofstream(folder + "data.DBF", std::ios::binary) << table;
+  OpenByKey(file);
+  int named = 0;
+  for (const std::string& text : program.Messages()) {
+    EXPECT_EQ(text.find("不能使用该模板的数据库"), std::string::npos) << text;
+    EXPECT_EQ(text.find("示例数据库"), std::string::npos) << text;
+    named += text.find("第2条记录的字段PIC已损坏") != std::string::npos;
+  }
+  EXPECT_EQ(named, 1);
+  TTable* opened = FormPicEdit->Table1;
+  ASSERT_TRUE(opened->GetActive());
+  EXPECT_EQ(fs::path(opened->GetDatabaseName()), fs::path(folder));
+  EXPECT_EQ(opened->RecordCount(), 3);
+}
+
 }  // namespace
 
 namespace {

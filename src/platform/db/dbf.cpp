@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -90,7 +92,18 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& path, bool exclusi
   }
   if (flock(table->fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
     throw ETableBusy("数据表" + table->path_ + "正被另一个程序使用。");
-  table->ReadHeader();
+  try {
+    table->ReadHeader();
+  } catch (const ETableBusy&) {
+    throw;
+  } catch (const EDatabaseError& e) {
+    // What the open found before it failed (old records not put back) is
+    // told with the failure, not lost with the table.
+    if (table->notices_.empty()) throw;
+    std::string text = e.what();
+    for (const std::string& notice : table->notices_) text += "\n" + notice;
+    throw EDatabaseError(text);
+  }
   return table;
 }
 
@@ -358,13 +371,61 @@ uint32_t TDbfTable::BlockAt(const TDbfField& field, const uint8_t* record) const
 }
 
 std::string TDbfTable::ReadBlob(const TDbfField& field, const std::vector<uint8_t>& record) const {
-  uint32_t block = BlockOf(field, record);
-  return block && memo_ ? memo_->Read(block) : std::string();
+  try {
+    uint32_t block = BlockOf(field, record);
+    return block && memo_ ? memo_->Read(block) : std::string();
+  } catch (const EDatabaseError&) {
+    if (Damaged(field, record)) return {};
+    throw;
+  }
 }
 
 int64_t TDbfTable::BlobSize(const TDbfField& field, const std::vector<uint8_t>& record) const {
-  uint32_t block = BlockOf(field, record);
-  return block && memo_ ? memo_->Size(block) : 0;
+  try {
+    uint32_t block = BlockOf(field, record);
+    return block && memo_ ? memo_->Size(block) : 0;
+  } catch (const EDatabaseError&) {
+    if (Damaged(field, record)) return 0;
+    throw;
+  }
+}
+
+uint32_t TDbfTable::BlobBlock(const TDbfField& field, const std::vector<uint8_t>& record) const {
+  try {
+    return BlockOf(field, record);
+  } catch (const EDatabaseError&) {
+    if (Damaged(field, record)) return 0;
+    throw;
+  }
+}
+
+namespace {
+std::string ReferenceBytes(const TDbfField& field, const uint8_t* record) {
+  return std::string(reinterpret_cast<const char*>(record) + field.Offset, size_t(field.Length));
+}
+
+// Damaged references the user was told of in this run: an open or a
+// reload that finds them again says nothing new.
+std::mutex gToldMutex;
+std::set<std::string> gToldDamage;
+}  // namespace
+
+bool TDbfTable::Damaged(const TDbfField& field, const std::vector<uint8_t>& record) const {
+  return !damaged_.empty() && int(record.size()) >= field.Offset + field.Length &&
+         damaged_.count({field.Offset, ReferenceBytes(field, record.data())}) > 0;
+}
+
+void TDbfTable::NoteDamaged(int64_t index, const TDbfField& field, const uint8_t* record, uint32_t block) {
+  const std::string bytes = ReferenceBytes(field, record);
+  damaged_.insert({field.Offset, bytes});
+  {
+    std::lock_guard<std::mutex> hold(gToldMutex);
+    if (!gToldDamage.insert(path_ + '\0' + std::to_string(index) + '\0' + field.Name + '\0' + bytes).second) return;
+  }
+  const std::string where = block ? "它指向备注文件的第" + std::to_string(block) + "块，那里没有一个完整的内容"
+                                  : "它不是备注文件中的块号";
+  notices_.push_back("数据表" + path_ + "中" + RecordRanges({index}) + "记录的字段" + field.Name + "已损坏（" + where +
+                     "），现在读作空的。这条记录可能在一次没有存完的存入中只写了一部分，请检查它，并重新存入这个字段的内容。");
 }
 
 uint32_t TDbfTable::WriteBlob(const TDbfField& field, const std::string& data) {
@@ -591,7 +652,9 @@ void TDbfTable::ReadClaims(bool check) {
         try {
           block = BlockAt(fields_[c], record);
         } catch (const EDatabaseError&) {
-          if (!uncounted) throw;  // bytes past the records that are no reference
+          // Bytes past the records that are no reference name nothing; a
+          // counted record's is a damaged value of that record.
+          if (!uncounted) NoteDamaged(first + i, fields_[c], record, 0);
         }
         recordBlocks.push_back(block);
       }
@@ -603,8 +666,19 @@ void TDbfTable::ReadClaims(bool check) {
     if (recordBlocks.size() < at + columns) recordBlocks.resize(at + columns, 0);
     for (size_t c = 0; c < columns; ++c) recordBlocks[at + c] = BlockAt(fields_[blobColumns_[c]], held.New.data());
   }
+  // A counted record's reference that names no value's start (a record
+  // write cut in its middle) is a damaged value of that record, not a
+  // damaged table: it reads as empty, and the blocks from it to the end
+  // stay claimed.
   claims_->Assign(std::move(recordBlocks), group_.GivenUp(), [&](uint32_t block, size_t record) {
-    if (check && record < size_t(counted)) memo_->Check(block);  // says which block is damaged
+    if (!check || record >= size_t(counted)) return;
+    try {
+      memo_->Check(block);
+    } catch (const EDatabaseError&) {
+      const std::vector<uint8_t> bytes = RecordOnDisk(int64_t(record));
+      for (const size_t c : blobColumns_)
+        if (BlockAt(fields_[c], bytes.data()) == block) NoteDamaged(int64_t(record), fields_[c], bytes.data(), block);
+    }
   });
 }
 
@@ -738,7 +812,7 @@ std::string TDbfTable::DropGroup(bool reached) {
   bool putBack = false;
   if (reached) {
     try {
-      own_.Own(fd_, [&] { putBack = dbfrollback::PutBack(path_, fd_, rollback_).Done; });
+      own_.Own(fd_, [&] { putBack = dbfrollback::PutBack(path_, fd_, rollback_, rollbackKept_).Done; });
     } catch (const EDatabaseError&) {
       // The file itself says below which records it holds.
     }

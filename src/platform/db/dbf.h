@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,9 +106,12 @@ class TDbfTable final : private dbfio::GroupWriter {
   // (returns the block number to put in the record; 0 for an empty one) in
   // blocks no stored record names. A post stores its contents through a
   // TDbfBlobChange instead, which keeps the table locked up to its record.
+  // A reference found damaged at open (it names no value's start, or is
+  // no number: a record write cut in its middle) reads as an empty value
+  // and block 0; the user is told of it once.
   std::string ReadBlob(const TDbfField& field, const std::vector<uint8_t>& record) const;
   int64_t BlobSize(const TDbfField& field, const std::vector<uint8_t>& record) const;
-  uint32_t BlobBlock(const TDbfField& field, const std::vector<uint8_t>& record) const { return BlockOf(field, record); }
+  uint32_t BlobBlock(const TDbfField& field, const std::vector<uint8_t>& record) const;
   uint32_t WriteBlob(const TDbfField& field, const std::string& data);
 
   // Times the claims were read from every record: at open, and after a
@@ -123,6 +127,10 @@ class TDbfTable final : private dbfio::GroupWriter {
   // values synced first) and lets the lock go. A failure raises
   // EDatabaseError naming the records not stored.
   void CommitGroup() override;
+
+  // Whether a batch's groups keep their old records beside the table, so
+  // that a stop in the middle of one is put back at the next open.
+  bool BatchesProtected() const { return readOnly_ || !memo_ || dbfrollback::CanKeep(path_); }
 
   // What the user is to be told that no failure carries (old records
   // found beside the table that could not be put back), once.
@@ -161,6 +169,11 @@ class TDbfTable final : private dbfio::GroupWriter {
   int64_t HeaderCount() const;
   uint32_t BlockOf(const TDbfField& field, const std::vector<uint8_t>& record) const;
   uint32_t BlockAt(const TDbfField& field, const uint8_t* record) const;
+  // Whether the reference `field` holds in `record` was found damaged.
+  bool Damaged(const TDbfField& field, const std::vector<uint8_t>& record) const;
+  // Record `index`'s reference in `field` is damaged (`block`: the block
+  // it names, 0 when it is no number): it reads as empty, and is told.
+  void NoteDamaged(int64_t index, const TDbfField& field, const uint8_t* record, uint32_t block);
   friend class TDbfBlobChange;
 
   // The blocks the records name: read from the records (also whole records
@@ -257,6 +270,8 @@ class TDbfTable final : private dbfio::GroupWriter {
   dbfrollback::TRollback rollback_;  // the group being written, with what it replaces
   bool rollbackKept_ = false;        // and its file beside the table
   std::vector<std::string> notices_;
+  // The references found damaged: the field's offset with its bytes.
+  std::set<std::pair<int, std::string>> damaged_;
 };
 
 // One post's BLOB contents. While it lives the table stays locked, so the

@@ -21,14 +21,16 @@ namespace {
 // The file: magic, state mark, body, digest of the body. The mark lies
 // outside the digest, so that marking the file needs no other write; it is
 // eight bytes, zero while the group is open and the digest turned by a
-// constant of its own once the file is complete or set aside, so that a
-// damaged mark is told from every state.
+// constant of its own once its records are being put back, once the file
+// is complete or set aside, so that a damaged mark is told from every
+// state.
 constexpr char kMagic[8] = {'C', 'W', 'R', 'O', 'L', 'L', 'B', '3'};
 constexpr char kEarlierMagic[7] = {'C', 'W', 'R', 'O', 'L', 'L', 'B'};
 constexpr int64_t kStateAt = sizeof kMagic;
 constexpr int64_t kBodyAt = kStateAt + 8;
-enum class TState { kOpen, kComplete, kSetAside, kDamaged };
-constexpr uint64_t kCompleteTurn = 0xC0AA1E7E5A1EC0DEull, kSetAsideTurn = 0x5E7A51DE0FF1CE55ull;
+enum class TState { kOpen, kPuttingBack, kComplete, kSetAside, kDamaged };
+constexpr uint64_t kCompleteTurn = 0xC0AA1E7E5A1EC0DEull, kSetAsideTurn = 0x5E7A51DE0FF1CE55ull,
+                   kPuttingBackTurn = 0xBAC4F11E0DDBA11Full;
 // A write cut short by a stop or a failing disk lands whole sectors of it.
 constexpr int64_t kSector = 512;
 
@@ -53,6 +55,7 @@ TState StateOf(uint64_t mark, uint64_t storedDigest) {
   if (mark == 0) return TState::kOpen;
   if (mark == (storedDigest ^ kCompleteTurn)) return TState::kComplete;
   if (mark == (storedDigest ^ kSetAsideTurn)) return TState::kSetAside;
+  if (mark == (storedDigest ^ kPuttingBackTurn)) return TState::kPuttingBack;
   return TState::kDamaged;
 }
 
@@ -143,8 +146,11 @@ bool MarkState(const std::string& path, TState state, bool sync) {
   uint8_t magic[sizeof kMagic], stored[8];
   bool done = size >= kBodyAt + 8 && dbfio::ReadAt(fd, 0, magic, sizeof magic) &&
               std::memcmp(magic, kMagic, sizeof kMagic) == 0 && dbfio::ReadAt(fd, size - 8, stored, 8);
+  const uint64_t turn = state == TState::kComplete      ? kCompleteTurn
+                        : state == TState::kPuttingBack ? kPuttingBackTurn
+                                                        : kSetAsideTurn;
   std::vector<uint8_t> mark;
-  Put(mark, Get64(stored) ^ (state == TState::kComplete ? kCompleteTurn : kSetAsideTurn), 8);
+  Put(mark, Get64(stored) ^ turn, 8);
   done = done && pwrite(fd, mark.data(), 8, kStateAt) == 8;
   if (done && sync) done = fdatasync(fd) == 0;
   close(fd);
@@ -237,13 +243,15 @@ TParsed Parse(const std::vector<uint8_t>& bytes) {
 // (`old`) or what the group wrote (`next`), or a write of `next` over `old`
 // cut short as a write can be cut: whole sectors of either, and inside a
 // sector one cut at most, the group's bytes before it and the old ones
-// after (a write lands from its start). Bytes past the end of one of them
-// must be the other's.
+// after (a write lands from its start). Once the old bytes are being put
+// back (`puttingBack`), a write of them over that may be cut too: old
+// bytes before its cut, then what the group's write left. Bytes past the
+// end of one of them must be the other's.
 bool Between(const std::vector<uint8_t>& now, const std::vector<uint8_t>& old, const std::vector<uint8_t>& next,
-             int64_t at) {
+             int64_t at, bool puttingBack) {
   char label = 0;  // 'o' or 'n': whose bytes the last differing one was
   size_t lastLabelled = 0;
-  int cuts = 0;
+  int groupCuts = 0, putBackCuts = 0;
   for (size_t i = 0; i < now.size(); ++i) {
     const bool hasOld = i < old.size(), hasNext = i < next.size();
     const bool isOld = hasOld && now[i] == old[i], isNext = hasNext && now[i] == next[i];
@@ -254,7 +262,9 @@ bool Between(const std::vector<uint8_t>& now, const std::vector<uint8_t>& old, c
       // The cut lies after the last labelled byte, at or before this one.
       const int64_t from = at + int64_t(lastLabelled) + 1, to = at + int64_t(i);
       const bool onSector = (to / kSector) * kSector >= from;
-      if (!onSector && (here != 'o' || ++cuts > 1)) return false;
+      // The put-back's cut lies before the group's, each one at most.
+      if (!onSector && here == 'o' && ++groupCuts > 1) return false;
+      if (!onSector && here == 'n' && (!puttingBack || groupCuts > 0 || ++putBackCuts > 1)) return false;
     }
     label = here;
     lastLabelled = i;
@@ -281,7 +291,7 @@ struct TCheck {
   bool OldEnd = true;            // the table ends as it did before the group
 };
 
-TCheck Check(int fd, const TRollback& rb) {
+TCheck Check(int fd, const TRollback& rb, bool puttingBack) {
   TCheck check;
   const TTableEnd& end = rb.End;
   const int64_t length = end.RecordLength;
@@ -304,7 +314,7 @@ TCheck Check(int fd, const TRollback& rb) {
     if (now != record.New) check.Whole = false;
     if (now != record.Old && now != record.New) check.Torn.push_back(index);
     if (now == record.New && now != record.Old) check.Group.push_back(index);
-    if (!Between(now, record.Old, record.New, end.HeaderLength + index * length)) check.Ours = false;
+    if (!Between(now, record.Old, record.New, end.HeaderLength + index * length, puttingBack)) check.Ours = false;
   }
   // Past the old count: the old end of the file with the records the group
   // added and the end mark after them written over it; nothing beyond. A
@@ -324,7 +334,7 @@ TCheck Check(int fd, const TRollback& rb) {
   }
   const std::vector<uint8_t> now = ReadBytes(fd, counted, size - counted);
   if (size > counted && now.empty()) check.Ours = false;
-  if (!Between(now, end.Tail, groupEnd, counted)) check.Ours = false;
+  if (!Between(now, end.Tail, groupEnd, counted, puttingBack)) check.Ours = false;
   if (count != rb.NewCount || now != groupEnd) check.Whole = false;
   check.OldEnd = count == end.Count && now == end.Tail;
   return check;
@@ -429,7 +439,11 @@ bool Keep(const std::string& tablePath, const TRollback& rb) {
   // only whole: an empty or cut one is then damage. Where no file can be
   // made, an existing one (emptied where none can be removed) is reused.
   const std::string fresh = path + ".new";
-  int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A name left there by a stop, or planted (a link to another file), goes
+  // first; the file is then made new, through no link and over no file.
+  if (unlink(fresh.c_str()) != 0 && errno != ENOENT && !FolderRefuses(errno))
+    throw EDatabaseError("无法删除" + fresh + "：" + SysErrorMessage(errno));
+  int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd >= 0) {
     try {
       WriteWhole(fd, fresh, bytes);
@@ -443,11 +457,13 @@ bool Keep(const std::string& tablePath, const TRollback& rb) {
       throw;
     }
     unlink(fresh.c_str());
-  } else if (!FolderRefuses(errno)) {
+  } else if (!FolderRefuses(errno) && errno != EEXIST) {
+    // (One that stays, another user's in a folder with the sticky bit,
+    // is a name this program cannot have.)
     throw EDatabaseError("无法写入" + fresh + "：" + SysErrorMessage(errno));
   }
-  fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0 && (FolderRefuses(errno) || errno == ENOENT)) return false;
+  fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && (FolderRefuses(errno) || errno == ENOENT || errno == ELOOP)) return false;
   if (fd < 0) throw EDatabaseError("无法写入" + path + "：" + SysErrorMessage(errno));
   try {
     WriteWhole(fd, path, bytes);
@@ -456,6 +472,24 @@ bool Keep(const std::string& tablePath, const TRollback& rb) {
     truncate(path.c_str(), 0);
     throw;
   }
+  return true;
+}
+
+bool CanKeep(const std::string& tablePath) {
+  const std::string path = PathOf(tablePath);
+  if (SetAsideInPlace(path)) return false;
+  const std::string dir = ExtractFileDir(path);
+  const std::string folder = dir.empty() ? "." : dir;
+  struct stat folderStat, st;
+  if (stat(folder.c_str(), &folderStat) != 0) return false;
+  // Where no file can be made, one left there is written in place.
+  if (access(folder.c_str(), W_OK | X_OK) != 0)
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), W_OK) == 0;
+  // With the sticky bit another user's file by either name stays as it is.
+  const uid_t me = geteuid();
+  if ((folderStat.st_mode & S_ISVTX) && me != 0 && folderStat.st_uid != me)
+    for (const std::string& name : {path, path + ".new"})
+      if (lstat(name.c_str(), &st) == 0 && st.st_uid != me) return false;
   return true;
 }
 
@@ -486,11 +520,19 @@ bool Pending(const std::string& tablePath) {
   return !SetAsideInPlace(path);
 }
 
-TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rb) {
+namespace {
+
+// `puttingBack`: a put-back began before (its file says so) and may have
+// been cut short; `fileKept`: the file beside the table is this group's,
+// marked before the first old record is written back.
+TPutBack PutBackFrom(const std::string& tablePath, int fd, const TRollback& rb, bool fileKept, bool puttingBack) {
   TPutBack result;
-  const TCheck check = Check(fd, rb);
+  const TCheck check = Check(fd, rb, puttingBack);
   result.Torn = check.Torn;
   if (!check.Ours) return result;
+  // A put-back cut short leaves old bytes over the group's: the next open
+  // must know them for its own.
+  if (fileKept && !puttingBack) MarkState(PathOf(tablePath), TState::kPuttingBack, true);
   const TTableEnd& end = rb.End;
   for (const int64_t index : check.Changed) {
     const std::vector<uint8_t>& old = rb.Records.at(index).Old;
@@ -508,6 +550,12 @@ TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rb) {
   dbfio::SyncNow(fd, tablePath);
   result.Done = true;
   return result;
+}
+
+}  // namespace
+
+TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rb, bool fileKept) {
+  return PutBackFrom(tablePath, fd, rb, fileKept, false);
 }
 
 namespace {
@@ -569,11 +617,12 @@ TPutBack Restore(const std::string& tablePath, int fd) {
     return result;
   }
   if (parsed.Format == TParsed::kNone ||
-      (parsed.Format == TParsed::kOurs && (!parsed.Whole || !parsed.Sound || parsed.State != TState::kOpen))) {
+      (parsed.Format == TParsed::kOurs && (!parsed.Whole || !parsed.Sound ||
+                                          (parsed.State != TState::kOpen && parsed.State != TState::kPuttingBack)))) {
     // Cut while it was written, it goes. Anything else is damage: the
     // records it lists that hold other bytes than their old ones are said.
     TCheck check;
-    if (parsed.EndKnown) check = Check(fd, rb);
+    if (parsed.EndKnown) check = Check(fd, rb, false);
     // Nothing to put back: every record it lists and the table's end as
     // they were, or its whole body's group on the disk whatever its mark.
     if ((!parsed.Whole && CutWhileWritten(parsed, check)) ||
@@ -581,10 +630,15 @@ TPutBack Restore(const std::string& tablePath, int fd) {
       dropQuietly();
       return result;
     }
+    // What it lists may itself be damaged: records holding neither its
+    // old bytes nor its new ones may be torn, the others hold what the
+    // dead group wrote.
     result.Torn = check.Changed;
+    std::string records;
+    if (!check.Torn.empty()) records += Named(check.Torn) + "可能只写了一部分，";
+    if (!check.Group.empty()) records += Named(check.Group) + "可能是那次没有存完的存入写下的内容，";
     result.Notice = TableName(tablePath) + "旁边保存原来记录的文件已损坏，没有用它恢复记录（文件" + SetAside(path) + "）。" +
-                    (result.Torn.empty() ? "无法知道哪些记录受到了影响，请检查数据表。"
-                                         : Named(result.Torn) + "可能只写了一部分，请检查这些记录。");
+                    (records.empty() ? "无法知道哪些记录受到了影响，请检查数据表。" : records + "请检查这些记录。");
     return result;
   }
   if (parsed.Format == TParsed::kEarlier) {
@@ -593,13 +647,14 @@ TPutBack Restore(const std::string& tablePath, int fd) {
     return result;
   }
   // A group whole on the disk whose mark did not reach it (a power cut
-  // after its last sync) stays as it is.
-  const TCheck check = Check(fd, rb);
-  if (check.Ours && check.Whole) {
+  // after its last sync) stays as it is. A put-back that began is finished.
+  const bool puttingBack = parsed.State == TState::kPuttingBack;
+  const TCheck check = Check(fd, rb, puttingBack);
+  if (!puttingBack && check.Ours && check.Whole) {
     dropQuietly();
     return result;
   }
-  result = PutBack(tablePath, fd, rb);
+  result = PutBackFrom(tablePath, fd, rb, true, puttingBack);
   if (!result.Done) {
     std::string records;
     if (!check.Torn.empty()) records += Named(check.Torn) + "只写了一部分，既不是原来的内容也不是新的内容；";

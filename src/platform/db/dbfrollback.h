@@ -49,6 +49,11 @@ struct TRollback {
 // no new file (the caller keeps the old records in memory); raises
 // EDatabaseError for any other failure.
 bool Keep(const std::string& tablePath, const TRollback& rollback);
+// Whether a group's rollback file can be made beside the table now: not
+// where a file set aside in place waits, nor in a folder that takes no
+// new file (unless one left there can be written over), nor over another
+// user's file in a folder with the sticky bit.
+bool CanKeep(const std::string& tablePath);
 // The group is whole on the disk: a file left by a stop before its removal
 // is dropped unused.
 void Complete(const std::string& tablePath) noexcept;
@@ -67,8 +72,10 @@ struct TPutBack {
 
 // Puts a group back into the table open on `fd` (which the caller holds
 // the write lock of) when the table holds only what the group wrote, and
-// syncs it; `Done` false when it does not.
-TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rollback);
+// syncs it; `Done` false when it does not. `fileKept`: the rollback file
+// beside the table is this group's (it is marked first, so that the next
+// open finishes a put-back cut short).
+TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rollback, bool fileKept);
 
 // Puts back the group a pending rollback file keeps, then drops the file;
 // a file that cannot be used is set aside and the user told why. Never

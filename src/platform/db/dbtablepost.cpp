@@ -24,6 +24,7 @@ void CopyColumn(const TDbfField& column, const std::vector<uint8_t>& from, std::
 }  // namespace
 
 int TTable::InternalPost(bool inserting) {
+  WarnUnprotectedBatch();
   DropUnstored();
   const int at = inserting ? PostNew() : PostChanges();
   dbfio::CountPosted();

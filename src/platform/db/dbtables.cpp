@@ -94,9 +94,20 @@ void TTable::TellNotices() {
   for (const std::string& notice : file_->TakeNotices()) Dialogs().MessageBox(notice, "数据表", MB_OK | MB_ICONWARNING);
 }
 
+void TTable::WarnUnprotectedBatch() {
+  if (toldUnprotected_ || !dbfio::Deferring() || file_->BatchesProtected()) return;
+  toldUnprotected_ = true;
+  Dialogs().MessageBox("数据表" + file_->Path() + "所在的文件夹里不能建立保存原来记录的文件" +
+                           "（文件夹不允许建立或改名文件，或那里有另一个用户的同名文件），" +
+                           "这次批量存入如果在中途停止（程序被关闭或断电），已经写入的记录无法恢复成原来的内容。" +
+                           "\n\n如果要避免这种情况，请先把数据表复制到可以写入的文件夹再存入。",
+                       "数据表", MB_OK | MB_ICONWARNING);
+}
+
 void TTable::InternalClose() {
   idle_.reset();
   file_.reset();
+  toldUnprotected_ = false;
   live_.clear();
   record_.clear();
   loaded_.clear();

@@ -86,6 +86,10 @@ class TTable : public TDataSet {
   void CheckInactive() const;
   void FindLiveRecords();
   void TellNotices();
+  // Before the first post of a batch into a folder where its old records
+  // cannot be kept beside the table: the user hears that a stop in its
+  // middle cannot be put back.
+  void WarnUnprotectedBatch();
   // Forgets records a batch added whose group could not be stored.
   void DropUnstored() { live_.resize(size_t(InternalRecordCount())); }
   const TDbfField& Column(const TField& field) const { return file_->Fields()[size_t(field.Index)]; }
@@ -158,6 +162,7 @@ class TTable : public TDataSet {
   bool digestsDue_ = false;              // the digests are still to be taken
   std::unique_ptr<TIdleWork> idle_;      // settles the digests while the user looks
   bool readingAside_ = false;            // a load for a grid row, not the current record
+  bool toldUnprotected_ = false;         // since the open
   bool cancelling_ = false;              // the controls take a cancelled edit in
   mutable std::map<int, TSeenBlob> seenBlobs_;  // BLOB values read while browsing since the load
   // The files' mark at the last BLOB read, and when (in steps_) it was taken

@@ -110,10 +110,15 @@ TEST(DbfFile, LongTextIsCutOnCharacterBoundary) {
   }
 }
 
+// A damaged table or memo file fails with an error naming it; a damaged
+// BLOB value or reference (a record write cut in its middle leaves one) is
+// a damaged value of its record: the table opens, the value reads as
+// empty, and the record is named. Either way the files stay as they were.
 TEST(DbfFile, DamagedFilesFailWithClearErrorAndStayUntouched) {
   struct Damage {
     const char* what;
     void (*apply)(std::string& dbf, std::string& dbt);
+    const char* record = nullptr;  // the record whose value is damaged; none when the open fails
   };
   const Damage damages[] = {
       {"cut in the last record", [](std::string& dbf, std::string&) { dbf.resize(dbf.size() - 100); }},
@@ -126,15 +131,16 @@ TEST(DbfFile, DamagedFilesFailWithClearErrorAndStayUntouched) {
       {"record count too large", [](std::string& dbf, std::string&) { dbf[4] = char(0xFF), dbf[5] = char(0xFF); }},
       {"memo file cut", [](std::string&, std::string& dbt) { dbt.resize(dbt.size() - 600); }},
       {"memo file shorter than its header", [](std::string&, std::string& dbt) { dbt.resize(100); }},
-      {"broken length mark", [](std::string&, std::string& dbt) { dbt[512] = 0; }},
-      {"content longer than the file", [](std::string&, std::string& dbt) { dbt[512 + 6] = 0x7F; }},
+      {"broken length mark", [](std::string&, std::string& dbt) { dbt[512] = 0; }, "第2条"},
+      {"content longer than the file", [](std::string&, std::string& dbt) { dbt[512 + 6] = 0x7F; }, "第2条"},
       {"BLOB reference beyond the memo file",
        [](std::string& dbf, std::string&) {
          size_t photo = dbf.size() - 1 - 30 + 9;  // last digit of the second record's PIC
          dbf[photo] = '9';
-       }},
+       },
+       "第2条"},
       {"BLOB reference not a number",
-       [](std::string& dbf, std::string&) { dbf[dbf.size() - 1 - 30 + 5] = 'x'; }},
+       [](std::string& dbf, std::string&) { dbf[dbf.size() - 1 - 30 + 5] = 'x'; }, "第2条"},
       {"memo file missing", [](std::string&, std::string& dbt) { dbt = "<remove>"; }},
   };
   for (const Damage& d : damages) {
@@ -148,9 +154,16 @@ TEST(DbfFile, DamagedFilesFailWithClearErrorAndStayUntouched) {
     else WriteFile(dir.file("data.DBT"), dbt);
 
     try {
-      TDbfTable::Open(path, false);
-      ADD_FAILURE() << "opened";
+      const auto table = TDbfTable::Open(path, false);
+      if (!d.record) ADD_FAILURE() << "opened";
+      const std::vector<std::string> told = table->TakeNotices();
+      ASSERT_EQ(told.size(), d.record ? 1u : 0u);
+      if (d.record) {
+        EXPECT_NE(told[0].find(std::string(d.record) + "记录的字段PIC已损坏"), std::string::npos) << told[0];
+        EXPECT_EQ(table->ReadBlob(table->Fields()[13], table->ReadRecord(1)), "");
+      }
     } catch (const EDatabaseError& e) {
+      EXPECT_FALSE(d.record) << e.Message;
       EXPECT_NE(std::string(e.Message).find("data."), std::string::npos) << e.Message;
     }
     EXPECT_EQ(ReadFile(path), dbf);

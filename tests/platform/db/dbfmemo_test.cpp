@@ -20,6 +20,7 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -70,6 +71,24 @@ void LogEvent(bool sync, int fd, int64_t offset, const void* bytes = nullptr, si
 // write, sync and cut of any file fails.
 std::atomic<int> gCutFd{-1};
 std::atomic<bool> gBroken{false};
+// The cut write lands this many bytes (-1: half of them).
+std::atomic<int64_t> gCutLands{-1};
+// A cut by the file's name, for a descriptor not open yet: the write to
+// `gCutPath` numbered `gCutAtWrite` (from 1) is cut, then the process is
+// stopped when `gStopAtCut` (else the disk stays broken); its cut of the
+// file stops the process when `gStopAtTruncate`.
+std::string gCutPath;
+std::atomic<int> gCutAtWrite{0}, gWritesToPath{0};
+std::atomic<bool> gStopAtCut{false}, gStopAtTruncate{false};
+// While set, removing this file fails (a disk error).
+std::string gFailUnlinkOf;
+
+bool IsCutPath(int fd) {
+  if (gCutPath.empty() || fd < 0) return false;
+  char link[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
+  return n > 0 && std::string(link, size_t(n)) == gCutPath;
+}
 
 bool FailThisCall(int error) {
   if (gBroken) {
@@ -87,10 +106,14 @@ extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset
   using Real = ssize_t (*)(int, const void*, size_t, off_t);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pwrite"));
   if (FailThisCall(ENOSPC)) return -1;
-  if (fd >= 0 && fd == gCutFd && count > 1) {
+  const bool byPath = IsCutPath(fd) && ++gWritesToPath == gCutAtWrite;
+  if ((fd >= 0 && fd == gCutFd && count > 1) || byPath) {
     gCutFd = -1;
     gBroken = true;
-    return real(fd, buffer, count / 2, offset);
+    const size_t lands = gCutLands >= 0 ? std::min(count, size_t(gCutLands.load())) : count / 2;
+    const ssize_t landed = real(fd, buffer, lands, offset);
+    if (byPath && gStopAtCut) _exit(0);
+    return landed;
   }
   LogEvent(false, fd, offset, buffer, count);
   return real(fd, buffer, count, offset);
@@ -103,6 +126,7 @@ extern "C" int ftruncate(int fd, off_t length) {
     errno = EIO;
     return -1;
   }
+  if (gStopAtTruncate && IsCutPath(fd)) _exit(0);
   return real(fd, length);
 }
 
@@ -129,6 +153,10 @@ extern "C" int unlink(const char* path) {
   using Real = int (*)(const char*);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "unlink"));
   if (!gKeepRollbackOf.empty() && gKeepRollbackOf == path) gKeptRollback = dbtest::ReadFile(path);
+  if (!gFailUnlinkOf.empty() && gFailUnlinkOf == path) {
+    errno = EIO;
+    return -1;
+  }
   return real(path);
 }
 
@@ -1084,6 +1112,14 @@ Records AsLeft(const std::string& folder, const std::string& scratch) {
   return memotest::ReadOurs(scratch + "/data.DBF");
 }
 
+// Case `n`'s own copy of the table in `base` with its rollback file.
+std::string CopyCase(const cwtest::TempDir& dir, int n, const std::string& base) {
+  const std::string folder = dir.file("case" + std::to_string(n));
+  CopyTable(base, folder);
+  fs::copy_file(base + "/data.DBF.rollback", folder + "/data.DBF.rollback");
+  return folder;
+}
+
 // A rollback file waits beside the table while another program writes the
 // table (a plain writer that knows nothing of the file, or a copy of the
 // files put back). The next open of ours puts the old records back only
@@ -1128,9 +1164,7 @@ TEST(MemoFile, AStaleRollbackFileNeverUndoesAnotherProgramsWrites) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string folder = dir.file("case" + std::to_string(++n));
-    CopyTable(base, folder);
-    fs::copy_file(base + "/data.DBF.rollback", folder + "/data.DBF.rollback");
+    const std::string folder = CopyCase(dir, ++n, base);
     c.plain(folder);
     const bool putBack = std::string(c.notice).empty();
     Records expected = putBack ? before : AsLeft(folder, folder + "-asleft");
@@ -1146,7 +1180,8 @@ TEST(MemoFile, AStaleRollbackFileNeverUndoesAnotherProgramsWrites) {
       EXPECT_NE(text.find(c.notice), std::string::npos) << text;
       EXPECT_NE(text.find("已改名为" + folder + "/data.DBF.rollback.1"), std::string::npos) << text;
       if (std::string(c.notice) == "已损坏") {
-        EXPECT_NE(text.find("第2至3条可能只写了一部分"), std::string::npos) << text;
+        EXPECT_NE(text.find("第3条可能只写了一部分"), std::string::npos) << text;
+        EXPECT_NE(text.find("第2条可能是那次没有存完的存入写下的内容"), std::string::npos) << text;
       }
     }
     EXPECT_FALSE(fs::exists(folder + "/data.DBF.rollback"));
@@ -1256,7 +1291,7 @@ TEST(MemoFile, EveryUnusableRollbackFileIsToldAndNothingGrows) {
     bool putBack;
   } cases[] = {
       {"a damaged state byte", cut, [](const std::string& f) { Change(f, [](std::string& b) { b[8] ^= 1; }); },
-       {"已损坏", "第2至3条可能只写了一部分"}, false},
+       {"已损坏", "第3条可能只写了一部分", "第2条可能是那次没有存完的存入写下的内容"}, false},
       {"a garbled file", cut,
        [](const std::string& f) {
          Change(f, [](std::string& b) {
@@ -1297,9 +1332,7 @@ TEST(MemoFile, EveryUnusableRollbackFileIsToldAndNothingGrows) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string folder = dir.file("case" + std::to_string(++n));
-    CopyTable(c.base, folder);
-    fs::copy_file(rollbackfile::Path(c.base), rollbackfile::Path(folder));
+    const std::string folder = CopyCase(dir, ++n, c.base);
     c.make(folder);
     const auto sizeBefore = fs::file_size(folder + "/data.DBF");
     const Records expected = c.putBack ? (&c.base == &cut ? before : Records{}) : AsLeft(folder, folder + "-asleft");
@@ -1331,11 +1364,24 @@ TEST(MemoFile, EveryUnusableRollbackFileIsToldAndNothingGrows) {
   ExpectDbfreadAgrees(tables, ours, dir.path().string());
 }
 
+// The owner of files another user left in a shared folder.
+constexpr uid_t kOtherOwner = 65533;
+
 // Runs `body` as another program in a folder where the table's files can
 // be written but no file can be made or removed (a folder of another
 // owner): the folder loses its write bits, the files are writable by all,
 // and the child gives up root when it has it. Returns the child's code.
+int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::function<int()>& body);
 int InAFolderThatTakesNoNewFile(const std::string& folder, const std::function<int()>& body) {
+  return AsAnotherUser(folder,
+                       fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec,
+                       body);
+}
+
+// Runs `body` as another program of another user (the table's files
+// writable by all) in `folder` with `folderPerms`. Returns its code.
+int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::function<int()>& body) {
   std::vector<std::pair<fs::path, fs::perms>> opened;
   for (fs::path p = folder; p.has_relative_path() && p != cwtest::RunRoot().parent_path(); p = p.parent_path()) {
     opened.emplace_back(p, fs::status(p).permissions());
@@ -1344,8 +1390,12 @@ int InAFolderThatTakesNoNewFile(const std::string& folder, const std::function<i
   for (const auto& entry : fs::directory_iterator(folder))
     fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                       fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // Another user's files keep their owner's modes.
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat st;
+    if (stat(entry.path().c_str(), &st) == 0 && st.st_uid == kOtherOwner) fs::permissions(entry.path(), fs::perms(0644));
+  }
+  fs::permissions(folder, folderPerms);
   const pid_t child = fork();
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(5);
@@ -1396,12 +1446,19 @@ TEST(MemoFile, AFolderThatTakesNoNewFileStillTakesBatchesAndOpens) {
       return 0;
     };
   };
+  // The user hears before the batch that a stop in its middle cannot be
+  // put back, once.
+  auto toldUnprotected = [](const TScriptedDialogs& dialogs) {
+    return dialogs.Records.size() == 1 && dialogs.Records[0].Text.find("已经写入的记录无法恢复") != std::string::npos;
+  };
   EXPECT_EQ(InAFolderThatTakesNoNewFile(batch,
                                         [&] {
+                                          TScriptedDialogs dialogs;
                                           TTable table;
                                           dbtest::OpenIn(table, batch);
                                           dbfio::DeferredSync group;
                                           for (int r = 0; r < 4; ++r) Rewrite(table, r, 1);
+                                          if (!toldUnprotected(dialogs)) return 40;
                                           return dbfio::SettleGroups().empty() ? 0 : 30;
                                         }),
             0);
@@ -1422,10 +1479,12 @@ TEST(MemoFile, AFolderThatTakesNoNewFileStillTakesBatchesAndOpens) {
   const std::string setAside = dbtest::ReadFile(stale + "/data.DBF.rollback");
   EXPECT_EQ(InAFolderThatTakesNoNewFile(stale,
                                         [&] {
+                                          TScriptedDialogs dialogs;
                                           TTable table;
                                           dbtest::OpenIn(table, stale);
                                           dbfio::DeferredSync group;
                                           Rewrite(table, 4, 2);
+                                          if (!toldUnprotected(dialogs)) return 40;
                                           return dbfio::SettleGroups().empty() ? 0 : 30;
                                         }),
             0);
@@ -1540,6 +1599,284 @@ TEST(MemoFile, ABatchSyncsValuesBeforeTheRecordsThatNameThem) {
   ASSERT_EQ(records.size(), size_t(kRecords + kGenerations));
   for (int r = 0; r < kRecords; ++r) EXPECT_EQ(records[size_t(r)], Whole(r, kGenerations));
   for (int g = 1; g <= kGenerations; ++g) EXPECT_EQ(records[size_t(kRecords + g - 1)], Whole(kRecords + g - 1, g));
+}
+
+
+// A table of 12 records whose batch (records 1-9 rewritten, two added) was
+// stopped after its records were synced and before the header counted the
+// added ones: the rollback file as that stop leaves it waits beside the
+// table, and the next open puts the old records back. Returns the records
+// as they were before the batch.
+Records LeaveAGroupStoppedBeforeItsCount(const std::string& folder) {
+  fs::create_directories(folder);
+  MakeTable(folder, dbfLevel4, 12);
+  const Records before = memotest::ReadOurs(folder + "/data.DBF");
+  {
+    TTable table;
+    dbtest::OpenIn(table, folder);
+    dbfio::DeferredSync batch;
+    for (int r = 0; r < 9; ++r) Rewrite(table, r, 1);
+    Append(table, 12, 1);
+    Append(table, 13, 1);
+    gKeepRollbackOf = rollbackfile::Path(folder);
+    dbfio::SettleGroups();
+    gKeepRollbackOf.clear();
+  }
+  std::string table = dbtest::ReadFile(folder + "/data.DBF");
+  plain::SetCount(table, 12);
+  dbtest::WriteFile(folder + "/data.DBF", table);
+  gKeptRollback.replace(8, 8, std::string(8, '\0'));  // open: the group not yet whole
+  dbtest::WriteFile(rollbackfile::Path(folder), gKeptRollback);
+  return before;
+}
+
+// Putting a group back is itself cut short: by a disk that fails in the
+// middle of its first write (and every write after it), by a stop in the
+// middle of its third or of its last write (the count), by a stop as it
+// cuts the table back to its old end, and by a removal of the rollback
+// file that fails. The next open finishes what was begun, tells nothing,
+// and leaves every record old, for our reader and dbfread alike.
+TEST(MemoFile, APutBackCutShortIsFinishedByTheNextOpen) {
+  cwtest::TempDir dir;
+  const std::string base = dir.file("base");
+  const Records before = LeaveAGroupStoppedBeforeItsCount(base);
+  // The put-back's writes to the table: the nine records, the end mark,
+  // the count.
+  constexpr int kLastWrite = 11;
+  struct Case {
+    const char* name;
+    int cutAt;  // the table write cut (0: none)
+    bool stop, stopAtTruncate, failRemoval;
+  } cases[] = {
+      {"its first write cut, the disk failing from there", 1, false, false, false},
+      {"stopped in its third write", 3, true, false, false},
+      {"stopped in its last write", kLastWrite, true, false, false},
+      {"stopped as it cuts the table", 0, false, true, false},
+      {"its removal of the file failing", 0, false, false, true},
+  };
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = CopyCase(dir, ++n, base);
+    const std::string dbf = fs::canonical(folder + "/data.DBF").string();
+    const int code = dbtest::InAnotherProgram([&] {
+      TScriptedDialogs dialogs;
+      gCutPath = dbf;
+      gCutAtWrite = c.cutAt;
+      gStopAtCut = c.stop;
+      gStopAtTruncate = c.stopAtTruncate;
+      if (c.failRemoval) gFailUnlinkOf = rollbackfile::Path(folder);
+      try {
+        TTable table;
+        dbtest::OpenIn(table, folder);
+      } catch (const EDatabaseError&) {
+        return c.cutAt ? 0 : 3;  // the disk failed under the open
+      }
+      return c.cutAt || c.stopAtTruncate ? 4 : 0;  // the cut never came
+    });
+    EXPECT_EQ(code, 0);
+    if (!c.failRemoval) {
+      EXPECT_TRUE(fs::exists(rollbackfile::Path(folder))) << "the put-back did not finish";
+    }
+    TScriptedDialogs dialogs;
+    TTable table;
+    dbtest::OpenIn(table, folder);
+    EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
+    EXPECT_EQ(table.RecordCount(), 12);
+    table.Close();
+    EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
+    EXPECT_FALSE(fs::exists(rollbackfile::Path(folder) + ".1")) << "nothing set aside";
+    EXPECT_EQ(memotest::ReadOurs(folder + "/data.DBF"), before);
+    tables.push_back(folder + "/data.DBF");
+    ours.push_back(before);
+  }
+  ExpectDbfreadAgrees(tables, ours, dir.path().string());
+}
+
+// A link planted under the rollback file's temporary name (a shared folder
+// anyone may write in): a batch neither writes through it nor keeps it, and
+// the file it points to is left as it was. A name left by a stop goes too.
+TEST(MemoFile, ALinkPlantedAsTheRollbackFilesTemporaryNameIsNotFollowed) {
+  cwtest::TempDir dir;
+  const std::string folder = dir.file("table"), target = dir.file("elsewhere.bin");
+  fs::create_directories(folder);
+  MakeTable(folder, dbfLevel4, 4);
+  const std::string targetBytes = "\x7F" "ELF not to be touched";
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a file left by a stop");
+    dbtest::WriteFile(target, targetBytes);
+    const std::string fresh = rollbackfile::Path(folder) + ".new";
+    if (link) fs::create_symlink(target, fresh);
+    else dbtest::WriteFile(fresh, "CWROLLB3 left by a stop");
+    TScriptedDialogs dialogs;
+    TTable table;
+    dbtest::OpenIn(table, folder);
+    {
+      dbfio::DeferredSync batch;
+      for (int r = 0; r < 4; ++r) Rewrite(table, r, link ? 1 : 2);
+      EXPECT_EQ(dbfio::SettleGroups(), "");
+    }
+    table.Close();
+    EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
+    EXPECT_EQ(dbtest::ReadFile(target), targetBytes);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fresh)));
+    EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
+    const int g = link ? 1 : 2;
+    EXPECT_EQ(memotest::ReadOurs(folder + "/data.DBF"), (Records{Whole(0, g), Whole(1, g), Whole(2, g), Whole(3, g)}));
+  }
+}
+
+// A batch giving records 1-9 new pictures, stopped in the middle of its
+// table write so that 第4条's picture reference holds the start of the new
+// one and the end of the old one (a block inside another value), in `folder` through `run` (another
+// program, or another user's). Returns the records as the stop leaves
+// them, the torn picture read as empty.
+Records LeaveATornPicture(const std::string& folder, const Records& before,
+                          const std::function<int(const std::string&, const std::function<int()>&)>& run,
+                          const char* warning) {
+  const std::string dbf = fs::canonical(folder + "/data.DBF").string();
+  const std::string head = dbtest::ReadFile(dbf);
+  const int64_t recordLength = dbtest::Le16(head, 10);
+  // The bytes of the write that land: up to the reference's last digit.
+  constexpr int64_t kPicAt = 1 + 20 * 13 + 9;
+  const int64_t cut = 3 * recordLength + kPicAt;
+  const int code = run(folder, [&] {
+    TScriptedDialogs dialogs;
+    TTable table;
+    dbtest::OpenIn(table, folder);
+    gCutPath = dbf;
+    gCutAtWrite = 1;
+    gCutLands = cut;
+    gStopAtCut = true;
+    dbfio::DeferredSync batch;
+    for (int r = 0; r < 9; ++r) Rewrite(table, r, 1);
+    // Told before the batch when its old records cannot be kept.
+    const bool told = !dialogs.Records.empty() && dialogs.Records[0].Text.find(warning) != std::string::npos;
+    if (dialogs.Records.size() != (*warning ? 1u : 0u) || (*warning && !told)) return 30;
+    dbfio::SettleGroups();
+    return 31;  // the stop never came
+  });
+  EXPECT_EQ(code, 0);
+  Records left = before;
+  for (int r = 0; r < 3; ++r) left[size_t(r)] = Whole(r, 1);
+  left[3] = {Name(3, 1), "", "", before[3][3]};
+  return left;
+}
+
+// Opens the table in `folder` twice and checks what the user is told: one
+// message holding each of `notices` (each part of it in the message), no
+// other, none the second time. Returns 0 when it holds.
+int OpensTellingOnce(const std::string& folder, const std::vector<std::vector<std::string>>& notices) {
+  TScriptedDialogs dialogs;
+  TTable table;
+  try {
+    dbtest::OpenIn(table, folder);
+    table.Close();
+    table.Open();
+    table.Close();
+  } catch (const EDatabaseError&) {
+    return 50;
+  }
+  int code = 0;
+  if (dialogs.Records.size() != notices.size()) code = 10 + int(dialogs.Records.size());
+  for (size_t i = 0; i < notices.size() && code == 0; ++i)
+    for (const std::string& part : notices[i])
+      if (dialogs.Records[i].Text.find(part) == std::string::npos) code = 20 + int(i);
+  for (const auto& record : dialogs.Records)
+    if (code != 0) std::fprintf(stderr, "told: %s\n", record.Text.c_str());
+  return code;
+}
+
+// A record write cut in the middle of a picture reference, with a rollback
+// file that can put it back or one that cannot be used (damaged, beside
+// another program's write, another user's in a folder with the sticky bit,
+// none at all in a folder that renames nothing): the table opens every
+// time. The torn reference is a damaged value of its record, read as
+// empty and named; every notice of the open is shown once. Our reader and
+// dbfread agree on every other value.
+TEST(MemoFile, ATornPictureReferenceNeverMakesTheTableUnopenable) {
+  cwtest::TempDir dir;
+  const std::string base = dir.file("base"), complete = dir.file("complete");
+  fs::create_directories(base);
+  MakeTable(base, dbfLevel4, 12);
+  const Records before = memotest::ReadOurs(base + "/data.DBF");
+  // Another user's rollback file, of a group whole on the disk, that no
+  // one else may remove or write over.
+  fs::create_directories(complete);
+  MakeTable(complete, dbfLevel4, 2);
+  {
+    TTable table;
+    dbtest::OpenIn(table, complete);
+    dbfio::DeferredSync batch;
+    Rewrite(table, 0, 1);
+    gKeepRollbackOf = rollbackfile::Path(complete);
+    dbfio::SettleGroups();
+    gKeepRollbackOf.clear();
+  }
+  const std::string othersFile = gKeptRollback;
+  auto here = [](const std::string&, const std::function<int()>& body) { return dbtest::InAnotherProgram(body); };
+  auto sticky = [](const std::string& f, const std::function<int()>& body) {
+    return AsAnotherUser(f, fs::perms::all | fs::perms::sticky_bit, body);
+  };
+  auto renamesNothing = [](const std::string& f, const std::function<int()>& body) {
+    return InAFolderThatTakesNoNewFile(f, body);
+  };
+  const std::vector<std::string> tornNamed = {"第4条记录的字段PIC已损坏", "读作空的"};
+  const char* unprotected = "中途停止（程序被关闭或断电），已经写入的记录无法恢复";
+  struct Case {
+    const char* name;
+    std::function<int(const std::string&, const std::function<int()>&)> run;
+    std::function<void(const std::string&)> after;  // what happens to the folder after the stop
+    const char* warning;  // told before the batch
+    std::vector<std::vector<std::string>> notices;
+    bool putBack;
+    bool othersFile = false;  // another user's rollback file waits there
+  } cases[] = {
+      {"the rollback file intact", here, [](const std::string&) {}, "", {}, true},
+      {"the rollback file damaged", here,
+       [](const std::string& f) {
+         rollbackfile::Change(f, [](std::string& b) { b[b.size() / 2] = char(b[b.size() / 2] ^ 0x55); });
+       },
+       "", {{"已损坏，没有用它恢复记录", "第4", "可能只写了一部分", "第1至3条可能是那次没有存完的存入写下的内容"}, tornNamed}, false},
+      {"another program's write", here, [](const std::string& f) { plain::SetName(f, 1, "plain1"); }, "",
+       {{"又被改动过", "第4条只写了一部分"}, tornNamed}, false},
+      {"another user's rollback file in a folder with the sticky bit", sticky, [](const std::string&) {},
+       unprotected, {tornNamed}, false, true},
+      {"a folder that renames nothing", renamesNothing, [](const std::string&) {}, unprotected, {tornNamed}, false},
+  };
+  std::vector<std::string> tables;
+  std::vector<Records> ours, theirs;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir.file("case" + std::to_string(++n));
+    CopyTable(base, folder);
+    if (c.othersFile) {
+      dbtest::WriteFile(rollbackfile::Path(folder), othersFile);
+      ASSERT_EQ(chown(rollbackfile::Path(folder).c_str(), kOtherOwner, kOtherOwner), 0);
+    }
+    Records expected = LeaveATornPicture(folder, before, c.run, c.warning);
+    c.after(folder);
+    if (std::string(c.name) == "another program's write") expected[1][0] = "plain1";
+    if (c.putBack) expected = before;
+    EXPECT_EQ(c.run(folder, [&] { return OpensTellingOnce(folder, c.notices); }), 0);
+    TScriptedDialogs dialogs;
+    EXPECT_EQ(memotest::ReadOurs(folder + "/data.DBF"), expected);
+    tables.push_back(folder + "/data.DBF");
+    ours.push_back(expected);
+  }
+  // dbfread reads a torn reference as whatever its block holds: every
+  // other value is compared.
+  const std::vector<Records> read = memotest::ReadWithDbfread(tables, dir.path().string());
+  ASSERT_EQ(read.size(), tables.size()) << "python3 with dbfread missing";
+  for (size_t t = 0; t < tables.size(); ++t) {
+    Records dbfread = read[t];
+    ASSERT_EQ(dbfread.size(), ours[t].size()) << tables[t];
+    if (ours[t][3][1].empty() && !before[3][1].empty()) dbfread[3][1].clear();
+    EXPECT_TRUE(memotest::DbfreadSees(dbfread, ours[t])) << tables[t];
+  }
 }
 
 }  // namespace
