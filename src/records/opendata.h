@@ -80,6 +80,7 @@ class TOpenDataForm : public TForm {
   void NoteRecordsShown();
   // 文本批量入库 without 清空: each line into its record.
   void UpdateTable(const TMemoColumns& columns);
+  bool PlanAccepted(const TImportPlan& plan, const TMemoColumns& columns, const std::vector<TRecordTexts>& now);
   // The close of a write of `lines` lines into `table`, `written` of them
   // written: the batch's records settled on the disk. False when some were
   // not stored: the table is read again without them, the lines stand for no
