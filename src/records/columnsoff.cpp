@@ -30,6 +30,17 @@ bool LengthOff(const std::vector<size_t>& lines, int c, size_t exported) {
   return mine < exported || mine > std::max(exported, first);
 }
 
+// Whether a column shorter than the export is only its exported cells
+// without their blank tail (a short column written as it stands and read
+// back): no cell was removed or moved.
+bool CutBlankTail(const std::vector<std::string>& column, size_t lines, const TExportedLines& exported, int c) {
+  for (size_t i = 0; i < exported.Lines.size(); ++i) {
+    const std::string& was = exported.Lines[i].Cells[size_t(c)];
+    if (i < lines ? TrimmedCell(column[i]) != TrimmedCell(was) : !TrimmedCell(was).empty()) return false;
+  }
+  return true;
+}
+
 // The column's exported texts and its cells now as ids for the diff:
 // equal ids only for a text that alone told its line at the export; every
 // other cell is unlike any other.
@@ -77,7 +88,7 @@ std::vector<TColumnOff> ColumnsOff(const TMemoColumns& columns, const TExportedL
     std::vector<int> was, now;
     TellingIds(column, mine, exported, identity, c, was, now);
     const std::optional<TColumnShift> shift = ShiftedLine(was, now);
-    const bool byLength = LengthOff(lines, c, count);
+    const bool byLength = LengthOff(lines, c, count) && !(mine < count && CutBlankTail(column, mine, exported, c));
     if (!shift && !byLength) continue;
     TColumnOff found{c, mine, std::nullopt, true};
     if (shift) {

@@ -70,6 +70,11 @@ class TOpenDataForm : public TForm {
   // The records the lines came from (从库导出, or written by the last
   // import), and the table's records as this window last read them.
   TExportedLines ExportedLines;
+  // The lines came from a memo column file: they go back into whatever
+  // table is open, checked record by record. Lines this window exported or
+  // wrote go back into that table only; after another table is chosen
+  // they go by place.
+  bool LinesFromFile = false;
   TTableRead LastRead;
 
  private:

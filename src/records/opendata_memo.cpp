@@ -60,6 +60,7 @@ void TOpenDataForm::bopenClick(TObject*) {
   SetColumns(ColumnCells);
   // Lines saved after 从库导出 go back into their records; others by place.
   ExportedLines = std::move(file.Origin);
+  LinesFromFile = true;
   if (file.FileLines > kMemoRows)
     ShowMessage("文件有 " + std::to_string(file.FileLines) + " 行，每栏最多读入 " + std::to_string(kMemoRows) +
                 " 行：只读入了前 " + std::to_string(kMemoRows) + " 行。");

@@ -141,6 +141,9 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
     table->Refresh();
     now = ReadRecordTexts(table);
     table->First();
+    // Lines this window took from another table before that one was left
+    // came from no record of this one.
+    if (!LinesFromFile && ExportedLines.Table != table->FileName()) ExportedLines = {};
     plan = PlanUpdate(columns, ExportedLines, LastRead, table->FileName(), now);
   }
   if (!PlanAccepted(plan, columns, now)) return;
@@ -175,6 +178,7 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
   next.Lines.assign(origins.begin(), origins.begin() + ptrdiff_t(written));
   for (size_t i = written; i < plan.ExportedCount; ++i) next.Lines.push_back(ExportedLines.Lines[i]);
   ExportedLines = std::move(next);
+  LinesFromFile = false;
   LastRead = {table->FileName(), table->VisiblePhysicalRecNos()};
   SayImportEnd(progress, progress.Stopped() ? StoppedImportMessage(written, lines, false) : UpdateDoneMessage(tally));
 }

@@ -229,6 +229,13 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Type(kClass, 3, "初一(3)班");
        },
        "written"},
+      {"a column written short by the last import, the rest blank since",
+       [](TSchool& s) {
+         for (size_t i = 1; i < kStudents; ++i) s.table[i].Cells[kSex] = s.exported.Lines[i].Cells[kSex] = " ";
+         s.Column(kSex).resize(1);
+         s.Type(kClass, 3, "初一(3)班");
+       },
+       "written"},
       {"a class typed below the last line without a name",
        [](TSchool& s) { s.Column(kClass).push_back("初一(3)班"); }, "stopped: 部门 (21 lines)"},
       {"a student's line removed from every column",
