@@ -182,7 +182,7 @@ std::string UpdateDoneMessage(const TImportTally& tally) {
   if (!tally.Kept.empty()) text += "\n保留了另一个程序的值：" + Listed(tally.Kept) + "。";
   if (!tally.Replaced.empty())
     text += "\n另有 " + std::to_string(tally.Replaced.size()) +
-            " 行没有写入：它们的记录已不是从库导出时的那一条（这一行没改的各格，记录里都已不同，"
+            " 行没有写入：它们的记录已不是从库导出时的那一条（从库导出时只有这个人有的值，如姓名、编号，记录里大多已不同，"
             "可能另一个程序清空或整理后重新填写了数据表）：" + Listed(tally.Replaced) + "。";
   return text;
 }

@@ -328,7 +328,11 @@ def column_pasted_short(desk_a, dbf):
     td.activate(desk_a, window)
     desk_a.click(window, COLUMN_X + ADDRESS_COLUMN * COLUMN_WIDTH, LINE_Y)
     desk_a.key("ctrl+a")
-    desk_a.type("\n".join(str(n) for n in range(1, 21) if n != 7))
+    numbers = [str(n) for n in range(1, 21) if n != 7]
+    for n in numbers:
+        desk_a.type(n)
+        if n != numbers[-1]:
+            desk_a.key("Return")
     stopped(desk_a, window, dbf, "栏现有 19 行（从库导出时每栏 20 行）", "text-update-short-column.png")
 
 
@@ -369,7 +373,6 @@ def file_at_other_desk(desk_a, desk_b, dbf, work):
     rows[9] = (rows[9][0], "初三(10)班", rows[9][2])
     del rows[4]
     check_rows(dbf, rows, "the file opened at the other desk")
-    desk_b.close_window("批量导入文本")
 
 
 def refilled(desk_a, dbf):

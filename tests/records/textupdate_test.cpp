@@ -319,7 +319,7 @@ TEST_F(TextUpdate, EachLineGoesBackIntoItsRecord) {
        }(),
        [](const TextUpdate& t) {
          return t.Done(0, 0, 5, 0, 0) +
-                "\n另有 1 行没有写入：它们的记录已不是从库导出时的那一条（这一行没改的各格，记录里都已不同，"
+                "\n另有 1 行没有写入：它们的记录已不是从库导出时的那一条（从库导出时只有这个人有的值，如姓名、编号，记录里大多已不同，"
                 "可能另一个程序清空或整理后重新填写了数据表）：第1行（赵一）。";
        }},
       {"typed lines after a deletion since the window read the table, 是",
