@@ -1,37 +1,34 @@
 #include "records/importlines.h"
 
+#include <algorithm>
 #include <map>
 
-#include "records/columnalign.h"
+#include "records/exportedrecords.h"
+
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-  const size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 std::string Joined(const TLineCells& cells) {
   std::string key;
-  for (const std::string& cell : cells) key += Trimmed(cell) + '\x1f';
+  for (const std::string& cell : cells) key += TrimmedCell(cell) + '\x1f';
   return key;
 }
 
 bool SameCells(const TLineCells& a, const TLineCells& b) { return Joined(a) == Joined(b); }
 
-// Numbers name other records than at the export when the file lost
-// records (a pack or an emptying), or when a record now holds exactly what
-// another exported record held and no longer what its own did.
-bool Renumbered(const TExportedLines& exported, int64_t physicalCount,
+// Numbers name other records than at the export when a record is no longer
+// the exported one but holds what told apart another exported line of
+// another number: the file was packed, or emptied and refilled in another
+// order. (A line whose number alone was edited to another's names that
+// other line's own record: the line is not written, the rest are.)
+bool Renumbered(const TExportedLines& exported, const TExportedIdentity& identity,
                 const std::map<int64_t, const TRecordTexts*>& byNumber) {
-  if (physicalCount < exported.PhysicalCount) return true;
-  std::map<std::string, int64_t> numberOf;
-  for (const TRecordTexts& line : exported.Lines) numberOf.emplace(Joined(line.Cells), line.RecNo);
-  for (const TRecordTexts& line : exported.Lines) {
-    const auto now = byNumber.find(line.RecNo);
-    if (now == byNumber.end() || SameCells(now->second->Cells, line.Cells)) continue;
-    const auto other = numberOf.find(Joined(now->second->Cells));
-    if (other != numberOf.end() && other->second != line.RecNo) return true;
+  for (size_t i = 0; i < exported.Lines.size(); ++i) {
+    const int64_t number = exported.Lines[i].RecNo;
+    const auto now = byNumber.find(number);
+    if (now == byNumber.end() || identity.Is(i, *now->second)) continue;
+    const size_t other = identity.OtherLine(i, *now->second);
+    if (other != TExportedIdentity::kNone && exported.Lines[other].RecNo != number) return true;
   }
   return false;
 }
@@ -55,51 +52,21 @@ std::pair<long, long> Shifted(const TMemoColumns& columns, const TExportedLines&
   return {-1, -1};
 }
 
-// A column that a cell was inserted into or removed from since the export,
-// each compared with its exported texts as a diff does: the first one sure
-// to be, else the first one that may be.
-decltype(TImportPlan::ShiftedCell) ShiftedCell(const TMemoColumns& columns, const TExportedLines& exported) {
-  decltype(TImportPlan::ShiftedCell) found;
-  for (int c = 0; c < kMemoColumns; ++c) {
-    std::map<std::string, int> ids;
-    const auto id = [&ids](const std::string& cell) { return ids.emplace(Trimmed(cell), int(ids.size())).first->second; };
-    std::vector<int> was, now;
-    for (const TRecordTexts& line : exported.Lines) was.push_back(id(line.Cells[size_t(c)]));
-    for (const std::string& cell : columns[size_t(c)]) now.push_back(id(cell));
-    const std::optional<TColumnShift> shift = ShiftedLine(was, now);
-    if (!shift || (found.Column >= 0 && shift->Cells < 2)) continue;
-    found = {c, shift->Line, shift->Cells >= 2};
-    if (found.Sure) break;
-  }
-  return found;
+// Whether the clerk changed any cell of exported line `line`.
+bool LineChanged(const TMemoColumns& columns, size_t line, const TRecordTexts& origin) {
+  for (int c = 0; c < kMemoColumns; ++c)
+    if (line < columns[size_t(c)].size() && !SameCell(columns[size_t(c)][line], origin.Cells[size_t(c)])) return true;
+  return false;
 }
 
 }  // namespace
 
-bool SameCell(const std::string& a, const std::string& b) { return Trimmed(a) == Trimmed(b); }
+bool SameCell(const std::string& a, const std::string& b) { return TrimmedCell(a) == TrimmedCell(b); }
 
-namespace {
-
-// Whether the record a changed exported line goes into still is the one
-// it came from: some cell the clerk left alone, not blank at the export,
-// still holds its exported text. A table emptied and refilled, or packed
-// and appended, by another program keeps the numbers but not the texts.
-bool StillExported(const TMemoColumns& columns, size_t line, const TRecordTexts& origin, const TRecordTexts& now) {
-  bool changed = false, known = false, same = false;
-  for (int c = 0; c < kMemoColumns; ++c) {
-    if (line >= columns[size_t(c)].size()) continue;
-    const std::string& seen = origin.Cells[size_t(c)];
-    if (!SameCell(columns[size_t(c)][line], seen)) {
-      changed = true;
-    } else if (!Trimmed(seen).empty()) {
-      known = true;
-      same = same || SameCell(now.Cells[size_t(c)], seen);
-    }
-  }
-  return !changed || !known || same;
+bool TImportPlan::Stopped() const {
+  return Renumbered || Shifted.first >= 0 ||
+         std::any_of(OffColumns.begin(), OffColumns.end(), [](const TColumnOff& off) { return off.Sure; });
 }
-
-}  // namespace
 
 std::string Listed(const std::vector<std::string>& items) {
   constexpr size_t kShown = 10;
@@ -110,17 +77,17 @@ std::string Listed(const std::vector<std::string>& items) {
 }
 
 std::string RecordCalled(size_t place, const std::string& firstText) {
-  const std::string name = Trimmed(firstText);
+  const std::string name = TrimmedCell(firstText);
   return "第" + std::to_string(place + 1) + "条记录" + (name.empty() ? "" : "（" + name + "）");
 }
 
 std::string LineCalled(size_t line, const std::string& firstText) {
-  const std::string name = Trimmed(firstText);
+  const std::string name = TrimmedCell(firstText);
   return "第" + std::to_string(line + 1) + "行" + (name.empty() ? "" : "（" + name + "）");
 }
 
 TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& exported, const TTableRead& lastRead,
-                       const std::string& table, int64_t physicalCount, const std::vector<TRecordTexts>& now) {
+                       const std::string& table, const std::vector<TRecordTexts>& now) {
   TImportPlan plan;
   std::map<int64_t, const TRecordTexts*> byNumber;
   std::map<int64_t, size_t> placeOf;
@@ -128,18 +95,18 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
     byNumber[now[i].RecNo] = &now[i];
     placeOf[now[i].RecNo] = i;
   }
-  const bool fromTable = !exported.Table.empty() && exported.Table == table;
-  if (fromTable && Renumbered(exported, physicalCount, byNumber)) {
-    plan.Renumbered = true;
-    return plan;
+  const size_t exportedLines = exported.Lines.size();
+  plan.ExportedCount = exportedLines;
+  const TExportedIdentity identity(exported);
+  if (exportedLines > 0) {
+    plan.Renumbered = Renumbered(exported, identity, byNumber);
+    if (!plan.Renumbered) plan.Shifted = Shifted(columns, exported);
+    if (plan.Renumbered || plan.Shifted.first >= 0) return plan;
+    plan.OffColumns = ColumnsOff(columns, exported, identity);
+    if (plan.Stopped()) return plan;
   }
-  if (fromTable) plan.Shifted = Shifted(columns, exported);
-  if (plan.Shifted.first >= 0) return plan;
-  if (fromTable) plan.ShiftedCell = ShiftedCell(columns, exported);
-  if (plan.ShiftedCell.Sure) return plan;
-  const size_t exportedLines = fromTable ? exported.Lines.size() : 0;
   const bool readBefore = !lastRead.Table.empty() && lastRead.Table == table;
-  const size_t lines = columns[0].size();
+  const size_t lines = exportedLines > 0 ? ColumnLines(columns, exportedLines)[0] : columns[0].size();
   plan.Targets.resize(lines);
   for (size_t i = 0; i < lines; ++i) {
     TLineTarget& target = plan.Targets[i];
@@ -152,7 +119,8 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
         target.Goes = TLineGoes::Gone;
         continue;
       }
-      target.Goes = StillExported(columns, i, origin, *record->second) ? TLineGoes::Update : TLineGoes::Replaced;
+      const bool changed = LineChanged(columns, i, origin);
+      target.Goes = !changed || identity.Is(i, *record->second) ? TLineGoes::Update : TLineGoes::Replaced;
       if (target.Goes == TLineGoes::Replaced) continue;
       for (int c = 0; c < kMemoColumns; ++c) {
         const std::vector<std::string>& column = columns[size_t(c)];
@@ -161,7 +129,7 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
         const std::string& seen = origin.Cells[size_t(c)];
         const std::string& stored = record->second->Cells[size_t(c)];
         if (!SameCell(mine, seen) && !SameCell(stored, seen) && !SameCell(stored, mine))
-          plan.Conflicts.push_back({i, c, placeOf[origin.RecNo], Trimmed(stored), Trimmed(mine)});
+          plan.Conflicts.push_back({i, c, placeOf[origin.RecNo], TrimmedCell(stored), TrimmedCell(mine)});
       }
       continue;
     }
@@ -214,7 +182,7 @@ std::string UpdateDoneMessage(const TImportTally& tally) {
   if (!tally.Kept.empty()) text += "\n保留了另一个程序的值：" + Listed(tally.Kept) + "。";
   if (!tally.Replaced.empty())
     text += "\n另有 " + std::to_string(tally.Replaced.size()) +
-            " 行没有写入：它们的记录已不是从库导出时的那一条（这一行没改的各格，记录里都已不同，"
+            " 行没有写入：它们的记录已不是从库导出时的那一条（从库导出时只有这个人有的值，如姓名、编号，记录里大多已不同，"
             "可能另一个程序清空或整理后重新填写了数据表）：" + Listed(tally.Replaced) + "。";
   return text;
 }

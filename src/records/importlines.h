@@ -1,14 +1,18 @@
 // Which record each line of the text import window goes into when the
-// columns update the card-holder table. A line 从库导出 wrote goes back into
-// the record it came from, known by its number in the file and its texts
-// then: a record deleted since takes no line, a record added since takes
-// none, and a cell the clerk did not change leaves the stored value alone.
-// A line 从库导出 did not write (the columns emptied or a memo column file
-// opened since, or a line below the exported ones) updates the record at
-// its place as the table holds them now, or is appended past the last one.
-// Lines are known by their place: a cell edited, typed or pasted over an
-// exported line is that line's new value. No table is read here: the
-// window hands over the records it read.
+// columns update the card-holder table, decided before anything is
+// written (the plan). A line 从库导出 wrote, in the window or in a memo
+// column file saved after it at any desk, goes back into the record it
+// came from, known by its number in the file, and only while that record
+// still is the exported one (exportedrecords.h): a record deleted since
+// takes no line, one that holds another card holder now takes none either,
+// and a cell the clerk did not change leaves the stored value alone.
+// Before that every column must still hold one line a record
+// (columnsoff.h), whole lines must not have moved, and the record numbers
+// must not name other exported records (a pack). Lines below the exported
+// ones are new records. Lines not from 从库导出 (typed, pasted, or a file
+// without what its lines came from) go by place: line n updates the n-th
+// record as the table holds them now, or is appended past the last one.
+// No table is read here: the window hands over the records it read.
 #pragma once
 
 #include <array>
@@ -17,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "records/columnsoff.h"
 #include "records/memocolumns.h"
 
 // The visible records when the window last read the table, in order.
@@ -25,8 +30,8 @@ struct TTableRead {
   std::vector<int64_t> RecNos;
 };
 
-// Replaced: the record is there but holds another card holder now (none
-// of the cells the clerk left alone still holds its exported text).
+// Replaced: the record is there but is no longer the exported one (none
+// of the texts that told it apart is still in it).
 enum class TLineGoes { Update, Append, Gone, Replaced };
 
 struct TLineTarget {
@@ -45,36 +50,36 @@ struct TCellConflict {
 };
 
 struct TImportPlan {
-  // The file was packed or emptied since the export: record numbers name
-  // other records now, and no exported line can be put back.
+  // Record numbers name other exported records now (the file was packed
+  // or emptied and refilled): no exported line can be put back.
   bool Renumbered = false;
   // Whole lines were removed or inserted in the columns since the export:
   // line Shifted.first holds what exported line Shifted.second held. Lines
   // are known by their place, so none can be put back. (0-based; none: -1.)
   std::pair<long, long> Shifted{-1, -1};
-  // A cell inserted into or removed from a column since the export: from
-  // line Line (0-based) on, column Column no longer lines up with the
-  // records. Not Sure: only one cell is off its place, which may as well be
-  // two cells that traded values. (none: column -1)
-  struct {
-    int Column = -1;
-    size_t Line = 0;
-    bool Sure = false;
-  } ShiftedCell;
-  std::vector<TLineTarget> Targets;  // one a line
+  // Columns that no longer hold one line a record since the export.
+  std::vector<TColumnOff> OffColumns;
+  size_t ExportedCount = 0;  // lines from 从库导出
+  std::vector<TLineTarget> Targets;  // one a line to write
   // Lines not exported that now land on another record than at the last read.
   std::vector<size_t> Moved;
   std::vector<TCellConflict> Conflicts;
+
+  // Nothing can be written: the update stops and says why.
+  bool Stopped() const;
+  // Only columns that may be two cells traded are off: the user decides.
+  bool Asks() const { return !Stopped() && !OffColumns.empty(); }
 };
 
 // Whether two cell texts are the same value: blanks at the end do not
 // count, as the table drops them.
 bool SameCell(const std::string& a, const std::string& b);
 
-// The plan for `columns` (line count: that of column 0) over the records
-// of `table` now, visible ones in order, the file holding `physicalCount`.
+// The plan for `columns` (lines: those of column 0, without blank lines
+// below the exported ones) over the records of `table` now, visible ones
+// in order. The exported lines count whatever path the table was read by.
 TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& exported, const TTableRead& lastRead,
-                       const std::string& table, int64_t physicalCount, const std::vector<TRecordTexts>& now);
+                       const std::string& table, const std::vector<TRecordTexts>& now);
 
 // One entry a moved line for the question: the line, the record it lands
 // on now and the one it landed on at the last read.

@@ -1,6 +1,7 @@
 #include "records/memocolumns.h"
 
 #include <algorithm>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
@@ -53,34 +54,150 @@ std::pair<int, int64_t> ColumnAndRow(std::string_view suffix) {
   return {int(c), r};
 }
 
-// Whether the bytes are well-formed UTF-8 holding at least one character
-// past ASCII.
-bool IsUtf8Text(std::string_view bytes) {
-  bool wide = false;
+// The first byte (offset) that does not read as UTF-8, or npos.
+size_t Utf8Fault(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const uint8_t lead = uint8_t(bytes[i]);
     if (lead < 0x80) {
       ++i;
       continue;
     }
-    wide = true;
     size_t more = 0;
     uint32_t least = 0;
     if ((lead & 0xE0) == 0xC0) more = 1, least = 0x80;
     else if ((lead & 0xF0) == 0xE0) more = 2, least = 0x800;
     else if ((lead & 0xF8) == 0xF0) more = 3, least = 0x10000;
-    else return false;
-    if (bytes.size() - i <= more) return false;
+    else return i;
+    if (bytes.size() - i <= more) return i;
     uint32_t code = lead & (0x3Fu >> more);
     for (size_t k = 1; k <= more; ++k) {
       const uint8_t next = uint8_t(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
+      if ((next & 0xC0) != 0x80) return i;
       code = code << 6 | (next & 0x3Fu);
     }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
     i += more + 1;
   }
-  return wide;
+  return std::string_view::npos;
+}
+
+// Whether the bytes are well-formed UTF-8 holding at least one character
+// past ASCII.
+bool IsUtf8Text(std::string_view bytes) {
+  return Utf8Fault(bytes) == std::string_view::npos &&
+         std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) >= 0x80; });
+}
+
+// The first byte (offset) that does not read as GBK, or npos; `common`
+// and `pairs` count the double-byte characters read, and those of the
+// common set (lead A1-F7, trail A1-FE) among them.
+size_t GbkFault(std::string_view bytes, size_t& pairs, size_t& common) {
+  pairs = common = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t lead = uint8_t(bytes[i]);
+    if (lead < 0x80) continue;
+    if (lead == 0x80 || lead == 0xFF || i + 1 == bytes.size()) return i;
+    const uint8_t trail = uint8_t(bytes[i + 1]);
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return i;
+    ++pairs;
+    if (lead >= 0xA1 && lead <= 0xF7 && trail >= 0xA1) ++common;
+    ++i;
+  }
+  return std::string_view::npos;
+}
+
+// Counts the characters past ASCII of well-formed UTF-8 and those of them
+// Chinese text uses: CJK ideographs and punctuation, fullwidth forms and
+// general punctuation. GBK text read as UTF-8 gives mostly others.
+void Utf8Chinese(std::string_view bytes, size_t& wide, size_t& chinese) {
+  wide = chinese = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    const uint8_t lead = uint8_t(bytes[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    uint32_t code = lead & (0x3Fu >> more);
+    for (size_t k = 1; k <= more && i + k < bytes.size(); ++k) code = code << 6 | (uint8_t(bytes[i + k]) & 0x3Fu);
+    ++wide;
+    if ((code >= 0x4E00 && code <= 0x9FFF) || (code >= 0x3000 && code <= 0x303F) ||
+        (code >= 0xFF00 && code <= 0xFFEF) || (code >= 0x2000 && code <= 0x206F))
+      ++chinese;
+    i += more + 1;
+  }
+}
+
+// UTF-16 text (after its byte order mark) as UTF-8, or nothing when a
+// unit pair is broken.
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  const auto unit = [&](size_t i) {
+    const uint8_t a = uint8_t(bytes[i]), b = uint8_t(bytes[i + 1]);
+    return bigEndian ? uint32_t(a << 8 | b) : uint32_t(b << 8 | a);
+  };
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    uint32_t code = unit(i);
+    if (code >= 0xDC00 && code <= 0xDFFF) return std::nullopt;
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      if (i + 3 >= bytes.size()) return std::nullopt;
+      const uint32_t low = unit(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    if (code < 0x80) {
+      out += char(code);
+    } else if (code < 0x800) {
+      out += char(0xC0 | code >> 6), out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += char(0xE0 | code >> 12), out += char(0x80 | (code >> 6 & 0x3F)), out += char(0x80 | (code & 0x3F));
+    } else {
+      out += char(0xF0 | code >> 18), out += char(0x80 | (code >> 12 & 0x3F));
+      out += char(0x80 | (code >> 6 & 0x3F)), out += char(0x80 | (code & 0x3F));
+    }
+  }
+  if (bytes.size() % 2) return std::nullopt;
+  return out;
+}
+
+std::string LineOf(std::string_view bytes, size_t offset) {
+  return std::to_string(std::count(bytes.begin(), bytes.begin() + ptrdiff_t(offset), '\n') + 1);
+}
+
+// The file's text and whether it is UTF-8: a byte order mark says so;
+// else UTF-8 when the bytes are UTF-8 and do not read as plausible GBK:
+// bytes that are not GBK, or a smaller share of common characters (as
+// UTF-8 text read as GBK gives) than the UTF-8 reading has of Chinese
+// text's. GBK text of common characters can be valid UTF-8 too.
+// Sets `fault` for bytes that are neither.
+std::pair<std::string, bool> Decoded(std::string_view bytes, std::string& fault) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    bytes.remove_prefix(3);
+    if (const size_t bad = Utf8Fault(bytes); bad != std::string_view::npos)
+      fault = "文件第" + LineOf(bytes, bad) + "行有不是 UTF-8 的字节（文件开头标明是 UTF-8）";
+    return {std::string(bytes), true};
+  }
+  if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+    const std::optional<std::string> text = Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE');
+    if (!text) fault = "文件是 UTF-16 编码，但其中有不成对的字符";
+    return {text.value_or(""), true};
+  }
+  if (const size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+    fault = "文件第" + LineOf(bytes, nul) + "行有空字节（0），不是文本（可能是没有字节顺序标记的 UTF-16 文件）";
+    return {"", false};
+  }
+  size_t pairs = 0, common = 0;
+  const size_t bad = GbkFault(bytes, pairs, common);
+  if (IsUtf8Text(bytes)) {
+    size_t wide = 0, chinese = 0;
+    Utf8Chinese(bytes, wide, chinese);
+    // Shares of characters read as Chinese text, compared unrounded.
+    if (bad != std::string_view::npos || chinese * pairs > common * wide) return {std::string(bytes), true};
+  }
+  if (bad != std::string_view::npos)
+    fault = "文件第" + LineOf(bytes, bad) + "行有既不是 GBK 也不是 UTF-8 的字节";
+  return {std::string(bytes), false};
 }
 
 // A value as the profile functions read it: without surrounding blanks and
@@ -99,10 +216,18 @@ std::string Quote(const std::string& cell) {
   return blanksAround || quotedAlready ? "\"" + cell + "\"" : cell;
 }
 
+// The most key lines a file of ours or of the original program holds: a
+// cell and what it came from for each of the 13 columns' 3000 rows, a
+// record number a row, and a few more. A file of more is no memo column
+// file, and reading it all would hold the window for seconds.
+constexpr size_t kMostKeys = (2 * kMemoColumns + 1) * kMemoRows + 64;
+
 // The keys of the first "Section1" of the file (lower-cased, the first
-// occurrence of a key wins) with their values in UTF-8.
-std::unordered_map<std::string, std::string> SectionKeys(std::string_view bytes, bool utf8) {
+// occurrence of a key wins) with their values in UTF-8; `fault` set, and
+// the reading stopped, past kMostKeys of them.
+std::unordered_map<std::string, std::string> SectionKeys(std::string_view bytes, bool utf8, std::string& fault) {
   std::unordered_map<std::string, std::string> keys;
+  size_t lines = 0;
   bool inSection = false, seenSection = false;
   size_t start = 0;
   while (start < bytes.size()) {
@@ -120,6 +245,10 @@ std::unordered_map<std::string, std::string> SectionKeys(std::string_view bytes,
     if (!inSection) continue;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
+    if (++lines > kMostKeys) {
+      fault = "文件的 [Section1] 有超过 " + std::to_string(kMostKeys) + " 个键，不是备注列文件";
+      return {};
+    }
     const std::string_view value = Unquote(line.substr(eq + 1));
     keys.emplace(Lower(TrimBlanks(line.substr(0, eq))), utf8 ? std::string(value) : GbkToUtf8(value));
   }
@@ -149,7 +278,12 @@ void ReadSeparated(const std::unordered_map<std::string, std::string>& keys, TMe
     const std::string* value = Found(keys, key);
     return value ? Number(*value, digits) : int64_t(-1);
   };
-  if (const int64_t count = numberAt("linecount", 7); count >= 0) rows = count;
+  if (const int64_t count = numberAt("linecount", 7); count >= 0) {
+    if (count < rows)
+      file.Fault = "文件的 LineCount 是 " + std::to_string(count) + "，却有第 " + std::to_string(rows) +
+                   " 行的数据（文件被改过）";
+    rows = count;
+  }
   file.FileLines = rows;
   const int read = int(std::min<int64_t>(rows, kMemoRows));
   for (int c = 0; c < kMemoColumns; ++c) {
@@ -217,11 +351,20 @@ TMemoColumns ReadJoined(const std::unordered_map<std::string, std::string>& keys
   return columns;
 }
 
+TMemoFile Refused(const std::string& fault) {
+  TMemoFile file;
+  file.Fault = fault;
+  return file;
+}
+
 }  // namespace
 
-TMemoFile ParseMemoFile(std::string_view bytes) {
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.remove_prefix(3);  // an editor's byte order mark
-  const auto keys = SectionKeys(bytes, IsUtf8Text(bytes));
+TMemoFile ParseMemoFile(std::string_view raw) {
+  std::string fault;
+  const auto [text, utf8] = Decoded(raw, fault);
+  if (!fault.empty()) return Refused(fault);
+  const auto keys = SectionKeys(text, utf8, fault);
+  if (!fault.empty()) return Refused(fault);
   TMemoFile file;
   std::unordered_map<std::string, std::string> cells;  // by the key past its prefix
   bool separated = false;
@@ -233,6 +376,7 @@ TMemoFile ParseMemoFile(std::string_view bytes) {
   }
   if (separated) {
     ReadSeparated(keys, file);
+    if (!file.Fault.empty()) return Refused(file.Fault);
   } else {
     file.Columns = ReadJoined(cells);
     file.FileLines = int64_t(file.Columns[0].size());

@@ -1,6 +1,7 @@
 // Memo column files (*.mem): the 13 text columns of the text import window
 // as INI text in GBK, section "Section1", one key per cell. Files an editor
-// saved again as UTF-8 are read as such.
+// saved again as UTF-8 (with a byte order mark, or whose bytes are no
+// plausible GBK text) or as UTF-16 with its mark are read as such.
 //
 // Cells are written under "MemoData<column>_<row>"; the separator keeps
 // column 1 row 10 apart from column 11 row 0. Files of the older form, keys
@@ -50,13 +51,17 @@ struct TMemoFile {
   // Cells of a saved line that have no key (column, row; column -1: the
   // line's record number); only files with the separator know their lines.
   std::vector<std::pair<int, int>> Missing;
+  // Why the file cannot be read as it stands (bytes neither GBK nor UTF-8,
+  // a line count below the lines it holds), for the user; nothing else is
+  // read then.
+  std::string Fault;
 };
 
 // The marker of an empty cell on disk.
 extern const char* const kMemoBlank;
 
-// The cells of a file's bytes. Never fails: unknown lines, keys out of range
-// and bytes that are not GBK are passed over or replaced.
+// The cells of a file's bytes: unknown lines and keys out of range are
+// passed over; a file with a fault gives no cells.
 TMemoColumns ParseMemoColumns(std::string_view bytes);
 
 // The file's bytes for the first `rows` lines of every column (a column with
@@ -64,8 +69,9 @@ TMemoColumns ParseMemoColumns(std::string_view bytes);
 // surrounding blanks and quotes included.
 std::string FormatMemoColumns(const TMemoColumns& columns, int rows);
 
-// The whole file: a file that is valid UTF-8 and not plain ASCII is read
-// as UTF-8 (what editors write), any other as GBK.
+// The whole file: UTF-8 after its byte order mark, UTF-16 after its own;
+// else UTF-8 when the bytes are UTF-8 and no plausible GBK text (what
+// editors write), any other as GBK.
 TMemoFile ParseMemoFile(std::string_view bytes);
 // The bytes with what the first `rows` lines came from, as far as `origin`
 // knows it.

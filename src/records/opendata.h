@@ -70,6 +70,11 @@ class TOpenDataForm : public TForm {
   // The records the lines came from (从库导出, or written by the last
   // import), and the table's records as this window last read them.
   TExportedLines ExportedLines;
+  // The lines came from a memo column file: they go back into whatever
+  // table is open, checked record by record. Lines this window exported or
+  // wrote go back into that table only; after another table is chosen
+  // they go by place.
+  bool LinesFromFile = false;
   TTableRead LastRead;
 
  private:
@@ -80,6 +85,7 @@ class TOpenDataForm : public TForm {
   void NoteRecordsShown();
   // 文本批量入库 without 清空: each line into its record.
   void UpdateTable(const TMemoColumns& columns);
+  bool PlanAccepted(const TImportPlan& plan, const TMemoColumns& columns, const std::vector<TRecordTexts>& now);
   // The close of a write of `lines` lines into `table`, `written` of them
   // written: the batch's records settled on the disk. False when some were
   // not stored: the table is read again without them, the lines stand for no

@@ -46,6 +46,10 @@ void TOpenDataForm::bopenClick(TObject*) {
   EnterDataFolder();
   // Read first: a file that cannot be read leaves the columns as they are.
   TMemoFile file = ReadMemoFile(od->FileName);
+  if (!file.Fault.empty()) {
+    ShowMessage("文件“" + od->FileName + "”无法读入：" + file.Fault + "。\n文件没有打开，各栏没有改动。");
+    return;
+  }
   if (!file.Missing.empty()) {
     ShowMessage("文件“" + od->FileName + "”缺少下面各处的数据（空白的格也有“" + kMemoBlank +
                 "”）：" + MissingCalled(file, [this](int c) { return ColumnTitle(c); }) + "。\n文件没有打开，各栏没有改动。");
@@ -56,6 +60,7 @@ void TOpenDataForm::bopenClick(TObject*) {
   SetColumns(ColumnCells);
   // Lines saved after 从库导出 go back into their records; others by place.
   ExportedLines = std::move(file.Origin);
+  LinesFromFile = true;
   if (file.FileLines > kMemoRows)
     ShowMessage("文件有 " + std::to_string(file.FileLines) + " 行，每栏最多读入 " + std::to_string(kMemoRows) +
                 " 行：只读入了前 " + std::to_string(kMemoRows) + " 行。");

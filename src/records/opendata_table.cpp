@@ -48,6 +48,7 @@ void TOpenDataForm::ToolButton2Click(TObject*) {
     for (int c = 0; c < kMemoColumns; ++c) columns[size_t(c)].push_back(record.Cells[size_t(c)]);
   SetColumns(columns);
   ExportedLines = {table->FileName(), table->PhysicalRecordCount(), records};
+  LinesFromFile = false;
   LastRead = {table->FileName(), table->VisiblePhysicalRecNos()};
 }
 
@@ -121,6 +122,7 @@ void TOpenDataForm::ToolButton5Click(TObject*) {
   const std::vector<TRecordTexts> records = ReadRecordTexts(table);
   table->First();
   if (records.size() == written) ExportedLines = {table->FileName(), table->PhysicalRecordCount(), records};
+  LinesFromFile = false;
   LastRead = {table->FileName(), table->VisiblePhysicalRecNos()};
   SayImportEnd(progress, progress.Stopped() ? StoppedImportMessage(written, lines, true)
                                      : "入库完毕，共 " + std::to_string(lines) + " 条记录。");

@@ -16,9 +16,18 @@ dBASE reader with every photo decoded: each student keeps their own
 photo, A's corrections are in their records, B's changes and B's new
 student stay, the deleted student stays deleted. Then A exports again
 and a stray Return in the class column stops the update, naming the
-column and the line, with the file's bytes unchanged. Any crash, hang or
+column and the line, with the file's bytes unchanged. Then, each after a
+fresh 从库导出: three sexes corrected in place are written; 19 numbers
+typed over the 地址 column of 20 stop the update naming the column's
+length; a Return at the start of the last name stops it with no
+question; a column file saved by A, a student deleted by a plain dBASE
+writer, the file opened at desk B (which reaches the shared folder by
+another path) puts the corrected class on its own student and names the
+deleted one's line; a refill of every name by another program leaves
+the corrected class unwritten and names its line. Any crash, hang or
 error on stderr fails it."""
 import io
+import struct
 import sys
 import time
 
@@ -38,6 +47,8 @@ COLUMN_X = 45                 # column 0 (AAAA); column c at COLUMN_X + c * 90
 COLUMN_WIDTH = 90
 LINE_Y = 62                   # the middle of a column's first line
 LINE_HEIGHT = 13
+FIELD = 60                    # the width of each text field in a record
+SEX_COLUMN, CLASS_COLUMN, ADDRESS_COLUMN = 1, 2, 5
 
 
 def klass(i):
@@ -48,10 +59,15 @@ def colour(i):
     return (40 + i * 11 % 200, 60 + i * 37 % 180, 30 + i * 73 % 210)
 
 
+def sex(i):
+    return "女" if i % 3 == 1 else "男"
+
+
 def write_students(dbf):
     """A copy of the stock table holding the twenty students: AAAA their
-    name, CCCC their class, no pictures yet."""
-    table_files.write_records(dbf, [[(1, name), (1 + 2 * 60, klass(i))] for i, name in enumerate(NAMES)])
+    name, BBBB their sex, CCCC their class, no pictures yet."""
+    table_files.write_records(dbf, [[(1, name), (1 + FIELD, sex(i)), (1 + 2 * FIELD, klass(i))]
+                                    for i, name in enumerate(NAMES)])
 
 
 def owner_of(photo):
@@ -225,12 +241,169 @@ def expected_file():
     return rows
 
 
+def sexes(dbf):
+    import dbfread
+    return [(record["BBBB"] or "").strip() for record in dbfread.DBF(str(dbf), encoding="gbk")]
+
+
+def live_records(dbf):
+    """(offset of each live record's first byte, its name) in file order."""
+    data = dbf.read_bytes()
+    header, length = struct.unpack_from("<HH", data, 8)
+    count = struct.unpack_from("<I", data, 4)[0]
+    out = []
+    for i in range(count):
+        at = header + i * length
+        if data[at:at + 1] != b"*":
+            out.append((at, data[at + 1:at + 1 + FIELD].decode("gbk").strip()))
+    return out
+
+
+def patch(dbf, changes):
+    """Another program writes bytes into the table in place, taking no lock:
+    (offset, bytes) pairs."""
+    with open(dbf, "r+b") as f:
+        for at, data in changes:
+            f.seek(at)
+            f.write(data)
+
+
+def export(desk, window):
+    td.activate(desk, window)
+    desk.click(window, *EXPORT_BUTTON)
+    time.sleep(0.5)
+
+
+def memo_file(desk, window, downs, caption, path):
+    """The text import window's 文件 menu: the entry `downs` below 打开,
+    its file dialog given `path`."""
+    td.activate(desk, window)
+    desk.popup_opens(lambda: desk.key("alt+f"), "文件")
+    desk.key(*["Down"] * downs, "Return")
+    td.open_file(desk, path, caption)
+
+
+def told_and_closed(desk, part, shot):
+    done, told = message_text(desk, part)
+    pj.shot_window(desk, done, shot)
+    desk.key("Return")
+    desk.wait_gone(pj.MESSAGE_CAPTION)
+    return told
+
+
+def stopped(desk, window, dbf, part, shot):
+    """文本批量入库 → 否 stops saying `part`, the file's bytes unchanged."""
+    before = dbf.read_bytes()
+    import_update(desk, window)
+    told_and_closed(desk, part, shot)
+    if dbf.read_bytes() != before:
+        raise pj.JourneyError("the update wrote though it said %r" % part)
+
+
+def check_rows(dbf, expected, when):
+    if stored(dbf) != expected:
+        raise pj.JourneyError("after %s the file holds %r, not %r" % (when, stored(dbf), expected))
+
+
+def sexes_corrected(desk_a, dbf):
+    """三 性别 corrected in place after 从库导出 (女, 男, 女 over 男, 女, 男):
+    written, nothing else changed."""
+    window = desk_a.own_window(TEXT_CAPTION)
+    export(desk_a, window)
+    rows = stored(dbf)
+    for line, text in enumerate(("女", "男", "女")):
+        edit_line(desk_a, window, SEX_COLUMN, line, text)
+    import_update(desk_a, window)
+    told_and_closed(desk_a, "入库完毕：更新了 3 条记录", "text-update-sexes.png")
+    if sexes(dbf)[:4] != ["女", "男", "女", sex(3)]:
+        raise pj.JourneyError("the corrected sexes are not stored: %r" % sexes(dbf))
+    check_rows(dbf, rows, "the sexes corrected")
+
+
+def column_pasted_short(desk_a, dbf):
+    """19 numbers typed over the empty 地址 column of 20 (one student's
+    blank left out): stopped, naming the column and its length."""
+    window = desk_a.own_window(TEXT_CAPTION)
+    export(desk_a, window)
+    td.activate(desk_a, window)
+    desk_a.click(window, COLUMN_X + ADDRESS_COLUMN * COLUMN_WIDTH, LINE_Y)
+    desk_a.key("ctrl+a")
+    numbers = [str(n) for n in range(1, 21) if n != 7]
+    for n in numbers:
+        desk_a.type(n)
+        if n != numbers[-1]:
+            desk_a.key("Return")
+    stopped(desk_a, window, dbf, "栏现有 19 行（从库导出时每栏 20 行）", "text-update-short-column.png")
+
+
+def return_at_last_name(desk_a, dbf):
+    """A Return at the start of the last name: the column is a line longer,
+    so no trade explains it; stopped, no question asked."""
+    window = desk_a.own_window(TEXT_CAPTION)
+    export(desk_a, window)
+    td.activate(desk_a, window)
+    desk_a.click(window, COLUMN_X, LINE_Y + 19 * LINE_HEIGHT)
+    desk_a.key("Home", "Return")
+    stopped(desk_a, window, dbf, "栏第20行有一格被插入或删除", "text-update-last-return.png")
+
+
+def file_at_other_desk(desk_a, desk_b, dbf, work):
+    """A column file saved by A after 从库导出 and a class corrected; a plain
+    dBASE writer deletes the fifth student; desk B, which reaches the shared
+    folder by another path, opens the file and updates: the class goes to
+    its own student, the deleted student's line is named."""
+    window = desk_a.own_window(TEXT_CAPTION)
+    export(desk_a, window)
+    edit_line(desk_a, window, CLASS_COLUMN, 9, "初三(10)班")
+    path = work / "a.mem"
+    memo_file(desk_a, window, 2, "^另存为$", path)
+    rows = stored(dbf)
+    at, name = live_records(dbf)[4]
+    patch(dbf, [(at, b"*")])
+    link = work / "b-share"
+    link.symlink_to(dbf.parent, target_is_directory=True)
+    desk_b.choose_table(link / dbf.name)
+    window_b = desk_b.choose_entry("alt+d", 0, "批量导入文本")
+    memo_file(desk_b, window_b, 0, pj.OPEN_DIALOG_CAPTION, path)
+    import_update(desk_b, window_b)
+    told = told_and_closed(desk_b, "入库完毕", "text-update-other-desk.png")
+    for part in ("更新了 1 条记录", "1 行没有写入", "没有写入的行：第5行（%s）" % name):
+        if part not in told:
+            raise pj.JourneyError("the closing message lacks %r: %r" % (part, told))
+    rows[9] = (rows[9][0], "初三(10)班", rows[9][2])
+    del rows[4]
+    check_rows(dbf, rows, "the file opened at the other desk")
+
+
+def refilled(desk_a, dbf):
+    """After 从库导出 and a class corrected for the first student, another
+    program writes other students' names into every record, keeping sexes
+    and classes: the line is named as not written."""
+    window = desk_a.own_window(TEXT_CAPTION)
+    export(desk_a, window)
+    edit_line(desk_a, window, CLASS_COLUMN, 0, "初四(1)班")
+    rows = stored(dbf)
+    records = live_records(dbf)
+    names = ["新生%d" % (n + 1) for n in range(len(records))]
+    patch(dbf, [(at + 1, name.encode("gbk").ljust(FIELD)) for (at, _), name in zip(records, names)])
+    import_update(desk_a, window)
+    told = told_and_closed(desk_a, "入库完毕", "text-update-refilled.png")
+    if "另有 1 行没有写入" not in told or "第1行（%s）" % records[0][1] not in told:
+        raise pj.JourneyError("the refilled record's line is not named: %r" % told)
+    check_rows(dbf, [(n, k, p) for n, (_, k, p) in zip(names, rows)], "the refill")
+
+
 def main():
     def walk(desk_a, desk_b, dbf, work):
         round_trip(desk_a, desk_b, dbf, work)
         if stored(dbf) != expected_file():
             raise pj.JourneyError("the file holds %r" % stored(dbf))
         stray_return(desk_a, dbf)
+        sexes_corrected(desk_a, dbf)
+        column_pasted_short(desk_a, dbf)
+        return_at_last_name(desk_a, dbf)
+        file_at_other_desk(desk_a, desk_b, dbf, work)
+        refilled(desk_a, dbf)
 
     return td.run("cw-text-update-", write_students, walk)
 

@@ -199,12 +199,12 @@ A_PHOTOS = [(200, 30, 30), (30, 30, 200), (200, 200, 30), (200, 30, 200)]
 B_PHOTOS = [(30, 200, 30), (30, 200, 200), (120, 200, 30)]
 
 
-def open_file(desk, path):
-    """Types `path` into the open dialog's name box and opens it. A slow
-    program may give the dialog the keys only after the first of them, so
-    the box is read back (Ctrl+A, Ctrl+C) and typed again until it holds
-    the whole path."""
-    dialog = desk.own_window(pj.OPEN_DIALOG_CAPTION)
+def open_file(desk, path, caption=pj.OPEN_DIALOG_CAPTION):
+    """Types `path` into the open (or save) dialog's name box and opens it.
+    A slow program may give the dialog the keys only after the first of
+    them, so the box is read back (Ctrl+A, Ctrl+C) and typed again until it
+    holds the whole path."""
+    dialog = desk.own_window(caption)
     for _ in range(3):
         activate(desk, dialog)
         desk.key("ctrl+a")
@@ -216,7 +216,7 @@ def open_file(desk, path):
     else:
         raise pj.JourneyError("the open dialog's name box never held %s" % path)
     desk.key("Return")
-    desk.wait_gone(pj.OPEN_DIALOG_CAPTION)
+    desk.wait_gone(caption)
 
 
 def activate(desk, window):

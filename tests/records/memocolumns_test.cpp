@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QString>
+
 #include "platform/db/dbtest_support.h"
 #include "platform/runtime/gbk.h"
 #include "support/testenv.h"
@@ -134,10 +136,62 @@ TEST(MemoColumns, ReadingTakesOnlyTheFirstSectionAndKeysInRange) {
   EXPECT_EQ(got[12], (std::vector<std::string>{"", "", ""}));
   ASSERT_EQ(file.Missing.size(), size_t(3 * kMemoColumns - 2));
   EXPECT_EQ(file.Missing[0], (std::pair<int, int>{0, 1}));
-  // Bytes that are no GBK do not stop the reading.
-  const TMemoColumns broken = ParseMemoColumns("[Section1]\r\nMemoData0_0=\x81\r\nMemoData0_1=ok\r\n");
-  ASSERT_EQ(broken[0].size(), 2u);
-  EXPECT_EQ(broken[0][1], "ok");
+}
+
+// Which encoding a file is read in, and the files refused with the reason
+// named: GBK whose bytes happen to be valid UTF-8 stays GBK; an editor's
+// UTF-8 (with or without its mark) and UTF-16 with its mark are read as
+// such; bytes neither GBK nor UTF-8, UTF-16 without its mark, more keys
+// than any such file holds (read in a moment, not seconds) and a line
+// count below the lines held are named, nothing read.
+TEST(MemoColumns, EachFileIsReadInItsEncodingOrRefusedSayingWhy) {
+  const std::string text = "[Section1]\r\nMemoData0_0=郑英\r\nMemoData1_0=女\r\nLineCount=1\r\n";
+  const auto utf16 = [](const std::string& utf8, bool big) {
+    const std::u16string wide = QString::fromStdString(utf8).toStdU16String();
+    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : wide) {
+      const char hi = char(u >> 8), lo = char(u & 0xFF);
+      out += big ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string fault;  // empty: read as 郑英 / 女
+  } cases[] = {
+      {"GBK whose bytes are valid UTF-8", Utf8ToGbk(text), ""},
+      {"UTF-8 without its mark", text, ""},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + text, ""},
+      {"UTF-16 little-endian with its mark", utf16(text, false), ""},
+      {"UTF-16 big-endian with its mark", utf16(text, true), ""},
+      {"UTF-16 without its mark", utf16(text, false).substr(2), "文件第1行有空字节（0），不是文本（可能是没有字节顺序标记的 UTF-16 文件）"},
+      {"bytes neither GBK nor UTF-8", "[Section1]\r\nMemoData0_0=ok\r\nMemoData0_1=\x81\r\n", "文件第3行有既不是 GBK 也不是 UTF-8 的字节"},
+      {"a mark for UTF-8 over GBK bytes", "\xEF\xBB\xBF" + Utf8ToGbk("[Section1]\r\nMemoData0_0=张三\r\n"),
+       "文件第2行有不是 UTF-8 的字节（文件开头标明是 UTF-8）"},
+      {"more keys than any memo column file holds", [] {
+         std::string many = "[Section1]\r\n";
+         for (int k = 0; k <= (2 * kMemoColumns + 1) * kMemoRows + 64; ++k) many += "K" + std::to_string(k) + "=1\r\n";
+         return many;
+       }(),
+       "文件的 [Section1] 有超过 81064 个键，不是备注列文件"},
+      {"a line count below the lines held", text + "MemoData0_1=李四\r\n", "文件的 LineCount 是 1，却有第 2 行的数据（文件被改过）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TMemoFile file = ParseMemoFile(c.bytes);
+    EXPECT_EQ(file.Fault, c.fault);
+    if (!c.fault.empty()) {
+      EXPECT_TRUE(file.Columns[0].empty());
+      continue;
+    }
+    EXPECT_EQ(file.Columns[0], (std::vector<std::string>{"郑英"}));
+    EXPECT_EQ(file.Columns[1], (std::vector<std::string>{"女"}));
+  }
+  // The GBK bytes of 郑英/女 are valid UTF-8: the case above is real.
+  EXPECT_EQ(GbkToUtf8(Utf8ToGbk("郑英/女")), "郑英/女");
+  const std::string gbk = Utf8ToGbk("郑英/女");
+  EXPECT_EQ(QString::fromUtf8(gbk.data(), qsizetype(gbk.size())).toStdString(), "֣Ӣ/Ů");
 }
 
 TEST(MemoColumns, WritingKeepsToTheRowLimitAndReplacesTheFile) {

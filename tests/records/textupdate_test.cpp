@@ -319,7 +319,7 @@ TEST_F(TextUpdate, EachLineGoesBackIntoItsRecord) {
        }(),
        [](const TextUpdate& t) {
          return t.Done(0, 0, 5, 0, 0) +
-                "\n另有 1 行没有写入：它们的记录已不是从库导出时的那一条（这一行没改的各格，记录里都已不同，"
+                "\n另有 1 行没有写入：它们的记录已不是从库导出时的那一条（从库导出时只有这个人有的值，如姓名、编号，记录里大多已不同，"
                 "可能另一个程序清空或整理后重新填写了数据表）：第1行（赵一）。";
        }},
       {"typed lines after a deletion since the window read the table, 是",
@@ -502,13 +502,19 @@ TEST_F(TextUpdate, ATablePackedSinceTheExportIsNotWritten) {
 }
 
 // After 从库导出 each column is compared with its exported texts as a diff
-// does: a cell inserted or removed in one column stops the update before
-// anything is written, naming the column and the line; cells changed in
-// place, whole columns pasted in place and lines below are written.
+// does and by its length: a cell inserted or removed in one column stops
+// the update before anything is written, naming the column and the line
+// (or its length beside the export's); cells changed in place, whole
+// columns pasted in place and a blank line below are written as they are.
 TEST_F(TextUpdate, ACellInsertedOrRemovedInOneColumnStopsTheUpdate) {
   const auto shifted = [](const TextUpdate& t, int c, int line) {
     return "“" + t.Title(c) + "”栏第" + std::to_string(line) +
            "行有一格被插入或删除：从这一行起，这一栏的各格已对不上从库导出时的记录。数据库没有改动。\n"
+           "请把这一栏改回与其他栏一行对一行，或重新从库导出后再修改。";
+  };
+  const auto short_ = [](const TextUpdate& t, int c, int lines) {
+    return "“" + t.Title(c) + "”栏现有 " + std::to_string(lines) +
+           " 行（从库导出时每栏 6 行）：这一栏有格被插入或删除，各格已对不上从库导出时的记录。数据库没有改动。\n"
            "请把这一栏改回与其他栏一行对一行，或重新从库导出后再修改。";
   };
   const auto traded = [](const TextUpdate& t, int c, int line) {
@@ -548,6 +554,23 @@ TEST_F(TextUpdate, ACellInsertedOrRemovedInOneColumnStopsTheUpdate) {
        {{"赵一", "1", "赵一"}, {"钱二", "2", "钱二"}, {"孙三", "3", "孙三"}, {"李四", "4", "李四"},
         {"周五", "5", "周五"}, {"吴六", "6", "吴六"}},
        [](const TextUpdate& t) { return t.Done(6, 0, 0, 0, 0); }},
+      {"five classes pasted into the class column of six",
+       [](TextUpdate& t) { t.Paste(kClass, {"1", "2", "3", "5", "6"}); }, {},
+       [&](const TextUpdate& t) { return short_(t, kClass, 5); }},
+      {"Delete joining the last two names",
+       [](TextUpdate& t) { t.AtLineStart(kName, 5, [](QWidget* m) { QTest::keyClick(m, Qt::Key_Backspace); }); }, {},
+       [&](const TextUpdate& t) { return short_(t, kName, 5); }},
+      {"a Return at the start of the last name",
+       [](TextUpdate& t) { t.AtLineStart(kName, 5, [](QWidget* m) { QTest::keyClick(m, Qt::Key_Return); }); }, {},
+       [&](const TextUpdate& t) { return shifted(t, kName, 6); }},
+      {"a Return after the last name appends nothing",
+       [](TextUpdate& t) {
+         t.AtLineStart(kName, 5, [](QWidget* m) {
+           QTest::keyClick(m, Qt::Key_End);
+           QTest::keyClick(m, Qt::Key_Return);
+         });
+       },
+       kStudents, [](const TextUpdate& t) { return t.Done(0, 0, 6, 0, 0); }},
       {"two classes traded, asked, 是",
        [](TextUpdate& t) {
          t.TypeLine(kClass, 1, "三班");
@@ -629,6 +652,13 @@ TEST_F(TextUpdate, AMemoFileSavedAfterTheExportGoesBackAsTheWindowWould) {
     std::string told;               // the start of the last message
   } cases[] = {
       {"saved again as UTF-8", [](const std::string& t) { return t; },
+       With(With(kStudents, 2, {"钱二", "初二班", "钱二"}), 4, {"李肆", "四班", "李四"}), "入库完毕：更新了 2 条记录"},
+      {"opened at another desk, which reaches the shared folder by another path",
+       [&](const std::string& t) {
+         return keys(t, [&](const std::string& l) {
+           return line(l.rfind("FromTable=", 0) == 0 ? std::string("FromTable=Z:\\共享\\学生\\data.DBF") : l);
+         });
+       },
        With(With(kStudents, 2, {"钱二", "初二班", "钱二"}), 4, {"李肆", "四班", "李四"}), "入库完毕：更新了 2 条记录"},
       {"two lines exchanged with what they came from",
        [&](const std::string& t) { return exchangeRows(t, ""); },

@@ -1,0 +1,33 @@
+// After 从库导出 every column holds one line a record, in the records'
+// order. A column that no longer does (a cell inserted or removed by a
+// stray Return or Delete, a column pasted a cell short) would put its
+// cells on other records from some line on. Each column is checked by its
+// length against the export's and against the first column's, and
+// compared with its exported texts as a diff does, on the texts that tell
+// lines apart only: a run of repeated values (a sex, a class) corrected in
+// place is never taken for a shifted cell.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "records/exportedrecords.h"
+#include "records/memocolumns.h"
+
+struct TColumnOff {
+  int Column = 0;
+  size_t Lines = 0;            // the lines the column holds now
+  std::optional<size_t> Line;  // the first line (0-based) off its place, where it can be told
+  // Not Sure: only one cell is off its place in a column of the export's
+  // length, which may as well be two cells that traded values.
+  bool Sure = true;
+};
+
+// The lines each column counts: blank cells below the exported lines at
+// the end of a column are no lines (a Return after the last line).
+std::vector<size_t> ColumnLines(const TMemoColumns& columns, size_t exportedLines);
+
+// Every column off its records, in column order.
+std::vector<TColumnOff> ColumnsOff(const TMemoColumns& columns, const TExportedLines& exported,
+                                   const TExportedIdentity& identity);

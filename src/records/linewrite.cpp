@@ -1,0 +1,109 @@
+#include "records/linewrite.h"
+
+#include <vector>
+
+#include "records/textimport.h"
+
+TLineWriter::TLineWriter(TTable* table, const TMemoColumns& columns, const TExportedLines& exported,
+                         const TDecided& mine, std::function<std::string(int)> title, TImportTally& tally)
+    : table_(table), columns_(columns), exported_(exported), mine_(mine), title_(std::move(title)), tally_(tally) {
+  for (int c = 0; c < kMemoColumns; ++c) fields_[size_t(c)] = table->FieldByName(TextFieldName(c));
+}
+
+TRecordTexts TLineWriter::RecordNow() const {
+  TRecordTexts record{table_->PhysicalRecNo(), {}};
+  for (int c = 0; c < kMemoColumns; ++c) record.Cells[size_t(c)] = ExportedText(fields_[size_t(c)]);
+  return record;
+}
+
+void TLineWriter::Kept(int column) {
+  tally_.Kept.push_back(RecordCalled(size_t(table_->GetRecNo() - 1), ExportedText(fields_[0])) + "的" +
+                        title_(column));
+}
+
+TRecordTexts TLineWriter::Write(size_t line, const TLineTarget& target) {
+  switch (target.Goes) {
+    case TLineGoes::Append:
+      return Append(line);
+    case TLineGoes::Replaced:
+      tally_.Replaced.push_back(LineCalled(line, exported_.Lines[line].Cells[0]));
+      return exported_.Lines[line];
+    case TLineGoes::Gone:
+      return Gone(line, target);
+    case TLineGoes::Update:
+      break;
+  }
+  if (!table_->GotoPhysicalRecNo(target.RecNo)) return Gone(line, target);
+  try {
+    table_->Edit();
+  } catch (const ERecordDeleted&) {
+    return Gone(line, target);
+  }
+  return Update(line, target);
+}
+
+TRecordTexts TLineWriter::Append(size_t line) {
+  table_->Append();
+  for (int c = 0; c < kMemoColumns; ++c)
+    if (line < columns_[size_t(c)].size()) fields_[size_t(c)]->SetAsString(columns_[size_t(c)][line]);
+  table_->Post();
+  ++tally_.Appended;
+  return RecordNow();
+}
+
+TRecordTexts TLineWriter::Gone(size_t line, const TLineTarget& target) {
+  const bool exported = target.Exported;
+  tally_.Gone.push_back(LineCalled(line, exported ? exported_.Lines[line].Cells[0] : columns_[0][line]));
+  return exported ? exported_.Lines[line] : TRecordTexts{target.RecNo, {}};
+}
+
+TRecordTexts TLineWriter::Update(size_t line, const TLineTarget& target) {
+  TRecordTexts origin = target.Exported ? exported_.Lines[line] : TRecordTexts{};
+  std::vector<std::pair<int, std::string>> set;  // column, its value as the field holds it
+  bool keptStored = false;  // a cell of the line gave way to another program's value
+  for (int c = 0; c < kMemoColumns; ++c) {
+    const std::vector<std::string>& column = columns_[size_t(c)];
+    if (line >= column.size()) continue;
+    TField* field = fields_[size_t(c)];
+    if (target.Exported) {
+      const std::string& seen = origin.Cells[size_t(c)];
+      if (SameCell(column[line], seen)) continue;  // the clerk left it: the stored value stays
+      const auto decided = mine_.find({line, c});
+      if (decided != mine_.end() && !decided->second) {
+        Kept(c);
+        keptStored = true;
+        continue;
+      }
+      // Compared at the post with what the clerk was shown at the export.
+      if (decided == mine_.end()) table_->SetShownText(*field, seen);
+    } else if (SameCell(ExportedText(field), column[line])) {
+      continue;
+    }
+    field->SetAsString(column[line]);
+    set.emplace_back(c, field->GetAsString());
+  }
+  if (set.empty()) {
+    table_->Cancel();
+    if (!keptStored) ++tally_.Unchanged;
+    return target.Exported ? origin : RecordNow();
+  }
+  try {
+    table_->Post();
+  } catch (const ERecordDeleted&) {
+    return Gone(line, target);
+  }
+  const TRecordTexts stored = RecordNow();
+  bool changed = false;
+  for (const auto& [c, value] : set) {
+    if (fields_[size_t(c)]->GetAsString() == value) {
+      changed = true;
+      origin.Cells[size_t(c)] = stored.Cells[size_t(c)];
+    } else {
+      // 否 at the post's question: the other program's value stays, and
+      // the cell still differs from what was exported.
+      Kept(c);
+    }
+  }
+  if (changed) ++tally_.Updated;
+  return target.Exported ? TRecordTexts{target.RecNo, origin.Cells} : stored;
+}

@@ -1,0 +1,41 @@
+// The write of one planned line of the text import window into the
+// card-holder table (importlines.h), and what it adds to the tally.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/db/dbtables.h"
+#include "records/importlines.h"
+
+class TLineWriter {
+ public:
+  // Cells both desks changed and decided for all at once: true keeps
+  // this window's value. The others the post asks about itself.
+  using TDecided = std::map<std::pair<size_t, int>, bool>;
+
+  TLineWriter(TTable* table, const TMemoColumns& columns, const TExportedLines& exported, const TDecided& mine,
+              std::function<std::string(int)> title, TImportTally& tally);
+
+  // Writes line `line` as `target` says; gives what the line came from
+  // afterwards (its record's texts), for the next update.
+  TRecordTexts Write(size_t line, const TLineTarget& target);
+
+ private:
+  TRecordTexts Append(size_t line);
+  TRecordTexts Update(size_t line, const TLineTarget& target);
+  TRecordTexts Gone(size_t line, const TLineTarget& target);
+  TRecordTexts RecordNow() const;
+  void Kept(int column);
+
+  TTable* table_;
+  const TMemoColumns& columns_;
+  const TExportedLines& exported_;
+  const TDecided& mine_;
+  std::function<std::string(int)> title_;
+  TImportTally& tally_;
+  std::array<TField*, kMemoColumns> fields_{};
+};
