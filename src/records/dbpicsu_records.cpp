@@ -40,6 +40,7 @@ void TFormPicEdit::FormActivate(TObject*) {
 }
 
 void TFormPicEdit::NavigateAndRepaint(TNavigateBtn button) {
+  TakeFieldViews();
   DBNavigator->BtnClick(button);
   FormPaint(this);
 }
@@ -52,6 +53,7 @@ void TFormPicEdit::TBEditClick(TObject*) { NavigateAndRepaint(nbEdit); }
 void TFormPicEdit::TBCancelClick(TObject*) { NavigateAndRepaint(nbCancel); }
 void TFormPicEdit::TBRefreshClick(TObject*) {
   // A table left closed (another program held it) opens again here.
+  TakeFieldViews();
   if (!Table1->GetActive()) {
     OpenClosedTable(Table1);
     FormPaint(this);
@@ -61,12 +63,14 @@ void TFormPicEdit::TBRefreshClick(TObject*) {
 }
 
 void TFormPicEdit::TBAddClick(TObject*) {
+  TakeFieldViews();
   Table1->Append();
   // Photos of new records are stored as JPEG to keep the memo file small.
   PixDBView11->SetDataFieldImageFormat(ifJpeg);
 }
 
 void TFormPicEdit::TBReduceClick(TObject*) {
+  TakeFieldViews();
   if (Table1->State() == dsEdit || Table1->State() == dsInsert) {
     Table1->Cancel();
     return;
@@ -133,6 +137,7 @@ void TFormPicEdit::ButtonOkClick(TObject*) {
     ShowMessage("没有找到：要查找的文字是空的。");
     return;
   }
+  TakeFieldViews();
   const bool top = findFromTop_ || Table1->Eof();
   findFromTop_ = false;
   // A new record is stored by the first move and then lies at the end.
