@@ -240,8 +240,9 @@ void TMainForm::PlaceItem(int X, int Y) {
       title->SetAutoSize(false);
       twin->SetBounds(twin->GetLeft(), twin->GetTop(), title->GetWidth(), title->GetHeight());
     }
-    const int textLeft = onCard(left, card.Left, card.Right, text->GetWidth());
-    const int textTop = onCard(top, card.Top, card.Bottom, text->GetHeight());
+    // A text stays at least 20 pixels each way (its clamp below).
+    const int textLeft = onCard(left, card.Left, card.Right, std::max(text->GetWidth(), 20));
+    const int textTop = onCard(top, card.Top, card.Bottom, std::max(text->GetHeight(), 20));
     for (TControl* c : {twin, text}) {
       c->SetBounds(textLeft, textTop, c->GetWidth(), c->GetHeight());
       c->Show();

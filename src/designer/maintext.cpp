@@ -251,9 +251,14 @@ void TMainForm::TitleTextMouseMove(TObject* Sender, TShiftState Shift, int X, in
 }
 
 void TMainForm::DataTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int, int) {
+  auto* text = dynamic_cast<TControl*>(Sender);
+  // Only a drag that moved or sized the text keeps it readable; a click
+  // that only chooses it changes nothing.
+  const bool moved = MoveMode != 0 && text &&
+                     text->GetBoundsRect() != Bounds(DragStartLeft, DragStartTop, DragStartWidth, DragStartHeight);
   MoveMode = 0;
   ApplyDataMarks(this);
-  ClampDesignItem(dynamic_cast<TControl*>(Sender));
+  if (moved) ClampDesignItem(text);
   TwinsFollow(DBTexts, QRDBTexts);
   FollowReleasedText(Sender);
   DesignUndo.End();

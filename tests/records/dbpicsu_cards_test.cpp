@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,56 @@ TEST_F(CardOutput, AClickInTheMainGridShowsThatRecordsPicturesOnTheLiveCard) {
       EXPECT_EQ(barAt(barcode, bar), clBlack);
     }
   }
+  main_->Hide();
+}
+
+// After a click in the main window's grid (the designer takes the views),
+// the batch window's own moves load the record they show into its card:
+// its photo and barcode are those of the record its texts name.
+TEST_F(CardOutput, TheBatchWindowsOwnMovesShowTheirRecordsPicturesAfterAMainGridClick) {
+  UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed, 4}, {"王五", clGreen, 2}, {"李四", clBlue, 5}}));
+  main_->OnShow = nullptr;
+  main_->OnActivate = nullptr;
+  main_->Show();
+  form_->Show();
+  auto barAt = [](TImage* barcode, int x) { return PixelOf(*barcode->GetPicture()->GetBitmap(), x, 5); };
+  struct Move {
+    const char* name;
+    std::function<void()> make;
+    const char* shows;
+    TColor photo;
+    int bar;
+  } moves[] = {
+      {"后一条", [this] { Click(form_->TBNext); }, "李四", clBlue, 5},
+      {"首记录", [this] { Click(form_->TBFirst); }, "张三", clRed, 4},
+      {"查找 李四",
+       [this] {
+         form_->EditFind->SetText("李四");  // as an input method commits it
+         Click(form_->ButtonOk);
+       },
+       "李四", clBlue, 5},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.name);
+    const TRect cell = main_->DBGrid1->CellRect(1, 2), frame = main_->DBGrid1->FrameInsets();
+    QTest::mouseClick(main_->DBGrid1->Widget(), Qt::LeftButton, {},
+                      QPoint(cell.Left + frame.Left + 3, cell.Top + frame.Top + 3));
+    cwtest::Settle();
+    ASSERT_EQ(form_->Table1->FieldByName("AAAA")->GetAsString(), "王五");
+    move.make();
+    cwtest::Settle();
+    ASSERT_EQ(form_->Table1->FieldByName("AAAA")->GetAsString(), move.shows);
+    ASSERT_GT(form_->PixDBView1->GetPicture()->GetWidth(), 0);
+    EXPECT_EQ(PixelOf(*form_->PixDBView1->GetPicture()->GetBitmap(), 5, 5), move.photo);
+    ASSERT_GT(form_->BarcodePrint->GetPicture()->GetWidth(), 0);
+    EXPECT_EQ(barAt(form_->BarcodePrint, move.bar - 1), clWhite);
+    EXPECT_EQ(barAt(form_->BarcodePrint, move.bar), clBlack);
+    // The card the window prints is the one it shows.
+    TBitmap card;
+    form_->RenderCard(&card);
+    EXPECT_EQ(PixelOf(card, kPhoto.Left + 5, kPhoto.Top + 5), move.photo);
+  }
+  EXPECT_EQ(program_.Messages(), std::vector<std::string>{});
   main_->Hide();
 }
 
