@@ -63,14 +63,12 @@ void TFormPicEdit::TBRefreshClick(TObject*) {
 }
 
 void TFormPicEdit::TBAddClick(TObject*) {
-  TakeFieldViews();
   Table1->Append();
   // Photos of new records are stored as JPEG to keep the memo file small.
   PixDBView11->SetDataFieldImageFormat(ifJpeg);
 }
 
 void TFormPicEdit::TBReduceClick(TObject*) {
-  TakeFieldViews();
   if (Table1->State() == dsEdit || Table1->State() == dsInsert) {
     Table1->Cancel();
     return;
