@@ -135,6 +135,22 @@ class CardOutput : public cardtest::BatchWindowTest {
   }
 
   void Click(TControl* button) { WindowClick(button, {button->GetWidth() / 2, button->GetHeight() / 2}); }
+  // 张三 (red photo, bars of 4), 王五 (green, 2) and 李四 (blue, 5), shown
+  // in the main window and in this one.
+  void ShowBothWindowsOnThreeHolders() {
+    UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed, 4}, {"王五", clGreen, 2}, {"李四", clBlue, 5}}));
+    main_->OnShow = nullptr;
+    main_->OnActivate = nullptr;
+    main_->Show();
+    form_->Show();
+  }
+  // A real click on a cell of the main window's grid, in the row of record `row`.
+  void ClickMainGridRow(int row) {
+    const TRect cell = main_->DBGrid1->CellRect(1, row), frame = main_->DBGrid1->FrameInsets();
+    QTest::mouseClick(main_->DBGrid1->Widget(), Qt::LeftButton, {},
+                      QPoint(cell.Left + frame.Left + 3, cell.Top + frame.Top + 3));
+    cwtest::Settle();
+  }
 
   // The folder-and-format chooser answered with OK on `folder` and `format`;
   // its folder list and format box stand in where the chooser has none yet.
@@ -234,21 +250,14 @@ TEST_F(CardOutput, ShowLaysTheLiveCardOutLikeTheDesignAndGridClicksTakeBackThePi
 // shows that record's photo and barcode, as its texts, not those of the
 // record it showed before (the designer's pictures take them too).
 TEST_F(CardOutput, AClickInTheMainGridShowsThatRecordsPicturesOnTheLiveCard) {
-  UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed, 4}, {"王五", clGreen, 2}, {"李四", clBlue, 5}}));
-  main_->OnShow = nullptr;
-  main_->OnActivate = nullptr;
-  main_->Show();
-  form_->Show();
+  ShowBothWindowsOnThreeHolders();
   ASSERT_EQ(PixelOf(*form_->PixDBView1->GetPicture()->GetBitmap(), 5, 5), clRed);
   // The colour of the barcode's pixel in column x: bars of 4 or of 5.
   auto barAt = [](TImage* barcode, int x) { return PixelOf(*barcode->GetPicture()->GetBitmap(), x, 5); };
   ASSERT_EQ(barAt(form_->BarcodePrint, 4), clBlack);
   for (const int row : {3, 2, 3}) {
     SCOPED_TRACE("row " + std::to_string(row));
-    const TRect cell = main_->DBGrid1->CellRect(1, row), frame = main_->DBGrid1->FrameInsets();
-    QTest::mouseClick(main_->DBGrid1->Widget(), Qt::LeftButton, {},
-                      QPoint(cell.Left + frame.Left + 3, cell.Top + frame.Top + 3));
-    cwtest::Settle();
+    ClickMainGridRow(row);
     ASSERT_EQ(form_->Table1->GetRecNo(), row);
     const TColor photo = row == 3 ? clBlue : clGreen;
     const int bar = row == 3 ? 5 : 2;
@@ -269,11 +278,7 @@ TEST_F(CardOutput, AClickInTheMainGridShowsThatRecordsPicturesOnTheLiveCard) {
 // the batch window's own moves load the record they show into its card:
 // its photo and barcode are those of the record its texts name.
 TEST_F(CardOutput, TheBatchWindowsOwnMovesShowTheirRecordsPicturesAfterAMainGridClick) {
-  UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed, 4}, {"王五", clGreen, 2}, {"李四", clBlue, 5}}));
-  main_->OnShow = nullptr;
-  main_->OnActivate = nullptr;
-  main_->Show();
-  form_->Show();
+  ShowBothWindowsOnThreeHolders();
   auto barAt = [](TImage* barcode, int x) { return PixelOf(*barcode->GetPicture()->GetBitmap(), x, 5); };
   struct Move {
     const char* name;
@@ -293,10 +298,7 @@ TEST_F(CardOutput, TheBatchWindowsOwnMovesShowTheirRecordsPicturesAfterAMainGrid
   };
   for (const Move& move : moves) {
     SCOPED_TRACE(move.name);
-    const TRect cell = main_->DBGrid1->CellRect(1, 2), frame = main_->DBGrid1->FrameInsets();
-    QTest::mouseClick(main_->DBGrid1->Widget(), Qt::LeftButton, {},
-                      QPoint(cell.Left + frame.Left + 3, cell.Top + frame.Top + 3));
-    cwtest::Settle();
+    ClickMainGridRow(2);
     ASSERT_EQ(form_->Table1->FieldByName("AAAA")->GetAsString(), "王五");
     move.make();
     cwtest::Settle();
