@@ -435,13 +435,24 @@ class TMainForm : public TMainFormShared {
   void FillPositionBoxes(TControl* item);
   // The frame (when shown) and the boxes follow the item they act on.
   void FollowSelectedItem();
+  // The frame goes around `item`: two pixels clear of a picture item, on a
+  // text or the inserted picture exactly.
+  void FrameItem(TControl* item);
+  int FrameMargin(const TControl* item) const;
+  // The frame's item where the press on the frame found it: a drag of the
+  // frame moves and sizes the item by what the frame moved, so a press
+  // that moves nothing changes nothing.
+  TRect FramedItemAtPress;
+  TRect FrameAtPress;
   // No item framed: the frame goes and the boxes are emptied.
   void ForgetFramedItem();
+  // The frame and the boxes follow their item, or go with it off the card.
+  void FramedItemFollows();
   // The position boxes keep no typing to take back.
   void ForgetPositionTyping();
   // The show toggles' captions, hints and buttons follow the card's items.
   void ShowCommandsFollowCard();
-  void FollowNudgedItem(TControl* item, int margin);
+  void FollowNudgedItem(TControl* item);
   void FollowReleasedText(TObject* Sender);
   // The print twins of all texts take their design texts' font and bounds.
   void TextTwinsFollow();
@@ -475,7 +486,8 @@ class TMainForm : public TMainFormShared {
   // A show command arms its hidden picture item (a TPicItemKind) for the
   // next click on the card; one placement waits at a time.
   void ArmPicturePlacement(int kind);
-  // The text its list armed waits no more: it shows where it stood.
+  // The text its list armed waits no more: it is as it was before its
+  // tick, shown where it stood or off the card and unticked.
   void DropTextPlacement();
   // Text slot k's control on the card, and its twin in the print: a field
   // (`data`) or a title.
@@ -486,6 +498,9 @@ class TMainForm : public TMainFormShared {
   // While a placement waits, a press on the item over the card is a press
   // on the card under it: the click places the waiting item there.
   void RoutePlacingPresses(TControl* item);
+  // The last press on the card placed the waiting item (its double
+  // click's second press then does nothing more).
+  bool PlacedByLastPress = false;
   // No placement waits any more (another card was opened).
   void DropPlacements();
   // Escape: the placement waiting for a click ends with its item as it was

@@ -77,12 +77,12 @@ void TMainForm::DragControl(TControl* control, int X, int Y) {
 
 namespace {
 
-// The frame around a clicked item, two pixels clear of it on every side.
-void FrameAround(TShape* frame, TControl* item) {
-  frame->Show();
-  frame->SetEnabled(true);
-  frame->SetBounds(item->GetLeft() - 2, item->GetTop() - 2, item->GetWidth() + 4, item->GetHeight() + 4);
-  frame->BringToFront();
+// The frame around a clicked item, in front of it.
+void FrameAround(TMainForm* f, TControl* item) {
+  f->Shape1->Show();
+  f->Shape1->SetEnabled(true);
+  f->FrameItem(item);
+  f->Shape1->BringToFront();
 }
 
 // A press on a picture item selects it; unless another item is armed for
@@ -101,7 +101,7 @@ void PressPicture(TMainForm* f, TImage* item, int kind, int selected, TMouseButt
 
 void ClickPicture(TMainForm* f, TImage* item, int kind) {
   if (!ItemArmed()) f->PicItem = kind;
-  FrameAround(f->Shape1, item);
+  FrameAround(f, item);
 }
 
 void MovePicture(TMainForm* f, TControl* item, int x, int y) {
@@ -115,7 +115,7 @@ void ReleasePicture(TMainForm* f, TImage* item) {
   f->MoveMode = 0;
   f->ClampDesignItem(item);
   f->FillPositionBoxes(item);
-  if (f->Shape1->GetVisible() && f->PositionedItem() == item) FrameAround(f->Shape1, item);
+  if (f->Shape1->GetVisible() && f->PositionedItem() == item) FrameAround(f, item);
   f->DesignUndo.End();
 }
 
@@ -182,10 +182,7 @@ void TMainForm::ImageZhangDblClick(TObject*) {}
 
 void TMainForm::ImageInsClick(TObject*) {
   if (!ItemArmed()) PicItem = 4;
-  Shape1->Show();
-  Shape1->SetEnabled(true);
-  Shape1->SetBoundsRect(ImageIns->GetBoundsRect());
-  Shape1->BringToFront();
+  FrameAround(this, ImageIns);
 }
 
 void TMainForm::ImageInsMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -199,19 +196,29 @@ void TMainForm::ImageInsMouseMove(TObject*, TShiftState, int X, int Y) { MovePic
 
 void TMainForm::Shape1MouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
   Shape1->BringToFront();
+  PlacedByLastPress = false;
+  FrameAtPress = Shape1->GetBoundsRect();
+  if (TControl* item = PositionedItem()) FramedItemAtPress = item->GetBoundsRect();
   StartDrag(Shape1, Shift, X, Y);
 }
+
+namespace {
+
+// The framed item moved and sized by what the frame moved since the press:
+// whatever gap the frame kept around it stays.
+TRect FollowingTheFrame(const TRect& item, const TRect& frameAtPress, const TRect& frame) {
+  const int dx = frame.Left - frameAtPress.Left, dy = frame.Top - frameAtPress.Top;
+  return Rect(item.Left + dx, item.Top + dy, item.Right + dx + frame.Width() - frameAtPress.Width(),
+              item.Bottom + dy + frame.Height() - frameAtPress.Height());
+}
+
+}  // namespace
 
 void TMainForm::Shape1MouseMove(TObject*, TShiftState, int X, int Y) {
   // The item takes the frame's bounds before the frame moves, so it trails
   // the frame by one move.
-  if (PicItem >= 0 && PicItem <= 5) {
-    TImage* items[] = {PicOne, PicTwo, SignPic, BarcodeSet, ImageIns, ImageZhang};
-    items[PicItem]->SetBounds(Shape1->GetLeft() + 2, Shape1->GetTop() + 2, Shape1->GetWidth() - 4,
-                              Shape1->GetHeight() - 4);
-  } else if (TControl* text = SelectedText()) {
-    text->SetBoundsRect(Shape1->GetBoundsRect());
-  }
+  TControl* item = MoveMode != 0 ? PositionedItem() : nullptr;
+  if (item) item->SetBoundsRect(FollowingTheFrame(FramedItemAtPress, FrameAtPress, Shape1->GetBoundsRect()));
   MovePicture(this, Shape1, X, Y);
 }
 
@@ -220,11 +227,7 @@ void TMainForm::Shape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
   TControl* item = PositionedItem();
   const bool moved = MoveMode != 0;
   MoveMode = 0;
-  if (moved && item) {
-    const int margin = (PicItem >= 0 && PicItem <= 5 && PicItem != 4) ? 2 : 0;
-    item->SetBounds(Shape1->GetLeft() + margin, Shape1->GetTop() + margin, Shape1->GetWidth() - 2 * margin,
-                    Shape1->GetHeight() - 2 * margin);
-  }
+  if (moved && item) item->SetBoundsRect(FollowingTheFrame(FramedItemAtPress, FrameAtPress, Shape1->GetBoundsRect()));
   ClampDesignItem(item);
   if (item == SelectedText() && item) TextTwinsFollow();
   if (item) FollowSelectedItem();

@@ -1,6 +1,8 @@
 // The design surface's show commands, click placement, the clamps of every
 // repaint, the arrow keys and the position boxes, and the wiring of the
 // surface's handlers.
+#include <algorithm>
+
 #include "designer/main.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
@@ -189,7 +191,9 @@ void TMainForm::DraworMouseUp(TObject*, TMouseButton Button, TShiftState, int X,
     QRDrawor->SetBoundsRect(Drawor->GetBoundsRect());
   }
   DesignUndo.End();  // a drag of the inserted picture ends here
-  PlaceArmedItem(X, Y);
+  // A click places with the left button only, on the bare card as on an
+  // item over it.
+  if (Button == mbLeft) PlaceArmedItem(X, Y);
 }
 
 TControl* TMainForm::CardText(bool data, size_t k) const {
@@ -216,6 +220,11 @@ void TMainForm::PlaceItem(int X, int Y) {
   // The pointer counts from the layout picture's corner, the items' places
   // from the card panel's.
   const int left = Drawor->GetLeft() + X, top = Drawor->GetTop() + Y;
+  // The item lies on the card from the click on, as far as it fits: a
+  // click near the card's right or bottom edge moves it in only as far as
+  // its size needs.
+  const TRect card = Drawor->GetBoundsRect();
+  auto onCard = [](int at, int from, int to, int size) { return std::clamp(at, from, std::max(from, to - size)); };
   const bool awaited = TextPlacementArmed || HasToggle(PicturePlacementKind);
   TControl* placed = nullptr;
   int placedKind = 9;
@@ -231,8 +240,11 @@ void TMainForm::PlaceItem(int X, int Y) {
       title->SetAutoSize(false);
       twin->SetBounds(twin->GetLeft(), twin->GetTop(), title->GetWidth(), title->GetHeight());
     }
+    // A text stays at least 20 pixels each way (its clamp below).
+    const int textLeft = onCard(left, card.Left, card.Right, std::max(text->GetWidth(), 20));
+    const int textTop = onCard(top, card.Top, card.Bottom, std::max(text->GetHeight(), 20));
     for (TControl* c : {twin, text}) {
-      c->SetBounds(left, top, c->GetWidth(), c->GetHeight());
+      c->SetBounds(textLeft, textTop, c->GetWidth(), c->GetHeight());
       c->Show();
       c->SetEnabled(true);
     }
@@ -254,8 +266,10 @@ void TMainForm::PlaceItem(int X, int Y) {
   if (HasToggle(kind)) {
     PictureItem p = PictureOfKind(this, kind);
     if (!p.item->GetVisible()) {
-      p.item->SetBounds(left, top, p.item->GetWidth(), p.item->GetHeight());
-      if (p.twinFollowsPlacement) p.twin->SetBounds(left, top, p.twin->GetWidth(), p.twin->GetHeight());
+      const int itemLeft = onCard(left, card.Left, card.Right, p.item->GetWidth());
+      const int itemTop = onCard(top, card.Top, card.Bottom, p.item->GetHeight());
+      p.item->SetBounds(itemLeft, itemTop, p.item->GetWidth(), p.item->GetHeight());
+      if (p.twinFollowsPlacement) p.twin->SetBounds(itemLeft, itemTop, p.twin->GetWidth(), p.twin->GetHeight());
       p.twin->Show();
       p.twin->SetEnabled(true);
       p.item->Show();
@@ -269,6 +283,7 @@ void TMainForm::PlaceItem(int X, int Y) {
     SayClickAwaited("");
   }
   PicItem = 9;
+  PlacedByLastPress = placed != nullptr;
   if (placed) {
     FramePlacedItem(placed, placedKind);
     ShowCommandsFollowCard();
@@ -296,34 +311,23 @@ void TMainForm::DropTextPlacement() {
   TextPlacementArmed = false;
   if (TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
     const size_t k = size_t(TextPlacementIndex);
+    const bool shown = TextPlacementWasShown;
     for (TControl* c : {CardText(TextPlacementIsData, k), PrintText(TextPlacementIsData, k)}) {
-      c->Show();
-      c->SetEnabled(true);
+      c->SetVisible(shown);
+      c->SetEnabled(shown);
     }
+    // The list says what the card shows: a text that was off the card
+    // goes back off its list too.
+    TCheckListBox* list = TextPlacementIsData ? CheckListBox1 : CheckListBox2;
+    list->SetChecked(TextPlacementIndex, shown);
+    (TextPlacementIsData ? DataShown : TitleShown)[k] = shown;
   }
   CheckListBox1->SetEnabled(true);
   CheckListBox2->SetEnabled(true);
 }
 
 void TMainForm::CancelPlacement() {
-  if (TextPlacementArmed) {
-    TextPlacementArmed = false;
-    if (TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
-      const size_t k = size_t(TextPlacementIndex);
-      const bool shown = TextPlacementWasShown;
-      for (TControl* c : {CardText(TextPlacementIsData, k), PrintText(TextPlacementIsData, k)}) {
-        c->SetVisible(shown);
-        c->SetEnabled(shown);
-      }
-      // The list says what the card shows: a text that was off the card
-      // goes back off its list too.
-      TCheckListBox* list = TextPlacementIsData ? CheckListBox1 : CheckListBox2;
-      list->SetChecked(TextPlacementIndex, shown);
-      (TextPlacementIsData ? DataShown : TitleShown)[k] = shown;
-    }
-    CheckListBox1->SetEnabled(true);
-    CheckListBox2->SetEnabled(true);
-  }
+  DropTextPlacement();
   // A picture its show command armed stays off the card.
   if (HasToggle(PicturePlacementKind) && PicItem == PicturePlacementKind) PicItem = 9;
   PicturePlacementKind = 9;
@@ -337,8 +341,8 @@ bool TMainForm::PlacementAwaited() const { return TextPlacementArmed || HasToggl
 
 void TMainForm::RoutePlacingPresses(TControl* item) {
   item->WindowProc = [this, item, own = item->WindowProc](TMessage& m) {
-    if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && PlacementAwaited() && Drawor->GetVisible() &&
-        item->GetParent() == Drawor->GetParent()) {
+    const bool press = m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK;
+    if (press && PlacementAwaited() && Drawor->GetVisible() && item->GetParent() == Drawor->GetParent()) {
       // A field's box is wider than its words: the card there looks empty
       // and the click is meant for it. The layout picture takes the press
       // (and, holding the mouse, its release, which places the item).
@@ -349,6 +353,11 @@ void TMainForm::RoutePlacingPresses(TControl* item) {
         return;
       }
     }
+    // The second press of a double click whose first press placed an item
+    // belongs to that click: it opens no editor of the item now under it.
+    const bool secondOfPlacing = m.Msg == WM_LBUTTONDBLCLK && PlacedByLastPress;
+    if (press || m.Msg == WM_RBUTTONDOWN || m.Msg == WM_MBUTTONDOWN) PlacedByLastPress = false;
+    if (secondOfPlacing) return;
     own(m);
   };
 }
@@ -476,7 +485,7 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
       nudge(QRDBTexts[i], DBTexts[i]);
     ClampDesignItem(text);
     DesignUndo.End();
-    FollowNudgedItem(text, 0);
+    FollowNudgedItem(text);
     return;
   }
   const int kinds[] = {0, 1, 2, 3, 5};  // photo, picture two, logo, barcode, seal
@@ -486,16 +495,26 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
   nudge(p.twin, p.item);
   ClampDesignItem(p.item);
   DesignUndo.End();
-  FollowNudgedItem(p.item, 2);
+  FollowNudgedItem(p.item);
 }
 
 // The frame (when shown) and the boxes follow the item the arrow key moved.
-void TMainForm::FollowNudgedItem(TControl* item, int margin) {
+void TMainForm::FollowNudgedItem(TControl* item) {
   if (!item) return;
   FillPositionBoxes(item);
-  if (Shape1->GetVisible())
-    Shape1->SetBounds(item->GetLeft() - margin, item->GetTop() - margin, item->GetWidth() + 2 * margin,
-                      item->GetHeight() + 2 * margin);
+  if (Shape1->GetVisible()) FrameItem(item);
+}
+
+int TMainForm::FrameMargin(const TControl* item) const {
+  for (const TControl* picture : {PicOne, PicTwo, SignPic, BarcodeSet, ImageZhang})
+    if (item == picture) return 2;
+  return 0;
+}
+
+void TMainForm::FrameItem(TControl* item) {
+  const int margin = FrameMargin(item);
+  Shape1->SetBounds(item->GetLeft() - margin, item->GetTop() - margin, item->GetWidth() + 2 * margin,
+                    item->GetHeight() + 2 * margin);
 }
 
 TControl* TMainForm::PositionedItem() const {
@@ -555,12 +574,7 @@ void TMainForm::FollowSelectedItem() {
   TControl* item = PositionedItem();
   if (!item) return;
   FillPositionBoxes(item);
-  if (!Shape1->GetVisible()) return;
-  // A picture item's frame stands two pixels clear of it; a text's and the
-  // inserted picture's lie exactly on it.
-  const int margin = (PicItem >= 0 && PicItem <= 5 && PicItem != 4) ? 2 : 0;
-  Shape1->SetBounds(item->GetLeft() - margin, item->GetTop() - margin, item->GetWidth() + 2 * margin,
-                    item->GetHeight() + 2 * margin);
+  if (Shape1->GetVisible()) FrameItem(item);
 }
 
 void TMainForm::EditLeftClick(TObject*) {
@@ -583,15 +597,21 @@ void TMainForm::EditLeftClick(TObject*) {
   }
   PositionBoxesTyped = false;
   // The boxes count from the card's corner, the places from the panel's.
-  Shape1->SetBounds(Drawor->GetLeft() + left, Drawor->GetTop() + top, width, height);
-  if (!item) return;
+  const TRect typed = Bounds(Drawor->GetLeft() + left, Drawor->GetTop() + top, width, height);
+  if (!item) {
+    Shape1->SetBoundsRect(typed);
+    return;
+  }
   DesignUndo.Begin();
-  item->SetBoundsRect(Shape1->GetBoundsRect());
+  item->SetBoundsRect(typed);
   ClampDesignItem(item);
   // The print twins of the texts follow, so the card prints what it shows.
   if (item == SelectedText()) TextTwinsFollow();
   DesignUndo.End();
   FillPositionBoxes(item);
+  // The frame stands around the item as after a click on it: a press on
+  // the frame that moves nothing then changes nothing.
+  FrameItem(item);
 }
 
 void TMainForm::WireDesignSurface() {

@@ -132,7 +132,20 @@ void TMainForm::PutBackLayout(int generation) {
 }
 
 void TMainForm::BeginDesignStep() { DesignUndo.Begin(); }
-void TMainForm::EndDesignStep() { DesignUndo.End(); }
+void TMainForm::EndDesignStep() {
+  DesignUndo.End();
+  // Another window moved or sized the items: the frame and the boxes show
+  // them where they are now, so a click that follows finds them there.
+  FramedItemFollows();
+}
+
+void TMainForm::FramedItemFollows() {
+  TControl* framed = PositionedItem();
+  if (framed && !framed->GetVisible())
+    ForgetFramedItem();
+  else
+    FollowSelectedItem();
+}
 
 void TMainForm::NCancelClick(TObject*) {
   // The menu's shortcut comes before the focused control: a text box that
@@ -157,10 +170,6 @@ void TMainForm::DesignStepTakenBack() {
   if (FormWH) FormWH->FollowInBatchWindow();
   // A move of the card panel changes no size, so no resize puts the rulers.
   PutRulerZeroAtCard();
-  TControl* framed = PositionedItem();
-  if (framed && !framed->GetVisible())
-    ForgetFramedItem();
-  else
-    FollowSelectedItem();
+  FramedItemFollows();
   Repaint();
 }

@@ -57,8 +57,8 @@ void ApplyTitleMarks(TMainForm* f) {
 // A tick arms the placement of its text, which stays hidden until the
 // click on the layout picture; an untick hides the text at once.
 void ArmOrDisarm(TMainForm* f, TCheckListBox* list, bool data, int index, bool wasShown) {
-  // One placement waits at a time: a text ticked before shows where it
-  // stood, a picture armed before stays off the card.
+  // One placement waits at a time: a text ticked before is as it was
+  // before its tick, a picture armed before stays off the card.
   f->DropTextPlacement();
   if (PicturePlacementKind != 9) f->PicItem = 9;
   PicturePlacementKind = 9;
@@ -251,9 +251,14 @@ void TMainForm::TitleTextMouseMove(TObject* Sender, TShiftState Shift, int X, in
 }
 
 void TMainForm::DataTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int, int) {
+  auto* text = dynamic_cast<TControl*>(Sender);
+  // Only a drag that moved or sized the text keeps it readable; a click
+  // that only chooses it changes nothing.
+  const bool moved = MoveMode != 0 && text &&
+                     text->GetBoundsRect() != Bounds(DragStartLeft, DragStartTop, DragStartWidth, DragStartHeight);
   MoveMode = 0;
   ApplyDataMarks(this);
-  ClampDesignItem(dynamic_cast<TControl*>(Sender));
+  if (moved) ClampDesignItem(text);
   TwinsFollow(DBTexts, QRDBTexts);
   FollowReleasedText(Sender);
   DesignUndo.End();
@@ -357,6 +362,7 @@ void TMainForm::WireTexts() {
   // The first click of a double-click puts the frame over the text, so the
   // frame hands the double-click on to the text it frames.
   Shape1->OnDblClick = [this](TObject*) {
+    if (PlacedByLastPress) return;  // the second press of a placing click
     TControl* text = SelectedText();
     if (text && PicItem > 5 && text->OnDblClick) text->OnDblClick(text);
   };

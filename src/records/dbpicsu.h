@@ -148,6 +148,10 @@ class TFormPicEdit : public TForm {
   void CreatePictureDialog();
   // The hidden field views load their pictures into the live card.
   void AttachFieldViews();
+  // Before a move of this window's own: the views the designer took (a
+  // click in its grid) come back, so the move loads the record it shows
+  // into this window's card.
+  void TakeFieldViews();
   // The live card laid out as the design surface is now: texts, pictures,
   // layout picture and the card's size. Showing the window does it, and
   // so does every card output, which the main window's commands can run

@@ -109,6 +109,13 @@ void TFormPicEdit::AttachFieldViews() {
   for (TPixDBView* view : {PixDBView11, PixDBView22, PixDBView3}) view->ShowRecordAgain();
 }
 
+void TFormPicEdit::TakeFieldViews() {
+  if (PixDBView11->GetPixIO()->GetAttachedTImage() != PixDBView1 ||
+      PixDBView22->GetPixIO()->GetAttachedTImage() != PixDBView2 ||
+      PixDBView3->GetPixIO()->GetAttachedTImage() != BarcodePrint)
+    AttachFieldViews();
+}
+
 void TFormPicEdit::FormShow(TObject*) {
   AttachFieldViews();
   for (int c = 0; c < DBGrid1->Columns()->Count(); ++c) DBGrid1->Columns()->Items(c)->SetWidth(68);

@@ -40,6 +40,7 @@ void TFormPicEdit::FormActivate(TObject*) {
 }
 
 void TFormPicEdit::NavigateAndRepaint(TNavigateBtn button) {
+  TakeFieldViews();
   DBNavigator->BtnClick(button);
   FormPaint(this);
 }
@@ -52,6 +53,7 @@ void TFormPicEdit::TBEditClick(TObject*) { NavigateAndRepaint(nbEdit); }
 void TFormPicEdit::TBCancelClick(TObject*) { NavigateAndRepaint(nbCancel); }
 void TFormPicEdit::TBRefreshClick(TObject*) {
   // A table left closed (another program held it) opens again here.
+  TakeFieldViews();
   if (!Table1->GetActive()) {
     OpenClosedTable(Table1);
     FormPaint(this);
@@ -133,6 +135,7 @@ void TFormPicEdit::ButtonOkClick(TObject*) {
     ShowMessage("没有找到：要查找的文字是空的。");
     return;
   }
+  TakeFieldViews();
   const bool top = findFromTop_ || Table1->Eof();
   findFromTop_ = false;
   // A new record is stored by the first move and then lies at the end.

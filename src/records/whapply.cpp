@@ -81,10 +81,22 @@ bool TFormWH::CheckInput() {
 void TFormWH::Button1Click(TObject*) {
   TMainFormShared* m = MainForm;
   if (!m || !CheckInput()) return;
-  m->BeginDesignStep();  // all the window changes is one step of 撤消
   // Typed sizes at the screen's factor now; untouched ones keep the pixels
   // they showed.
   ppmm_ = ScreenPixelsPerMm();
+  const int baseWidth = SizePixels(Edit8, Typed(Edit8)), baseHeight = SizePixels(Edit9, Typed(Edit9));
+  // A new layout size asks about the layout picture before anything
+  // changes: 取消 leaves the card as it was, and the window open.
+  const bool newBase = baseWidth != BaseWidthShown || baseHeight != BaseHeightShown;
+  int answer = IDCANCEL;
+  if (newBase) {
+    answer = Dialogs().MessageBox("保存" + ExtractFileName(NativePath(m->LayoutPictureName())) + "吗？", "保存",
+                                  MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return;
+    BaseWidthShown = baseWidth;
+    BaseHeightShown = baseHeight;
+  }
+  m->BeginDesignStep();  // all the window changes is one step of 撤消
   m->PicTwo->SetLeft(Whole(Edit1));
   m->PicTwo->SetTop(Whole(Edit10));
   m->PicOne->SetLeft(Whole(Edit11));
@@ -101,7 +113,6 @@ void TFormWH::Button1Click(TObject*) {
 
   // The base picture and its print twin; a card is the base picture and
   // the spacing below it.
-  const int baseWidth = SizePixels(Edit8, Typed(Edit8)), baseHeight = SizePixels(Edit9, Typed(Edit9));
   m->Drawor->SetBounds(m->Drawor->GetLeft(), m->Drawor->GetTop(), baseWidth, baseHeight);
   m->QRDrawor->SetBounds(m->QRDrawor->GetLeft(), m->QRDrawor->GetTop(), baseWidth, baseHeight);
   m->SetCardBandHeight(SizePixels(Edit2, Typed(Edit2)) + baseHeight);
@@ -148,17 +159,11 @@ void TFormWH::Button1Click(TObject*) {
   m->BarcodeSet->SetTransparent(BarcodeTransparent->GetChecked());
   m->ImageZhang->SetTransparent(ZhangTransparent->GetChecked());
 
-  if (m->Drawor->GetWidth() != BaseWidthShown || m->Drawor->GetHeight() != BaseHeightShown) {
-    BaseWidthShown = m->Drawor->GetWidth();
-    BaseHeightShown = m->Drawor->GetHeight();
-    const int answer = Dialogs().MessageBox("保存" + ExtractFileName(NativePath(m->LayoutPictureName())) + "吗？", "保存",
-                                            MB_YESNOCANCEL | MB_ICONQUESTION);
-    // Saved as the designer's 保存 saves it: a picture without a name of
-    // its own (the stock Untitle.JPG) goes through the save dialog, and the
-    // file is written in the kind its extension names. A picture that was
-    // not written stays, as with Cancel.
-    if ((answer == IDYES && m->SaveLayoutPictureCommand()) || answer == IDNO) NewBlankBasePicture();
-  }
+  // Saved as the designer's 保存 saves it: a picture without a name of its
+  // own (the stock Untitle.JPG) goes through the save dialog, and the file
+  // is written in the kind its extension names. A picture that was not
+  // written stays, fitted to the new size.
+  if (newBase && ((answer == IDYES && m->SaveLayoutPictureCommand()) || answer == IDNO)) NewBlankBasePicture();
   // The card panel lays the layout picture out inside its 5-pixel band.
   m->Panel2->SetBounds(m->Panel2->GetLeft(), m->Panel2->GetTop(), m->Drawor->GetWidth() + 10,
                        m->Drawor->GetHeight() + 10);

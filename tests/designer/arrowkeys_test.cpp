@@ -4,6 +4,8 @@
 // keys to the card.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTest>
 
 #include "cardprogram.h"
@@ -93,7 +95,9 @@ TEST_F(ArrowKeys, OnlyKeysNoControlUsesMoveTheFramedItem) {
     const TRect before = name->GetBoundsRect();
     Key(Qt::Key_Right);
     const int dx = c.moves ? 1 : 0;
-    EXPECT_EQ(name->GetBoundsRect(), Bounds(before.Left + dx, before.Top, before.Width(), before.Height()));
+    // A text the key moves is kept big enough to read, as after a drag.
+    const int height = c.moves ? std::max(before.Height(), 20) : before.Height();
+    EXPECT_EQ(name->GetBoundsRect(), Bounds(before.Left + dx, before.Top, before.Width(), height));
     EXPECT_EQ(f->QRDBTexts[0]->GetLeft(), name->GetLeft());
     if (c.moves) {
       EXPECT_EQ(f->EditLeft->GetText(), std::to_string(name->GetLeft() - f->Drawor->GetLeft()));

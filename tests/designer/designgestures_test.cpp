@@ -19,6 +19,8 @@
 #include "cardprogram.h"
 #include "emptyspot.h"
 #include "designer/cardtemplate.h"
+#include "designer/editbox.h"
+#include "designer/screenmm.h"
 #include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
 #include "records/wh.h"
@@ -69,6 +71,7 @@ class DesignGestures : public ::testing::Test {
     f = program.MakeMainForm();
     FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
     FormWH = program.MakeKeptForm<TFormWH>();
+    FormEditBox = program.MakeKeptForm<TFormEditBox>();
     f->OnActivate = nullptr;
     f->Show();  // reads the start-up template: the stock card
     fs::create_directories(fs::path(mine).parent_path());
@@ -85,6 +88,7 @@ class DesignGestures : public ::testing::Test {
   void TearDown() override {
     Screen->SetCursor(crDefault);
     FormWH = nullptr;
+    FormEditBox = nullptr;
   }
 
   // The saved card as the user opened it: the file as saved, read again.
@@ -135,6 +139,8 @@ class DesignGestures : public ::testing::Test {
   const std::string mine = program.Home().File("mine/card.pmt");
   std::string saved;
   std::map<std::string, std::string> before;
+  // Slots a gesture names with the values the file must hold after it.
+  std::map<std::string, std::string> expected;
 };
 
 // Stock card: fields 0-4 and 6 ticked (身份证号 is 4, 地址 5 unticked), titles
@@ -316,10 +322,257 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
                         {}});
   }
 
+  // A picture item framed by a click (placed first where the card hides
+  // it), a value typed into one of its position boxes and Return, then a
+  // click on it that only chooses it, or a drag: the file holds the typed
+  // value, moved by the drag and by nothing else. Ctrl+Z after the click
+  // takes back the typed value, and only that.
+  struct PictureSlots {
+    const char* name;
+    TImage* item;
+    TMenuItem* show;
+    std::string left, top, width, height;
+    std::set<std::string> shown;
+  };
+  const PictureSlots pictures[] = {
+      {"标志图", f->SignPic, f->NShowSignPic, "PageData22", "PageData21", "PageData7", "PageData8",
+       {"PageData41", "PageData47"}},
+      {"图一", f->PicOne, f->NShowPhoto, "PageData26", "PageData25", "PageData5", "PageData6",
+       {"PageData43", "PageData49"}},
+      {"条码", f->BarcodeSet, f->NBarcodeS, "PageData31", "PageData32", "PageData11", "PageData12", {"PageData50"}},
+      {"印章", f->ImageZhang, f->NZhang, "PageData33", "PageData34", "PageData36", "PageData37", {"PageData57"}}};
+  // A point of the item no other item on the card covers.
+  auto middle = [this](TControl* c) {
+    for (int y = c->GetTop() + 4; y < c->GetTop() + c->GetHeight() - 3; y += 3)
+      for (int x = c->GetLeft() + 4; x < c->GetLeft() + c->GetWidth() - 4; x += 3) {
+        bool covered = false;
+        for (TControl* other : f->DesignPlaceControls())
+          covered = covered || (other != c && other->GetParent() == c->GetParent() && other->GetVisible() &&
+                                PtInRect(other->GetBoundsRect(), TPoint{x, y}));
+        if (!covered) return TPoint{x, y};
+      }
+    ADD_FAILURE() << "no free point on the item";
+    return TPoint{0, 0};
+  };
+  auto framePicture = [this, middle](const PictureSlots& p) {
+    if (!p.item->GetVisible()) {
+      p.show->Click();
+      WidgetClick(f->Drawor, cardtest::EmptySpot(f));
+    } else {
+      WidgetClick(f->Panel2, middle(p.item));
+    }
+    Settle();
+    ASSERT_TRUE(f->Shape1->GetVisible());
+    ASSERT_EQ(f->BoxesItem, p.item);
+  };
+  auto slotsOf = [](const PictureSlots& p) {
+    std::set<std::string> keys = {p.left, p.top, p.width, p.height};
+    keys.insert(p.shown.begin(), p.shown.end());
+    return keys;
+  };
+  struct Typed {
+    const char* box;
+    TEdit* edit;
+    int by;  // added to what the box showed
+  };
+  const Typed typings[] = {{"X", f->EditLeft, 7}, {"Y", f->EditTop, 5}, {"W", f->EditW, 10}, {"H", f->EditH, 6}};
+  for (const PictureSlots& p : pictures)
+    for (const Typed& t : typings)
+      for (const int then : {0, 1, 2}) {  // a click, a drag, a click and Ctrl+Z
+        const char* thens[] = {"a click on it", "a drag of it by 9, 6", "a click on it, then Ctrl+Z"};
+        gestures.push_back(
+            {std::string(p.name) + ": " + t.box + " typed, then " + thens[then],
+             [=, this] {
+               framePicture(p);
+               TImage* item = p.item;
+               const TRect was = item->GetBoundsRect();
+               cwtest::TypeOver(t.edit, std::to_string(std::stoi(t.edit->GetText()) + t.by));
+               QTest::keyClick(t.edit->Widget(), Qt::Key_Return);
+               Settle();
+               TRect typed = was;
+               if (t.edit == f->EditLeft) OffsetRect(typed, t.by, 0);
+               if (t.edit == f->EditTop) OffsetRect(typed, 0, t.by);
+               if (t.edit == f->EditW) typed.Right += t.by;
+               if (t.edit == f->EditH) typed.Bottom += t.by;
+               ASSERT_EQ(item->GetBoundsRect(), typed);
+               if (then == 1) {
+                 cwtest::DragBy(f->Panel2, middle(item), 9, 6);
+                 OffsetRect(typed, 9, 6);
+               } else {
+                 WidgetClick(f->Panel2, middle(item));
+                 Settle();
+               }
+               EXPECT_EQ(item->GetBoundsRect(), typed);
+               if (then == 2) {
+                 Key(Qt::Key_Z, Qt::ControlModifier);
+                 typed = was;
+                 EXPECT_EQ(item->GetBoundsRect(), typed);
+               }
+               // The boxes and the frame show the item where it is.
+               EXPECT_EQ(f->EditW->GetText(), std::to_string(typed.Width()));
+               EXPECT_EQ(f->EditLeft->GetText(), std::to_string(typed.Left - f->Drawor->GetLeft()));
+               EXPECT_EQ(f->Shape1->GetBoundsRect(),
+                         Rect(typed.Left - 2, typed.Top - 2, typed.Right + 2, typed.Bottom + 2));
+               expected = {{p.left, std::to_string(typed.Left)},
+                           {p.top, std::to_string(typed.Top)},
+                           {p.width, std::to_string(typed.Width())},
+                           {p.height, std::to_string(typed.Height())}};
+             },
+             slotsOf(p)});
+      }
+
+  // 实际大小 in 版面设置 on the logo typed smaller than its picture: the
+  // frame and the boxes take its new box, and a click then keeps it.
+  gestures.push_back({"标志图: W and H typed, 实际大小 in 版面设置, then a click on it",
+                      [=, this] {
+                        const PictureSlots& p = pictures[0];
+                        framePicture(p);
+                        TGraphic* own = f->SignPic->GetPicture()->GetGraphic();
+                        ASSERT_TRUE(own && own->GetWidth() > 20 && own->GetHeight() > 20);
+                        for (TEdit* box : {f->EditW, f->EditH}) {
+                          cwtest::TypeOver(box, "18");
+                          QTest::keyClick(box->Widget(), Qt::Key_Return);
+                        }
+                        Settle();
+                        ASSERT_EQ(f->SignPic->GetWidth(), 18);
+                        f->NSetWH->Click();
+                        ASSERT_TRUE(FormWH->GetVisible());
+                        if (!FormWH->CheckBox3->GetChecked()) WidgetClick(FormWH->CheckBox3, {5, 5});
+                        QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+                        Settle();
+                        ASSERT_FALSE(FormWH->GetVisible());
+                        const TRect box = f->SignPic->GetBoundsRect();
+                        ASSERT_EQ(box.Width(), own->GetWidth());
+                        ASSERT_EQ(box.Height(), own->GetHeight());
+                        EXPECT_EQ(f->Shape1->GetBoundsRect(), Rect(box.Left - 2, box.Top - 2, box.Right + 2, box.Bottom + 2));
+                        EXPECT_EQ(f->EditW->GetText(), std::to_string(box.Width()));
+                        EXPECT_EQ(f->EditH->GetText(), std::to_string(box.Height()));
+                        WidgetClick(f->Panel2, middle(f->SignPic));
+                        Settle();
+                        EXPECT_EQ(f->SignPic->GetBoundsRect(), box);
+                        expected = {{p.left, std::to_string(box.Left)},
+                                    {p.top, std::to_string(box.Top)},
+                                    {p.width, std::to_string(box.Width())},
+                                    {p.height, std::to_string(box.Height())},
+                                    {"PageData55", "0"}};
+                      },
+                      [&] {
+                        std::set<std::string> keys = slotsOf(pictures[0]);
+                        keys.insert("PageData55");
+                        return keys;
+                      }()});
+
+  // Two ticks armed one after the other, then a click on the card: only
+  // the second text is placed; the first stays as it was, also after 撤消.
+  for (const bool fieldFirst : {true, false})
+    for (const bool undo : {false, true}) {
+      TCheckListBox* first = fieldFirst ? fields : titles;
+      TCheckListBox* second = fieldFirst ? titles : fields;
+      const int firstIndex = fieldFirst ? 5 : 8, secondIndex = fieldFirst ? 8 : 5;
+      gestures.push_back({std::string(fieldFirst ? "a field's tick, then a title's" : "a title's tick, then a field's") +
+                              ", then a click on the card" + (undo ? ", then Ctrl+Z" : ""),
+                          [=, this] {
+                            WidgetClick(first, MarkOf(first, firstIndex));
+                            Settle();
+                            WidgetClick(second, MarkOf(second, secondIndex));
+                            Settle();
+                            WidgetClick(f->Drawor, cardtest::EmptySpot(f));
+                            Settle();
+                            if (undo) Key(Qt::Key_Z, Qt::ControlModifier);
+                            EXPECT_FALSE(first->GetChecked(firstIndex));
+                            EXPECT_FALSE(f->CardText(fieldFirst, size_t(firstIndex))->GetVisible());
+                            EXPECT_EQ(second->GetChecked(secondIndex), !undo);
+                            EXPECT_EQ(f->CardText(!fieldFirst, size_t(secondIndex))->GetVisible(), !undo);
+                          },
+                          undo ? std::set<std::string>{} : TextSlots(!fieldFirst, secondIndex, true)});
+    }
+
+  // 版面设置 with a new layout size, then 取消 at its question: the card
+  // stays as it was.
+  gestures.push_back({"版面设置 with a new 底图大小, then 取消 at its question",
+                      [this] {
+                        const TRect card = f->Drawor->GetBoundsRect(), panel = f->Panel2->GetBoundsRect();
+                        f->NSetWH->Click();
+                        ASSERT_TRUE(FormWH->GetVisible());
+                        cwtest::TypeOver(FormWH->Edit8, PixelsAsMm(card.Width() + 30, ScreenPixelsPerMm()));
+                        program.dialogs.Answer(IDCANCEL);
+                        QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+                        Settle();
+                        ASSERT_EQ(program.dialogs.Pending(), 0u);
+                        ASSERT_EQ(program.Messages().size(), 1u);
+                        EXPECT_EQ(program.Messages()[0].rfind("保存", 0), 0u);
+                        program.dialogs.Records.clear();
+                        EXPECT_EQ(f->Drawor->GetBoundsRect(), card);
+                        EXPECT_EQ(f->Panel2->GetBoundsRect(), panel);
+                        EXPECT_FALSE(f->DesignUndo.CanUndo());
+                        FormWH->Hide();  // closed without 确定
+                        Settle();
+                      },
+                      {}});
+
+  // A placing click on the card's last pixel: the item lies on the card.
+  gestures.push_back({"a title placed by a click on the card's last pixel",
+                      [=, this] {
+                        WidgetClick(titles, MarkOf(titles, 8));
+                        Settle();
+                        WidgetClick(f->Drawor, {f->Drawor->GetWidth() - 1, f->Drawor->GetHeight() - 1});
+                        Settle();
+                        TControl* title = f->TitleLabels[8];
+                        ASSERT_TRUE(title->GetVisible());
+                        const TRect card = f->Drawor->GetBoundsRect();
+                        EXPECT_EQ(title->GetLeft(), card.Right - title->GetWidth());
+                        EXPECT_EQ(title->GetTop(), card.Bottom - title->GetHeight());
+                        expected = {{"Left28", std::to_string(title->GetLeft())}, {"Top28", std::to_string(title->GetTop())}};
+                      },
+                      TextSlots(false, 8, true)});
+  gestures.push_back({"标志图 placed by a click on the card's last pixel",
+                      [=, this] {
+                        if (f->SignPic->GetVisible()) f->NShowSignPic->Click();
+                        f->NShowSignPic->Click();
+                        WidgetClick(f->Drawor, {f->Drawor->GetWidth() - 1, f->Drawor->GetHeight() - 1});
+                        Settle();
+                        const TRect card = f->Drawor->GetBoundsRect(), logo = f->SignPic->GetBoundsRect();
+                        ASSERT_TRUE(f->SignPic->GetVisible());
+                        EXPECT_EQ(logo.Right, card.Right);
+                        EXPECT_EQ(logo.Bottom, card.Bottom);
+                        expected = {{"PageData22", std::to_string(logo.Left)}, {"PageData21", std::to_string(logo.Top)}};
+                      },
+                      logoSlots});
+  // One rule for every press while a placement waits: a right click places
+  // nothing, on the bare card as on a field's box; the second press of a
+  // double click that placed opens no editor.
+  for (const bool onField : {false, true})
+    gestures.push_back({std::string("a right click on ") + (onField ? "a field's box" : "the bare card") +
+                            " while a title's tick waits",
+                        [=, this] {
+                          WidgetClick(titles, MarkOf(titles, 8));
+                          Settle();
+                          if (onField)
+                            WidgetClick(f->Panel2, insideField(), Qt::RightButton);
+                          else
+                            WidgetClick(f->Drawor, cardtest::EmptySpot(f), Qt::RightButton);
+                          Settle();
+                          EXPECT_TRUE(f->PlacementAwaited());
+                          EXPECT_FALSE(f->TitleLabels[8]->GetVisible());
+                        },
+                        {}});
+  gestures.push_back({"a title placed by a double click inside a field's box",
+                      [=, this] {
+                        WidgetClick(titles, MarkOf(titles, 8));
+                        Settle();
+                        WindowClick(f->Panel2, insideField(), Qt::LeftButton, true);
+                        Settle();
+                        EXPECT_TRUE(f->TitleLabels[8]->GetVisible());
+                        EXPECT_FALSE(FormEditBox->GetVisible()) << "the 文本 editor opened";
+                        FormEditBox->Hide();
+                      },
+                      TextSlots(false, 8, true)});
+
   for (const Gesture& g : gestures)
     for (const bool escape : {false, true}) {
       SCOPED_TRACE(g.name + (escape ? ", then Escape" : ""));
       OpenSavedCard();
+      expected.clear();
       g.make();
       if (g.check) g.check();
       if (escape) Key(Qt::Key_Escape);
@@ -339,6 +592,7 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
           EXPECT_EQ(after.at(slot), value) << slot;
         }
       }
+      for (const auto& [slot, value] : expected) EXPECT_EQ(after.at(slot), value) << slot;
     }
 }
 

@@ -276,9 +276,16 @@ TEST_F(DesignUndo, ANewLayoutSizeOnALibraryCardNamesItsOwnPicture) {
   OpenLayoutSettings();
   cwtest::TypeOver(FormWH->Edit8, PixelsAsMm(f->Drawor->GetWidth() + 30, ScreenPixelsPerMm()));
   program.dialogs.Answer(IDCANCEL);
-  ConfirmLayoutSettings();
+  const TRect card = f->Panel2->GetBoundsRect();
+  QTest::mouseClick(FormWH->Button1->Widget(), Qt::LeftButton);
+  cwtest::Settle();
   ASSERT_FALSE(program.dialogs.Records.empty());
   EXPECT_EQ(program.dialogs.Records.back().Text, "保存" + own + "吗？");
+  // 取消 leaves the card as it was, the window open.
+  EXPECT_TRUE(FormWH->GetVisible());
+  EXPECT_EQ(f->Panel2->GetBoundsRect(), card);
+  EXPECT_FALSE(f->DesignUndo.CanUndo());
+  FormWH->Hide();
 }
 
 // 版面设置 replaced the layout picture by a blank one, then 底图 打开 opened

@@ -186,8 +186,15 @@ TEST_F(DesignSurface, FrameDragCarriesSelectedText) {
   f->SelectedItem = 3;
   f->LastTextTag = 103;
   f->Shape1->SetBounds(50, 50, 80, 25);
+  title->SetBounds(50, 50, 80, 25);
+  // The pointer passing over the frame moves nothing; a drag carries the
+  // text as far as the frame went.
   f->Shape1->Perform(WM_MOUSEMOVE, 0, XY(40, 12));
   EXPECT_EQ(title->GetBoundsRect(), Bounds(50, 50, 80, 25));
+  f->Shape1->Perform(WM_LBUTTONDOWN, MK_LBUTTON, XY(40, 12));
+  f->Shape1->Perform(WM_MOUSEMOVE, MK_LBUTTON, XY(50, 17));
+  f->Shape1->Perform(WM_LBUTTONUP, 0, XY(50, 17));
+  EXPECT_EQ(title->GetBoundsRect(), Bounds(60, 55, 80, 25));
 
   // No text slot selected: nothing else follows the frame.
   f->SelectedItem = 16;
@@ -396,7 +403,8 @@ TEST_F(DesignSurface, PositionBoxesPlaceFrameAndItem) {
   f->FillPositionBoxes(f->SignPic);  // as a click on the logo shows it
   fill(" 12", "34 ", "56", "78");
   f->EditLeftClick(f);
-  EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(cx + 12, cy + 34, 56, 78));
+  // The frame stands two pixels clear of the picture, as after a click.
+  EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(cx + 10, cy + 32, 60, 82));
   EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(cx + 12, cy + 34, 56, 78));
 
   f->PicItem = 9;
@@ -453,7 +461,7 @@ TEST_F(DesignSurface, PositionBoxesTakeTypedValuesThroughTheWindow) {
   typeInto(f->EditH, "30");  // ... and this one the width
   QTest::mouseClick(f->EditTop->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(cx + 60, cy + 10, 25, 30));
-  EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(cx + 60, cy + 10, 25, 30));
+  EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(cx + 58, cy + 8, 29, 34));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // the current record's pictures in the design items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QGuiApplication>
 
 #include "cardprogram.h"
@@ -227,12 +229,16 @@ TEST_F(BlankCard, EveryPlacementShowsItsItemWhereClickedWhateverCameBefore) {
       WidgetClick(f->Drawor, at);
       EXPECT_TRUE(item->GetVisible() && item->GetEnabled());
       EXPECT_TRUE(Twin(w, text)->GetVisible() && Twin(w, text)->GetEnabled());
-      EXPECT_EQ((TPoint{item->GetLeft(), item->GetTop()}), OnPanel(at));
+      // At the click, moved in only as far as the item needs to lie on
+      // the card (the photo is taller than the card is below the click).
+      const TPoint placed{std::min(at.x, f->Drawor->GetWidth() - item->GetWidth()),
+                          std::min(at.y, f->Drawor->GetHeight() - item->GetHeight())};
+      EXPECT_EQ((TPoint{item->GetLeft(), item->GetTop()}), OnPanel(placed));
       EXPECT_EQ(f->PositionedItem(), item);
       EXPECT_EQ(f->BoxesItem, item);
       EXPECT_TRUE(f->Shape1->GetVisible());
-      EXPECT_EQ(f->EditLeft->GetText(), std::to_string(at.x));
-      EXPECT_EQ(f->EditTop->GetText(), std::to_string(at.y));
+      EXPECT_EQ(f->EditLeft->GetText(), std::to_string(placed.x));
+      EXPECT_EQ(f->EditTop->GetText(), std::to_string(placed.y));
       EXPECT_EQ(f->EditW->GetText(), std::to_string(item->GetWidth()));
       EXPECT_EQ(Screen->GetCursor(), crDefault);
       EXPECT_EQ(Awaited(), "");

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,22 @@ class CardOutput : public cardtest::BatchWindowTest {
   }
 
   void Click(TControl* button) { WindowClick(button, {button->GetWidth() / 2, button->GetHeight() / 2}); }
+  // 张三 (red photo, bars of 4), 王五 (green, 2) and 李四 (blue, 5), shown
+  // in the main window and in this one.
+  void ShowBothWindowsOnThreeHolders() {
+    UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed, 4}, {"王五", clGreen, 2}, {"李四", clBlue, 5}}));
+    main_->OnShow = nullptr;
+    main_->OnActivate = nullptr;
+    main_->Show();
+    form_->Show();
+  }
+  // A real click on a cell of the main window's grid, in the row of record `row`.
+  void ClickMainGridRow(int row) {
+    const TRect cell = main_->DBGrid1->CellRect(1, row), frame = main_->DBGrid1->FrameInsets();
+    QTest::mouseClick(main_->DBGrid1->Widget(), Qt::LeftButton, {},
+                      QPoint(cell.Left + frame.Left + 3, cell.Top + frame.Top + 3));
+    cwtest::Settle();
+  }
 
   // The folder-and-format chooser answered with OK on `folder` and `format`;
   // its folder list and format box stand in where the chooser has none yet.
@@ -233,21 +250,14 @@ TEST_F(CardOutput, ShowLaysTheLiveCardOutLikeTheDesignAndGridClicksTakeBackThePi
 // shows that record's photo and barcode, as its texts, not those of the
 // record it showed before (the designer's pictures take them too).
 TEST_F(CardOutput, AClickInTheMainGridShowsThatRecordsPicturesOnTheLiveCard) {
-  UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed, 4}, {"王五", clGreen, 2}, {"李四", clBlue, 5}}));
-  main_->OnShow = nullptr;
-  main_->OnActivate = nullptr;
-  main_->Show();
-  form_->Show();
+  ShowBothWindowsOnThreeHolders();
   ASSERT_EQ(PixelOf(*form_->PixDBView1->GetPicture()->GetBitmap(), 5, 5), clRed);
   // The colour of the barcode's pixel in column x: bars of 4 or of 5.
   auto barAt = [](TImage* barcode, int x) { return PixelOf(*barcode->GetPicture()->GetBitmap(), x, 5); };
   ASSERT_EQ(barAt(form_->BarcodePrint, 4), clBlack);
   for (const int row : {3, 2, 3}) {
     SCOPED_TRACE("row " + std::to_string(row));
-    const TRect cell = main_->DBGrid1->CellRect(1, row), frame = main_->DBGrid1->FrameInsets();
-    QTest::mouseClick(main_->DBGrid1->Widget(), Qt::LeftButton, {},
-                      QPoint(cell.Left + frame.Left + 3, cell.Top + frame.Top + 3));
-    cwtest::Settle();
+    ClickMainGridRow(row);
     ASSERT_EQ(form_->Table1->GetRecNo(), row);
     const TColor photo = row == 3 ? clBlue : clGreen;
     const int bar = row == 3 ? 5 : 2;
@@ -261,6 +271,49 @@ TEST_F(CardOutput, AClickInTheMainGridShowsThatRecordsPicturesOnTheLiveCard) {
       EXPECT_EQ(barAt(barcode, bar), clBlack);
     }
   }
+  main_->Hide();
+}
+
+// After a click in the main window's grid (the designer takes the views),
+// the batch window's own moves load the record they show into its card:
+// its photo and barcode are those of the record its texts name.
+TEST_F(CardOutput, TheBatchWindowsOwnMovesShowTheirRecordsPicturesAfterAMainGridClick) {
+  ShowBothWindowsOnThreeHolders();
+  auto barAt = [](TImage* barcode, int x) { return PixelOf(*barcode->GetPicture()->GetBitmap(), x, 5); };
+  struct Move {
+    const char* name;
+    std::function<void()> make;
+    const char* shows;
+    TColor photo;
+    int bar;
+  } moves[] = {
+      {"后一条", [this] { Click(form_->TBNext); }, "李四", clBlue, 5},
+      {"首记录", [this] { Click(form_->TBFirst); }, "张三", clRed, 4},
+      {"查找 李四",
+       [this] {
+         form_->EditFind->SetText("李四");  // as an input method commits it
+         Click(form_->ButtonOk);
+       },
+       "李四", clBlue, 5},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.name);
+    ClickMainGridRow(2);
+    ASSERT_EQ(form_->Table1->FieldByName("AAAA")->GetAsString(), "王五");
+    move.make();
+    cwtest::Settle();
+    ASSERT_EQ(form_->Table1->FieldByName("AAAA")->GetAsString(), move.shows);
+    ASSERT_GT(form_->PixDBView1->GetPicture()->GetWidth(), 0);
+    EXPECT_EQ(PixelOf(*form_->PixDBView1->GetPicture()->GetBitmap(), 5, 5), move.photo);
+    ASSERT_GT(form_->BarcodePrint->GetPicture()->GetWidth(), 0);
+    EXPECT_EQ(barAt(form_->BarcodePrint, move.bar - 1), clWhite);
+    EXPECT_EQ(barAt(form_->BarcodePrint, move.bar), clBlack);
+    // The card the window prints is the one it shows.
+    TBitmap card;
+    form_->RenderCard(&card);
+    EXPECT_EQ(PixelOf(card, kPhoto.Left + 5, kPhoto.Top + 5), move.photo);
+  }
+  EXPECT_EQ(program_.Messages(), std::vector<std::string>{});
   main_->Hide();
 }
 

@@ -244,20 +244,34 @@ TEST_F(LayoutWindow, ANewBaseSizeOffersToSaveThePictureFirst) {
     return shown->GetCanvas()->GetPixel(shown->GetWidth() / 2, shown->GetHeight() / 2);
   };
 
-  // Cancel: the old picture stays, at the new size.
+  // Cancel: nothing changes, and the window stays open with what was
+  // typed, whatever else it holds.
+  const TRect base = main->Drawor->GetBoundsRect(), panel = main->Panel2->GetBoundsRect();
+  const TRect logo = main->SignPic->GetBoundsRect();
   program.dialogs.Answer(IDCANCEL);
   TypeInto(form->Edit8, "50");
+  TypeInto(form->EditInsL, std::to_string(logo.Left + 9).c_str());
   PressOk();
   ASSERT_EQ(program.dialogs.Records.size(), 1u);
   EXPECT_EQ(program.dialogs.Records[0].Text, "保存Untitle.JPG吗？");
   EXPECT_EQ(program.dialogs.Records[0].Caption, "保存");
   EXPECT_EQ(program.dialogs.Records[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
-  EXPECT_EQ(main->Drawor->GetWidth(), MmAsPixels(50, ppmm));
-  EXPECT_EQ(main->Drawor->GetPicture()->GetWidth(), MmAsPixels(50, ppmm));
-  EXPECT_EQ(shownColour(), clRed);  // the old picture, fitted to the new size
+  EXPECT_TRUE(form->GetVisible());
+  EXPECT_EQ(main->Drawor->GetBoundsRect(), base);
+  EXPECT_EQ(main->Panel2->GetBoundsRect(), panel);
+  EXPECT_EQ(main->SignPic->GetBoundsRect(), logo);
+  EXPECT_EQ(shownColour(), clRed);
+  EXPECT_EQ(form->Edit8->GetText(), "50");
+  TypeInto(form->EditInsL, std::to_string(logo.Left).c_str());
+
+  // Cancel, then OK again: asked again, as the size is still new.
+  program.dialogs.Records.clear();
+  program.dialogs.Answer(IDCANCEL);
+  PressOk();
+  EXPECT_EQ(program.dialogs.Records.size(), 1u);
+  EXPECT_EQ(main->Drawor->GetBoundsRect(), base);
 
   // No: a blank picture of the new size.
-  form->Show();
   program.dialogs.Records.clear();
   program.dialogs.Answer(IDNO);
   TypeInto(form->Edit9, "20");
