@@ -438,17 +438,27 @@ TEST_F(TemplatePrint, ThePreviewsPrintSendsEveryCardToTheDefaultPrinterAsItIsThe
   TMainForm* f = Start(sheet);
   // Forty holders, 卡001 to 卡040.
   TTable* table = FormPicEdit->Table1;
-  if (table->GetState() != dsBrowse) table->Post();
-  table->First();
+  const fs::path folder = program.Home().File("forty");
+  fs::create_directories(folder);
+  for (const char* name : {"data.DBF", "data.DBT", "data.MDX"})
+    fs::copy_file(program.DataFolder() / "Mode" / "DATA" / name, folder / name);
+  table->Close();
+  table->SetDatabaseName(folder.string() + "/");
+  table->Open();
+  const int stock = table->RecordCount();
   for (int n = 1; n <= 40; ++n) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "卡%03d", n);
-    if (table->Eof()) table->Append();
-    else table->Edit();
+    if (n <= stock) {
+      table->SetRecNo(n);
+      table->Edit();
+    } else {
+      table->Append();
+    }
     table->FieldByName("AAAA")->SetAsString(name);
     table->Post();
-    table->Next();
   }
+  table->First();
   ASSERT_EQ(table->RecordCount(), 40);
   const TQueueMargins edgeToEdge{0, 0, 0, 0}, edges{15, 25, 10, 20};
   enum When { kWhileOpen, kBeforeItOpens, kAfterItsSetup };
@@ -480,7 +490,8 @@ TEST_F(TemplatePrint, ThePreviewsPrintSendsEveryCardToTheDefaultPrinterAsItIsThe
     const std::string sentTo = QueueOfJob([] { cwtest::ClickMiddle(PrevForm->BPrint); });
     const std::string shown = PrevForm->StatusBar1->GetSimpleText();
     PrevForm->Hide();
-    EXPECT_EQ(program.Messages(), std::vector<std::string>{});
+    for (const TDialogRecord& r : program.dialogs.Records)
+      EXPECT_NE(r.Kind, TDialogRecord::Message) << r.Text;  // no 页码超出范围！ nor any other
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(sentTo, c.to);
     const std::string pdf = cups_->Output(jobs[0]);

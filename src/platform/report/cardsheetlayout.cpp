@@ -21,6 +21,13 @@ std::string Mm(double mm) {
   return shown;
 }
 
+// The card's and the paper's sizes, to a tenth.
+std::string Size(double width, double length) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f x %.1f", width, length);
+  return text;
+}
+
 // One edge as it takes room: the page's margin, or what the printer cannot
 // print on where that is more.
 std::string Edge(const char* side, double margin, double printer) {
@@ -75,8 +82,8 @@ std::string CardDoesNotFitText(const TCardSheetInput& in, double cardTop) {
   const double right = std::max(in.Margins.Right, in.PrinterMargins.Right);
   const double top = std::max(in.Margins.Top, in.PrinterMargins.Top);
   const double bottom = std::max(in.Margins.Bottom, in.PrinterMargins.Bottom);
-  std::string text = "卡片（" + Mm(in.CardWidth) + " x " + Mm(in.CardHeight - cardTop) + " 毫米）在纸张（" +
-                     Mm(in.PageWidth) + " x " + Mm(in.PageLength) + " 毫米）上放不下：";
+  std::string text = "卡片（" + Size(in.CardWidth, in.CardHeight - cardTop) + " 毫米）在纸张（" +
+                     Size(in.PageWidth, in.PageLength) + " 毫米）上放不下：";
   const double roomAcross = in.PageWidth - left - right;
   if (roomAcross + kHair < in.CardWidth) {
     text += "纸张宽" + Mm(in.PageWidth) + "毫米，" + Edge("左", in.Margins.Left, in.PrinterMargins.Left) + "、" +
