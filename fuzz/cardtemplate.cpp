@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CardTemplate first;
     if (!Parses(plain, first)) continue;
     // The page check of an open takes whatever page the reader gives.
-    (void)TemplatePageFault(first, first.pageData[0] * 25.4 / 96, first.pageData[1] * 25.4 / 96);
+    (void)TemplatePageFault(first);
     // The first write settles what the file cannot hold (the character set
     // is always written as the default one, text GBK cannot hold becomes
     // '?'); from then on a write and a read change nothing.

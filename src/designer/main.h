@@ -108,6 +108,9 @@ class TMainForm : public TMainFormShared {
   // the library template it came from.
   std::string TemplateName() const;
   bool OpenNoDialog = false;
+  // The next open paints the layout picture white once the template was
+  // read and checked (a library template is drawn on a white card).
+  bool OpenPaintsLayoutWhite = false;
   bool OpenCancelled = false;
   std::string TemplateBGPath;
   std::string LogoPath;

@@ -27,21 +27,32 @@ bool RemoveFile(const std::string& path) {
 
 }  // namespace
 
-// Opens `path` through the Open command without its dialog. An open that
-// fails leaves no armed flag behind for the next Open.
-void OpenTemplateWithoutDialog(TMainForm* f, const std::string& path) {
+// Opens `path` through the Open command without its dialog, the layout
+// picture painted white first when `white` (once the template was read and
+// checked). An open that fails leaves no armed flag behind for the next
+// Open.
+void OpenTemplateWithoutDialog(TMainForm* f, const std::string& path, bool white) {
   // A template that cannot be read leaves the card's own path: the next
   // save writes the card on the screen where it belongs.
   const std::string shownPath = f->TemplatePath;
   f->OpenNoDialog = true;
+  f->OpenPaintsLayoutWhite = white;
   f->TemplatePath = path;
   try {
     f->NOpen->Click();
   } catch (...) {
-    f->OpenNoDialog = false;
+    f->OpenNoDialog = f->OpenPaintsLayoutWhite = false;
     f->TemplatePath = shownPath;
     throw;
   }
+}
+
+std::string OpenFailureText(const std::exception& failure, const std::string& path, const char* general) {
+  // A template that is there and was refused by the reader or the page
+  // check is named with that cause (the message names the file too).
+  const auto* refused = dynamic_cast<const ECardTemplateError*>(&failure);
+  if (!refused || refused->Message.empty() || !FileExists(path)) return general;
+  return refused->Message;
 }
 
 void TMainForm::NewBlankTemplate() {
@@ -60,19 +71,17 @@ std::string TMainForm::TemplateName() const {
 }
 
 void TMainForm::OpenLibraryTemplate(const std::string& category, int number, const std::string& name) {
+  const std::string path = DataDir + "Mode/" + category + "/" + IntToStr(number) + ".pmt";
   try {
-    const std::string path = DataDir + "Mode/" + category + "/" + IntToStr(number) + ".pmt";
-    LoadCardTemplate(path);  // a template that cannot be read clears nothing
-    EditClear->Click();
     SetCurrentDir(DataDir);
-    OpenTemplateWithoutDialog(this, path);
+    OpenTemplateWithoutDialog(this, path, true);
     TemplatePath = kUntitledTemplate;
     LibraryName = name;
     BGFileName = kUntitledPicture;
     // The next 显示文字 shows the texts.
     TextsShown = false;
-  } catch (const std::exception&) {
-    ShowMessage(kLibraryFailure);
+  } catch (const std::exception& failure) {
+    ShowMessage(OpenFailureText(failure, path, kLibraryFailure));
   }
 }
 
@@ -92,10 +101,8 @@ void TMainForm::CustomTemplateClick(TObject* Sender) {
   auto* entry = dynamic_cast<TMenuItem*>(Sender);
   if (entry == nullptr || !SettleDesignChanges()) return;
   const std::string path = DataDir + kCustomTemplateFolder + IntToStr(entry->Tag) + ".pmt";
-  LoadCardTemplate(path);  // a template that cannot be read clears nothing
-  EditClear->Click();
   SetCurrentDir(DataDir);
-  OpenTemplateWithoutDialog(this, path);
+  OpenTemplateWithoutDialog(this, path, true);
   TemplatePath = kUntitledTemplate;
   LibraryName = "自定义模板" + IntToStr(entry->Tag);
   BGFileName = kUntitledPicture;

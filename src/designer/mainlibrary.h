@@ -1,6 +1,7 @@
 // The template library's menu: its categories and their numbered entries.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "platform/controls/menus.h"
@@ -19,6 +20,11 @@ inline const char* const kCustomTemplateFolder = "Mode/自定义模板/";
 
 class TMainForm;
 // Sets the window's template path and its open-without-dialog flag and runs
-// the template Open command; when the open raises, the flag is cleared
-// before the exception goes on.
-void OpenTemplateWithoutDialog(TMainForm* form, const std::string& path);
+// the template Open command, which paints the layout picture white first
+// when `white` (once the template was read and checked); when the open
+// raises, the flags are cleared before the exception goes on.
+void OpenTemplateWithoutDialog(TMainForm* form, const std::string& path, bool white = false);
+// What a failed open of the template at `path` tells the user: the cause
+// the template's reader or page check named, or `general` for a file not
+// there or any other failure.
+std::string OpenFailureText(const std::exception& failure, const std::string& path, const char* general);

@@ -1,6 +1,8 @@
 // The main window's start: FormCreate, FormShow and the first FormActivate.
 #include "designer/filelist.h"
 #include "designer/main.h"
+#include "designer/mainlibrary.h"
+#include "designer/templatepaths.h"
 #include "designer/programfolder.h"
 #include "designer/unew.h"
 #include "imaging/io/pixio.h"
@@ -263,10 +265,14 @@ void TMainForm::FormShow(TObject*) {
   for (int i = 0; i < kTextSlots && i < DBGrid1->Columns()->Count(); ++i) DBGrid1->Columns()->Items(i)->SetWidth(68);
   StatusBar1->SetSimpleText(kStatusText);
   if (OpenNoDialog) {
+    const std::string path = MapTemplatePath(TemplatePath, DataDir);
     try {
       NOpen->Click();
-    } catch (...) {
+    } catch (const std::exception& failure) {
       // The card shown is untitled: a save never writes the file refused.
+      TemplatePath = DataDir + "Mode\\未命名.pmt";
+      ShowMessage(OpenFailureText(failure, path, kOpenFailure));
+    } catch (...) {
       TemplatePath = DataDir + "Mode\\未命名.pmt";
       ShowMessage(kOpenFailure);
     }

@@ -2,6 +2,8 @@
 // file itself is read and written by cardtemplate.h; these commands gather
 // the design from the controls and apply a record read back, only after
 // the whole file was read and checked, so a bad template changes nothing.
+#include <utility>
+
 #include "designer/cardtableplace.h"
 #include "designer/cardtemplate.h"
 #include "designer/designpicture.h"
@@ -403,18 +405,14 @@ void TMainForm::NOpenClick(TObject*) {
     const std::string path = MapTemplatePath(TemplatePath, DataDir);
     CardTemplate design;
     try {
-      design = LoadCardTemplate(path);
-      // A page no printer takes, or too small for the card, is named now,
-      // not by the print.
-      const std::string fault = TemplatePageFault(design, ScreenPixelsToMm(design.pageData[0]),
-                                                  ScreenPixelsToMm(design.pageData[1]));
-      if (!fault.empty()) throw ECardTemplateError("无法打开模板\"" + path + "\"：" + fault);
+      design = ReadTemplateToOpen(path);
     } catch (...) {
       TemplatePath = shownPath;
-      OpenCancelled = false;
+      OpenCancelled = OpenPaintsLayoutWhite = false;
       SetCurrentDir(DataDir);
       throw;
     }
+    if (std::exchange(OpenPaintsLayoutWhite, false)) EditClear->Click();
     NSave->SetEnabled(true);
     TitleWindow(this);
     DropTextBox();
@@ -428,7 +426,7 @@ void TMainForm::NOpenClick(TObject*) {
     TextsShown = false;
     NShowText->Click();
   }
-  OpenCancelled = false;
+  OpenCancelled = OpenPaintsLayoutWhite = false;
   SetCurrentDir(DataDir);
   // The card panel refits the layout picture on its resize.
   Panel2->SetWidth(Panel2->GetWidth() + 1);

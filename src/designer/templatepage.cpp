@@ -57,30 +57,35 @@ std::string Mm(double mm) {
 
 }  // namespace
 
-std::string TemplatePageFault(const CardTemplate& design, double cardWidthMm, double cardHeightMm) {
+std::string TemplatePageFault(const CardTemplate& design) {
   const TemplatePage page = PageOfTemplate(design);
   const bool exact = HoldsExactSizes(design);
   struct Side {
     int slot;
-    double mm, card;
+    double mm;
     const char* name;
   };
   // The width of a page without exact sizes is the report's own.
-  const Side sides[] = {{exact ? kPageWidthSlot : -1, page.width, cardWidthMm, "宽"},
-                        {exact ? kPageLengthSlot : kLengthMmSlot, page.length, cardHeightMm, "高"}};
+  const Side sides[] = {{exact ? kPageWidthSlot : -1, page.width, "宽"},
+                        {exact ? kPageLengthSlot : kLengthMmSlot, page.length, "高"}};
   for (const Side& side : sides) {
     if (side.slot < 0) continue;
-    const std::string value = std::to_string(design.pageData[side.slot]);
-    const std::string key = "模板中[Section2]的PageData" + std::to_string(side.slot) + "的值" + value;
+    if (Hundredths(side.mm) >= kLeastPaperSide && Hundredths(side.mm) <= kMostPaperSide) continue;
     const bool hundredths = side.slot != kLengthMmSlot;
-    if (Hundredths(side.mm) < kLeastPaperSide || Hundredths(side.mm) > kMostPaperSide)
-      return key + "超出范围（" + (hundredths ? std::to_string(kLeastPaperSide) : std::string("1")) + "到" +
-             (hundredths ? std::to_string(kMostPaperSide) : std::to_string(kMostPaperSide / 100)) +
-             "）：纸张的" + side.name + "只能是1到" + Mm(kMostPaperSide / 100.0) + "毫米";
-    if (side.mm + 0.05 < side.card)
-      return key + "太小：纸张" + side.name + Mm(side.mm) + "毫米，放不下" + side.name + Mm(side.card) + "毫米的卡片";
+    return "模板中[Section2]的PageData" + std::to_string(side.slot) + "的值" +
+           std::to_string(design.pageData[side.slot]) + "超出范围（" +
+           (hundredths ? std::to_string(kLeastPaperSide) : std::string("1")) + "到" +
+           (hundredths ? std::to_string(kMostPaperSide) : std::to_string(kMostPaperSide / 100)) + "）：纸张的" +
+           side.name + "只能是1到" + Mm(kMostPaperSide / 100.0) + "毫米";
   }
   return std::string();
+}
+
+CardTemplate ReadTemplateToOpen(const std::string& path) {
+  CardTemplate design = LoadCardTemplate(path);
+  const std::string fault = TemplatePageFault(design);
+  if (!fault.empty()) throw ECardTemplateError("无法打开模板\"" + path + "\"：" + fault);
+  return design;
 }
 
 TemplatePage PageOfTemplate(const CardTemplate& design) {

@@ -25,11 +25,16 @@ struct TemplatePage {
 
 // The page a template read from the disk prints on.
 TemplatePage PageOfTemplate(const CardTemplate& design);
-// Why a template read from the disk has a page it cannot print on: the
+// Why a template read from the disk has a page no printer can take: the
 // page slot at fault and its value, beyond what the page setup can set
-// (kLeastPaperSide to kMostPaperSide) or too small for the card (its size
-// in millimetres); empty when none.
-std::string TemplatePageFault(const CardTemplate& design, double cardWidthMm, double cardHeightMm);
+// (kLeastPaperSide to kMostPaperSide); empty when none. A page too small
+// for its card is no fault here: the print names it, and the user mends
+// it in 页面设置 and saves.
+std::string TemplatePageFault(const CardTemplate& design);
+// The template at `path` read whole and its page checked: what every open
+// takes before it changes anything on the screen. Raises
+// ECardTemplateError naming the file and the cause.
+CardTemplate ReadTemplateToOpen(const std::string& path);
 // Writes the page into the template's page slots.
 void PutTemplatePage(CardTemplate& design, const TemplatePage& page);
 

@@ -5,6 +5,7 @@
 
 #include "designer/mainshared.h"
 #include "imaging/view/pix.h"
+#include "platform/report/printers.h"
 #include "platform/report/qreportcounted.h"
 
 TPrevForm* PrevForm = nullptr;
@@ -119,6 +120,10 @@ bool TPrevForm::PrepareReport() {
   TQuickRep* report = Report();
   if (!report) return true;
   if (MainForm && report == MainForm->QuickRep1) MainForm->PlacePrintTwins();
+  // The pages are those of the printer a print would go to now: the
+  // default may have changed since they were laid out (a print holding
+  // its printer already keeps the one it looked up).
+  TPrinter::TTargetHold target(Printer());
   // Pages that still show the table and the design as they are stay;
   // new ones are counted in the report's progress window.
   return report->PreparedIsCurrent() || PrepareCounted(report);
@@ -163,6 +168,13 @@ void TPrevForm::UpdatePageButtons() {
   ToolButton6->SetEnabled(!last);
   ToolButton3->SetEnabled(page > 1);
   ToolButton4->SetEnabled(page > 1);
+}
+
+void TPrevForm::ShowPreparedPages() {
+  const int count = PageCount();
+  if (count > 0 && QRPreview1->GetPageNumber() > count) QRPreview1->SetPageNumber(count);
+  UpdatePageStatus();
+  UpdatePageButtons();
 }
 
 void TPrevForm::ToolButton3Click(TObject*) {

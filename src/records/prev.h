@@ -100,6 +100,9 @@ class TPrevForm : public TForm {
   void TakePageSetup(const TQRPage& page);
   // Enables the four page buttons for the page shown.
   void UpdatePageButtons();
+  // Keeps the page shown among the pages prepared now (fewer, laid out
+  // for another printer) and updates the status and the page buttons.
+  void ShowPreparedPages();
   // Renders a page into Pix1, mirrored on request; false without the page.
   bool RenderPage(int page, bool mirror);
   TQuickRep* report_ = nullptr;

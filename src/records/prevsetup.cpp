@@ -89,9 +89,12 @@ void TPrevForm::BSetPaperClick(TObject*) {
 void TPrevForm::BPrintClick(TObject*) {
   TQuickRep* report = Report();
   if (!report) return;
-  // Where the print goes is looked up once: the pages are laid out again
-  // below when that printer needs them otherwise.
+  // Where the print goes is looked up once, and the pages are laid out for
+  // that printer before a range of them is proposed: another default
+  // printer may take more or fewer cards a page than the pages shown.
   TPrinter::TTargetHold target(Printer());
+  if (!PrepareReport()) return Close();
+  ShowPreparedPages();
   int proposedFirst = 1, proposedLast = 1;
   report->ProposedRange(proposedFirst, proposedLast);
   std::string first = std::to_string(proposedFirst), last = std::to_string(proposedLast);
@@ -100,14 +103,13 @@ void TPrevForm::BPrintClick(TObject*) {
   if (!InputQuery(kRangeCaption, "请输入起始页码           " + copies, first)) return;
   if (!InputQuery(kRangeCaption, "请输入结束页码           " + copies, last)) return;
   const int firstPage = StrToInt(Trim(first)), lastPage = StrToInt(Trim(last));
-  // The table may have changed since the pages were shown: the range is
+  // The table may have changed while the boxes were open: the range is
   // checked against the pages as they are now.
   if (!PrepareReport()) return Close();
+  ShowPreparedPages();
   const int count = PageCount();
   if (firstPage < 1 || firstPage > count || lastPage < 1 || lastPage > count || firstPage > lastPage) {
     ShowMessage("页码超出范围！");
-    UpdatePageStatus();
-    UpdatePageButtons();
     return;
   }
   report->PrintPages(firstPage, lastPage);

@@ -17,12 +17,14 @@
 #include "designer/filelist.h"
 #include "designer/mainlibrary.h"
 #include "designer/newimage.h"
+#include "designer/templatepage.h"
 #include "designer/templatepaths.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "designer/unew.h"
 #include "platform/controls/qt_input.h"
 #include "platform/report/qreport.h"
+#include "records/dbpicsu.h"
 #include "support/control_input.h"
 #include "support/testenv.h"
 
@@ -526,6 +528,178 @@ TEST_F(TemplateLibrary, DamagedCustomTemplateLeavesTheCardAsItWas) {
   ASSERT_EQ(after.GetWidth(), before.GetWidth());
   for (QPoint at : {QPoint(2, 2), QPoint(before.GetWidth() / 2, before.GetHeight() / 3)})
     EXPECT_EQ(after.Image().pixel(at), before.Image().pixel(at)) << at.x() << "," << at.y();
+}
+
+// Templates users have, each a page and a card: all open but the pages no
+// printer dialog can set. Card sizes are in screen pixels (the card's
+// stored size), the page in the template's own slots.
+struct PageCase {
+  const char* name;
+  int cardWidth, cardHeight;     // PageData0 and 1
+  int width, length, lengthMm;   // PageData38, 39 and 69 (38/39 = 1: an older program's file)
+  int paper;                     // PageData70
+  double pageWidth, pageLength;  // the page opened, in millimetres
+  const char* refused;           // the slot named when refused; empty: opens
+};
+constexpr PageCase kPageCases[] = {
+    {"this program's save of a CR80 page under an 89 x 59 card", 336, 223, 8560, 5398, 53, 256, 85.6, 53.98, ""},
+    {"a CR80 page under an 86 x 54 card", 325, 204, 8560, 5398, 53, 256, 85.6, 53.98, ""},
+    {"a CR80 page under a card typed as its size", 324, 204, 8560, 5398, 53, 256, 85.6, 53.98, ""},
+    {"an older file whose length was cut to 53 under a 54 mm card", 325, 204, 1, 1, 53, 9, 210, 53, ""},
+    {"an older file of an upright card 85 long", 204, 325, 1, 1, 85, 9, 210, 85, ""},
+    {"a 10 m length", 325, 204, 1, 1, 10000, 9, 0, 0, "PageData69的值10000超出范围"},
+    {"a 10 m width", 325, 204, 1000000, 5398, 53, 256, 0, 0, "PageData38的值1000000超出范围"},
+    {"a 0 mm length", 325, 204, 1, 1, 0, 9, 0, 0, "PageData69的值0超出范围"},
+};
+
+// The case's template on the work card's design and pictures.
+CardTemplate PageCaseTemplate(const CardProgram& program, const PageCase& c) {
+  CardTemplate design = LoadCardTemplate(program.Data("Mode/工作证/1.pmt"));
+  auto& p = design.pageData;
+  p[0] = c.cardWidth;
+  p[1] = c.cardHeight;
+  p[size_t(kPageWidthSlot)] = c.width;
+  p[size_t(kPageLengthSlot)] = c.length;
+  p[69] = c.lengthMm;
+  p[70] = c.paper;
+  return design;
+}
+
+// Every way a template is opened (打开, 模板库, 自定义模板, the recent list)
+// takes each template of the table whole or refuses it naming the slot at
+// fault. A refusal leaves the open card as it was: not changed, and a 保存
+// writes its layout picture and its template byte for byte as the save
+// before. An opened page too small for its card is named by the print.
+TEST_F(TemplateLibrary, EveryOpenTakesTheTemplatesUsersHaveAndARefusalChangesNothing) {
+  // One custom template, then card A: the work card with its own picture.
+  const fs::path custom = program.DataFolder() / "Mode" / "自定义模板";
+  ChooseLibrary({"自定义模板", "保存为自定义模板"});
+  ASSERT_EQ(f->CustomTemplateCount, 1);
+  CardTemplate a = LoadCardTemplate(program.Data("Mode/工作证/1.pmt"));
+  const std::string mine = program.Home().File("mine/A.pmt"), picture = program.Home().File("mine/A.JPG");
+  fs::create_directories(fs::path(mine).parent_path());
+  fs::copy_file(program.Data(StringReplaceAll(a.layoutPath, "\\", "/")), picture);
+  a.layoutPath = picture;
+  SaveCardTemplate(mine, a);
+  auto openByKey = [&](const std::string& file) {
+    program.dialogs.AnswerDialog([file](TCommonDialog* dialog) {
+      static_cast<TOpenDialog*>(dialog)->FileName = file;
+      return true;
+    });
+    QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
+    Settle();
+  };
+  auto save = [&] {
+    QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+  };
+  openByKey(mine);
+  ASSERT_EQ(f->TemplatePath, mine);
+  save();
+  const std::string savedPicture = cwtest::FileContents(picture), savedTemplate = cwtest::FileContents(mine);
+  ASSERT_FALSE(savedPicture.empty());
+
+  const std::string library = program.Data("Mode/工作证/1.pmt");
+  const std::string libraryBytes = cwtest::FileContents(library);
+  const std::string opened = program.Home().File("pages/opened.pmt");
+  fs::create_directories(fs::path(opened).parent_path());
+  enum Way { kOpen, kLibrary, kCustom, kRecent };
+  const std::pair<Way, const char*> ways[] = {
+      {kOpen, "打开"}, {kLibrary, "模板库"}, {kCustom, "自定义模板"}, {kRecent, "最近保存的模板"}};
+  for (const PageCase& c : kPageCases) {
+    for (auto [way, wayName] : ways) {
+      SCOPED_TRACE(std::string(c.name) + " through " + wayName);
+      const CardTemplate design = PageCaseTemplate(program, c);
+      std::string file = opened;
+      if (way == kLibrary) file = library;
+      if (way == kCustom) file = (custom / "1.pmt").string();
+      SaveCardTemplate(file, design);
+      program.dialogs.Records.clear();
+      if (way == kOpen) {
+        openByKey(file);
+      } else if (way == kLibrary) {
+        ChooseLibrary({"工作证", "竖"});
+      } else if (way == kCustom) {
+        ChooseLibrary({"自定义模板", "1"});
+      } else {
+        f->RecentFiles[2] = file;
+        FormFileList->Show();
+        ClickRadio(FormFileList->RadioGroup1, 2);
+        ClickButton(FormFileList->Button1);
+      }
+      std::vector<std::string> failures;
+      for (const std::string& text : Messages())
+        if (text.find("无法打开") != std::string::npos || text.find("失败") != std::string::npos)
+          failures.push_back(text);
+      EXPECT_FALSE(f->OpenNoDialog);
+      if (!*c.refused) {
+        EXPECT_EQ(failures, std::vector<std::string>{});
+        EXPECT_EQ(f->TemplatePath, way == kLibrary || way == kCustom ? std::string(kUntitled) : file);
+        EXPECT_NEAR(f->QuickRep1->Page.PageWidth(), c.pageWidth, 0.005);
+        EXPECT_NEAR(f->QuickRep1->Page.PageLength(), c.pageLength, 0.005);
+        EXPECT_FALSE(f->DesignModified());
+        if (way == kOpen) {
+          // The print names both sizes and where the page is mended.
+          std::string said;
+          program.dialogs.Records.clear();
+          try {
+            f->NPrint->Click();
+          } catch (const std::exception& e) {
+            said = e.what();
+          }
+          for (const std::string& text : Messages()) said += text;
+          EXPECT_NE(said.find("放不下"), std::string::npos) << said;
+          EXPECT_NE(said.find("页面设置"), std::string::npos) << said;
+        }
+        f->MarkDesignSaved();
+        openByKey(mine);
+        ASSERT_EQ(f->TemplatePath, mine);
+        continue;
+      }
+      ASSERT_EQ(failures.size(), 1u);
+      const std::string& error = failures[0];
+      EXPECT_EQ(error.rfind("无法打开模板\"", 0), 0u) << error;
+      EXPECT_NE(error.find(c.refused), std::string::npos) << error;
+      EXPECT_EQ(error.find("可能是"), std::string::npos) << error;
+      EXPECT_EQ(f->TemplatePath, mine);
+      EXPECT_FALSE(f->DesignModified());
+      save();
+      EXPECT_TRUE(cwtest::FileContents(picture) == savedPicture);
+      EXPECT_TRUE(cwtest::FileContents(mine) == savedTemplate);
+    }
+  }
+  std::ofstream(library, std::ios::binary | std::ios::trunc) << libraryBytes;
+}
+
+// A template named on the command line opens or is refused as every open
+// does: naming the slot at fault, the card the window made kept and
+// untitled.
+TEST(StartTemplatePage, TheCommandLineTakesTheTemplatesUsersHave) {
+  for (const PageCase& c : kPageCases) {
+    SCOPED_TRACE(c.name);
+    CardProgram program;
+    const std::string file = program.Home().File("cards/page.pmt");
+    fs::create_directories(fs::path(file).parent_path());
+    SaveCardTemplate(file, PageCaseTemplate(program, c));
+    TMainForm* f = program.MakeMainForm({file});
+    FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+    f->OnActivate = nullptr;
+    const CardTemplate before = f->GatherTemplate();
+    program.dialogs.Records.clear();
+    f->Show();
+    const std::vector<std::string> messages = program.Messages();
+    if (!*c.refused) {
+      EXPECT_EQ(messages, std::vector<std::string>{});
+      EXPECT_TRUE(f->NSave->GetEnabled());
+      EXPECT_NEAR(f->QuickRep1->Page.PageLength(), c.pageLength, 0.005);
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("无法打开模板\"", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(c.refused), std::string::npos) << messages[0];
+    EXPECT_EQ(f->GatherTemplate(), before);
+    EXPECT_TRUE(IsStockTemplatePath(f->TemplatePath)) << f->TemplatePath;
+  }
 }
 
 // A template file that cannot be deleted keeps its entry, its count and

@@ -442,8 +442,8 @@ TEST_F(TemplateCommands, ATornPictureReferenceLeavesTheTemplatesOwnTableInUse) {
 namespace {
 
 // The window's show reads the start-up template: the one named on the
-// command line (its letter case lost on the way), or a refusal that leaves
-// the design as the window made it.
+// command line (its letter case lost on the way), or a refusal that names
+// its cause and leaves the design as the window made it.
 TEST(StartTemplateFile, CommandLineTemplateOpensOrIsRefusedWhole) {
   for (bool bad : {false, true}) {
     SCOPED_TRACE(bad);
@@ -468,7 +468,10 @@ TEST(StartTemplateFile, CommandLineTemplateOpensOrIsRefusedWhole) {
     if (bad) {
       EXPECT_EQ(f->GatherTemplate(), before);
       ASSERT_FALSE(program.Messages().empty());
-      EXPECT_EQ(program.Messages().back(), "打开失败，可能是路径有误，请检查目录名或文件名是否含有连续两个的空格!");
+      // The file is there: the message names it and the key at fault.
+      const std::string said = program.Messages().back();
+      EXPECT_EQ(said.find("可能是路径有误"), std::string::npos) << said;
+      EXPECT_NE(said.find("PageData9"), std::string::npos) << said;
       EXPECT_TRUE(IsStockTemplatePath(f->TemplatePath)) << f->TemplatePath;  // a save never writes the refused file
     } else {
       EXPECT_EQ(f->CheckListBox1->GetItems()->Get(0), "员工姓名");
@@ -581,9 +584,10 @@ TEST_F(TemplateCommands, ASaveKeepsWhatTheCardDoesNotShowAsItWasRead) {
 }
 
 // A template whose page no printer dialog can set (a side beyond 3276.7 mm
-// or below 1 mm) or too small for its card is refused at opening, the
-// page's slot and its value named, the card on the screen kept; a page at
-// the dialogs' limits and a file of the original program open.
+// or below 1 mm) is refused at opening, the page's slot and its value
+// named, the card on the screen kept; a page at the dialogs' limits, one
+// too small for its card (the print names that) and a file of the original
+// program open.
 TEST_F(TemplateCommands, APageNoPrinterTakesIsRefusedAtOpeningWithItsSlotNamed) {
   OpenByKey(Stock());
   const CardTemplate shown = f->GatherTemplate();
@@ -595,9 +599,9 @@ TEST_F(TemplateCommands, APageNoPrinterTakesIsRefusedAtOpeningWithItsSlotNamed) 
       {"a 10 m length", 1, 1, 10000, "PageData69的值10000超出范围"},
       {"10 m by 10 m", 1000000, 1000000, 10000, "PageData38的值1000000超出范围"},
       {"a 0 mm length", 1, 1, 0, "PageData69的值0超出范围"},
-      {"1 x 1 mm", 100, 100, 1, "PageData38的值100太小"},
-      {"narrower than the card", 8000, 29700, 297, "PageData38的值8000太小"},
-      {"shorter than the card", 21000, 5000, 50, "PageData39的值5000太小"},
+      {"1 x 1 mm", 100, 100, 1, ""},
+      {"narrower than the card", 8000, 29700, 297, ""},
+      {"shorter than the card", 21000, 5000, 50, ""},
       {"at the dialogs' limits", 327670, 327670, 3276, ""},
       {"a file of the original program", 1, 1, 297, ""},
   };

@@ -139,6 +139,38 @@ class TemplatePrint : public cwtest::WithPrivateCups<::testing::Test> {
     cwtest::ClickMiddle(PrevForm->BSetPaper);
     PrevForm->Hide();
   }
+  // The stock card on the 210 x 148 mm card sheet, saved as mine/sheet.pmt.
+  std::string CardSheetTemplate() {
+    CardTemplate design = LoadCardTemplate(program.Data("Mode/未命名.pmt"));
+    design.pageData[69] = 148;
+    design.pageData[70] = DMPAPER_A5;
+    const std::string file = program.Home().File("mine/sheet.pmt");
+    fs::create_directories(fs::path(file).parent_path());
+    SaveCardTemplate(file, design);
+    return file;
+  }
+  // The queue `print` sends its one job to.
+  std::string QueueOfJob(const std::function<void()>& print) {
+    jobs.clear();
+    std::string sentTo;
+    const auto said = Printer()->OnJobSent;
+    Printer()->OnJobSent = [&](const std::string& queue, int job) {
+      sentTo = queue;
+      said(queue, job);
+    };
+    print();
+    Printer()->OnJobSent = said;
+    return sentTo;
+  }
+  // The pages of the PDF as pdfinfo counts them.
+  static int PdfPages(const std::string& pdf) {
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(pdf)});
+    info.waitForFinished(-1);
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    const qsizetype at = text.indexOf("Pages:");
+    return at < 0 ? 0 : text.mid(at + 6).simplified().section(' ', 0, 0).toInt();
+  }
   // The first page's size in millimetres as the PDF says it, width first.
   static std::pair<double, double> PdfPageMm(const std::string& pdf) {
     QProcess info;
@@ -316,12 +348,7 @@ TEST_F(TemplatePrint, APagePickedInAnyDialogIsTheTemplatesAndComesBackWithIt) {
 // and 打印机设置 show 横向, the preview's 打印设置 A5 横向; 纵向 picked in
 // either turns it upright, and 横向 turns it back.
 TEST_F(TemplatePrint, TheCardSheetShowsAsItPrintsAndTurnsAsPicked) {
-  CardTemplate design = LoadCardTemplate(program.Data("Mode/未命名.pmt"));
-  design.pageData[69] = 148;
-  design.pageData[70] = DMPAPER_A5;
-  const std::string file = program.Home().File("mine/sheet.pmt");
-  fs::create_directories(fs::path(file).parent_path());
-  SaveCardTemplate(file, design);
+  const std::string file = CardSheetTemplate();
   TMainForm* f = Start(file);
   TQRPage& page = f->QuickRep1->Page;
   ASSERT_DOUBLE_EQ(page.PageWidth(), 210);
@@ -350,20 +377,35 @@ TEST_F(TemplatePrint, TheCardSheetShowsAsItPrintsAndTurnsAsPicked) {
   }
 }
 
-// The ink of the first page of `pdf` (whatever is not white), in
-// millimetres from each edge: left, top, right, bottom.
+// The ink of every page of `pdf` (whatever is not white), in millimetres
+// from each edge, the least of the pages: left, top, right, bottom.
 TQueueMargins InkClearOfEdges(const std::string& pdf) {
   constexpr int dpi = 50;
   const std::vector<QImage> pages = pdftest::RenderPdf(pdf, dpi);
   if (pages.empty()) return {-1, -1, -1, -1};
-  const QImage& page = pages[0];
-  QRect ink;
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x)
-      if (qGray(page.pixel(x, y)) < 240) ink |= QRect(x, y, 1, 1);
-  return {pdftest::PixelsToMm(ink.left(), dpi), pdftest::PixelsToMm(ink.top(), dpi),
-          pdftest::PixelsToMm(page.width() - 1 - ink.right(), dpi),
-          pdftest::PixelsToMm(page.height() - 1 - ink.bottom(), dpi)};
+  TQueueMargins least{1e9, 1e9, 1e9, 1e9};
+  for (const QImage& page : pages) {
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if (qGray(page.pixel(x, y)) < 240) ink |= QRect(x, y, 1, 1);
+    if (ink.isNull()) continue;
+    least.Left = std::min(least.Left, pdftest::PixelsToMm(ink.left(), dpi));
+    least.Top = std::min(least.Top, pdftest::PixelsToMm(ink.top(), dpi));
+    least.Right = std::min(least.Right, pdftest::PixelsToMm(page.width() - 1 - ink.right(), dpi));
+    least.Bottom = std::min(least.Bottom, pdftest::PixelsToMm(page.height() - 1 - ink.bottom(), dpi));
+  }
+  return least;
+}
+
+// Every page of `pdf` keeps its ink at least `clear` from the edges (within
+// a pixel of the render).
+void ExpectInkClear(const std::string& pdf, const TQueueMargins& clear) {
+  const TQueueMargins ink = InkClearOfEdges(pdf);
+  EXPECT_GE(ink.Left, clear.Left - 0.6);
+  EXPECT_GE(ink.Top, clear.Top - 0.6);
+  EXPECT_GE(ink.Right, clear.Right - 0.6);
+  EXPECT_GE(ink.Bottom, clear.Bottom - 0.6);
 }
 
 // The default printer changed by the print system's user while the program
@@ -378,22 +420,93 @@ TEST_F(TemplatePrint, EachPrintGoesToTheDefaultPrinterLaidOutForIt) {
   for (const auto& p : prints) {
     SCOPED_TRACE(p.queue);
     cups_->Admin(std::string("lpadmin -d ") + p.queue);
-    jobs.clear();
-    std::string sentTo;
-    const auto said = Printer()->OnJobSent;
-    Printer()->OnJobSent = [&](const std::string& queue, int job) {
-      sentTo = queue;
-      said(queue, job);
-    };
-    PrintFirstPage(f);
-    Printer()->OnJobSent = said;
+    const std::string sentTo = QueueOfJob([&] { PrintFirstPage(f); });
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(sentTo, p.queue);
-    const TQueueMargins ink = InkClearOfEdges(cups_->Output(jobs[0]));
-    EXPECT_GE(ink.Left, p.clear.Left - 0.6);
-    EXPECT_GE(ink.Top, p.clear.Top - 0.6);
-    EXPECT_GE(ink.Right, p.clear.Right - 0.6);
-    EXPECT_GE(ink.Bottom, p.clear.Bottom - 0.6);
+    ExpectInkClear(cups_->Output(jobs[0]), p.clear);
+  }
+}
+
+// The default printer changed by the print system's user while the preview
+// is open, before it opens and after its 打印设置, to a printer of fewer
+// cards a page and back: the preview's 打印 lays the pages out for that
+// printer before it proposes their range, the preview shows those pages,
+// and the proposed range sends every card, inside what the printer prints
+// on.
+TEST_F(TemplatePrint, ThePreviewsPrintSendsEveryCardToTheDefaultPrinterAsItIsThen) {
+  const std::string sheet = CardSheetTemplate();
+  TMainForm* f = Start(sheet);
+  // Forty holders, 卡001 to 卡040.
+  TTable* table = FormPicEdit->Table1;
+  const fs::path folder = program.Home().File("forty");
+  fs::create_directories(folder);
+  for (const char* name : {"data.DBF", "data.DBT", "data.MDX"})
+    fs::copy_file(program.DataFolder() / "Mode" / "DATA" / name, folder / name);
+  table->Close();
+  table->SetDatabaseName(folder.string() + "/");
+  table->Open();
+  const int stock = table->RecordCount();
+  for (int n = 1; n <= 40; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "卡%03d", n);
+    if (n <= stock) {
+      table->SetRecNo(n);
+      table->Edit();
+    } else {
+      table->Append();
+    }
+    table->FieldByName("AAAA")->SetAsString(name);
+    table->Post();
+  }
+  table->First();
+  ASSERT_EQ(table->RecordCount(), 40);
+  const TQueueMargins edgeToEdge{0, 0, 0, 0}, edges{15, 25, 10, 20};
+  enum When { kWhileOpen, kBeforeItOpens, kAfterItsSetup };
+  const struct {
+    const char* name;
+    When when;
+    const char* from;
+    const char* to;
+    TQueueMargins clear;
+  } cases[] = {
+      {"while the preview is open", kWhileOpen, "cwpdf", "cwedges", edges},
+      {"before the preview opens", kBeforeItOpens, "cwpdf", "cwedges", edges},
+      {"after the preview's 打印设置", kAfterItsSetup, "cwpdf", "cwedges", edges},
+      {"back to edge to edge while the preview is open", kWhileOpen, "cwedges", "cwpdf", edgeToEdge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cups_->Admin(std::string("lpadmin -d ") + c.from);
+    if (c.when == kBeforeItOpens) cups_->Admin(std::string("lpadmin -d ") + c.to);
+    f->NPreview->Click();
+    if (c.when == kAfterItsSetup) {
+      Face("PageSetup", [](QDialog* d) { ClickOk(d); });
+      cwtest::ClickMiddle(PrevForm->BSetPaper);
+    }
+    cups_->Admin(std::string("lpadmin -d ") + c.to);
+    program.dialogs.Records.clear();
+    program.dialogs.AcceptInput();
+    program.dialogs.AcceptInput();
+    const std::string sentTo = QueueOfJob([] { cwtest::ClickMiddle(PrevForm->BPrint); });
+    const std::string shown = PrevForm->StatusBar1->GetSimpleText();
+    PrevForm->Hide();
+    for (const TDialogRecord& r : program.dialogs.Records)
+      EXPECT_NE(r.Kind, TDialogRecord::Message) << r.Text;  // no 页码超出范围！ nor any other
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(sentTo, c.to);
+    const std::string pdf = cups_->Output(jobs[0]);
+    // The preview shows the pages sent.
+    const int pages = PdfPages(pdf);
+    EXPECT_NE(shown.find("共" + std::to_string(pages) + "页"), std::string::npos) << shown << " / " << pages;
+    QProcess text;
+    text.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    for (int n = 1; n <= 40; ++n) {
+      const QString name = QString("卡%1").arg(n, 3, 10, QChar('0'));
+      EXPECT_EQ(words.count(name), 1) << name.toStdString();
+    }
+    ExpectInkClear(pdf, c.clear);
   }
 }
 
@@ -403,12 +516,7 @@ TEST_F(TemplatePrint, EachPrintGoesToTheDefaultPrinterLaidOutForIt) {
 // their range questions saying nothing of copies, and 页面设置 shows 全部
 // again rather than the range picked for the first card.
 TEST_F(TemplatePrint, CopiesAndRangeAreTheCardsOwnAndCopiesSaidBeforeSending) {
-  CardTemplate design = LoadCardTemplate(program.Data("Mode/未命名.pmt"));
-  design.pageData[69] = 148;
-  design.pageData[70] = DMPAPER_A5;
-  const std::string sheet = program.Home().File("mine/sheet.pmt");
-  fs::create_directories(fs::path(sheet).parent_path());
-  SaveCardTemplate(sheet, design);
+  const std::string sheet = CardSheetTemplate();
   TMainForm* f = Start();
   Printer()->ChoosePrinter("cwpdf");
   Face("打印", [](QDialog* d) {

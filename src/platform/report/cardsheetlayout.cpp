@@ -1,6 +1,7 @@
 #include "platform/report/cardsheetlayout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -8,6 +9,31 @@ namespace {
 // Lengths from pixels at a screen's factor come a hair off the typed
 // millimetres: a card that fits to the hundredth fits.
 constexpr double kHair = 0.01;
+
+// Millimetres to the hundredth, as the page setup takes them, without
+// trailing zeros.
+std::string Mm(double mm) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", mm);
+  std::string shown = text;
+  while (shown.back() == '0') shown.pop_back();
+  if (shown.back() == '.') shown.pop_back();
+  return shown;
+}
+
+// The card's and the paper's sizes, to a tenth.
+std::string Size(double width, double length) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f x %.1f", width, length);
+  return text;
+}
+
+// One edge as it takes room: the page's margin, or what the printer cannot
+// print on where that is more.
+std::string Edge(const char* side, double margin, double printer) {
+  if (printer > margin) return std::string("打印机不能打印的") + side + "边" + Mm(printer) + "毫米";
+  return std::string(side) + "边距" + Mm(margin) + "毫米";
+}
 
 }  // namespace
 
@@ -49,4 +75,26 @@ TCardSheet LayOutCardSheet(const TCardSheetInput& in) {
   }
   for (double y = sheet.Top; sheet.Holds(y, in.CardHeight); y += step) ++sheet.Rows;
   return sheet;
+}
+
+std::string CardDoesNotFitText(const TCardSheetInput& in, double cardTop) {
+  const double left = std::max(in.Margins.Left, in.PrinterMargins.Left);
+  const double right = std::max(in.Margins.Right, in.PrinterMargins.Right);
+  const double top = std::max(in.Margins.Top, in.PrinterMargins.Top);
+  const double bottom = std::max(in.Margins.Bottom, in.PrinterMargins.Bottom);
+  std::string text = "卡片（" + Size(in.CardWidth, in.CardHeight - cardTop) + " 毫米）在纸张（" +
+                     Size(in.PageWidth, in.PageLength) + " 毫米）上放不下：";
+  const double roomAcross = in.PageWidth - left - right;
+  if (roomAcross + kHair < in.CardWidth) {
+    text += "纸张宽" + Mm(in.PageWidth) + "毫米，" + Edge("左", in.Margins.Left, in.PrinterMargins.Left) + "、" +
+            Edge("右", in.Margins.Right, in.PrinterMargins.Right) + "，只剩" + Mm(std::max(roomAcross, 0.0)) + "毫米。";
+  } else {
+    std::string taken = Edge("上", in.Margins.Top, in.PrinterMargins.Top) + "、" +
+                        Edge("下", in.Margins.Bottom, in.PrinterMargins.Bottom);
+    if (in.FooterHeight > 0) taken += "、页脚（页码）" + Mm(in.FooterHeight) + "毫米";
+    if (cardTop > 0) taken += "、卡片上方的空白" + Mm(cardTop) + "毫米";
+    const double room = in.PageLength - top - bottom - in.FooterHeight - cardTop;
+    text += "纸张高" + Mm(in.PageLength) + "毫米，" + taken + "，只剩" + Mm(std::max(room, 0.0)) + "毫米。";
+  }
+  return text + "\n请在“页面设置”中选择更大的纸张或减小页边距。";
 }

@@ -4,6 +4,8 @@
 // All lengths in millimetres.
 #pragma once
 
+#include <string>
+
 #include "platform/report/printsystem.h"
 
 struct TCardSheetInput {
@@ -42,3 +44,10 @@ struct TCardSheet {
 };
 
 TCardSheet LayOutCardSheet(const TCardSheetInput& input);
+
+// Why the card of a sheet refused as CardTooBig fits no column, naming
+// both sizes and what takes the room on the side it does not fit: the
+// margins or what the printer cannot print on, the page footer, and the
+// blank above the card in its band (`cardTop`; the card itself is then
+// CardHeight - cardTop tall).
+std::string CardDoesNotFitText(const TCardSheetInput& input, double cardTop);

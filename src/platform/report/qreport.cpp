@@ -443,18 +443,6 @@ TQueueMargins TQuickRep::PrinterMargins() const {
   return Printer()->TargetMargins(Page.Width, Page.Length, Page.Orientation);
 }
 
-std::string TQuickRep::CardDoesNotFit(double cardWidth, double cardHeight) const {
-  auto mm = [](double value) {
-    std::ostringstream text;
-    text.setf(std::ios::fixed);
-    text.precision(1);
-    text << value;
-    return text.str();
-  };
-  return "卡片（" + mm(cardWidth) + " x " + mm(cardHeight) + " 毫米）在纸张（" + mm(Page.PageWidth()) + " x " +
-         mm(Page.PageLength()) + " 毫米）上除去页边距和打印机不能打印的边后放不下。\n请在“页面设置”中选择更大的纸张或减小页边距。";
-}
-
 bool TQuickRep::PreparedIsCurrent() {
   // The printer's pages may have been dropped since (Cleanup).
   return !preparedState_.empty() && QRPrinter->PageCount() == pageCount_ && preparedState_ == PrintState();
@@ -470,19 +458,19 @@ void TQuickRep::Prepare() {
   input.Columns = Page.Columns;
   input.ColumnSpace = Page.ColumnSpace;
   if (TQRBand* footer = BandOfType(rbPageFooter)) input.FooterHeight = ScreenPixelsToMm(footer->GetHeight());
-  double cardOwnHeight = 0;
+  double cardTop = 0;  // the blank above the card in its band
   if (TQRBand* detail = BandOfType(rbDetail)) {
     input.HasCard = true;
     input.CardWidth = detail->CardWidth();
     input.CardHeight = detail->CardHeight();
     input.CardSpacing = detail->CardSpacing();
-    cardOwnHeight = detail->CardOwnHeight();
+    cardTop = detail->CardHeight() - detail->CardOwnHeight();
   }
   TLayout layout;
   layout.sheet = LayOutCardSheet(input);
   if (layout.sheet.Refusal == TCardSheetRefusal::NoRoom) throw EQRError("页边距过大，页面上没有报表的位置");
   if (layout.sheet.Refusal == TCardSheetRefusal::CardTooBig)
-    throw EQRError(CardDoesNotFit(input.CardWidth, cardOwnHeight));
+    throw EQRError(CardDoesNotFitText(input, cardTop));
 
   pageCount_ = 0;
   detailNumber_ = 0;

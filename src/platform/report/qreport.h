@@ -285,8 +285,6 @@ class TQuickRep : public TCustomControl {
   // The margins the printer the next print goes to cannot print on, on
   // the report's paper.
   TQueueMargins PrinterMargins() const;
-  // Why a card of that size fits no column of the page.
-  std::string CardDoesNotFit(double cardWidth, double cardHeight) const;
 
   int pageCount_ = 0;
   int pageNumber_ = 0;

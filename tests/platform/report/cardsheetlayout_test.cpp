@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/report/printers.h"
 
@@ -98,6 +100,49 @@ TEST(CardSheetLayout, NoCardOrACardOfNoHeight) {
   sheet = LayOutCardSheet(input);
   EXPECT_EQ(sheet.Refusal, TCardSheetRefusal::None);
   EXPECT_EQ(sheet.Rows, std::numeric_limits<int>::max());
+}
+
+}  // namespace
+
+namespace {
+
+// A card no column holds is refused naming both sizes, what takes the room
+// on the side it does not fit (the margins or the printer's edges, the
+// page-number footer, the blank above the card in its band) and 页面设置.
+TEST(CardSheetLayout, ARefusedCardIsToldWhatTakesTheRoom) {
+  const TQueueMargins none{}, ten{10, 10, 10, 10}, edges{15, 25, 10, 20};
+  struct Case {
+    const char* what;
+    double pageWidth, pageLength;
+    TQueueMargins margins, printer;
+    double footer, cardWidth, cardHeight, cardTop;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"CR80, no margins, edge to edge", 85.6, 53.98, none, none, 6.35, 85.6, 53.98 + 1.32, 1.32,
+       {"卡片（85.6 x 54.0 毫米）在纸张（85.6 x 54.0 毫米）上放不下：纸张高53.98毫米，", "上边距0毫米、下边距0毫米",
+        "页脚（页码）6.35毫米", "卡片上方的空白1.32毫米", "只剩46.31毫米"}},
+      {"A5 across, the printer's edges", 210, 148, none, edges, 0, 89, 140, 0,
+       {"纸张高148毫米，", "打印机不能打印的上边25毫米、打印机不能打印的下边20毫米，只剩103毫米"}},
+      {"too wide for the margins", 100, 297, ten, none, 6.35, 86, 54, 1.32,
+       {"卡片（86.0 x 52.7 毫米）", "纸张宽100毫米，左边距10毫米、右边距10毫米，只剩80毫米"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TCardSheetInput in;
+    in.PageWidth = c.pageWidth;
+    in.PageLength = c.pageLength;
+    in.Margins = c.margins;
+    in.PrinterMargins = c.printer;
+    in.FooterHeight = c.footer;
+    in.HasCard = true;
+    in.CardWidth = c.cardWidth;
+    in.CardHeight = c.cardHeight;
+    ASSERT_EQ(LayOutCardSheet(in).Refusal, TCardSheetRefusal::CardTooBig);
+    const std::string text = CardDoesNotFitText(in, c.cardTop);
+    for (const std::string& part : c.said) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_NE(text.find("请在“页面设置”中选择更大的纸张或减小页边距。"), std::string::npos) << text;
+    EXPECT_EQ(text.find("除去页边距"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
