@@ -167,16 +167,24 @@ struct TParsed {
   TRollback Rollback;
 };
 
+// Whether the table's old end holds a whole record past its count (one
+// that other readers list): putting back such a count would leave the
+// table with records its count leaves out.
+bool RecordsPastCount(const TTableEnd& end) {
+  return int64_t(end.Tail.size()) >= end.RecordLength && (end.Tail[0] == ' ' || end.Tail[0] == '*');
+}
+
 // Whether the records and the table's end are a group as our writer keeps
-// one: the old end as long as its count and tail say, records in rising
-// order, the changed ones below the old count with their old bytes, the
-// added ones just after it and the new count their end. Nothing else can
-// be put back, whatever its digest.
+// one: the old end as long as its count and tail say, with no record past
+// its count, records in rising order, the changed ones below the old count
+// with their old bytes, the added ones just after it and the new count
+// their end. Nothing else can be put back, whatever its digest.
 bool Sound(const TRollback& rb) {
   const TTableEnd& end = rb.End;
   if (end.HeaderLength < 32 || end.RecordLength < 1 || end.Count < 0) return false;
   const int64_t counted = end.HeaderLength + end.Count * end.RecordLength;
   if (end.Size < counted || end.Size - counted != int64_t(end.Tail.size())) return false;
+  if (RecordsPastCount(end)) return false;
   int64_t nextAdded = end.Count;
   for (const auto& [index, record] : rb.Records) {
     if (int64_t(record.New.size()) != end.RecordLength) return false;
@@ -337,6 +345,9 @@ TCheck Check(int fd, const TRollback& rb, bool puttingBack) {
   if (!Between(now, end.Tail, groupEnd, counted, puttingBack)) check.Ours = false;
   if (count != rb.NewCount || now != groupEnd) check.Whole = false;
   check.OldEnd = count == end.Count && now == end.Tail;
+  // A group that adds records writes its count once they are all on the
+  // disk: its count over anything less is another program's write.
+  if (!puttingBack && count == rb.NewCount && count != end.Count && !check.Whole) check.Ours = false;
   return check;
 }
 
@@ -637,7 +648,10 @@ TPutBack Restore(const std::string& tablePath, int fd) {
     std::string records;
     if (!check.Torn.empty()) records += Named(check.Torn) + "可能只写了一部分，";
     if (!check.Group.empty()) records += Named(check.Group) + "可能是那次没有存完的存入写下的内容，";
-    result.Notice = TableName(tablePath) + "旁边保存原来记录的文件已损坏，没有用它恢复记录（文件" + SetAside(path) + "）。" +
+    const std::string why = parsed.Whole && RecordsPastCount(rb.End)
+                                ? "（它记下的原来的记录数为" + std::to_string(rb.End.Count) + "条，比数据表中的记录少）"
+                                : "";
+    result.Notice = TableName(tablePath) + "旁边保存原来记录的文件已损坏" + why + "，没有用它恢复记录（文件" + SetAside(path) + "）。" +
                     (records.empty() ? "无法知道哪些记录受到了影响，请检查数据表。" : records + "请检查这些记录。");
     return result;
   }

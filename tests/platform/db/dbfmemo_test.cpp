@@ -1215,6 +1215,46 @@ void Change(const std::string& folder, const std::function<void(std::string&)>& 
   change(file);
   dbtest::WriteFile(Path(folder), file);
 }
+// A file made to cut the table in `folder` back to `oldCount` records: it
+// says the group added every record past that count (their bytes as they
+// stand) and changed the first record from what it holds to something
+// else, as if that write had not landed; or, `puttingBack`, that its put-back
+// has already written every old record. The table's old end it keeps is
+// what stands past that count, or, `endMarkOnly`, the end mark alone.
+void MakeCountCut(const std::string& folder, uint32_t oldCount, bool puttingBack, bool endMarkOnly = false) {
+  const std::string table = dbtest::ReadFile(folder + "/data.DBF");
+  const size_t header = dbtest::Le16(table, 8), length = dbtest::Le16(table, 10);
+  const uint32_t count = dbtest::Le32(table, 4);
+  const size_t counted = header + oldCount * length;
+  const std::string tail = endMarkOnly ? std::string("\x1A") : table.substr(counted);
+  auto put = [](std::string& b, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b += char(v >> (8 * i));
+  };
+  std::string b = "CWROLLB3" + std::string(8, '\0');
+  put(b, header, 4);
+  put(b, length, 4);
+  put(b, oldCount, 4);
+  put(b, counted + tail.size(), 8);
+  put(b, tail.size(), 4);
+  b += tail;
+  put(b, count, 4);
+  put(b, count - oldCount + (puttingBack ? 0 : 1), 4);
+  if (!puttingBack) {
+    put(b, 0, 4);
+    b += '\1' + table.substr(header, length) + std::string(length, 'X');
+  }
+  for (uint32_t i = oldCount; i < count; ++i) {
+    put(b, i, 4);
+    b += '\0' + table.substr(header + i * length, length);
+  }
+  b += std::string(8, '\0');
+  Redigest(b);
+  if (puttingBack) {
+    const uint64_t mark = dbtest::Le32(b, b.size() - 8) | uint64_t(dbtest::Le32(b, b.size() - 4)) << 32;
+    for (int i = 0; i < 8; ++i) b[8 + size_t(i)] = char((mark ^ 0xBAC4F11E0DDBA11Full) >> (8 * i));
+  }
+  dbtest::WriteFile(Path(folder), b);
+}
 }  // namespace rollbackfile
 
 // A group that shortens record 1's name, cut short like LeaveAGroupCutShort
@@ -1280,9 +1320,14 @@ TEST(MemoFile, EveryUnusableRollbackFileIsToldAndNothingGrows) {
   const Records before = LeaveAGroupCutShort(cut);
   LeaveAShorteningGroupCutShort(shortened);
   LeaveAppendsWholeOverSlack(slack);
+  const std::string twelve = dir.file("twelve");
+  fs::create_directories(twelve);
+  MakeTable(twelve, dbfLevel4, 12);
+  fs::copy_file(cut + "/data.DBF.rollback", twelve + "/data.DBF.rollback");  // each case makes its own
   const Records slackWhole = AsLeft(slack, dir.file("slack-asleft"));
   ASSERT_EQ(slackWhole.size(), 9u);
   using rollbackfile::Change;
+  const char* const kFewer = "已损坏（它记下的原来的记录数为3条，比数据表中的记录少）";
   struct Case {
     const char* name;
     const std::string& base;
@@ -1326,6 +1371,12 @@ TEST(MemoFile, EveryUnusableRollbackFileIsToldAndNothingGrows) {
        {"又被改动过"}, false},
       {"the group's own cut", shortened, [](const std::string&) {}, {}, true},
       {"a group whole over bytes after the end mark", slack, [](const std::string&) {}, {}, false},
+      {"a count of 3 under 12 records, the first record left unwritten", twelve,
+       [](const std::string& f) { rollbackfile::MakeCountCut(f, 3, false); }, {kFewer}, false},
+      {"a count of 3 under 12 records, its put-back all but done", twelve,
+       [](const std::string& f) { rollbackfile::MakeCountCut(f, 3, true); }, {kFewer}, false},
+      {"a group's count of 12 on the disk over the first record it never wrote", twelve,
+       [](const std::string& f) { rollbackfile::MakeCountCut(f, 3, false, true); }, {"又被改动过"}, false},
   };
   std::vector<std::string> tables;
   std::vector<Records> ours;
