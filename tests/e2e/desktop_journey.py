@@ -77,9 +77,7 @@ def help_window(journey):
     journey.wait_gone(pj.MESSAGE_CAPTION)
     window = journey.wait_window(HELP_CAPTION)
     pj.shot_window(journey, window, "help-window.png")
-    journey.xdo("windowactivate", "--sync", window, check=False)
-    journey.key("alt+F4")
-    journey.wait_gone(HELP_CAPTION)
+    journey.close_by_frame(window, HELP_CAPTION)
     if journey.windows(pj.MESSAGE_CAPTION):
         raise pj.JourneyError("F1 without a browser still reported that the help cannot be opened")
 

@@ -98,9 +98,7 @@ def find_journey(journey):
     if journey.windows(pj.MESSAGE_CAPTION):
         raise pj.JourneyError("查找 for %s said something" % LAST_NAME)
     # Only an unasked window closes by Alt+F4: a message would take it.
-    journey.xdo("windowactivate", "--sync", window, check=False)
-    journey.key("alt+F4")
-    journey.wait_gone(BATCH_CAPTION)
+    journey.close_by_frame(window, BATCH_CAPTION)
 
 
 def work_folders(tmp):

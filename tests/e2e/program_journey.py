@@ -2,7 +2,10 @@
 """The program as a person meets it: the real `cardwright` on a virtual X
 display, driven by real X input (xdotool), one short journey.
 
-  program_journey.py PROGRAM SOURCE_DIR [SCREENSHOT_DIR]
+  program_journey.py PROGRAM SOURCE_DIR [SCREENSHOT_DIR] [--part=NAME ...]
+
+Its parts (records, design, desktop) each run on a program, a data folder
+and a display of their own; without --part all run in turn.
 
 Screenshots for docs/ are written only when SCREENSHOT_DIR is given (make
 screenshots); make test runs it without.
@@ -223,6 +226,25 @@ class Journey:
             time.sleep(0.1)
         raise JourneyError("window %r did not close" % name)
 
+    def close_by_frame(self, window, name):
+        """Alt+F4 once `window` has the focus: a loaded X server may hand a
+        key sent at once to the window that had it before. Sent again only
+        while the window is still there and focused."""
+        end = time.time() + TIMEOUT
+        while time.time() < end:
+            if not self.windows(name):
+                return
+            self.xdo("windowactivate", "--sync", window, check=False)
+            if self.xdo("getactivewindow", check=False) == window:
+                self.key("alt+F4")
+                try:
+                    self.wait_gone(name, RETRY_WAIT)
+                    return
+                except JourneyError:
+                    continue
+            time.sleep(0.3)
+        raise JourneyError("window %r did not close" % name)
+
     def geometry(self, window):
         out = self.xdo("getwindowgeometry", "--shell", window)
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
@@ -263,9 +285,7 @@ class Journey:
         question = self.wait_window("是否新建")
         self.key("n")  # No: the recent-templates window instead of the wizard
         self.wait_gone("是否新建")
-        self.wait_window("最近保存的模板")
-        self.key("alt+F4")
-        self.wait_gone("最近保存的模板")
+        self.close_by_frame(self.wait_window("最近保存的模板"), "最近保存的模板")
         self.main = self.wait_window(MAIN_TITLE)
         self.xdo("windowactivate", "--sync", self.main, check=False)
         return question
@@ -332,9 +352,7 @@ class Journey:
         # 卡片批量生成(&PicEdit) shares its letter with 打印(&Print) below it:
         # the letter picks it, Return runs it.
         window = self.menu_entry("alt+f", ("p", "Return"), "卡片批量处理生成器")
-        self.xdo("windowactivate", "--sync", window, check=False)
-        self.key("alt+F4")
-        self.wait_gone("卡片批量处理生成器")
+        self.close_by_frame(window, "卡片批量处理生成器")
 
     def effect_dialogs(self):
         # The batch window's 修改图二 chooses the photo of the current record;
@@ -351,9 +369,7 @@ class Journey:
             self.xdo("windowactivate", "--sync", dialog, check=False)
             self.key("Escape")
             self.wait_gone(PREVIEW_CAPTION)
-        self.xdo("windowactivate", "--sync", window, check=False)
-        self.key("alt+F4")
-        self.wait_gone("卡片批量处理生成器")
+        self.close_by_frame(window, "卡片批量处理生成器")
 
     def grid_cell(self):
         x, y, w, h = self.geometry(self.main)
@@ -405,10 +421,7 @@ class Journey:
 
     # The command menus ------------------------------------------------------------------
     def close_window(self, name):
-        window = self.wait_window(name)
-        self.xdo("windowactivate", "--sync", window, check=False)
-        self.key("alt+F4")
-        self.wait_gone(name)
+        self.close_by_frame(self.wait_window(name), name)
 
     def choose_entry(self, menu_key, downs, window_name):
         """Runs the entry `downs` places below a menu's first by arrow keys."""
@@ -1561,84 +1574,116 @@ def stderr_errors(text):
     return [line for line in text.splitlines() if line.strip()]
 
 
+def records_part(program, source, data, work, display, env, shots, state):
+    """Menus, the batch window, the table commands, picture capture, the
+    card output and a scrambled template saved at the close."""
+    cards = work / "cards"
+    shutil.copytree(data / "Mode" / "DATA", cards)
+    journey = state["journey"] = Journey(display, env, shots)
+    journey.start(program, data)
+    journey.menus()
+    journey.batch_window()
+    journey.effect_dialogs()
+    single_card_print(journey, work)
+    journey.stock_table_refuses(data / "Mode" / "DATA" / "data.DBF")
+    journey.choose_table(cards / "data.DBF")
+    journey.copy_table_takes(cards / "data.DBF", "王小明")
+    journey.command_windows()
+    journey.picture_import(cards / "data.DBF", work / "photos")
+    journey.scanner_capture(cards / "data.DBF")
+    journey.camera_capture(cards / "data.DBF")
+    barcode_journey(journey, cards / "data.DBF")
+    journey.page_range_refused()
+    card_output_journey(journey, work, cards / "data.DBF")
+    __import__("barcode_scan_journey").barcode_scan_journey(journey, work, cards / "data.DBF", data / "Mode" / "未命名.pmt")
+    collected = work / "collected"
+    collected.mkdir()
+    journey.collect_save(collected)
+    if "王小明" not in read_names(collected / "data.DBF"):
+        raise JourneyError("the collected table lacks the typed name")
+    template = work / "员工卡.pmt"
+    template.write_bytes(scramble((data / "Mode" / "未命名.pmt").read_bytes()))
+    template.touch()
+    os.utime(template, (0, 0))
+    journey.open_template(template)
+    # The name's text framed by a click and nudged: a change the close offers to save.
+    view = DesignJourney(display, env, shots)
+    view.program, view.main = journey.program, journey.main
+    design = TemplateFile(template)
+    name = inside(view.card_box(design), design.text_box(0))
+    journey.click(journey.main, (name[0] + name[2]) // 2, (name[1] + name[3]) // 2)
+    journey.key("Right")
+    __import__("finish_journey").questions_declined_by_escape(journey)
+    journey.exit(save=True)
+    saved = scramble(template.read_bytes(), undo=True)
+    if template.stat().st_mtime == 0 or b"[Section10]\r\n" not in saved or "姓名".encode("gbk") not in saved:
+        raise JourneyError("the template was not saved at the close")
+    end_without_errors(journey)
+
+
+def design_part(program, source, data, work, display, env, shots, state):
+    """Templates opened, designed, saved and drawn on, in one program."""
+    journey = state["journey"] = DesignJourney(display, env, shots)
+    template_journey(journey, program, data, work)
+    designer_save_journey.designer_save_journey(journey, program, data, work)
+    __import__("damaged_open_journey").damaged_open_journey(journey, data, work)
+    library_journey(journey, data)  # while the card is narrow
+    card_screenshot(journey, data, work)
+    show_toggles(journey, work)
+    __import__("edge_drag_journey").card_band_journey(journey, work)
+    layout_drawing(journey, work)  # widens the card it opened
+    __import__("card_size_journey").card_size_journey(journey, work)
+    journey.exit(save=False)
+    end_without_errors(journey)
+
+
+def desktop_part(program, source, data, work, display, env, shots, state):
+    """The program started from the desktop, and printing to a real queue."""
+    state["journey"] = None
+    desktop_journey(display, env, program, source, work, shots)
+    __import__("printer_journey").printer_journey(display, env, program, data, work, shots)
+
+
+def end_without_errors(journey):
+    errors = stderr_errors(journey.program.stderr.read())
+    if errors:
+        raise JourneyError("stderr:\n" + "\n".join(errors))
+
+
+# The journey in parts, each on a program, a data folder and a display of
+# its own, so that ctest can run them side by side; all in turn by default.
+PARTS = {"records": records_part, "design": design_part, "desktop": desktop_part}
+
+
 def main():
-    program, source = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
-    shots = Path(sys.argv[3]).resolve() if len(sys.argv) > 3 else None
+    parts = [a[len("--part="):] for a in sys.argv[1:] if a.startswith("--part=")] or list(PARTS)
+    args = [a for a in sys.argv[1:] if not a.startswith("--part=")]
+    program, source = Path(args[0]).resolve(), Path(args[1]).resolve()
+    shots = Path(args[2]).resolve() if len(args) > 2 else None
+    for part in parts:
+        if run_part(PARTS[part], program, source, shots):
+            return 1
+    print("journey passed")
+    return 0
+
+
+def run_part(part, program, source, shots):
+    """Runs one part on a private program and display; returns 1 if it failed."""
     work = Path(tempfile.mkdtemp(prefix="cw-journey-"))
     display = None
-    journey = None
+    state = {}
     try:
         data, display, env = private_program(work, source)
-        cards = work / "cards"
-        shutil.copytree(data / "Mode" / "DATA", cards)
         env = output_env(env, work)
         env["SANE_CONFIG_DIR"] = str(test_scanners(work / "sane"))
         env["CW_CAMERA"] = "pattern"  # the camera layer's test pattern
-        journey = Journey(display, env, shots)
-        journey.start(program, data)
-        journey.menus()
-        journey.batch_window()
-        journey.effect_dialogs()
-        single_card_print(journey, work)
-        journey.stock_table_refuses(data / "Mode" / "DATA" / "data.DBF")
-        journey.choose_table(cards / "data.DBF")
-        journey.copy_table_takes(cards / "data.DBF", "王小明")
-        journey.command_windows()
-        journey.picture_import(cards / "data.DBF", work / "photos")
-        journey.scanner_capture(cards / "data.DBF")
-        journey.camera_capture(cards / "data.DBF")
-        barcode_journey(journey, cards / "data.DBF")
-        journey.page_range_refused()
-        card_output_journey(journey, work, cards / "data.DBF")
-        __import__("barcode_scan_journey").barcode_scan_journey(journey, work, cards / "data.DBF", data / "Mode" / "未命名.pmt")
-        collected = work / "collected"
-        collected.mkdir()
-        journey.collect_save(collected)
-        if "王小明" not in read_names(collected / "data.DBF"):
-            raise JourneyError("the collected table lacks the typed name")
-        template = work / "员工卡.pmt"
-        template.write_bytes(scramble((data / "Mode" / "未命名.pmt").read_bytes()))
-        template.touch()
-        os.utime(template, (0, 0))
-        journey.open_template(template)
-        # The name's text framed by a click and nudged: a change the close offers to save.
-        view = DesignJourney(display, env, shots)
-        view.program, view.main = journey.program, journey.main
-        design = TemplateFile(template)
-        name = inside(view.card_box(design), design.text_box(0))
-        journey.click(journey.main, (name[0] + name[2]) // 2, (name[1] + name[3]) // 2)
-        journey.key("Right")
-        __import__("finish_journey").questions_declined_by_escape(journey)
-        journey.exit(save=True)
-        saved = scramble(template.read_bytes(), undo=True)
-        if template.stat().st_mtime == 0 or b"[Section10]\r\n" not in saved or "姓名".encode("gbk") not in saved:
-            raise JourneyError("the template was not saved at the close")
-        errors = stderr_errors(journey.program.stderr.read())
-        if errors:
-            raise JourneyError("stderr:\n" + "\n".join(errors))
-        journey = DesignJourney(display, env, shots)
-        template_journey(journey, program, data, work)
-        designer_save_journey.designer_save_journey(journey, program, data, work)
-        __import__("damaged_open_journey").damaged_open_journey(journey, data, work)
-        library_journey(journey, data)  # while the card is narrow
-        card_screenshot(journey, data, work)
-        show_toggles(journey, work)
-        __import__("edge_drag_journey").card_band_journey(journey, work)
-        layout_drawing(journey, work)  # widens the card it opened
-        __import__("card_size_journey").card_size_journey(journey, work)
-        journey.exit(save=False)
-        errors = stderr_errors(journey.program.stderr.read())
-        if errors:
-            raise JourneyError("stderr:\n" + "\n".join(errors))
-        desktop_journey(display, env, program, source, work, shots)
-        __import__("printer_journey").printer_journey(display, env, program, data, work, shots)
-        print("journey passed")
+        part(program, source, data, work, display, env, shots, state)
         return 0
     except JourneyError as e:
         print("journey failed:", e)
         traceback.print_exc()
-        if journey:
-            journey_failed(journey, display)
+        if state.get("journey"):
+            journey_failed(state["journey"], display)
         return 1
     finally:
         if display:
