@@ -78,8 +78,9 @@ bool LineChanged(const TMemoColumns& columns, size_t line, const TRecordTexts& o
 
 // Lines without record keys against the table as it is: the first line at
 // which a text that tells a record apart (the only one of its kind in its
-// column, in the lines and in the table) is at one place in the lines and
-// at another in the table.
+// column, in the lines and in the table, in a column whose texts mostly
+// differ: names, numbers, not a sex that happens to be alone) is at one
+// place in the lines and at another in the table.
 std::optional<TPlaceOff> PlaceOff(const TMemoColumns& columns, const std::vector<TRecordTexts>& now) {
   std::optional<TPlaceOff> first;
   for (int c = 0; c < kMemoColumns; ++c) {
@@ -91,7 +92,12 @@ std::optional<TPlaceOff> PlaceOff(const TMemoColumns& columns, const std::vector
       if (!added) at->second = std::string::npos;
     };
     for (size_t i = 0; i < columns[size_t(c)].size(); ++i) add(inLines, columns[size_t(c)][i], i);
-    for (size_t i = 0; i < now.size(); ++i) add(inTable, now[i].Cells[size_t(c)], i);
+    size_t filled = 0;
+    for (size_t i = 0; i < now.size(); ++i) {
+      add(inTable, now[i].Cells[size_t(c)], i);
+      filled += !TrimmedCell(now[i].Cells[size_t(c)]).empty();
+    }
+    if (4 * inTable.size() < 3 * filled) continue;  // a column of shared values
     for (const auto& [text, line] : inLines) {
       const auto table = inTable.find(text);
       if (line == std::string::npos || table == inTable.end() || table->second == std::string::npos ||
@@ -157,7 +163,7 @@ TImportPlan PlanUpdate(const TMemoColumns& given, const TExportedLines& exported
   }
   const TMemoColumns columns = WrittenColumns(given, plan);
   const bool readBefore = !lastRead.Table.empty() && lastRead.Table == table;
-  const size_t lines = exportedLines > 0 ? ColumnLines(given, exportedLines)[0] : columns[0].size();
+  const size_t lines = exportedLines > 0 ? ColumnLines(columns, exportedLines)[0] : columns[0].size();
   plan.Targets.resize(lines);
   for (size_t i = 0; i < lines; ++i) {
     TLineTarget& target = plan.Targets[i];

@@ -471,9 +471,10 @@ TEST_F(TextUpdate, ARecordDeletedInTheMainGridAfterTheExportTakesNoLine) {
 }
 
 // A table packed since the export (another program removed its deleted
-// records, so numbers name other records): nothing is written, and the
-// user is asked to export again.
-TEST_F(TextUpdate, ATablePackedSinceTheExportIsNotWritten) {
+// records, so numbers name other records): the changed line is not
+// written, it is named with what changed, and the message says the table
+// was packed or refilled.
+TEST_F(TextUpdate, ATablePackedSinceTheExportTakesNoLineWhoseRecordChanged) {
   MakeTable("packed");
   Export();
   // Packed by hand: the second record's bytes cut out of the file.
@@ -490,7 +491,10 @@ TEST_F(TextUpdate, ATablePackedSinceTheExportIsNotWritten) {
   TypeLine(kClass, 3, "初四班");
   Import();
   EXPECT_EQ(dbtest::ReadFile(path), before);
-  EXPECT_NE(program_.Messages().back().find("请重新从库导出"), std::string::npos) << program_.Messages().back();
+  EXPECT_EQ(program_.Messages().back(),
+            Done(0, 0, 4, 1, 0) + "\n没有写入的行：第6行（吴六）。\n另有 1 行没有写入：数据表在从库导出之后被整理过或清空后重新填写，"
+            "这些行的记录已不是从库导出时的样子。第4行（李四）：另一处把" + Title(kName) + "从李四改成了周五、把" + Title(kClass) +
+            "从四班改成了五班。\n请先把这些栏另存为，再从库导出，照着把这些行改好后入库。");
 }
 
 // After 从库导出 each column is compared with its exported texts as a diff
@@ -658,9 +662,9 @@ TEST_F(TextUpdate, AMemoFileSavedAfterTheExportGoesBackAsTheWindowWould) {
       {"two lines exchanged with what they came from",
        [&](const std::string& t) { return exchangeRows(t, ""); },
        With(With(kStudents, 2, {"钱二", "初二班", "钱二"}), 4, {"李肆", "四班", "李四"}), "入库完毕：更新了 2 条记录"},
-      {"two lines' cells exchanged, not what they came from",
+      {"two lines' cells exchanged, not what they came from: asked, 否",
        [&](const std::string& t) { return exchangeRows(t, "MemoData"); }, {},
-       "第2行现在是从库导出时第3行的内容"},
+       "按各行现在的位置入库，会改动 3 条记录的 2 栏，例如：\n第2行 钱二："},
       {"a line's keys removed",
        [&](const std::string& t) {
          return without(t, [](const std::string& l) { return l.find("_3=") != std::string::npos; });
@@ -704,7 +708,7 @@ TEST_F(TextUpdate, AMemoFileSavedAfterTheExportGoesBackAsTheWindowWould) {
       EXPECT_EQ(dbtest::ReadFile(folder_ + "data.DBF"), before);
     else
       EXPECT_EQ(Stored(), c.expected);
-    EXPECT_EQ(program_.Messages().back().rfind(told, 0), 0u) << program_.Messages().back();
+    EXPECT_NE(program_.Messages().back().find(told), std::string::npos) << program_.Messages().back();
   }
 }
 
