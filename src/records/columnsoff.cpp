@@ -78,7 +78,8 @@ std::optional<size_t> LineByTexts(const std::vector<std::string>& column, size_t
 }
 
 // A run of repeated values moved by one line down (a cell inserted, the
-// last exported cell pushed below the export) or up (a cell removed) from
+// last exported cell pushed below the export, or off it where it was
+// blank) or up (a cell removed) from
 // some line to the export's end: every cell of the run holds the exported
 // cell of its neighbour, and at least two of them differ from their own.
 // Corrections in place seldom reach the end that way. The run's first line.
@@ -86,13 +87,15 @@ std::optional<size_t> MovedRun(const std::vector<std::string>& column, size_t li
                                int c) {
   const size_t count = exported.Lines.size();
   const auto was = [&](size_t i) { return TrimmedCell(exported.Lines[i].Cells[size_t(c)]); };
-  const auto now = [&](size_t i) { return TrimmedCell(column[i]); };
+  // Past its lines a column is blank (a blank last cell pushed below the
+  // export is no line).
+  const auto now = [&](size_t i) { return i < lines ? TrimmedCell(column[i]) : std::string(); };
   const auto changed = [&](size_t from, size_t to) {
     size_t n = 0;
     for (size_t i = from; i < to && i < lines; ++i) n += now(i) != was(i);
     return n;
   };
-  if (count >= 2 && lines > count) {  // down: line i holds exported line i-1
+  if (count >= 2) {  // down: line i holds exported line i-1, the last below the export
     size_t start = count;
     while (start >= 1 && now(start) == was(start - 1)) --start;
     if (start < count && changed(start, count) >= 2) return start;
@@ -159,9 +162,13 @@ std::vector<TColumnOff> ColumnsOff(const TMemoColumns& columns, const TExportedL
     TColumnOff found{c, TOffKind::Moved, mine, std::nullopt, true};
     if (shift) {
       // Within the export's length the cells may have moved or been
-      // exchanged; the user is shown what would be written.
+      // exchanged; the user is shown what would be written. An empty
+      // cell that pushed several down (a stray Return, a blank last cell
+      // pushed off the end) is no exchange.
       found.Line = shift->Line;
-      found.Sure = byLength || mine != count;
+      const bool returned = shift->Line < mine && TrimmedCell(column[shift->Line]).empty() &&
+                            shift->Line < count && !TrimmedCell(exported.Lines[shift->Line].Cells[size_t(c)]).empty();
+      found.Sure = byLength || mine != count || (shift->Cells >= 2 && returned);
       if (!found.Sure && reordered) found.Kind = TOffKind::Reordered, found.Line = reordered;
     } else {
       found.Line = LineByTexts(column, mine, exported, c);

@@ -332,6 +332,13 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Return(kClass, 19);
        },
        "stopped: 部门 line 20, 职务 line 5"},
+      {"a stray Return in 姓名 where the last student has no name yet",
+       [](TSchool& s) {
+         s.table.back().Cells[kName] = " ";
+         s.Export();
+         s.Return(kName, 10);
+       },
+       "stopped: 姓名 line 11"},
       {"a Return inside a run of equal classes", [](TSchool& s) { s.Return(kClass, 13); }, "stopped: 部门 line 14"},
       {"a number deleted at line 2, a name corrected above it",
        [](TSchool& s) {
@@ -361,6 +368,14 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Column(kSex).insert(s.Column(kSex).begin() + 4, "女");
        },
        "asked: 性别 line 5 moved, 11 records 3 columns: 第6行 杨静静：性别 男 → 女"},
+      {"the same where the last student has no 性别 yet",
+       [](TSchool& s) {
+         s.table.back().Cells[kSex] = " ";
+         s.Export();
+         s.Column(kName).push_back("新同学");
+         s.Column(kSex).insert(s.Column(kSex).begin() + 4, "女");
+       },
+       "asked: 性别 line 5 moved, 11 records 2 columns: 第6行 杨静静：性别 男 → 女"},
       {"编号 pasted back reversed, 20 students",
        [](TSchool& s) { std::reverse(s.Column(kNumber).begin(), s.Column(kNumber).end()); },
        "asked: 编号 line 1 reordered, 20 records 1 columns: 第1行 张伟伟：编号 2024100 → 2024119"},
