@@ -110,7 +110,7 @@ bool ColumnsLineUp(const TImportPlan& plan, const TMemoColumns& columns, const T
   for (const TCellWrite& write : writes) {
     const bool asked = std::any_of(plan.OffColumns.begin(), plan.OffColumns.end(),
                                    [&write](const TColumnOff& off) { return off.Column == write.Column; });
-    if (!asked || listed++ == kShown) continue;
+    if (!asked || listed++ >= kShown) continue;
     shown += "\n" + WriteCalled(write, now, title);
   }
   if (listed > kShown) shown += "\n……";

@@ -355,9 +355,13 @@ def sex_inserted(desk_a, dbf):
             raise pj.JourneyError("the question never showed: %r" % told)
         told = copied_text(desk_a, question)
     pj.shot_window(desk_a, question, "text-update-sex-inserted.png")
-    line = [text for text in told.splitlines() if text.startswith("第6行 %s：" % rows[5][0])]
-    shown = " %s → %s" % (before_sexes[5], before_sexes[4])
-    if "第5行起" not in told or not line or not line[0].endswith(shown) or "会改动" not in told:
+    # The first line whose sex the shifted column would change, as shown.
+    after = before_sexes[:4] + ["女"] + before_sexes[4:]
+    first = next(i for i in range(len(rows)) if after[i] != before_sexes[i])
+    shown = "第%d行 %s：" % (first + 1, rows[first][0])
+    line = [text for text in told.splitlines() if text.startswith(shown)]
+    shown += "… %s → %s" % (before_sexes[first] or "空", after[first])
+    if "第5行起" not in told or not line or not line[0].endswith(shown.split("…")[1]) or "会改动" not in told:
         raise pj.JourneyError("the question does not show what it would write (%r): %r" % (shown, told))
     desk_a.key("Escape")
     desk_a.wait_gone(COLUMNS_QUESTION)
