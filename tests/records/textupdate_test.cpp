@@ -1,8 +1,9 @@
 // 文本批量入库 without 清空 over a table another program (a process of its
 // own) changes meanwhile, through the text import window by real input:
-// each line goes back into the record it came from, records deleted or
-// added since are left alone, cells only the other program changed keep
-// its value, and a cell both changed is the user's choice. Each record is
+// each line goes back into the record it came from while that record holds
+// what it held at the export, records deleted or added since are left
+// alone, cells only the other program changed keep its value, and a line
+// whose record the other program changed is named, not written. Each record is
 // read back by another project's dBASE reader, its texts and its photo.
 #include <gtest/gtest.h>
 
