@@ -319,7 +319,7 @@ TEST_F(TextUpdate, EachLineGoesBackIntoItsRecord) {
        }(),
        [](const TextUpdate& t) {
          return t.Done(0, 0, 5, 0, 0) + "\n另有 1 行没有写入，它们的记录在从库导出之后被改过：第1行（赵一）：另一处把" +
-                t.Title(kName) + "从赵一改成了新生1。\n请看过这些记录后再改这些行。";
+                t.Title(kName) + "从赵一改成了新生1。\n其余各行已写入；请重新从库导出，再改这些行后入库。";
        }},
       {"typed lines after a deletion since the window read the table, 是",
        [](TextUpdate& t) {
@@ -434,7 +434,7 @@ TEST_F(TextUpdate, ALineWhoseRecordAnotherDeskChangedIsNamedNotWritten) {
         lines += std::string(lines.empty() ? "" : "；") + "第" + std::to_string(line.line) + "行（" + line.name +
                  "）：另一处把" + Title(line.column) + "从" + line.from + "改成了" + line.to;
       done += "\n另有 " + std::to_string(c.named.size()) + " 行没有写入，它们的记录在从库导出之后被改过：" + lines +
-              "。\n请看过这些记录后再改这些行。";
+              "。\n其余各行已写入；请重新从库导出，再改这些行后入库。";
     }
     EXPECT_EQ(program_.Messages().back(), done);
   }
