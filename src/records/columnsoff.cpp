@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string>
 
 #include "records/columnalign.h"
 
@@ -75,6 +77,62 @@ std::optional<size_t> LineByTexts(const std::vector<std::string>& column, size_t
   return first;
 }
 
+// A run of repeated values moved by one line down (a cell inserted, the
+// last exported cell pushed below the export, or off it where it was
+// blank) or up (a cell removed) from
+// some line to the export's end: every cell of the run holds the exported
+// cell of its neighbour, and at least two of them differ from their own.
+// Corrections in place seldom reach the end that way. The run's first line.
+std::optional<size_t> MovedRun(const std::vector<std::string>& column, size_t lines, const TExportedLines& exported,
+                               int c) {
+  const size_t count = exported.Lines.size();
+  const auto was = [&](size_t i) { return TrimmedCell(exported.Lines[i].Cells[size_t(c)]); };
+  // Past its lines a column is blank (a blank last cell pushed below the
+  // export is no line).
+  const auto now = [&](size_t i) { return i < lines ? TrimmedCell(column[i]) : std::string(); };
+  const auto changed = [&](size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t i = from; i < to && i < lines; ++i) n += now(i) != was(i);
+    return n;
+  };
+  if (count >= 2) {  // down: line i holds exported line i-1, the last below the export
+    size_t start = count;
+    while (start >= 1 && now(start) == was(start - 1)) --start;
+    if (start < count && changed(start, count) >= 2) return start;
+  }
+  if (count >= 2 && lines >= count - 1) {  // up: line i holds exported line i+1
+    size_t start = count - 1;
+    while (start >= 1 && now(start - 1) == was(start)) --start;
+    if (start + 1 < count && changed(start, count - 1) >= 2) return start;
+  }
+  return std::nullopt;
+}
+
+// A column of the export's length holding the exported cells in another
+// order (pasted back reversed or sorted, cells exchanged): its first line
+// off its place.
+std::optional<size_t> Reordered(const std::vector<std::string>& column, size_t lines, const TExportedLines& exported,
+                                int c) {
+  if (lines != exported.Lines.size()) return std::nullopt;
+  std::multiset<std::string> was, now;
+  std::optional<size_t> first;
+  size_t changed = 0;
+  for (size_t i = 0; i < lines; ++i) {
+    const std::string before = TrimmedCell(exported.Lines[i].Cells[size_t(c)]), after = TrimmedCell(column[i]);
+    was.insert(before);
+    now.insert(after);
+    if (before == after) continue;
+    ++changed;
+    if (!first) first = i;
+  }
+  return changed >= 2 && was == now ? first : std::nullopt;
+}
+
+bool AnyText(const TExportedLines& exported, int c) {
+  return std::any_of(exported.Lines.begin(), exported.Lines.end(),
+                     [c](const TRecordTexts& line) { return !TrimmedCell(line.Cells[size_t(c)]).empty(); });
+}
+
 }  // namespace
 
 std::vector<TColumnOff> ColumnsOff(const TMemoColumns& columns, const TExportedLines& exported,
@@ -85,15 +143,33 @@ std::vector<TColumnOff> ColumnsOff(const TMemoColumns& columns, const TExportedL
   for (int c = 0; c < kMemoColumns; ++c) {
     const std::vector<std::string>& column = columns[size_t(c)];
     const size_t mine = lines[size_t(c)];
+    if (mine == 0) {
+      if (AnyText(exported, c)) off.push_back({c, TOffKind::Emptied, 0, std::nullopt, false});
+      continue;
+    }
     std::vector<int> was, now;
     TellingIds(column, mine, exported, identity, c, was, now);
     const std::optional<TColumnShift> shift = ShiftedLine(was, now);
     const bool byLength = LengthOff(lines, c, count) && !(mine < count && CutBlankTail(column, mine, exported, c));
-    if (!shift && !byLength) continue;
-    TColumnOff found{c, mine, std::nullopt, true};
+    const std::optional<size_t> reordered = Reordered(column, mine, exported, c);
+    if (!shift && !byLength) {
+      if (const std::optional<size_t> run = MovedRun(column, mine, exported, c))
+        off.push_back({c, TOffKind::Moved, mine, run, false});
+      else if (reordered)
+        off.push_back({c, TOffKind::Reordered, mine, reordered, false});
+      continue;
+    }
+    TColumnOff found{c, TOffKind::Moved, mine, std::nullopt, true};
     if (shift) {
+      // Within the export's length the cells may have moved or been
+      // exchanged; the user is shown what would be written. An empty
+      // cell that pushed several down (a stray Return, a blank last cell
+      // pushed off the end) is no exchange.
       found.Line = shift->Line;
-      found.Sure = byLength || shift->Cells >= 2 || mine != count;
+      const bool returned = shift->Line < mine && TrimmedCell(column[shift->Line]).empty() &&
+                            shift->Line < count && !TrimmedCell(exported.Lines[shift->Line].Cells[size_t(c)]).empty();
+      found.Sure = byLength || mine != count || (shift->Cells >= 2 && returned);
+      if (!found.Sure && reordered) found.Kind = TOffKind::Reordered, found.Line = reordered;
     } else {
       found.Line = LineByTexts(column, mine, exported, c);
     }

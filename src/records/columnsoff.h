@@ -5,7 +5,10 @@
 // length against the export's and against the first column's, and
 // compared with its exported texts as a diff does, on the texts that tell
 // lines apart only: a run of repeated values (a sex, a class) corrected in
-// place is never taken for a shifted cell.
+// place is never taken for a shifted cell. A column of repeated values is
+// off where every cell from a line to the export's last holds the exported
+// cell of its neighbour; a column holding its exported cells in another
+// order, or emptied, is asked about as well.
 #pragma once
 
 #include <cstddef>
@@ -15,12 +18,19 @@
 #include "records/exportedrecords.h"
 #include "records/memocolumns.h"
 
+// Why a column is off: its cells may have moved up or down, it holds the
+// exported cells in another order, or it was emptied (every cell blank
+// while its records hold texts).
+enum class TOffKind { Moved, Reordered, Emptied };
+
 struct TColumnOff {
   int Column = 0;
+  TOffKind Kind = TOffKind::Moved;
   size_t Lines = 0;            // the lines the column holds now
   std::optional<size_t> Line;  // the first line (0-based) off its place, where it can be told
-  // Not Sure: only one cell is off its place in a column of the export's
-  // length, which may as well be two cells that traded values.
+  // Sure: cells inserted or removed, the column's length shows it. Else
+  // the cells may have moved or been corrected: the user decides, shown
+  // what would be written.
   bool Sure = true;
 };
 

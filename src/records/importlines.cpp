@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "records/exportedrecords.h"
 
@@ -16,38 +17,54 @@ std::string Joined(const TLineCells& cells) {
 
 bool SameCells(const TLineCells& a, const TLineCells& b) { return Joined(a) == Joined(b); }
 
-// Numbers name other records than at the export when a record is no longer
-// the exported one but holds what told apart another exported line of
-// another number: the file was packed, or emptied and refilled in another
-// order. (A line whose number alone was edited to another's names that
-// other line's own record: the line is not written, the rest are.)
-bool Renumbered(const TExportedLines& exported, const TExportedIdentity& identity,
-                const std::map<int64_t, const TRecordTexts*>& byNumber) {
-  for (size_t i = 0; i < exported.Lines.size(); ++i) {
-    const int64_t number = exported.Lines[i].RecNo;
-    const auto now = byNumber.find(number);
-    if (now == byNumber.end() || identity.Is(i, *now->second)) continue;
-    const size_t other = identity.OtherLine(i, *now->second);
-    if (other != TExportedIdentity::kNone && exported.Lines[other].RecNo != number) return true;
+bool Blank(const TLineCells& cells) {
+  return std::all_of(cells.begin(), cells.end(), [](const std::string& cell) { return TrimmedCell(cell).empty(); });
+}
+
+// A record holds, under another number, exactly what another exported
+// line alone held: the table was packed, or emptied and refilled in
+// another order. Only told, never guessed: the lines are named either way.
+bool Renumbered(const TExportedLines& exported, const std::vector<TRecordTexts>& now) {
+  std::map<std::string, int64_t> numberOf;  // a line's texts: its number, 0 when lines repeat them
+  for (const TRecordTexts& line : exported.Lines) {
+    if (Blank(line.Cells)) continue;
+    const auto [at, added] = numberOf.emplace(Joined(line.Cells), line.RecNo);
+    if (!added) at->second = 0;
   }
-  return false;
+  return std::any_of(now.begin(), now.end(), [&numberOf](const TRecordTexts& record) {
+    const auto found = numberOf.find(Joined(record.Cells));
+    return found != numberOf.end() && found->second != 0 && found->second != record.RecNo;
+  });
+}
+
+// The line's cells in every column, or nothing where a column ends above it.
+std::optional<TLineCells> WholeLine(const TMemoColumns& columns, size_t i) {
+  TLineCells cells;
+  for (int c = 0; c < kMemoColumns; ++c) {
+    if (i >= columns[size_t(c)].size()) return std::nullopt;
+    cells[size_t(c)] = columns[size_t(c)][i];
+  }
+  return cells;
 }
 
 // The first exported line that now holds, in every column, exactly what
-// another exported line held: whole lines moved up or down.
+// another exported line held, with the line below it holding what the line
+// below that one held: whole lines removed or inserted. (One line made
+// equal to another by a correction, a line moved onto a blank one, or
+// blank lines, remove nothing: their columns are checked cell by cell.)
 std::pair<long, long> Shifted(const TMemoColumns& columns, const TExportedLines& exported) {
   std::map<std::string, size_t> lineOf;
   for (size_t j = 0; j < exported.Lines.size(); ++j) lineOf.emplace(Joined(exported.Lines[j].Cells), j);
-  for (size_t i = 0; i < exported.Lines.size() && i < columns[0].size(); ++i) {
-    TLineCells cells;
-    bool whole = true;
-    for (int c = 0; c < kMemoColumns && whole; ++c) {
-      whole = i < columns[size_t(c)].size();
-      if (whole) cells[size_t(c)] = columns[size_t(c)][i];
-    }
-    if (!whole || SameCells(cells, exported.Lines[i].Cells)) continue;
-    const auto other = lineOf.find(Joined(cells));
-    if (other != lineOf.end() && other->second != i) return {long(i), long(other->second)};
+  const auto heldLine = [&](size_t i) {
+    const std::optional<TLineCells> cells = WholeLine(columns, i);
+    if (!cells || Blank(*cells) || (i < exported.Lines.size() && SameCells(*cells, exported.Lines[i].Cells)))
+      return std::string::npos;
+    const auto other = lineOf.find(Joined(*cells));
+    return other == lineOf.end() ? std::string::npos : other->second;
+  };
+  for (size_t i = 0; i + 1 < exported.Lines.size() && i + 1 < columns[0].size(); ++i) {
+    const size_t j = heldLine(i);
+    if (j != std::string::npos && j != i && heldLine(i + 1) == j + 1) return {long(i), long(j)};
   }
   return {-1, -1};
 }
@@ -59,12 +76,46 @@ bool LineChanged(const TMemoColumns& columns, size_t line, const TRecordTexts& o
   return false;
 }
 
+// Lines without record keys against the table as it is: the first line at
+// which a text that tells a record apart (the only one of its kind in its
+// column, in the lines and in the table, in a column whose texts mostly
+// differ: names, numbers, not a sex that happens to be alone) is at one
+// place in the lines and at another in the table.
+std::optional<TPlaceOff> PlaceOff(const TMemoColumns& columns, const std::vector<TRecordTexts>& now) {
+  std::optional<TPlaceOff> first;
+  for (int c = 0; c < kMemoColumns; ++c) {
+    std::map<std::string, size_t> inLines, inTable;  // text: its place, or npos when repeated
+    const auto add = [](std::map<std::string, size_t>& places, const std::string& cell, size_t place) {
+      const std::string text = TrimmedCell(cell);
+      if (text.empty()) return;
+      const auto [at, added] = places.emplace(text, place);
+      if (!added) at->second = std::string::npos;
+    };
+    for (size_t i = 0; i < columns[size_t(c)].size(); ++i) add(inLines, columns[size_t(c)][i], i);
+    size_t filled = 0;
+    for (size_t i = 0; i < now.size(); ++i) {
+      add(inTable, now[i].Cells[size_t(c)], i);
+      filled += !TrimmedCell(now[i].Cells[size_t(c)]).empty();
+    }
+    if (4 * inTable.size() < 3 * filled) continue;  // a column of shared values
+    for (const auto& [text, line] : inLines) {
+      const auto table = inTable.find(text);
+      if (line == std::string::npos || table == inTable.end() || table->second == std::string::npos ||
+          table->second == line)
+        continue;
+      const size_t at = std::min(line, table->second);
+      if (!first || at < std::min(first->Line, first->Place)) first = TPlaceOff{line, table->second, c, text};
+    }
+  }
+  return first;
+}
+
 }  // namespace
 
 bool SameCell(const std::string& a, const std::string& b) { return TrimmedCell(a) == TrimmedCell(b); }
 
 bool TImportPlan::Stopped() const {
-  return Renumbered || Shifted.first >= 0 ||
+  return PlaceOff || Shifted.first >= 0 ||
          std::any_of(OffColumns.begin(), OffColumns.end(), [](const TColumnOff& off) { return off.Sure; });
 }
 
@@ -86,25 +137,31 @@ std::string LineCalled(size_t line, const std::string& firstText) {
   return "第" + std::to_string(line + 1) + "行" + (name.empty() ? "" : "（" + name + "）");
 }
 
-TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& exported, const TTableRead& lastRead,
+TMemoColumns WrittenColumns(const TMemoColumns& columns, const TImportPlan& plan) {
+  TMemoColumns written = columns;
+  for (const TColumnOff& off : plan.OffColumns)
+    if (off.Kind == TOffKind::Emptied) written[size_t(off.Column)].assign(plan.ExportedCount, "");
+  return written;
+}
+
+TImportPlan PlanUpdate(const TMemoColumns& given, const TExportedLines& exported, const TTableRead& lastRead,
                        const std::string& table, const std::vector<TRecordTexts>& now) {
   TImportPlan plan;
   std::map<int64_t, const TRecordTexts*> byNumber;
-  std::map<int64_t, size_t> placeOf;
-  for (size_t i = 0; i < now.size(); ++i) {
-    byNumber[now[i].RecNo] = &now[i];
-    placeOf[now[i].RecNo] = i;
-  }
+  for (const TRecordTexts& record : now) byNumber[record.RecNo] = &record;
   const size_t exportedLines = exported.Lines.size();
   plan.ExportedCount = exportedLines;
-  const TExportedIdentity identity(exported);
   if (exportedLines > 0) {
-    plan.Renumbered = Renumbered(exported, identity, byNumber);
-    if (!plan.Renumbered) plan.Shifted = Shifted(columns, exported);
-    if (plan.Renumbered || plan.Shifted.first >= 0) return plan;
-    plan.OffColumns = ColumnsOff(columns, exported, identity);
+    plan.Shifted = Shifted(given, exported);
+    if (plan.Shifted.first >= 0) return plan;
+    plan.OffColumns = ColumnsOff(given, exported, TExportedIdentity(exported));
     if (plan.Stopped()) return plan;
+    plan.Renumbered = Renumbered(exported, now);
+  } else {
+    plan.PlaceOff = PlaceOff(given, now);
+    if (plan.PlaceOff) return plan;
   }
+  const TMemoColumns columns = WrittenColumns(given, plan);
   const bool readBefore = !lastRead.Table.empty() && lastRead.Table == table;
   const size_t lines = exportedLines > 0 ? ColumnLines(columns, exportedLines)[0] : columns[0].size();
   plan.Targets.resize(lines);
@@ -117,19 +174,11 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
       const auto record = byNumber.find(origin.RecNo);
       if (record == byNumber.end()) {
         target.Goes = TLineGoes::Gone;
-        continue;
-      }
-      const bool changed = LineChanged(columns, i, origin);
-      target.Goes = !changed || identity.Is(i, *record->second) ? TLineGoes::Update : TLineGoes::Replaced;
-      if (target.Goes == TLineGoes::Replaced) continue;
-      for (int c = 0; c < kMemoColumns; ++c) {
-        const std::vector<std::string>& column = columns[size_t(c)];
-        if (i >= column.size()) continue;
-        const std::string& mine = column[i];
-        const std::string& seen = origin.Cells[size_t(c)];
-        const std::string& stored = record->second->Cells[size_t(c)];
-        if (!SameCell(mine, seen) && !SameCell(stored, seen) && !SameCell(stored, mine))
-          plan.Conflicts.push_back({i, c, placeOf[origin.RecNo], TrimmedCell(stored), TrimmedCell(mine)});
+      } else if (LineChanged(columns, i, origin) && !SameCells(record->second->Cells, origin.Cells)) {
+        target.Goes = TLineGoes::Changed;
+        target.Now = record->second->Cells;
+      } else {
+        target.Goes = TLineGoes::Update;
       }
       continue;
     }
@@ -143,6 +192,52 @@ TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& export
     if (readBefore && before != target.RecNo) plan.Moved.push_back(i);
   }
   return plan;
+}
+
+std::vector<TCellWrite> PlannedWrites(const TImportPlan& plan, const TMemoColumns& columns,
+                                      const TExportedLines& exported, const std::vector<TRecordTexts>& now) {
+  std::map<int64_t, size_t> placeOf;
+  for (size_t i = 0; i < now.size(); ++i) placeOf[now[i].RecNo] = i;
+  std::vector<TCellWrite> writes;
+  for (size_t line = 0; line < plan.Targets.size(); ++line) {
+    const TLineTarget& target = plan.Targets[line];
+    if (target.Goes != TLineGoes::Update && target.Goes != TLineGoes::Append) continue;
+    const bool appended = target.Goes == TLineGoes::Append;
+    const size_t place = appended ? now.size() : placeOf.at(target.RecNo);
+    for (int c = 0; c < kMemoColumns; ++c) {
+      const std::vector<std::string>& column = columns[size_t(c)];
+      if (line >= column.size()) continue;
+      const std::string stored = appended ? std::string() : TrimmedCell(now[place].Cells[size_t(c)]);
+      // An exported line writes the cells the clerk changed; others what differs.
+      const std::string& seen = target.Exported ? exported.Lines[line].Cells[size_t(c)] : stored;
+      if (SameCell(column[line], seen) || (appended && TrimmedCell(column[line]).empty())) continue;
+      writes.push_back({line, place, c, stored, TrimmedCell(column[line])});
+    }
+  }
+  return writes;
+}
+
+std::string WriteCalled(const TCellWrite& write, const std::vector<TRecordTexts>& now,
+                        const std::function<std::string(int)>& title) {
+  const auto shown = [](const std::string& text) { return text.empty() ? std::string("空") : text; };
+  const std::string name = write.Place < now.size() ? TrimmedCell(now[write.Place].Cells[0]) : "";
+  return "第" + std::to_string(write.Line + 1) + "行" + (name.empty() ? "" : " " + name) + "：" + title(write.Column) +
+         " " + shown(write.Stored) + " → " + shown(write.Mine);
+}
+
+std::string ChangedSince(const TLineCells& was, const TLineCells& now, const std::function<std::string(int)>& title) {
+  constexpr size_t kShown = 3;
+  const auto shown = [](const std::string& text) { return text.empty() ? std::string("空") : text; };
+  std::string text;
+  size_t changes = 0;
+  for (int c = 0; c < kMemoColumns; ++c) {
+    const std::string before = TrimmedCell(was[size_t(c)]), after = TrimmedCell(now[size_t(c)]);
+    if (before == after) continue;
+    if (++changes <= kShown)
+      text += (text.empty() ? "另一处把" : "、把") + title(c) + "从" + shown(before) + "改成了" + shown(after);
+  }
+  if (changes > kShown) text += "等 " + std::to_string(changes) + " 处";
+  return text;
 }
 
 std::vector<std::string> MovedLineItems(const TImportPlan& plan, const TMemoColumns& columns,
@@ -180,9 +275,16 @@ std::string UpdateDoneMessage(const TImportTally& tally) {
                      std::to_string(tally.Kept.size()) + " 处保留了另一个程序改过的值。";
   if (!tally.Gone.empty()) text += "\n没有写入的行：" + Listed(tally.Gone) + "。";
   if (!tally.Kept.empty()) text += "\n保留了另一个程序的值：" + Listed(tally.Kept) + "。";
-  if (!tally.Replaced.empty())
-    text += "\n另有 " + std::to_string(tally.Replaced.size()) +
-            " 行没有写入：它们的记录已不是从库导出时的那一条（从库导出时只有这个人有的值，如姓名、编号，记录里大多已不同，"
-            "可能另一个程序清空或整理后重新填写了数据表）：" + Listed(tally.Replaced) + "。";
-  return text;
+  if (tally.Changed.empty()) return text;
+  std::string lines;
+  constexpr size_t kShown = 10;
+  for (size_t i = 0; i < tally.Changed.size() && i < kShown; ++i) lines += (i ? "；" : "") + tally.Changed[i];
+  if (tally.Changed.size() > kShown) lines += "；等 " + std::to_string(tally.Changed.size()) + " 行";
+  const std::string count = std::to_string(tally.Changed.size());
+  if (tally.Renumbered || tally.Changed.size() >= 3)
+    return text + "\n另有 " + count +
+           " 行没有写入：数据表在从库导出之后被整理过或清空后重新填写，这些行的记录已不是从库导出时的样子。" + lines +
+           "。\n请先把这些栏另存为，再从库导出，照着把这些行改好后入库。";
+  return text + "\n另有 " + count + " 行没有写入，它们的记录在从库导出之后被改过：" + lines +
+         "。\n其余各行已写入；请重新从库导出，再改这些行后入库。";
 }

@@ -3,20 +3,27 @@
 // written (the plan). A line 从库导出 wrote, in the window or in a memo
 // column file saved after it at any desk, goes back into the record it
 // came from, known by its number in the file, and only while that record
-// still is the exported one (exportedrecords.h): a record deleted since
-// takes no line, one that holds another card holder now takes none either,
-// and a cell the clerk did not change leaves the stored value alone.
-// Before that every column must still hold one line a record
-// (columnsoff.h), whole lines must not have moved, and the record numbers
-// must not name other exported records (a pack). Lines below the exported
-// ones are new records. Lines not from 从库导出 (typed, pasted, or a file
-// without what its lines came from) go by place: line n updates the n-th
-// record as the table holds them now, or is appended past the last one.
+// still holds every text it held then (or at this window's own last
+// write): nothing is guessed. A record deleted since takes no line; a
+// record changed since takes none either, and the line is named with what
+// changed, so the clerk can do it again; a cell the clerk did not change
+// leaves the stored value alone. Before that every column must still hold
+// one line a record (columnsoff.h): cells inserted or removed stop the
+// update, cells that may have moved, been reordered or emptied are the
+// user's choice, shown what would be written; whole lines must not have
+// moved. Lines below the exported ones are new records. Lines not from
+// 从库导出 (typed, pasted, or a file without its record keys) go by place:
+// line n updates the n-th record as the table holds them now, or is
+// appended past the last one, and only while the table lines up with them:
+// no text that tells one record from the others (a name, a number) may be
+// at one place in the lines and at another in the table.
 // No table is read here: the window hands over the records it read.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,28 +37,37 @@ struct TTableRead {
   std::vector<int64_t> RecNos;
 };
 
-// Replaced: the record is there but is no longer the exported one (none
-// of the texts that told it apart is still in it).
-enum class TLineGoes { Update, Append, Gone, Replaced };
+// Changed: the clerk changed the line, but its record no longer holds
+// what it held at the export; nothing of the line is written.
+enum class TLineGoes { Update, Append, Gone, Changed };
 
 struct TLineTarget {
   TLineGoes Goes = TLineGoes::Append;
   int64_t RecNo = 0;      // the record updated
   bool Exported = false;  // the line came from that record
+  TLineCells Now;         // Changed: what the record holds now
 };
 
-// A cell this window changed whose field another program changed too
-// since the export.
-struct TCellConflict {
-  size_t Line = 0;
+// Lines without record keys that do not line up with the table: the text
+// of column `Column` tells one record from the others, and it is on line
+// `Line` but in the record at place `Place` (0-based, Line != Place).
+struct TPlaceOff {
+  size_t Line = 0, Place = 0;
   int Column = 0;
-  size_t Place = 0;  // the record's place among the visible ones now (0-based)
+  std::string Text;
+};
+
+// A cell the plan writes: the line, the record's place now (0-based), the
+// column, what the record holds and what it will hold.
+struct TCellWrite {
+  size_t Line = 0, Place = 0;
+  int Column = 0;
   std::string Stored, Mine;
 };
 
 struct TImportPlan {
-  // Record numbers name other exported records now (the file was packed
-  // or emptied and refilled): no exported line can be put back.
+  // A record holds another exported line's texts under another number:
+  // the table was packed (or refilled in another order) since the export.
   bool Renumbered = false;
   // Whole lines were removed or inserted in the columns since the export:
   // line Shifted.first holds what exported line Shifted.second held. Lines
@@ -59,21 +75,40 @@ struct TImportPlan {
   std::pair<long, long> Shifted{-1, -1};
   // Columns that no longer hold one line a record since the export.
   std::vector<TColumnOff> OffColumns;
+  // The first line without record keys that does not line up.
+  std::optional<TPlaceOff> PlaceOff;
   size_t ExportedCount = 0;  // lines from 从库导出
   std::vector<TLineTarget> Targets;  // one a line to write
   // Lines not exported that now land on another record than at the last read.
   std::vector<size_t> Moved;
-  std::vector<TCellConflict> Conflicts;
 
   // Nothing can be written: the update stops and says why.
   bool Stopped() const;
-  // Only columns that may be two cells traded are off: the user decides.
+  // Only columns whose cells may have moved, were reordered or emptied are
+  // off: the user decides.
   bool Asks() const { return !Stopped() && !OffColumns.empty(); }
 };
 
 // Whether two cell texts are the same value: blanks at the end do not
 // count, as the table drops them.
 bool SameCell(const std::string& a, const std::string& b);
+
+// The columns as they are written: a column emptied on purpose gives a
+// blank cell for every exported line.
+TMemoColumns WrittenColumns(const TMemoColumns& columns, const TImportPlan& plan);
+
+// Every cell the plan writes, line by line, for `columns` as written.
+std::vector<TCellWrite> PlannedWrites(const TImportPlan& plan, const TMemoColumns& columns,
+                                      const TExportedLines& exported, const std::vector<TRecordTexts>& now);
+
+// A cell written, for the user: "第5行 杨伟伟：性别 女 → 男" (the line, the
+// name its record holds, the field, the stored and the new text).
+std::string WriteCalled(const TCellWrite& write, const std::vector<TRecordTexts>& now,
+                        const std::function<std::string(int)>& title);
+
+// What another program changed in a line's record since the export, for
+// the user: "另一处把性别从女改成了男" (at most three fields, then how many).
+std::string ChangedSince(const TLineCells& was, const TLineCells& now, const std::function<std::string(int)>& title);
 
 // The plan for `columns` (lines: those of column 0, without blank lines
 // below the exported ones) over the records of `table` now, visible ones
@@ -98,7 +133,8 @@ std::string LineCalled(size_t line, const std::string& firstText);
 struct TImportTally {
   size_t Updated = 0, Appended = 0, Unchanged = 0;
   std::vector<std::string> Gone;  // lines whose record was deleted
-  std::vector<std::string> Replaced;  // lines whose record holds another one now
+  std::vector<std::string> Changed;  // lines whose record changed since, with what changed
+  bool Renumbered = false;  // the table was packed or refilled since
   std::vector<std::string> Kept;  // cells that keep another program's value
 };
 std::string UpdateDoneMessage(const TImportTally& tally);

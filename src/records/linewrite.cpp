@@ -5,8 +5,8 @@
 #include "records/textimport.h"
 
 TLineWriter::TLineWriter(TTable* table, const TMemoColumns& columns, const TExportedLines& exported,
-                         const TDecided& mine, std::function<std::string(int)> title, TImportTally& tally)
-    : table_(table), columns_(columns), exported_(exported), mine_(mine), title_(std::move(title)), tally_(tally) {
+                         std::function<std::string(int)> title, TImportTally& tally)
+    : table_(table), columns_(columns), exported_(exported), title_(std::move(title)), tally_(tally) {
   for (int c = 0; c < kMemoColumns; ++c) fields_[size_t(c)] = table->FieldByName(TextFieldName(c));
 }
 
@@ -25,8 +25,9 @@ TRecordTexts TLineWriter::Write(size_t line, const TLineTarget& target) {
   switch (target.Goes) {
     case TLineGoes::Append:
       return Append(line);
-    case TLineGoes::Replaced:
-      tally_.Replaced.push_back(LineCalled(line, exported_.Lines[line].Cells[0]));
+    case TLineGoes::Changed:
+      tally_.Changed.push_back(LineCalled(line, exported_.Lines[line].Cells[0]) + "：" +
+                               ChangedSince(exported_.Lines[line].Cells, target.Now, title_));
       return exported_.Lines[line];
     case TLineGoes::Gone:
       return Gone(line, target);
@@ -60,7 +61,6 @@ TRecordTexts TLineWriter::Gone(size_t line, const TLineTarget& target) {
 TRecordTexts TLineWriter::Update(size_t line, const TLineTarget& target) {
   TRecordTexts origin = target.Exported ? exported_.Lines[line] : TRecordTexts{};
   std::vector<std::pair<int, std::string>> set;  // column, its value as the field holds it
-  bool keptStored = false;  // a cell of the line gave way to another program's value
   for (int c = 0; c < kMemoColumns; ++c) {
     const std::vector<std::string>& column = columns_[size_t(c)];
     if (line >= column.size()) continue;
@@ -68,14 +68,9 @@ TRecordTexts TLineWriter::Update(size_t line, const TLineTarget& target) {
     if (target.Exported) {
       const std::string& seen = origin.Cells[size_t(c)];
       if (SameCell(column[line], seen)) continue;  // the clerk left it: the stored value stays
-      const auto decided = mine_.find({line, c});
-      if (decided != mine_.end() && !decided->second) {
-        Kept(c);
-        keptStored = true;
-        continue;
-      }
-      // Compared at the post with what the clerk was shown at the export.
-      if (decided == mine_.end()) table_->SetShownText(*field, seen);
+      // Compared at the post with what the clerk was shown at the export:
+      // another program writing between the plan and this line is asked about.
+      table_->SetShownText(*field, seen);
     } else if (SameCell(ExportedText(field), column[line])) {
       continue;
     }
@@ -84,7 +79,7 @@ TRecordTexts TLineWriter::Update(size_t line, const TLineTarget& target) {
   }
   if (set.empty()) {
     table_->Cancel();
-    if (!keptStored) ++tally_.Unchanged;
+    ++tally_.Unchanged;
     return target.Exported ? origin : RecordNow();
   }
   try {

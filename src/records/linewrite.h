@@ -4,7 +4,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -13,11 +12,7 @@
 
 class TLineWriter {
  public:
-  // Cells both desks changed and decided for all at once: true keeps
-  // this window's value. The others the post asks about itself.
-  using TDecided = std::map<std::pair<size_t, int>, bool>;
-
-  TLineWriter(TTable* table, const TMemoColumns& columns, const TExportedLines& exported, const TDecided& mine,
+  TLineWriter(TTable* table, const TMemoColumns& columns, const TExportedLines& exported,
               std::function<std::string(int)> title, TImportTally& tally);
 
   // Writes line `line` as `target` says; gives what the line came from
@@ -34,7 +29,6 @@ class TLineWriter {
   TTable* table_;
   const TMemoColumns& columns_;
   const TExportedLines& exported_;
-  const TDecided& mine_;
   std::function<std::string(int)> title_;
   TImportTally& tally_;
   std::array<TField*, kMemoColumns> fields_{};

@@ -88,15 +88,16 @@ bool IsUtf8Text(std::string_view bytes) {
          std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) >= 0x80; });
 }
 
-// The first byte (offset) that does not read as GBK, or npos; `common`
+// The first byte (offset) that does not read as GBK (as code page 936
+// extends it with the euro sign), or npos; `common`
 // and `pairs` count the double-byte characters read, and those of the
 // common set (lead A1-F7, trail A1-FE) among them.
 size_t GbkFault(std::string_view bytes, size_t& pairs, size_t& common) {
   pairs = common = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint8_t lead = uint8_t(bytes[i]);
-    if (lead < 0x80) continue;
-    if (lead == 0x80 || lead == 0xFF || i + 1 == bytes.size()) return i;
+    if (lead < 0x80 || lead == 0x80) continue;  // 0x80: the code page's euro sign, one byte
+    if (lead == 0xFF || i + 1 == bytes.size()) return i;
     const uint8_t trail = uint8_t(bytes[i + 1]);
     if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return i;
     ++pairs;
@@ -172,16 +173,20 @@ std::string LineOf(std::string_view bytes, size_t offset) {
 // text's. GBK text of common characters can be valid UTF-8 too.
 // Sets `fault` for bytes that are neither.
 std::pair<std::string, bool> Decoded(std::string_view bytes, std::string& fault) {
+  if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+    std::optional<std::string> text = Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE');
+    if (!text) fault = "文件是 UTF-16 编码，但其中有不成对的字符";
+    // NUL characters at the end (a file padded by its writer) are no text.
+    if (text) text->erase(text->find_last_not_of('\0') + 1);
+    return {text.value_or(""), true};
+  }
+  // NUL bytes at the end are padding, as every earlier reading took them.
+  bytes = bytes.substr(0, bytes.find_last_not_of('\0') + 1);
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     bytes.remove_prefix(3);
     if (const size_t bad = Utf8Fault(bytes); bad != std::string_view::npos)
       fault = "文件第" + LineOf(bytes, bad) + "行有不是 UTF-8 的字节（文件开头标明是 UTF-8）";
     return {std::string(bytes), true};
-  }
-  if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
-    const std::optional<std::string> text = Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE');
-    if (!text) fault = "文件是 UTF-16 编码，但其中有不成对的字符";
-    return {text.value_or(""), true};
   }
   if (const size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
     fault = "文件第" + LineOf(bytes, nul) + "行有空字节（0），不是文本（可能是没有字节顺序标记的 UTF-16 文件）";
@@ -249,8 +254,11 @@ std::unordered_map<std::string, std::string> SectionKeys(std::string_view bytes,
       fault = "文件的 [Section1] 有超过 " + std::to_string(kMostKeys) + " 个键，不是备注列文件";
       return {};
     }
-    const std::string_view value = Unquote(line.substr(eq + 1));
-    keys.emplace(Lower(TrimBlanks(line.substr(0, eq))), utf8 ? std::string(value) : GbkToUtf8(value));
+    std::string value = std::string(Unquote(line.substr(eq + 1)));
+    if (!utf8) value = GbkToUtf8(value);
+    // A NUL ends the text a field stores, and no saved file may hold one.
+    value.erase(std::remove(value.begin(), value.end(), '\0'), value.end());
+    keys.emplace(Lower(TrimBlanks(line.substr(0, eq))), std::move(value));
   }
   return keys;
 }

@@ -1,11 +1,13 @@
 // 文本批量入库 without 清空: the plan (importlines.h), its stops and
 // questions, each line written (linewrite.h), then the tally.
 // Records no line reaches stay as they are; none is deleted. A line from
-// 从库导出 writes only the cells the clerk changed since, and a cell another
-// program changed too is the user's choice, as at a post.
+// 从库导出 writes only the cells the clerk changed since, onto its record
+// only while that record holds what it held then; a line whose record
+// changed is named with what changed.
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "designer/mainshared.h"
 #include "platform/controls/dialogs.h"
@@ -20,8 +22,6 @@
 #include "records/textimport.h"
 
 namespace {
-
-const char kBothChanged[] = "记录已被另一个程序修改";
 
 // The post's question names a field as this window titles its column.
 class TNamingByColumns {
@@ -65,10 +65,11 @@ std::string ColumnOffCalled(const TColumnOff& off, size_t exported, const std::f
 // Columns that no longer hold one line a record since the export: the
 // cells below the place would land on other records. Any such column sure
 // to be off stops the update with nothing written, naming every column
-// off; one cell off its place in a column of the export's length may be
-// two cells that traded values, which the user is asked about, 否 (the
-// default) writing nothing.
-bool ColumnsLineUp(const TImportPlan& plan, const std::function<std::string(int)>& title) {
+// off. Cells that may have moved, been reordered or emptied are the
+// user's choice, shown for a few lines what would be written onto whom
+// and how much it changes; 否 (the default, and Escape) writes nothing.
+bool ColumnsLineUp(const TImportPlan& plan, const TMemoColumns& columns, const TExportedLines& exported,
+                   const std::vector<TRecordTexts>& now, const std::function<std::string(int)>& title) {
   if (plan.OffColumns.empty()) return true;
   std::vector<std::string> sure, traded;
   for (const TColumnOff& off : plan.OffColumns)
@@ -88,23 +89,48 @@ bool ColumnsLineUp(const TImportPlan& plan, const std::function<std::string(int)
     ShowMessage(text + "数据库没有改动。\n请把" + these + "改回与其他栏一行对一行，或重新从库导出后再修改。");
     return false;
   }
-  return Application->MessageBox(joined(traded) + "起有一格和从库导出时错开了一行：可能有一格被插入或删除，"
-                                                   "也可能只是两格互换了内容。\n要按各行现在的位置写入吗？选“否”则停止，数据库没有改动。",
+  std::string why;
+  for (const TColumnOff& off : plan.OffColumns) {
+    const std::string column = "“" + title(off.Column) + "”栏";
+    const std::string line = off.Line ? "第" + std::to_string(*off.Line + 1) + "行起" : "";
+    if (off.Kind == TOffKind::Emptied)
+      why += column + "已被清空，入库会清空各条记录的这一项。";
+    else if (off.Kind == TOffKind::Reordered)
+      why += column + line + "各格还是从库导出时的那些，只是次序变了：可能整栏倒过来或几格互换了。";
+    else
+      why += column + line + "有一格和从库导出时错开了一行：可能有一格被插入或删除，也可能只是几格改了内容。";
+  }
+  const std::vector<TCellWrite> writes = PlannedWrites(plan, columns, exported, now);
+  std::set<size_t> records;
+  std::set<int> fields;
+  for (const TCellWrite& write : writes) records.insert(write.Line), fields.insert(write.Column);
+  constexpr size_t kShown = 6;
+  std::string shown;
+  size_t listed = 0;
+  for (const TCellWrite& write : writes) {
+    const bool asked = std::any_of(plan.OffColumns.begin(), plan.OffColumns.end(),
+                                   [&write](const TColumnOff& off) { return off.Column == write.Column; });
+    if (!asked || listed++ >= kShown) continue;
+    shown += "\n" + WriteCalled(write, now, title);
+  }
+  if (listed > kShown) shown += "\n……";
+  return Application->MessageBox(why + "\n按各行现在的位置入库，会改动 " + std::to_string(records.size()) + " 条记录的 " +
+                                     std::to_string(fields.size()) + " 栏，例如：" + shown +
+                                     "\n要这样写入吗？选“否”则停止，数据库没有改动。",
                                  "各栏对不上", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_ESCAPEASNO) == IDYES;
 }
 
-// Many cells both desks changed: one question for all of them. True keeps
-// this window's values.
-bool AllMine(const TImportPlan& plan, const std::vector<TRecordTexts>& now,
-             const std::function<std::string(int)>& title) {
-  std::vector<std::string> items;
-  for (const TCellConflict& conflict : plan.Conflicts)
-    items.push_back(RecordCalled(conflict.Place, now[conflict.Place].Cells[0]) + "的字段" + title(conflict.Column) +
-                    "：另一个程序改为“" + conflict.Stored + "”，这里改为“" + conflict.Mine + "”");
-  return AskAboutListed(kBothChanged,
-                        "从库导出之后，另一个程序改了下面 " + std::to_string(items.size()) + " 处，这里也改了它们。",
-                        "每一处：记录、字段、另一个程序存入的值、这里的值。", items,
-                        "要全部用这里的值替换另一个程序存入的值吗？选“否”则全部保留另一个程序存入的值。");
+// Lines without record keys that do not line up with the table: nothing
+// is written, the first such line named.
+void SayPlaceOff(const TPlaceOff& off, const std::vector<TRecordTexts>& now,
+                 const std::function<std::string(int)>& title) {
+  const size_t first = std::min(off.Line, off.Place);
+  ShowMessage("从第" + std::to_string(first + 1) + "行起，各行对不上数据表中的记录：" + title(off.Column) + "“" +
+              off.Text + "”在第" + std::to_string(off.Line + 1) + "行，在数据表中却是" +
+              RecordCalled(off.Place, now[off.Place].Cells[0]) +
+              "的。按位置写入会把各行写到别人的记录上。数据库没有改动。\n"
+              "这些行没有记下它们来自哪条记录（手工输入、较早版本保存或较早格式的备注列文件），只能按位置写入："
+              "请先从库导出，把修改照着填入后再入库。");
 }
 
 }  // namespace
@@ -113,10 +139,8 @@ bool AllMine(const TImportPlan& plan, const std::vector<TRecordTexts>& now,
 bool TOpenDataForm::PlanAccepted(const TImportPlan& plan, const TMemoColumns& columns,
                                  const std::vector<TRecordTexts>& now) {
   const auto title = [this](int c) { return ColumnTitle(c); };
-  if (plan.Renumbered) {
-    ShowMessage(
-        "数据表在从库导出之后被整理过（删除的记录被清除，或整个表被清空后重新填写），原来的记录号已对不上各行，"
-        "无法把各行写回原来的记录。数据库没有改动。\n请重新从库导出，改好后再入库。");
+  if (plan.PlaceOff) {
+    SayPlaceOff(*plan.PlaceOff, now, title);
     return false;
   }
   if (plan.Shifted.first >= 0) {
@@ -126,7 +150,8 @@ bool TOpenDataForm::PlanAccepted(const TImportPlan& plan, const TMemoColumns& co
                 "请重新从库导出后再修改；要删除记录，请在数据库中删除。");
     return false;
   }
-  return ColumnsLineUp(plan, title) && MovedLinesAccepted(plan, columns, LastRead, now);
+  return ColumnsLineUp(plan, WrittenColumns(columns, plan), ExportedLines, now, title) &&
+         MovedLinesAccepted(plan, columns, LastRead, now);
 }
 
 void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
@@ -147,11 +172,7 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
     plan = PlanUpdate(columns, ExportedLines, LastRead, table->FileName(), now);
   }
   if (!PlanAccepted(plan, columns, now)) return;
-  TLineWriter::TDecided mine;
-  if (plan.Conflicts.size() > 1) {
-    const bool keepMine = AllMine(plan, now, title);
-    for (const TCellConflict& conflict : plan.Conflicts) mine[{conflict.Line, conflict.Column}] = keepMine;
-  }
+  const TMemoColumns cells = WrittenColumns(columns, plan);
 
   // The whole write is one batch: the stock table is offered for moving
   // once, and a refusal leaves its files as they were.
@@ -162,7 +183,8 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
   TControlsPause paused(table);
   TNamingByColumns naming(table, title);
   TImportTally tally;
-  TLineWriter writer(table, columns, ExportedLines, mine, title, tally);
+  tally.Renumbered = plan.Renumbered;
+  TLineWriter writer(table, cells, ExportedLines, title, tally);
   std::vector<TRecordTexts> origins(lines);  // what each line came from once written
   TProgressWindow progress("文本批量入库", int(lines));
   size_t written = 0;

@@ -5,26 +5,32 @@ works on the same table, by real X input on one virtual display:
   text_update_journey.py PROGRAM SOURCE_DIR [SCREENSHOT_DIR]
 
 Twenty students, each with a photo of their own colour (imported by desk
-A's photo import by name). Desk A fills the text columns by 从库导出 and
-corrects a name, a class beside the student B deletes, and a class B
-changes too. Meanwhile desk B, in its record grid, renames one student,
-changes another's class, changes the class A changes, appends a new
-student and deletes the fifth. A's 文本批量入库 → 否 asks about the class
-both changed (否 keeps B's), and its closing message names the deleted
-student's line and counts each kind. The file, read with an independent
-dBASE reader with every photo decoded: each student keeps their own
-photo, A's corrections are in their records, B's changes and B's new
-student stay, the deleted student stays deleted. Then A exports again
-and a stray Return in the class column stops the update, naming the
-column and the line, with the file's bytes unchanged. Then, each after a
-fresh 从库导出: three sexes corrected in place are written; 19 numbers
-typed over the 地址 column of 20 stop the update naming the column's
-length; a Return at the start of the last name stops it with no
-question; a column file saved by A, a student deleted by a plain dBASE
-writer, the file opened at desk B (which reaches the shared folder by
-another path) puts the corrected class on its own student and names the
-deleted one's line; a refill of every name by another program leaves
-the corrected class unwritten and names its line. Any crash, hang or
+A's photo import by name) and a number of this year's, 1 to 20. Desk A
+fills the text columns by 从库导出 and corrects a name, a class beside the
+student B deletes, and a class B changes too. Meanwhile desk B, in its
+record grid, renames one student, changes another's class, changes the
+class A changes, appends a new student and deletes the fifth. A's 文本批量
+入库 → 否 writes A's corrections, and its closing message names the
+deleted student's line and the line whose record B changed, with what B
+changed (nothing of that line is written, nothing asked). The file, read
+with an independent dBASE reader with every photo decoded: each student
+keeps their own photo, A's corrections are in their records, B's changes
+and B's new student stay, the deleted student stays deleted. Then A
+exports again and a stray Return in the class column stops the update,
+naming the column and the line, with the file's bytes unchanged. Then,
+each after a fresh 从库导出: three sexes corrected in place are written; a
+new student typed below the names while his sex is put in at line 5 is
+asked about, the question showing what it would write onto whom, and
+Escape writes nothing; 19 numbers typed over the 地址 column of 20 stop
+the update naming the column's length; a Return at the start of the last
+name stops it with no question; a column file saved by A, a student
+deleted by a plain dBASE writer, the file opened at desk B (which reaches
+the shared folder by another path) puts the corrected class on its own
+student and names the deleted one's line, and the same file without its
+record keys (as an older build saved it) is stopped, naming the first
+line that no longer lines up; a refill for a new year (new names, the
+classes and numbers as before) leaves the 地址 typed for the tenth line
+unwritten and names it with what changed. Any crash, hang or
 error on stderr fails it."""
 import io
 import struct
@@ -48,7 +54,8 @@ COLUMN_WIDTH = 90
 LINE_Y = 62                   # the middle of a column's first line
 LINE_HEIGHT = 13
 FIELD = 60                    # the width of each text field in a record
-SEX_COLUMN, CLASS_COLUMN, ADDRESS_COLUMN = 1, 2, 5
+SEX_COLUMN, CLASS_COLUMN, NUMBER_COLUMN, ADDRESS_COLUMN = 1, 2, 4, 5
+COLUMNS_QUESTION = "^各栏对不上$"
 
 
 def klass(i):
@@ -65,8 +72,10 @@ def sex(i):
 
 def write_students(dbf):
     """A copy of the stock table holding the twenty students: AAAA their
-    name, BBBB their sex, CCCC their class, no pictures yet."""
-    table_files.write_records(dbf, [[(1, name), (1 + FIELD, sex(i)), (1 + 2 * FIELD, klass(i))]
+    name, BBBB their sex, CCCC their class, EEEE their number this year,
+    no pictures yet."""
+    table_files.write_records(dbf, [[(1, name), (1 + FIELD, sex(i)), (1 + 2 * FIELD, klass(i)),
+                                     (1 + NUMBER_COLUMN * FIELD, str(i + 1))]
                                     for i, name in enumerate(NAMES)])
 
 
@@ -215,14 +224,11 @@ def round_trip(desk_a, desk_b, dbf, work):
     desk_a.screenshot("text-update-columns.png")
     b_works(desk_b, dbf)
     import_update(desk_a, window)
-    question = td.asked(desk_a, "text-update-question.png", td.CLASS_TITLE, "初二(9)班", "初三(9)班")
-    td.activate(desk_a, question)
-    desk_a.key("alt+n")  # keep B's class
-    desk_a.wait_gone(td.QUESTION_CAPTION)
     done, told = message_text(desk_a, "入库完毕")
     pj.shot_window(desk_a, done, "text-update-done.png")
-    for part in ("更新了 2 条记录，新加了 0 条，16 条没有改动；1 行没有写入", "1 处保留了另一个程序改过的值",
-                 "没有写入的行：第5行（陈伟伟）。", "保留了另一个程序的值：第8条记录（吴伟伟）的" + td.CLASS_TITLE):
+    for part in ("更新了 2 条记录，新加了 0 条，16 条没有改动；1 行没有写入", "0 处保留了另一个程序改过的值",
+                 "没有写入的行：第5行（陈伟伟）。",
+                 "第9行（吴伟伟）：另一处把%s从初一(9)班改成了初二(9)班" % td.CLASS_TITLE):
         if part not in told:
             raise pj.JourneyError("the closing message lacks %r: %r" % (part, told))
     desk_a.key("Return")
@@ -235,15 +241,19 @@ def expected_file():
     rows[5] = ("杨伟伟", "初三(6)班", "杨伟伟")     # A's class, beside the deleted student
     rows[6] = ("黄新名", klass(6), "黄伟伟")        # B's name
     rows[7] = ("赵伟伟", "初二(8)班", "赵伟伟")     # B's class
-    rows[8] = ("吴伟伟", "初二(9)班", "吴伟伟")     # both changed it: 否 kept B's
+    rows[8] = ("吴伟伟", "初二(9)班", "吴伟伟")     # both changed it: B's stays, A's line named
     del rows[4]                                     # B deleted 陈伟伟
     rows.append(("新同学", "", None))               # B's new student
     return rows
 
 
 def sexes(dbf):
+    return column(dbf, SEX_COLUMN)
+
+
+def column(dbf, c):
     import dbfread
-    return [(record["BBBB"] or "").strip() for record in dbfread.DBF(str(dbf), encoding="gbk")]
+    return [(record[chr(ord("A") + c) * 4] or "").strip() for record in dbfread.DBF(str(dbf), encoding="gbk")]
 
 
 def live_records(dbf):
@@ -320,6 +330,46 @@ def sexes_corrected(desk_a, dbf):
     check_rows(dbf, rows, "the sexes corrected")
 
 
+def sex_inserted(desk_a, dbf):
+    """A new student typed below the last name while his 性别 is put in at
+    line 5 (the sexes below it run one line off): asked, the question
+    showing what it would write onto whom; Escape writes nothing."""
+    window = desk_a.own_window(TEXT_CAPTION)
+    export(desk_a, window)
+    rows, before_sexes = stored(dbf), sexes(dbf)
+    td.activate(desk_a, window)
+    desk_a.click(window, COLUMN_X, LINE_Y + (len(rows) - 1) * LINE_HEIGHT)
+    desk_a.key("End", "Return")
+    desk_a.type("新同学二")
+    desk_a.click(window, COLUMN_X + SEX_COLUMN * COLUMN_WIDTH, LINE_Y + 4 * LINE_HEIGHT)
+    desk_a.key("Home")
+    desk_a.type("女")
+    desk_a.key("Return")
+    before = dbf.read_bytes()
+    import_update(desk_a, window)
+    question = desk_a.own_window(COLUMNS_QUESTION)
+    told = ""
+    end = time.time() + pj.TIMEOUT
+    while "要这样写入吗" not in told:
+        if time.time() > end:
+            raise pj.JourneyError("the question never showed: %r" % told)
+        told = copied_text(desk_a, question)
+    pj.shot_window(desk_a, question, "text-update-sex-inserted.png")
+    # The first line whose sex the shifted column would change, as shown.
+    after = before_sexes[:4] + ["女"] + before_sexes[4:]
+    first = next(i for i in range(len(rows)) if after[i] != before_sexes[i])
+    shown = "第%d行 %s：" % (first + 1, rows[first][0])
+    line = [text for text in told.splitlines() if text.startswith(shown)]
+    shown += "… %s → %s" % (before_sexes[first] or "空", after[first])
+    if "第5行起" not in told or not line or not line[0].endswith(shown.split("…")[1]) or "会改动" not in told:
+        raise pj.JourneyError("the question does not show what it would write (%r): %r" % (shown, told))
+    desk_a.key("Escape")
+    desk_a.wait_gone(COLUMNS_QUESTION)
+    if dbf.read_bytes() != before:
+        raise pj.JourneyError("Escape at the question wrote the shifted sexes")
+    check_rows(dbf, rows, "the sex put in at line 5")
+
+
 def column_pasted_short(desk_a, dbf):
     """19 numbers typed over the empty 地址 column of 20 (one student's
     blank left out): stopped, naming the column and its length."""
@@ -373,24 +423,37 @@ def file_at_other_desk(desk_a, desk_b, dbf, work):
     rows[9] = (rows[9][0], "初三(10)班", rows[9][2])
     del rows[4]
     check_rows(dbf, rows, "the file opened at the other desk")
+    # The same file as a build that kept no record keys saved it: by place,
+    # the lines from the fifth on belong to the records after them.
+    keyless = work / "keyless.mem"
+    keyless.write_bytes(b"".join(line for line in path.read_bytes().splitlines(keepends=True)
+                                 if not line.startswith((b"From", b"LineCount"))))
+    memo_file(desk_b, window_b, 0, pj.OPEN_DIALOG_CAPTION, keyless)
+    stopped(desk_b, window_b, dbf, "从第5行起，各行对不上数据表中的记录", "text-update-keyless.png")
+    check_rows(dbf, rows, "the keyless file opened after the deletion")
 
 
 def refilled(desk_a, dbf):
-    """After 从库导出 and a class corrected for the first student, another
-    program writes other students' names into every record, keeping sexes
-    and classes: the line is named as not written."""
+    """After 从库导出 and an 地址 typed for the tenth student (the only one of
+    his class), another program refills the table for a new year: new
+    names, the classes and the numbers 1 to 20 as before. The line is not
+    written and is named with what changed; no student holds another's
+    text."""
     window = desk_a.own_window(TEXT_CAPTION)
     export(desk_a, window)
-    edit_line(desk_a, window, CLASS_COLUMN, 0, "初四(1)班")
+    edit_line(desk_a, window, ADDRESS_COLUMN, 9, "5栋10")
     rows = stored(dbf)
     records = live_records(dbf)
     names = ["新生%d" % (n + 1) for n in range(len(records))]
     patch(dbf, [(at + 1, name.encode("gbk").ljust(FIELD)) for (at, _), name in zip(records, names)])
     import_update(desk_a, window)
     told = told_and_closed(desk_a, "入库完毕", "text-update-refilled.png")
-    if "另有 1 行没有写入" not in told or "第1行（%s）" % records[0][1] not in told:
-        raise pj.JourneyError("the refilled record's line is not named: %r" % told)
+    if "另有 1 行没有写入" not in told or "第10行（%s）：另一处把" % records[9][1] not in told \
+            or "改成了新生10" not in told:
+        raise pj.JourneyError("the refilled record's line is not named with what changed: %r" % told)
     check_rows(dbf, [(n, k, p) for n, (_, k, p) in zip(names, rows)], "the refill")
+    if any(column(dbf, ADDRESS_COLUMN)):
+        raise pj.JourneyError("an 地址 was written onto a new student: %r" % column(dbf, ADDRESS_COLUMN))
 
 
 def main():
@@ -400,6 +463,7 @@ def main():
             raise pj.JourneyError("the file holds %r" % stored(dbf))
         stray_return(desk_a, dbf)
         sexes_corrected(desk_a, dbf)
+        sex_inserted(desk_a, dbf)
         column_pasted_short(desk_a, dbf)
         return_at_last_name(desk_a, dbf)
         file_at_other_desk(desk_a, desk_b, dbf, work)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,10 +48,23 @@ struct TSchool {
 
   TSchool() {
     for (size_t i = 0; i < kStudents; ++i) table.push_back(Student(i));
-    // Saved by desk A, opened at desk B, which reaches the folder by another path.
-    exported = {"/home/a/共享/data.DBF", int64_t(kStudents), table};
+    Export();
+  }
+  // 从库导出 of the table as it is: saved by desk A, opened at desk B, which
+  // reaches the folder by another path.
+  void Export() {
+    exported = {"/home/a/共享/data.DBF", int64_t(table.size()), table};
+    for (auto& column : columns) column.clear();
     for (const TRecordTexts& s : table)
       for (int c = 0; c < kMemoColumns; ++c) columns[size_t(c)].push_back(s.Cells[size_t(c)]);
+  }
+  // A school whose 编号 and 身份证号 (学号 and 卡号) are 1, 2, 3 .. as many
+  // schools number each year's classes.
+  void NumbersFromOne() {
+    for (size_t i = 0; i < table.size(); ++i) table[i].Cells[kNumber] = table[i].Cells[kId] = std::to_string(i + 1);
+  }
+  void Blank(int c) {
+    for (TRecordTexts& r : table) r.Cells[size_t(c)] = " ";
   }
   std::vector<std::string>& Column(int c) { return columns[size_t(c)]; }
   void Type(int c, size_t line, const std::string& text) { Column(c)[line] = text; }
@@ -75,6 +90,10 @@ struct TSchool {
       table[i].Cells[kId] = "11010820110" + std::to_string(1000 + i);
     }
   }
+  // The new year's students in the same records, numbered 1, 2, 3 .. again.
+  void RefillKeepingNumbers() {
+    for (size_t i = 0; i < table.size(); ++i) table[i].Cells[kName] = "新生" + std::to_string(i + 1);
+  }
 };
 
 std::string Title(int c) {
@@ -83,33 +102,61 @@ std::string Title(int c) {
 }
 
 // The outcome as the clerk meets it, in one line:
-//   "stopped: packed" / "stopped: line 3 holds exported line 4" /
-//   "stopped: 姓名 line 4, 地址 (19 lines)" / "asked: 姓名 line 2" /
+//   "stopped: line 3 holds exported line 4" / "stopped: 姓名 line 4, 地址 (19 lines)" /
+//   "stopped: 姓名 杨静静 on line 6, in record 5" (lines without record keys) /
+//   "asked: 性别 line 5 moved, 16 records 1 columns: 第5行 陈伟伟：性别 女 → 男" (the first
+//   cell of a column asked about, as the question shows it) /
 //   "written" followed by each line that does not go into its own record:
-//   " line 5 gone", " line 3 not its record", " line 21 new", and
-//   " 1 both changed".
+//   " line 5 gone", " line 3 changed 姓名 编号" (the fields another program
+//   changed since), " line 21 new", and " (packed)" when a record holds
+//   another exported line's texts.
 std::string Outcome(const TImportPlan& plan, const TSchool& school) {
   const auto columnsOff = [&plan] {
     std::string text;
     for (const TColumnOff& off : plan.OffColumns) {
       text += (text.empty() ? "" : ", ") + Title(off.Column);
-      text += off.Line ? " line " + std::to_string(*off.Line + 1) : " (" + std::to_string(off.Lines) + " lines)";
+      if (off.Kind == TOffKind::Emptied) text += " emptied";
+      else text += off.Line ? " line " + std::to_string(*off.Line + 1) : " (" + std::to_string(off.Lines) + " lines)";
+      if (off.Kind == TOffKind::Reordered) text += " reordered";
+      if (!off.Sure && off.Kind == TOffKind::Moved) text += " moved";
     }
     return text;
   };
-  if (plan.Renumbered) return "stopped: packed";
+  if (plan.PlaceOff)
+    return "stopped: " + Title(plan.PlaceOff->Column) + " " + plan.PlaceOff->Text + " on line " +
+           std::to_string(plan.PlaceOff->Line + 1) + ", in record " + std::to_string(plan.PlaceOff->Place + 1);
   if (plan.Shifted.first >= 0)
     return "stopped: line " + std::to_string(plan.Shifted.first + 1) + " holds exported line " +
            std::to_string(plan.Shifted.second + 1);
   if (plan.Stopped()) return "stopped: " + columnsOff();
-  if (plan.Asks()) return "asked: " + columnsOff();
+  if (plan.Asks()) {
+    const TMemoColumns written = WrittenColumns(school.columns, plan);
+    const std::vector<TCellWrite> writes = PlannedWrites(plan, written, school.exported, school.table);
+    std::set<size_t> records;
+    std::set<int> fields;
+    std::string first;
+    for (const TCellWrite& w : writes) {
+      records.insert(w.Line);
+      fields.insert(w.Column);
+      const bool asked = std::any_of(plan.OffColumns.begin(), plan.OffColumns.end(),
+                                     [&w](const TColumnOff& off) { return off.Column == w.Column; });
+      if (asked && first.empty()) first = WriteCalled(w, school.table, Title);
+    }
+    return "asked: " + columnsOff() + ", " + std::to_string(records.size()) + " records " +
+           std::to_string(fields.size()) + " columns: " + first;
+  }
   std::string text = "written";
   for (size_t i = 0; i < plan.Targets.size(); ++i) {
     const TLineTarget& t = plan.Targets[i];
     const std::string line = " line " + std::to_string(i + 1);
     switch (t.Goes) {
       case TLineGoes::Gone: text += line + " gone"; break;
-      case TLineGoes::Replaced: text += line + " not its record"; break;
+      case TLineGoes::Changed:
+        text += line + " changed";
+        for (int c = 0; c < kMemoColumns; ++c)
+          if (TrimmedCell(t.Now[size_t(c)]) != TrimmedCell(school.exported.Lines[i].Cells[size_t(c)]))
+            text += " " + Title(c);
+        break;
       case TLineGoes::Append: text += line + " new"; break;
       case TLineGoes::Update: {
         const int64_t own = t.Exported ? school.exported.Lines[i].RecNo : school.table[i].RecNo;
@@ -118,7 +165,24 @@ std::string Outcome(const TImportPlan& plan, const TSchool& school) {
       }
     }
   }
-  if (!plan.Conflicts.empty()) text += " " + std::to_string(plan.Conflicts.size()) + " both changed";
+  if (plan.Renumbered) text += " (packed)";
+  return text;
+}
+
+// A student the school did not have, for a school of 21.
+TRecordTexts Student21() {
+  TRecordTexts s = Student(19);
+  s.RecNo = 21;
+  s.Cells[kName] = "钱多多";
+  s.Cells[kNumber] = "2024120";
+  s.Cells[kId] = "110108201001020";
+  return s;
+}
+
+// Each of the lines `lines` (1-based) named as changed in these fields.
+std::string ChangedLines(std::initializer_list<size_t> lines, const std::string& fields) {
+  std::string text;
+  for (const size_t line : lines) text += " line " + std::to_string(line) + " changed " + fields;
   return text;
 }
 
@@ -126,7 +190,7 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
   struct Case {
     const char* what;
     std::function<void(TSchool&)> change;
-    const char* outcome;
+    std::string outcome;
   } cases[] = {
       // Opened at the other desk: the lines still go by their records.
       {"a class corrected, the file opened at the other desk", [](TSchool& s) { s.Type(kClass, 2, "初一(3)班"); },
@@ -137,11 +201,13 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Type(kClass, 7, "初一(3)班");
        },
        "written line 5 gone"},
+      // A record that changed since the export takes no line: the line is
+      // named with what changed, the rest are written.
       {"the table packed since the export", [](TSchool& s) {
          s.Pack(5);
          s.Type(kClass, 7, "初一(3)班");
        },
-       "stopped: packed"},
+       "written line 8 changed 姓名 性别 编号 身份证号 line 20 gone (packed)"},
       {"packed and one student appended, to the same count",
        [](TSchool& s) {
          s.Pack(5);
@@ -153,7 +219,16 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.table.push_back(added);
          s.Type(kClass, 19, "初一(3)班");
        },
-       "stopped: packed"},
+       "written line 20 changed 姓名 编号 身份证号 (packed)"},
+      {"packed, a new student appended taking the next 编号 and 身份证号",
+       [](TSchool& s) {
+         s.Pack(5);
+         TRecordTexts added = Student21();
+         added.RecNo = 20;
+         s.table.push_back(added);
+         for (size_t i : {2, 7, 19}) s.Type(kAddress, i, "5栋" + std::to_string(i + 1));
+       },
+       "written line 8 changed 姓名 性别 编号 身份证号 line 20 changed 姓名 编号 身份证号 (packed)"},
       {"a restored backup that lacks the last record",
        [](TSchool& s) {
          s.table.pop_back();
@@ -165,27 +240,75 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Refill();
          s.Type(kClass, 0, "初一(3)班");
        },
-       "written line 1 not its record"},
+       "written line 1 changed 姓名 编号 身份证号"},
       {"refilled keeping even the one 班长, three posts corrected",
        [](TSchool& s) {
          s.Refill();
          for (size_t i : {3, 4, 5}) s.Type(kPost, i, "团员");
        },
-       "written line 4 not its record line 5 not its record line 6 not its record"},
-      {"another desk corrected a name since the export, the record told by its number and 身份证号",
+       "written" + ChangedLines({4, 5, 6}, "姓名 编号 身份证号")},
+      {"a refill for a new year: 编号 and 身份证号 restart at 1, every 地址 typed",
+       [](TSchool& s) {
+         s.NumbersFromOne();
+         s.Export();
+         s.RefillKeepingNumbers();
+         for (size_t i = 0; i < kStudents; ++i) s.Type(kAddress, i, "5栋" + std::to_string(i + 1));
+       },
+       "written" + ChangedLines({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, "姓名")},
+      {"a refill for a new year: 周杰杰 the only one of his class at the export, 新生10 in it now",
+       [](TSchool& s) {
+         s.table[9].Cells[kClass] = "初一(3)班";
+         s.NumbersFromOne();
+         s.Export();
+         s.RefillKeepingNumbers();
+         s.Type(kAddress, 9, "5栋10");
+       },
+       "written line 10 changed 姓名"},
+      {"refilled where ten names repeat across two classes, the second class enrolled first",
+       [](TSchool& s) {
+         for (size_t i = 0; i < kStudents; ++i) s.table[i].Cells[kName] = kNames[i % 10];
+         s.NumbersFromOne();
+         s.Export();
+         for (size_t i = 0; i < kStudents; ++i) s.table[i].Cells[kClass] = i < 10 ? "初一(2)班" : "初一(1)班";
+         s.Type(kAddress, 0, "5栋1");
+         s.Type(kAddress, 10, "5栋11");
+       },
+       "written" + ChangedLines({1, 11}, "部门")},
+      {"a new student in a record freed since, with the old one's common name",
+       [](TSchool& s) {
+         s.table[2].Cells[kId] = " ";
+         s.Export();
+         s.table[2].Cells[kNumber] = "2025001";
+         s.Type(kAddress, 2, "5栋3");
+       },
+       "written line 3 changed 编号"},
+      {"another desk corrected a name since the export",
        [](TSchool& s) {
          s.table[6].Cells[kName] = "赵磊";
          s.Type(kClass, 6, "初一(3)班");
        },
-       "written"},
+       "written line 7 changed 姓名"},
+      {"another desk swapped two names back, the clerk typed classes on them",
+       [](TSchool& s) {
+         std::swap(s.table[1].Cells[kName], s.table[2].Cells[kName]);
+         s.Type(kClass, 1, "初一(3)班");
+         s.Type(kClass, 2, "初一(3)班");
+         s.Type(kClass, 5, "初一(3)班");
+       },
+       "written" + ChangedLines({2, 3}, "姓名")},
       {"a line's record number edited to another student's",
        [](TSchool& s) {
          s.exported.Lines[3].RecNo = 9;
          s.Type(kClass, 3, "初一(3)班");
        },
-       "written line 4 not its record"},
-      {"the name corrected by the clerk, the record told by its number",
-       [](TSchool& s) { s.Type(kName, 6, "赵磊"); }, "written"},
+       "written line 4 changed 姓名 编号 身份证号 (packed)"},
+      {"the name corrected by the clerk", [](TSchool& s) { s.Type(kName, 6, "赵磊"); }, "written"},
+      {"a class both desks changed",
+       [](TSchool& s) {
+         s.table[8].Cells[kClass] = "初一(4)班";
+         s.Type(kClass, 8, "初一(3)班");
+       },
+       "written line 9 changed 部门"},
       // One column off its records.
       {"19 numbers pasted into the empty 地址 column of 20",
        [](TSchool& s) {
@@ -209,6 +332,13 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Return(kClass, 19);
        },
        "stopped: 部门 line 20, 职务 line 5"},
+      {"a stray Return in 姓名 where the last student has no name yet",
+       [](TSchool& s) {
+         s.table.back().Cells[kName] = " ";
+         s.Export();
+         s.Return(kName, 10);
+       },
+       "stopped: 姓名 line 11"},
       {"a Return inside a run of equal classes", [](TSchool& s) { s.Return(kClass, 13); }, "stopped: 部门 line 14"},
       {"a number deleted at line 2, a name corrected above it",
        [](TSchool& s) {
@@ -222,20 +352,6 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Column(kName).pop_back();
        },
        "stopped: 姓名 (19 lines)"},
-      {"columns emptied but the names and classes: their fields are left alone",
-       [](TSchool& s) {
-         for (int c = kSex; c < kMemoColumns; ++c)
-           if (c != kClass) s.Column(c).clear();
-         s.Type(kClass, 3, "初一(3)班");
-       },
-       "written"},
-      {"a column written short by the last import, the rest blank since",
-       [](TSchool& s) {
-         for (size_t i = 1; i < kStudents; ++i) s.table[i].Cells[kSex] = s.exported.Lines[i].Cells[kSex] = " ";
-         s.Column(kSex).resize(1);
-         s.Type(kClass, 3, "初一(3)班");
-       },
-       "written"},
       {"a class typed below the last line without a name",
        [](TSchool& s) { s.Column(kClass).push_back("初一(3)班"); }, "stopped: 部门 (21 lines)"},
       {"a student's line removed from every column",
@@ -243,13 +359,84 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          for (int c = 0; c < kMemoColumns; ++c) s.RemoveCell(c, 2);
        },
        "stopped: line 3 holds exported line 4"},
-      // Asked: a trade explains the column.
+      // Cells that may have moved, been reordered or emptied: asked,
+      // showing what would be written onto whom.
+      {"a new student added below 姓名 and 编号 while his 性别 is put at line 5",
+       [](TSchool& s) {
+         s.Column(kName).push_back("新同学");
+         s.Column(kNumber).push_back("2025001");
+         s.Column(kSex).insert(s.Column(kSex).begin() + 4, "女");
+       },
+       "asked: 性别 line 5 moved, 11 records 3 columns: 第6行 杨静静：性别 男 → 女"},
+      {"the same where the last student has no 性别 yet",
+       [](TSchool& s) {
+         s.table.back().Cells[kSex] = " ";
+         s.Export();
+         s.Column(kName).push_back("新同学");
+         s.Column(kSex).insert(s.Column(kSex).begin() + 4, "女");
+       },
+       "asked: 性别 line 5 moved, 11 records 2 columns: 第6行 杨静静：性别 男 → 女"},
+      {"编号 pasted back reversed, 20 students",
+       [](TSchool& s) { std::reverse(s.Column(kNumber).begin(), s.Column(kNumber).end()); },
+       "asked: 编号 line 1 reordered, 20 records 1 columns: 第1行 张伟伟：编号 2024100 → 2024119"},
+      {"编号 pasted back reversed, 21 students",
+       [](TSchool& s) {
+         s.table.push_back(Student21());
+         s.Export();
+         std::reverse(s.Column(kNumber).begin(), s.Column(kNumber).end());
+       },
+       "asked: 编号 line 1 reordered, 20 records 1 columns: 第1行 张伟伟：编号 2024100 → 2024120"},
+      {"two far cells of 编号 exchanged",
+       [](TSchool& s) { std::swap(s.Column(kNumber)[1], s.Column(kNumber)[14]); },
+       "asked: 编号 line 2 reordered, 2 records 1 columns: 第2行 王芳芳：编号 2024101 → 2024114"},
       {"two names traded", [](TSchool& s) {
          s.Type(kName, 1, kNames[2]);
          s.Type(kName, 2, kNames[1]);
        },
-       "asked: 姓名 line 2"},
-      // Corrections in place in columns of few values are written.
+       "asked: 姓名 line 2 reordered, 2 records 1 columns: 第2行 王芳芳：姓名 王芳芳 → 李娜娜"},
+      {"two posts traded", [](TSchool& s) {
+         s.Type(kPost, 4, "学生");
+         s.Type(kPost, 5, "班长");
+       },
+       "asked: 职务 line 5 reordered, 2 records 1 columns: 第5行 陈伟伟：职务 班长 → 学生"},
+      {"a Return at name line 5 and name line 7 deleted",
+       [](TSchool& s) {
+         s.Return(kName, 4);
+         s.RemoveCell(kName, 6);
+       },
+       "asked: 姓名 line 5 moved, 2 records 1 columns: 第5行 陈伟伟：姓名 陈伟伟 → 空"},
+      {"编号 one off since an earlier import, repaired by pasting the right column",
+       [](TSchool& s) {
+         for (size_t i = 0; i < kStudents; ++i)
+           s.table[i].Cells[kNumber] = i + 1 < kStudents ? Student(i + 1).Cells[kNumber] : " ";
+         s.Export();
+         for (size_t i = 0; i < kStudents; ++i) s.Type(kNumber, i, Student(i).Cells[kNumber]);
+       },
+       "asked: 编号 line 1 moved, 20 records 1 columns: 第1行 张伟伟：编号 2024101 → 2024100"},
+      {"a text moved onto the photo-only record it belongs to",
+       [](TSchool& s) {
+         s.table[6].Cells.fill(" ");
+         s.Export();
+         for (int c = 0; c < kMemoColumns; ++c) std::swap(s.Column(c)[6], s.Column(c)[7]);
+       },
+       "asked: 姓名 line 7 reordered, 性别 line 7 reordered, 部门 line 7 reordered, 职务 line 7 reordered, "
+       "编号 line 7 reordered, 身份证号 line 7 reordered, 2 records 6 columns: 第7行：姓名 空 → 黄敏敏"},
+      {"地址 emptied on purpose",
+       [](TSchool& s) {
+         for (size_t i = 0; i < kStudents; ++i) s.table[i].Cells[kAddress] = "5栋" + std::to_string(i + 1);
+         s.Export();
+         s.Column(kAddress).clear();
+       },
+       "asked: 地址 emptied, 20 records 1 columns: 第1行 张伟伟：地址 5栋1 → 空"},
+      {"columns emptied but the names and classes",
+       [](TSchool& s) {
+         for (int c = kSex; c < kMemoColumns; ++c)
+           if (c != kClass) s.Column(c).clear();
+         s.Type(kClass, 3, "初一(3)班");
+       },
+       "asked: 性别 emptied, 职务 emptied, 编号 emptied, 身份证号 emptied, 20 records 5 columns: "
+       "第1行 张伟伟：性别 男 → 空"},
+      // Corrections in place are written.
       {"性别 of students 1-3 corrected (女, 男, 女)",
        [](TSchool& s) {
          s.Type(kSex, 0, "女");
@@ -262,16 +449,38 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          for (size_t i : {2, 5, 6, 11, 17}) s.Type(kSex, i, s.Column(kSex)[i] == "男" ? "女" : "男");
        },
        "written"},
+      {"three 编号 corrected", [](TSchool& s) {
+         for (size_t i : {2, 8, 14}) s.Type(kNumber, i, "20249" + std::to_string(i + 10));
+       },
+       "written"},
       {"the new school year's classes in a table sorted by class",
        [](TSchool& s) {
          for (size_t i = 0; i < kStudents; ++i) s.Type(kClass, i, i < 5 ? "初一(2)班" : i < 15 ? "初二(1)班" : "初二(2)班");
        },
        "written"},
-      {"two posts traded", [](TSchool& s) {
-         s.Type(kPost, 4, "学生");
-         s.Type(kPost, 5, "班长");
+      {"one of two 张伟 corrected, so that two lines are equal",
+       [](TSchool& s) {
+         s.Blank(kNumber);
+         s.Blank(kId);
+         s.table[0].Cells[kName] = s.table[1].Cells[kName] = "张伟";
+         s.Export();
+         s.Type(kSex, 1, "男");
        },
-       "asked: 职务 line 5"},
+       "written"},
+      {"a badge's post in a table without names",
+       [](TSchool& s) {
+         for (int c : {kName, kNumber, kId}) s.Blank(c);
+         s.Export();
+         s.Type(kPost, 1, "班长");
+       },
+       "written"},
+      {"a column written short by the last import, the rest blank since",
+       [](TSchool& s) {
+         for (size_t i = 1; i < kStudents; ++i) s.table[i].Cells[kSex] = s.exported.Lines[i].Cells[kSex] = " ";
+         s.Column(kSex).resize(1);
+         s.Type(kClass, 3, "初一(3)班");
+       },
+       "written"},
       // Lines below the export and blank lines.
       {"a Return after the last name", [](TSchool& s) { s.Column(kName).push_back(""); }, "written"},
       {"a new student typed below with a class",
@@ -280,10 +489,24 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Column(kClass).push_back("初一(2)班");
        },
        "written line 21 new"},
-      // Lines without what they came from go by place.
+      // Lines without record keys (typed, a file of an older build or the
+      // older key form) go by place while the table lines up with them.
       {"typed lines, no export", [](TSchool& s) {
          s.exported = {};
          for (auto& column : s.columns) column.resize(3);
+       },
+       "written"},
+      {"a file without record keys opened after a plain writer deleted record 5",
+       [](TSchool& s) {
+         s.exported = {};
+         s.Delete(5);
+       },
+       "stopped: 姓名 杨静静 on line 6, in record 5"},
+      {"a file without record keys, a name corrected in place",
+       [](TSchool& s) {
+         s.exported = {};
+         s.Type(kName, 6, "赵磊");
+         s.Type(kClass, 7, "初一(3)班");
        },
        "written"},
       {"records with only their photos, names typed after the export",
@@ -294,12 +517,6 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
            for (int c = 0; c < kMemoColumns; ++c) s.Column(c)[i] = c == kName ? kNames[i] : " ";
        },
        "written"},
-      {"a class both desks changed",
-       [](TSchool& s) {
-         s.table[8].Cells[kClass] = "初一(4)班";
-         s.Type(kClass, 8, "初一(3)班");
-       },
-       "written 1 both changed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -309,6 +526,22 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
         PlanUpdate(school.columns, school.exported, school.lastRead, "/mnt/share/data.DBF", school.table);
     EXPECT_EQ(Outcome(plan, school), c.outcome);
   }
+}
+
+// A line not written is named with what another program changed in its record.
+TEST(ImportPlan, AChangedRecordIsNamedWithWhatChanged) {
+  TLineCells was, now;
+  was.fill(" ");
+  now.fill(" ");
+  was[kName] = now[kName] = "张伟";
+  was[kSex] = "女";
+  now[kSex] = "男";
+  EXPECT_EQ(ChangedSince(was, now, Title), "另一处把性别从女改成了男");
+  now[kName] = "新生3";
+  now[kNumber] = "3";
+  now[kId] = "110";
+  now[kAddress] = "5栋";
+  EXPECT_EQ(ChangedSince(was, now, Title), "另一处把姓名从张伟改成了新生3、把性别从女改成了男、把编号从空改成了3等 5 处");
 }
 
 }  // namespace

@@ -194,6 +194,38 @@ TEST(MemoColumns, EachFileIsReadInItsEncodingOrRefusedSayingWhy) {
   EXPECT_EQ(QString::fromUtf8(gbk.data(), qsizetype(gbk.size())).toStdString(), "֣Ӣ/Ů");
 }
 
+// Files the build before read are read as it did: a euro sign, which this
+// program's own 保存 writes as the code page's 0x80, and NUL bytes a writer
+// padded the file's end with; a NUL inside a cell (which no field can
+// store) is dropped. Whatever is read, 另存为 writes in a form 打开 reads back.
+TEST(MemoColumns, AEuroSignAndNulBytesAreReadAsBeforeAndSavedAsRead) {
+  const std::string text = "[Section1]\r\nMemoData0_0=郑英\r\nMemoData1_0=价€5\r\nLineCount=1\r\n";
+  ASSERT_NE(Utf8ToGbk(text).find('\x80'), std::string::npos);
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t u : QString::fromStdString(text).toStdU16String()) utf16 += std::string{char(u & 0xFF), char(u >> 8)};
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a euro sign as 0x80", Utf8ToGbk(text)},
+      {"a NUL tail after GBK", Utf8ToGbk(text) + std::string(16, '\0')},
+      {"a NUL tail after UTF-8 with its mark", "\xEF\xBB\xBF" + text + std::string(3, '\0')},
+      {"a NUL tail after UTF-16 with its mark", utf16 + std::string(4, '\0')},
+      {"a NUL inside a cell, UTF-8 with its mark",
+       "\xEF\xBB\xBF[Section1]\r\nMemoData0_0=郑" + std::string(1, '\0') + "英\r\nMemoData1_0=价€5\r\nLineCount=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TMemoFile file = ParseMemoFile(c.bytes);
+    EXPECT_EQ(file.Fault, "");
+    EXPECT_EQ(file.Columns[0], (std::vector<std::string>{"郑英"}));
+    EXPECT_EQ(file.Columns[1], (std::vector<std::string>{"价€5"}));
+    const TMemoFile saved = ParseMemoFile(FormatMemoFile(file.Columns, 1, file.Origin));
+    EXPECT_EQ(saved.Fault, "");
+    EXPECT_EQ(saved.Columns, file.Columns);
+  }
+}
+
 TEST(MemoColumns, WritingKeepsToTheRowLimitAndReplacesTheFile) {
   cwtest::TempDir dir;
   const std::string path = dir.file("long.mem");

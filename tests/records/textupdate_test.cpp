@@ -1,8 +1,9 @@
 // 文本批量入库 without 清空 over a table another program (a process of its
 // own) changes meanwhile, through the text import window by real input:
-// each line goes back into the record it came from, records deleted or
-// added since are left alone, cells only the other program changed keep
-// its value, and a cell both changed is the user's choice. Each record is
+// each line goes back into the record it came from while that record holds
+// what it held at the export, records deleted or added since are left
+// alone, cells only the other program changed keep its value, and a line
+// whose record the other program changed is named, not written. Each record is
 // read back by another project's dBASE reader, its texts and its photo.
 #include <gtest/gtest.h>
 
@@ -38,7 +39,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 constexpr int kName = 0, kClass = 2;  // columns AAAA and CCCC
-const char kBothChanged[] = "记录已被另一个程序修改";
 
 // A record as the reader finds it: its name, its class and whose photo it holds.
 struct Student {
@@ -318,9 +318,8 @@ TEST_F(TextUpdate, EachLineGoesBackIntoItsRecord) {
          return s;
        }(),
        [](const TextUpdate& t) {
-         return t.Done(0, 0, 5, 0, 0) +
-                "\n另有 1 行没有写入：它们的记录已不是从库导出时的那一条（从库导出时只有这个人有的值，如姓名、编号，记录里大多已不同，"
-                "可能另一个程序清空或整理后重新填写了数据表）：第1行（赵一）。";
+         return t.Done(0, 0, 5, 0, 0) + "\n另有 1 行没有写入，它们的记录在从库导出之后被改过：第1行（赵一）：另一处把" +
+                t.Title(kName) + "从赵一改成了新生1。\n其余各行已写入；请重新从库导出，再改这些行后入库。";
        }},
       {"typed lines after a deletion since the window read the table, 是",
        [](TextUpdate& t) {
@@ -379,70 +378,64 @@ TEST_F(TextUpdate, EachLineGoesBackIntoItsRecord) {
   }
 }
 
-// What the other desk changed since the export stays unless the clerk
-// changed the same cell: then the post's question asks (one cell), or one
-// question for all of them (several).
-TEST_F(TextUpdate, CellsBothDesksChangedAreTheUsersChoice) {
+// What the other desk changed since the export stays, and a line the
+// clerk changed whose record the other desk changed too is not written:
+// it is named with what the other desk changed, the other lines are
+// written, nothing is asked.
+TEST_F(TextUpdate, ALineWhoseRecordAnotherDeskChangedIsNamedNotWritten) {
   struct Case {
     const char* what;
     std::vector<std::pair<int, std::string>> otherClasses, clerkClasses;  // place (1-based), class
-    enum { None, Post, List } asked;  // the post's question, or one for all
-    bool yes;
     std::vector<Student> expected;
-    int updated, kept;
+    int updated;
+    // Each line not written: its number, its name, the field the other
+    // desk changed, from and to.
+    struct Named {
+      int line;
+      std::string name;
+      int column;
+      std::string from, to;
+    };
+    std::vector<Named> named;
   } cases[] = {
-      {"other cells only", {{4, "外班"}}, {{1, "我班"}}, Case::None, false,
-       With(With(kStudents, 1, {"赵一", "我班", "赵一"}), 4, {"李四", "外班", "李四"}), 1, 0},
-      {"one cell both changed, 是", {{2, "外班"}}, {{2, "我班"}}, Case::Post, true, With(kStudents, 2, {"钱二", "我班", "钱二"}), 1, 0},
-      {"one cell both changed, 否", {{2, "外班"}}, {{2, "我班"}}, Case::Post, false, With(kStudents, 2, {"钱二", "外班", "钱二"}), 0, 1},
-      {"two cells both changed, all 否", {{2, "外二"}, {3, "外三"}}, {{2, "我二"}, {3, "我三"}}, Case::List, false,
-       With(With(kStudents, 2, {"钱二", "外二", "钱二"}), 3, {"孙三", "外三", "孙三"}), 0, 2},
-      {"two cells both changed, all 是", {{2, "外二"}, {3, "外三"}}, {{2, "我二"}, {3, "我三"}}, Case::List, true,
-       With(With(kStudents, 2, {"钱二", "我二", "钱二"}), 3, {"孙三", "我三", "孙三"}), 2, 0},
+      {"other cells only", {{4, "外班"}}, {{1, "我班"}},
+       With(With(kStudents, 1, {"赵一", "我班", "赵一"}), 4, {"李四", "外班", "李四"}), 1, {}},
+      {"one cell both changed", {{2, "外班"}}, {{2, "我班"}}, With(kStudents, 2, {"钱二", "外班", "钱二"}), 0,
+       {{2, "钱二", kClass, "二班", "外班"}}},
+      {"one cell both changed, another line written", {{2, "外班"}}, {{2, "我二"}, {3, "我三"}},
+       With(With(kStudents, 2, {"钱二", "外班", "钱二"}), 3, {"孙三", "我三", "孙三"}), 1,
+       {{2, "钱二", kClass, "二班", "外班"}}},
+      {"the class of a student the other desk renamed", {}, {{6, "我六"}}, kStudents, 0,
+       {{6, "吴六", kName, "吴六", "吴新名"}}},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MakeTable("cells" + std::to_string(n++));
     Export();
-    // The other desk also renames a student the clerk leaves alone.
+    // The other desk also renames a student.
     const auto others = c.otherClasses;
     Other([&others](TTable& o) {
       SetCell(o, 6, kName, "吴新名");
       for (const auto& [place, klass] : others) SetCell(o, place, kClass, klass);
     });
     for (const auto& [place, klass] : c.clerkClasses) TypeLine(kClass, place - 1, klass);
-    std::vector<std::string> items;
-    std::string caption;
     const size_t before = program_.dialogs.Records.size();
-    Import(IDNO, [&] {
-      if (c.asked == Case::Post) program_.dialogs.Answer(c.yes ? IDYES : IDNO);
-      if (c.asked == Case::List) AnswerList(c.yes, &items, &caption);
-    });
+    Import();
     EXPECT_EQ(program_.dialogs.Pending(), 0u);
     std::vector<Student> expected = c.expected;
     expected[5].name = "吴新名";
     EXPECT_EQ(Stored(), expected);
-    const auto& records = program_.dialogs.Records;
-    ASSERT_GE(records.size(), before + 3);
-    if (c.asked == Case::Post) {
-      // The post's own question: record, field as the window titles it, both values.
-      EXPECT_EQ(records[before + 2].Caption, kBothChanged);
-      EXPECT_EQ(records[before + 2].Text, "第2条记录（钱二）的字段" + Title(kClass) +
-                                              "已被另一个程序改为“外班”，这里改为“我班”。\n\n要用这里的值替换另一个程序存入的值吗？"
-                                              "\n选“否”则保留另一个程序存入的值。");
+    EXPECT_EQ(program_.dialogs.Records.size(), before + 3);  // the two at the start, the closing message
+    std::string done = Done(c.updated, 0, 6 - c.updated - int(c.named.size()), 0, 0);
+    if (!c.named.empty()) {
+      std::string lines;
+      for (const Case::Named& line : c.named)
+        lines += std::string(lines.empty() ? "" : "；") + "第" + std::to_string(line.line) + "行（" + line.name +
+                 "）：另一处把" + Title(line.column) + "从" + line.from + "改成了" + line.to;
+      done += "\n另有 " + std::to_string(c.named.size()) + " 行没有写入，它们的记录在从库导出之后被改过：" + lines +
+              "。\n其余各行已写入；请重新从库导出，再改这些行后入库。";
     }
-    if (c.asked == Case::List) {
-      EXPECT_EQ(caption, kBothChanged);
-      EXPECT_EQ(items, (Lines{"第2条记录（钱二）的字段" + Title(kClass) + "：另一个程序改为“外二”，这里改为“我二”",
-                              "第3条记录（孙三）的字段" + Title(kClass) + "：另一个程序改为“外三”，这里改为“我三”"}));
-    }
-    const size_t questions = c.asked == Case::None ? 0 : 1;
-    EXPECT_EQ(records.size(), before + 3 + questions);  // the two at the start, the answer(s), the closing message
-    std::string done = Done(c.updated, 0, 6 - c.updated - c.kept, 0, c.kept);
-    if (c.kept == 1) done += "\n保留了另一个程序的值：第2条记录（钱二）的" + Title(kClass) + "。";
-    if (c.kept == 2)
-      done += "\n保留了另一个程序的值：第2条记录（钱二）的" + Title(kClass) + "、第3条记录（孙三）的" + Title(kClass) + "。";
     EXPECT_EQ(program_.Messages().back(), done);
   }
 }
@@ -479,9 +472,10 @@ TEST_F(TextUpdate, ARecordDeletedInTheMainGridAfterTheExportTakesNoLine) {
 }
 
 // A table packed since the export (another program removed its deleted
-// records, so numbers name other records): nothing is written, and the
-// user is asked to export again.
-TEST_F(TextUpdate, ATablePackedSinceTheExportIsNotWritten) {
+// records, so numbers name other records): the changed line is not
+// written, it is named with what changed, and the message says the table
+// was packed or refilled.
+TEST_F(TextUpdate, ATablePackedSinceTheExportTakesNoLineWhoseRecordChanged) {
   MakeTable("packed");
   Export();
   // Packed by hand: the second record's bytes cut out of the file.
@@ -498,7 +492,10 @@ TEST_F(TextUpdate, ATablePackedSinceTheExportIsNotWritten) {
   TypeLine(kClass, 3, "初四班");
   Import();
   EXPECT_EQ(dbtest::ReadFile(path), before);
-  EXPECT_NE(program_.Messages().back().find("请重新从库导出"), std::string::npos) << program_.Messages().back();
+  EXPECT_EQ(program_.Messages().back(),
+            Done(0, 0, 4, 1, 0) + "\n没有写入的行：第6行（吴六）。\n另有 1 行没有写入：数据表在从库导出之后被整理过或清空后重新填写，"
+            "这些行的记录已不是从库导出时的样子。第4行（李四）：另一处把" + Title(kName) + "从李四改成了周五、把" + Title(kClass) +
+            "从四班改成了五班。\n请先把这些栏另存为，再从库导出，照着把这些行改好后入库。");
 }
 
 // After 从库导出 each column is compared with its exported texts as a diff
@@ -517,10 +514,13 @@ TEST_F(TextUpdate, ACellInsertedOrRemovedInOneColumnStopsTheUpdate) {
            " 行（从库导出时每栏 6 行）：这一栏有格被插入或删除，各格已对不上从库导出时的记录。数据库没有改动。\n"
            "请把这一栏改回与其他栏一行对一行，或重新从库导出后再修改。";
   };
+  // The question shows what would be written onto whom.
   const auto traded = [](const TextUpdate& t, int c, int line) {
-    return "“" + t.Title(c) + "”栏第" + std::to_string(line) +
-           "行起有一格和从库导出时错开了一行：可能有一格被插入或删除，也可能只是两格互换了内容。\n"
-           "要按各行现在的位置写入吗？选“否”则停止，数据库没有改动。";
+    const std::string title = t.Title(c);
+    return "“" + title + "”栏第" + std::to_string(line) +
+           "行起各格还是从库导出时的那些，只是次序变了：可能整栏倒过来或几格互换了。\n"
+           "按各行现在的位置入库，会改动 2 条记录的 1 栏，例如：\n第2行 钱二：" + title + " 二班 → 三班\n第3行 孙三：" +
+           title + " 三班 → 二班\n要这样写入吗？选“否”则停止，数据库没有改动。";
   };
   struct Case {
     const char* what;
@@ -663,9 +663,9 @@ TEST_F(TextUpdate, AMemoFileSavedAfterTheExportGoesBackAsTheWindowWould) {
       {"two lines exchanged with what they came from",
        [&](const std::string& t) { return exchangeRows(t, ""); },
        With(With(kStudents, 2, {"钱二", "初二班", "钱二"}), 4, {"李肆", "四班", "李四"}), "入库完毕：更新了 2 条记录"},
-      {"two lines' cells exchanged, not what they came from",
+      {"two lines' cells exchanged, not what they came from: asked, 否",
        [&](const std::string& t) { return exchangeRows(t, "MemoData"); }, {},
-       "第2行现在是从库导出时第3行的内容"},
+       "按各行现在的位置入库，会改动 3 条记录的 2 栏，例如：\n第2行 钱二："},
       {"a line's keys removed",
        [&](const std::string& t) {
          return without(t, [](const std::string& l) { return l.find("_3=") != std::string::npos; });
@@ -709,7 +709,7 @@ TEST_F(TextUpdate, AMemoFileSavedAfterTheExportGoesBackAsTheWindowWould) {
       EXPECT_EQ(dbtest::ReadFile(folder_ + "data.DBF"), before);
     else
       EXPECT_EQ(Stored(), c.expected);
-    EXPECT_EQ(program_.Messages().back().rfind(told, 0), 0u) << program_.Messages().back();
+    EXPECT_NE(program_.Messages().back().find(told), std::string::npos) << program_.Messages().back();
   }
 }
 
