@@ -12,6 +12,14 @@
 // that cannot be used so is set aside (renamed, never deleted) and the
 // user is told.
 //
+// Putting back writes nothing before the file is marked, with the table's
+// stamp (size and change time), on the disk; each of its writes records
+// the stamp after it. A put-back cut short is finished by the next open
+// only where the table is as it left it: its stamp unmoved since, or its
+// bytes those of the writes recorded with the one after them landed.
+// Anything else is another program's and is kept and told, whatever its
+// bytes equal.
+//
 // In a folder where the table's files can be written but no file can be
 // made or removed, a file left there is emptied instead of removed, and a
 // group whose file cannot be made keeps its old records in memory only.
