@@ -605,22 +605,44 @@ bool Keep(const std::string& tablePath, const TRollback& rb) {
   return true;
 }
 
+namespace {
+// Whether a file left at `path` can be written in place (Keep's way where
+// no file can be made or renamed there).
+bool WritableInPlace(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), W_OK) == 0;
+}
+
+// Whether a file made beside `path` can be renamed there: one made under
+// a name of this process's own and renamed once, then removed (a share
+// may make files but rename none).
+bool RenamesThere(const std::string& path) {
+  const std::string made = path + ".probe" + std::to_string(getpid()), renamed = made + "r";
+  const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  close(fd);
+  const bool done = rename(made.c_str(), renamed.c_str()) == 0;
+  unlink(done ? renamed.c_str() : made.c_str());
+  return done;
+}
+}  // namespace
+
 bool CanKeep(const std::string& tablePath) {
-  const std::string path = PathOf(tablePath);
+  const std::string path = PathOf(tablePath), fresh = path + ".new";
   if (SetAsideInPlace(path)) return false;
   const std::string dir = ExtractFileDir(path);
   const std::string folder = dir.empty() ? "." : dir;
   struct stat folderStat, st;
   if (stat(folder.c_str(), &folderStat) != 0) return false;
   // Where no file can be made, one left there is written in place.
-  if (access(folder.c_str(), W_OK | X_OK) != 0)
-    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), W_OK) == 0;
-  // With the sticky bit another user's file by either name stays as it is.
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return WritableInPlace(path);
+  // With the sticky bit another user's file by either name stays where it
+  // is: the file is then written in place, when it can be.
   const uid_t me = geteuid();
   if ((folderStat.st_mode & S_ISVTX) && me != 0 && folderStat.st_uid != me)
-    for (const std::string& name : {path, path + ".new"})
-      if (lstat(name.c_str(), &st) == 0 && st.st_uid != me) return false;
-  return true;
+    for (const std::string& name : {path, fresh})
+      if (lstat(name.c_str(), &st) == 0 && st.st_uid != me) return WritableInPlace(path);
+  return RenamesThere(path) || WritableInPlace(path);
 }
 
 void Complete(const std::string& tablePath) noexcept { MarkState(PathOf(tablePath), TState::kComplete, false); }

@@ -179,6 +179,24 @@ extern "C" int unlink(const char* path) {
 }
 
 namespace {
+// While set, renaming any file fails with EPERM (a share that makes files
+// but renames none); renames of the protection check's probe are counted.
+std::atomic<bool> gFailRenames{false};
+std::atomic<int> gProbes{0};
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+  using Real = int (*)(const char*, const char*);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "rename"));
+  if (std::string(from).find(".probe") != std::string::npos) ++gProbes;
+  if (gFailRenames) {
+    errno = EPERM;
+    return -1;
+  }
+  return real(from, to);
+}
+
+namespace {
 
 using namespace memotest;
 
@@ -1448,7 +1466,8 @@ constexpr uid_t kOtherOwner = 65533;
 // be written but no file can be made or removed (a folder of another
 // owner): the folder loses its write bits, the files are writable by all,
 // and the child gives up root when it has it. Returns the child's code.
-int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::function<int()>& body);
+int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::function<int()>& body,
+                  fs::perms othersFiles = fs::perms(0644));
 int InAFolderThatTakesNoNewFile(const std::string& folder, const std::function<int()>& body) {
   return AsAnotherUser(folder,
                        fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
@@ -1458,7 +1477,8 @@ int InAFolderThatTakesNoNewFile(const std::string& folder, const std::function<i
 
 // Runs `body` as another program of another user (the table's files
 // writable by all) in `folder` with `folderPerms`. Returns its code.
-int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::function<int()>& body) {
+int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::function<int()>& body,
+                  fs::perms othersFiles) {
   std::vector<std::pair<fs::path, fs::perms>> opened;
   for (fs::path p = folder; p.has_relative_path() && p != cwtest::RunRoot().parent_path(); p = p.parent_path()) {
     opened.emplace_back(p, fs::status(p).permissions());
@@ -1470,7 +1490,7 @@ int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::f
   // Another user's files keep their owner's modes.
   for (const auto& entry : fs::directory_iterator(folder)) {
     struct stat st;
-    if (stat(entry.path().c_str(), &st) == 0 && st.st_uid == kOtherOwner) fs::permissions(entry.path(), fs::perms(0644));
+    if (stat(entry.path().c_str(), &st) == 0 && st.st_uid == kOtherOwner) fs::permissions(entry.path(), othersFiles);
   }
   fs::permissions(folder, folderPerms);
   const pid_t child = fork();
@@ -2211,6 +2231,162 @@ TEST(MemoFile, EveryStopOfABatchAndOfItsPutBackLeavesEveryRecordOld) {
   EXPECT_NE(std::find(ours.begin(), ours.end(), before), ours.end());
   EXPECT_NE(std::find(ours.begin(), ours.end(), after), ours.end());
   ExpectDbfreadAgrees(tables, ours, dir.path().string(), Whole(4, 0));
+}
+
+// The memo file of the table in `folder` laid out again as another writer
+// lays it: blocks of `blockSize` bytes after a header of `first` blocks,
+// the values in record order, and the header's next free block at
+// `nextFree` (0: after the last value).
+void LayMemoOut(const std::string& folder, uint32_t blockSize, uint32_t first, uint32_t nextFree) {
+  const std::string dbf = folder + "/data.DBF", dbt = folder + "/data.DBT";
+  std::string table = dbtest::ReadFile(dbf);
+  const std::string memo = dbtest::ReadFile(dbt);
+  std::string out(size_t(first) * blockSize, '\0');
+  for (uint32_t r = 0; r < dbtest::Le32(table, 4); ++r)
+    for (int column = 13; column < 16; ++column) {
+      const auto at = dbtest::raw::ColumnAt(table, r, column);
+      const uint32_t block = dbtest::raw::BlockIn(table, at);
+      if (block == 0) continue;
+      const std::string value = dbtest::PlainBlobOf(memo, std::to_string(block));
+      dbtest::raw::PutBlock(table, r, column, uint32_t(out.size() / blockSize));
+      std::string content = std::string("\xFF\xFF\x08\x00", 4) + std::string(4, '\0') + value;
+      dbtest::raw::Put32(content, 4, uint32_t(value.size() + 8));
+      content.resize((content.size() + blockSize - 1) / blockSize * blockSize, '\0');
+      out += content;
+    }
+  dbtest::raw::Put32(out, 0, nextFree ? nextFree : uint32_t(out.size() / blockSize));
+  out[20] = char(blockSize & 0xFF);
+  out[21] = char(blockSize >> 8);
+  dbtest::WriteFile(dbt, out);
+  dbtest::WriteFile(dbf, table);
+}
+
+// Memo files laid out by other writers: the header's next free block
+// before the values (a writer that reuses freed blocks, or one that never
+// moves it on), and blocks of 64 bytes right after a header of 64. Every
+// value reads as dbfread reads it (which takes every block as 512 bytes,
+// so only there) and as a plain reading of the layout does, and a post
+// and an append write over none of them (nor over the header's own fields
+// of such a file).
+TEST(MemoFile, ValuesWholeInTheMemoFileAreReadWhateverItsHeaderSays) {
+  constexpr int kRecords = 6;
+  cwtest::TempDir dir;
+  struct Case {
+    const char* name;
+    uint32_t blockSize, first, nextFree;
+  } cases[] = {
+      {"512-byte blocks, the next free block the first", 512, 1, 1},
+      {"512-byte blocks, the next free block inside the values", 512, 1, 4},
+      {"64-byte blocks after a 64-byte header", 64, 1, 0},
+      {"64-byte blocks after a 64-byte header, the next free block the first", 64, 1, 1},
+  };
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir.file("case" + std::to_string(++n));
+    fs::create_directories(folder);
+    MakeTable(folder, dbfLevel4, kRecords);
+    const Records before = memotest::ReadOurs(folder + "/data.DBF");
+    LayMemoOut(folder, c.blockSize, c.first, c.nextFree);
+    const std::string header = dbtest::ReadFile(folder + "/data.DBT").substr(4, 60);
+    TScriptedDialogs dialogs;
+    EXPECT_EQ(memotest::ReadOurs(folder + "/data.DBF"), before);
+    {
+      TTable table;
+      dbtest::OpenIn(table, folder);
+      Rewrite(table, 2, 1);
+      Append(table, kRecords, 1);
+    }
+    EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
+    Records after = before;
+    after[2] = Whole(2, 1);
+    after.push_back(Whole(kRecords, 1));
+    EXPECT_EQ(memotest::ReadOurs(folder + "/data.DBF"), after);
+    EXPECT_EQ(dbtest::ReadFile(folder + "/data.DBT").substr(4, 60), header) << "the header's own fields";
+    const dbtest::PlainTable plain = dbtest::ReadPlain(folder + "/data.DBF");
+    ASSERT_EQ(plain.records.size(), after.size());
+    for (size_t r = 0; r < after.size(); ++r) {
+      EXPECT_EQ(dbtest::ReadPlainBlob(folder + "/data.DBT", plain.records[r][13]), after[r][1]) << r;
+      EXPECT_EQ(dbtest::ReadPlainBlob(folder + "/data.DBT", plain.records[r][15]), after[r][3]) << r;
+    }
+    if (c.blockSize != 512) continue;
+    tables.push_back(folder + "/data.DBF");
+    ours.push_back(after);
+  }
+  ExpectDbfreadAgrees(tables, ours, dir.path().string());
+}
+
+// Several damaged values of one table are told in one message naming each.
+TEST(MemoFile, SeveralDamagedValuesAreToldInOneMessage) {
+  cwtest::TempDir dir;
+  const std::string folder = dir.file("table");
+  fs::create_directories(folder);
+  MakeTable(folder, dbfLevel4, 6);
+  std::string table = dbtest::ReadFile(folder + "/data.DBF");
+  const uint32_t past = uint32_t(fs::file_size(folder + "/data.DBT") / 512 + 40);
+  for (const int r : {1, 3, 4}) dbtest::raw::PutBlock(table, r, 13, past + uint32_t(r));
+  dbtest::WriteFile(folder + "/data.DBF", table);
+  TScriptedDialogs dialogs;
+  TTable opened;
+  dbtest::OpenIn(opened, folder);
+  ASSERT_EQ(dialogs.Records.size(), 1u);
+  const std::string& told = dialogs.Records[0].Text;
+  EXPECT_NE(told.find("3个字段的内容已损坏"), std::string::npos) << told;
+  for (const char* record : {"第2条记录的字段PIC", "第4条记录的字段PIC", "第5条记录的字段PIC"})
+    EXPECT_NE(told.find(record), std::string::npos) << told;
+  opened.Close();
+  opened.Open();
+  EXPECT_EQ(dialogs.Records.size(), 1u) << "told once";
+}
+
+// The warning that a batch cannot be put back after a stop is shown
+// exactly when no rollback file can be kept: a folder whose renames fail
+// with EPERM is warned of (and the batch still stores its records), a
+// folder with the sticky bit where another user's rollback file can be
+// written in place is not, nor a plain folder. Whether a batch is
+// protected is looked at once a batch, not at each post.
+TEST(MemoFile, TheUnprotectedBatchWarningIsShownExactlyWhenNoRollbackFileCanBeKept) {
+  cwtest::TempDir dir;
+  const char* unprotected = "中途停止（程序被关闭或断电），已经写入的记录无法恢复";
+  // Runs two batches of three posts each in `folder`: 0 when the warning
+  // came once and only when `warned`, and each batch looked once.
+  const auto batches = [&](const std::string& folder, bool warned) {
+    TScriptedDialogs dialogs;
+    TTable table;
+    dbtest::OpenIn(table, folder);
+    for (int batch = 0; batch < 2; ++batch) {
+      const int probes = gProbes;
+      dbfio::DeferredSync scope;
+      for (int r = 0; r < 3; ++r) Rewrite(table, r, batch + 1);
+      if (!dbfio::SettleGroups().empty()) return 10;
+      if (gProbes - probes > 1) return 11;
+    }
+    table.Close();
+    if (memotest::ReadOurs(folder + "/data.DBF")[2] != Whole(2, 2)) return 12;
+    const bool told = dialogs.Records.size() == 1 && dialogs.Records[0].Text.find(unprotected) != std::string::npos;
+    return (warned ? told : dialogs.Records.empty()) ? 0 : 13;
+  };
+  const std::string plain = dir.file("plain"), eperm = dir.file("eperm"), sticky = dir.file("sticky");
+  for (const std::string& f : {plain, eperm, sticky}) {
+    fs::create_directories(f);
+    MakeTable(f, dbfLevel4, 4);
+  }
+  EXPECT_EQ(dbtest::InAnotherProgram([&] { return batches(plain, false); }), 0) << "a plain folder";
+  EXPECT_EQ(dbtest::InAnotherProgram([&] {
+              gFailRenames = true;
+              return batches(eperm, true);
+            }),
+            0)
+      << "renames failing with EPERM";
+  // Another user's rollback file, left empty by a finished group.
+  dbtest::WriteFile(rollbackfile::Path(sticky), "");
+  ASSERT_EQ(chown(rollbackfile::Path(sticky).c_str(), kOtherOwner, kOtherOwner), 0);
+  EXPECT_EQ(AsAnotherUser(sticky, fs::perms::all | fs::perms::sticky_bit, [&] { return batches(sticky, false); },
+                          fs::perms(0666)),
+            0)
+      << "another user's writable rollback file in a folder with the sticky bit";
 }
 
 }  // namespace
