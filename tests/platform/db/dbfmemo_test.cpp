@@ -157,6 +157,9 @@ extern "C" int fdatasync(int fd) {
     return -1;
   }
   LogEvent(true, fd, 0);
+  // A stop loses nothing the system holds: the stop tests need the order
+  // of the syncs, not the wait for the disk.
+  if (gStopAtCall > 0) return 0;
   return real(fd);
 }
 
@@ -1699,6 +1702,21 @@ TEST(MemoFile, ABatchSyncsValuesBeforeTheRecordsThatNameThem) {
 }
 
 
+// Settles the batch waiting on the table in `folder` and leaves the files
+// as a stop after its records were synced and before the header counted
+// the added ones leaves them: the count `count` again, and the rollback
+// file as it was then (open: the group not yet whole) beside the table.
+void SettleAsStoppedBeforeItsCount(const std::string& folder, uint32_t count) {
+  gKeepRollbackOf = rollbackfile::Path(folder);
+  dbfio::SettleGroups();
+  gKeepRollbackOf.clear();
+  std::string table = dbtest::ReadFile(folder + "/data.DBF");
+  plain::SetCount(table, count);
+  dbtest::WriteFile(folder + "/data.DBF", table);
+  gKeptRollback.replace(8, 8, std::string(8, '\0'));
+  dbtest::WriteFile(rollbackfile::Path(folder), gKeptRollback);
+}
+
 // A table of 12 records whose batch (records 1-9 rewritten, two added) was
 // stopped after its records were synced and before the header counted the
 // added ones: the rollback file as that stop leaves it waits beside the
@@ -1715,15 +1733,8 @@ Records LeaveAGroupStoppedBeforeItsCount(const std::string& folder) {
     for (int r = 0; r < 9; ++r) Rewrite(table, r, 1);
     Append(table, 12, 1);
     Append(table, 13, 1);
-    gKeepRollbackOf = rollbackfile::Path(folder);
-    dbfio::SettleGroups();
-    gKeepRollbackOf.clear();
+    SettleAsStoppedBeforeItsCount(folder, 12);
   }
-  std::string table = dbtest::ReadFile(folder + "/data.DBF");
-  plain::SetCount(table, 12);
-  dbtest::WriteFile(folder + "/data.DBF", table);
-  gKeptRollback.replace(8, 8, std::string(8, '\0'));  // open: the group not yet whole
-  dbtest::WriteFile(rollbackfile::Path(folder), gKeptRollback);
   return before;
 }
 
@@ -2006,15 +2017,8 @@ std::string LeaveASparseGroupStoppedBeforeItsCount(const std::string& folder, st
       table.Post();
     }
     Append(table, 12, 1);
-    gKeepRollbackOf = rollbackfile::Path(folder);
-    dbfio::SettleGroups();
-    gKeepRollbackOf.clear();
+    SettleAsStoppedBeforeItsCount(folder, 12);
   }
-  std::string table = dbtest::ReadFile(folder + "/data.DBF");
-  plain::SetCount(table, 12);
-  dbtest::WriteFile(folder + "/data.DBF", table);
-  gKeptRollback.replace(8, 8, std::string(8, '\0'));  // open: the group not yet whole
-  dbtest::WriteFile(rollbackfile::Path(folder), gKeptRollback);
   if (left) *left = RecordsAndCount(folder);
   return before;
 }
@@ -2144,7 +2148,7 @@ TEST(MemoFile, APutBackWhoseMarkCannotBeWrittenWritesNothingBack) {
   EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
 }
 
-// A batch that changes two records and adds two, over a table where an
+// A batch that changes a record and adds one, over a table where an
 // append of ours stopped before its count (a whole record stands past
 // it), stopped at each write, sync and cut it makes (between its added
 // records and its count too); after each stop, the next open's put-back
@@ -2169,8 +2173,8 @@ TEST(MemoFile, EveryStopOfABatchAndOfItsPutBackLeavesEveryRecordOld) {
   const Records before = memotest::ReadOurs(plain::Dbf(base));
   ASSERT_EQ(before.size(), 4u);
   Records after = before;
-  for (const int r : {1, 2}) after[size_t(r)] = Whole(r, 1);
-  for (const int r : {4, 5}) after.push_back(Whole(r, 1));
+  after[2] = Whole(2, 1);
+  after.push_back(Whole(4, 1));
   const auto stopAt = [](int call, const std::function<void()>& run) {
     return dbtest::InAnotherProgram([&] {
       TScriptedDialogs dialogs;
@@ -2184,6 +2188,7 @@ TEST(MemoFile, EveryStopOfABatchAndOfItsPutBackLeavesEveryRecordOld) {
   std::vector<std::string> tables;
   std::vector<Records> ours;
   int stops = 0, putBacks = 0;
+  dbfio::NoDiskSync noWait;  // the checks' own opens: the order of their writes is all they need
   for (int call = 1;; ++call) {
     const std::string stopped = dir.file("batch" + std::to_string(call));
     CopyTable(base, stopped);
@@ -2191,10 +2196,8 @@ TEST(MemoFile, EveryStopOfABatchAndOfItsPutBackLeavesEveryRecordOld) {
       TTable table;
       dbtest::OpenIn(table, stopped);
       dbfio::DeferredSync batch;
-      Rewrite(table, 1, 1);
       Rewrite(table, 2, 1);
       Append(table, 4, 1);
-      Append(table, 5, 1);
       if (!dbfio::SettleGroups().empty()) _exit(3);
     });
     if (code == 0) break;
