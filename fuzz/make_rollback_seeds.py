@@ -31,7 +31,13 @@ def fnv(data):
     return h
 
 
-def rollback(old_table, count, new_count, records, mark=0):
+PUTTING_BACK, SLOT_TURN = 0xBAC4F11E0DDBA11F, 0x51075EA1ED57A3B5
+
+
+def rollback(old_table, count, new_count, records, mark=0, put_back_step=None):
+    """The file of a group; with `put_back_step`, in this build's layout
+    (two progress slots after the mark), marked as being put back with the
+    put-back that far."""
     counted = HEADER + count * LENGTH
     tail = old_table[counted:]
     body = struct.pack("<IIIQI", HEADER, LENGTH, count, len(old_table), len(tail)) + tail
@@ -39,7 +45,12 @@ def rollback(old_table, count, new_count, records, mark=0):
     for index, old, new in records:
         body += struct.pack("<IB", index, 1 if old else 0) + (old or b"") + new
     digest = fnv(body)
-    return b"CWROLLB3" + struct.pack("<Q", mark) + body + struct.pack("<Q", digest)
+    if put_back_step is None:
+        return b"CWROLLB3" + struct.pack("<Q", mark) + body + struct.pack("<Q", digest)
+    slot = struct.pack("<IIqq", 2, put_back_step, len(old_table), 0)
+    slot += struct.pack("<Q", fnv(slot) ^ digest ^ SLOT_TURN)
+    return (b"CWROLLB4" + struct.pack("<Q", digest ^ PUTTING_BACK) + bytes(32) + slot + body +
+            struct.pack("<Q", digest))
 
 
 def seed(name, dbf, file):
@@ -70,6 +81,8 @@ def main():
     whole = whole[:4] + struct.pack("<I", 5) + whole[8:] + b"\x1a" + (b"S" * 64)[LENGTH:]
     seed("appends-over-slack.bin", whole, rollback(slack, 4, 5, [(4, None, record("ADDED"))]))
     seed("zeroed-file.bin", old, bytes(len(kept)))
+    seed("put-back-cut-short.bin", table([names[0], names[1], "NEW2", names[3], "ADDED"]),
+         rollback(old, 4, 5, group, put_back_step=1))
 
 
 if __name__ == "__main__":

@@ -99,9 +99,10 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& path, bool exclusi
   } catch (const EDatabaseError& e) {
     // What the open found before it failed (old records not put back) is
     // told with the failure, not lost with the table.
-    if (table->notices_.empty()) throw;
+    const std::vector<std::string> notices = table->TakeNotices();
+    if (notices.empty()) throw;
     std::string text = e.what();
-    for (const std::string& notice : table->notices_) text += "\n" + notice;
+    for (const std::string& notice : notices) text += "\n" + notice;
     throw EDatabaseError(text);
   }
   return table;
@@ -424,8 +425,28 @@ void TDbfTable::NoteDamaged(int64_t index, const TDbfField& field, const uint8_t
   }
   const std::string where = block ? "它指向备注文件的第" + std::to_string(block) + "块，那里没有一个完整的内容"
                                   : "它不是备注文件中的块号";
-  notices_.push_back("数据表" + path_ + "中" + RecordRanges({index}) + "记录的字段" + field.Name + "已损坏（" + where +
-                     "），现在读作空的。这条记录可能在一次没有存完的存入中只写了一部分，请检查它，并重新存入这个字段的内容。");
+  damagedTold_.push_back({RecordRanges({index}) + "记录的字段" + field.Name, where});
+}
+
+namespace {
+// Damaged values a message names before it says how many there are.
+constexpr size_t kDamagedNamed = 8;
+}  // namespace
+
+std::string TDbfTable::DamagedNotice() {
+  std::vector<std::pair<std::string, std::string>> told;
+  told.swap(damagedTold_);
+  if (told.empty()) return "";
+  const std::string table = "数据表" + path_ + "中";
+  if (told.size() == 1)
+    return table + told[0].first + "已损坏（" + told[0].second +
+           "），现在读作空的。这条记录可能在一次没有存完的存入中只写了一部分，请检查它，并重新存入这个字段的内容。";
+  std::string names;
+  for (size_t i = 0; i < told.size() && i < kDamagedNamed; ++i)
+    names += (i ? "；" : "") + told[i].first + "（" + told[i].second + "）";
+  if (told.size() > kDamagedNamed) names += "等";
+  return table + std::to_string(told.size()) + "个字段的内容已损坏，现在读作空的：" + names +
+         "。这些记录可能在一次没有存完的存入中只写了一部分，请检查它们，并重新存入这些字段的内容。";
 }
 
 uint32_t TDbfTable::WriteBlob(const TDbfField& field, const std::string& data) {
@@ -484,6 +505,9 @@ bool TDbfTable::RestoreOldRecords(std::vector<int64_t>* restored) {
 std::vector<std::string> TDbfTable::TakeNotices() {
   std::vector<std::string> notices;
   notices.swap(notices_);
+  // Every damaged value found in one message, however many there are.
+  const std::string damaged = DamagedNotice();
+  if (!damaged.empty()) notices.push_back(damaged);
   return notices;
 }
 

@@ -272,6 +272,10 @@ class TDbfTable final : private dbfio::GroupWriter {
   std::vector<std::string> notices_;
   // The references found damaged: the field's offset with its bytes.
   std::set<std::pair<int, std::string>> damaged_;
+  // Those not told yet: the record and field, and what is wrong.
+  std::vector<std::pair<std::string, std::string>> damagedTold_;
+  // One message for every damaged value not told yet; "" for none.
+  std::string DamagedNotice();
 };
 
 // One post's BLOB contents. While it lives the table stays locked, so the

@@ -57,6 +57,7 @@ std::atomic<uint64_t> gSyncs{0};
 // to name for the error text).
 std::mutex gDeferMutex;
 int gDeferDepth = 0;
+uint64_t gBatch = 0;  // the outermost scopes begun so far
 std::map<int, std::string> gDirty;
 std::vector<GroupWriter*> gWriters;
 std::string gLateFailure;
@@ -168,7 +169,12 @@ void Close(int fd, const std::string& what) noexcept {
 
 DeferredSync::DeferredSync() {
   std::lock_guard<std::mutex> hold(gDeferMutex);
-  ++gDeferDepth;
+  if (gDeferDepth++ == 0) ++gBatch;
+}
+
+uint64_t Batch() {
+  std::lock_guard<std::mutex> hold(gDeferMutex);
+  return gDeferDepth > 0 ? gBatch : 0;
 }
 
 namespace {

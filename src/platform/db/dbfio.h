@@ -53,6 +53,9 @@ int64_t FileSize(int fd);
 void SyncNow(int fd, const std::string& what);
 // Whether a deferred-sync scope is open.
 bool Deferring();
+// The outermost deferred-sync scope open now, by a number no other scope
+// of this run has; 0 when none is.
+uint64_t Batch();
 
 // A table that holds writes back inside a deferred-sync scope and writes
 // them as one group: enlisted while it holds some, it is asked to write

@@ -46,7 +46,9 @@ void TDbfMemo::ReadHeader() const {
     if (size != 0) blockSize_ = size;
   }
   if (blockSize_ < 64) throw EDatabaseError("备注文件" + path_ + "已损坏（块大小）。");
-  if (nextFree_ < FirstBlock()) throw EDatabaseError("备注文件" + path_ + "已损坏（下一个空闲块）。");
+  // Writers that reuse freed blocks, or never move it on, leave it before
+  // values that lie whole in the file: those are read all the same.
+  if (nextFree_ == 0) throw EDatabaseError("备注文件" + path_ + "已损坏（下一个空闲块）。");
   // The last block in use must start inside the file.
   if (nextFree_ > FirstBlock() && int64_t(nextFree_ - 1) * blockSize_ >= fileSize_)
     throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
@@ -108,9 +110,12 @@ int64_t TDbfMemo::TextEnd(uint32_t block) const {
 }
 
 // Length of the content at `block` and where its bytes start; -1 when the
-// block does not hold a whole content.
+// block does not hold a whole content. A content may lie past the header's
+// next free block, and, in a file of small blocks, inside the part of the
+// header this program's own counters use (other writers start their
+// values right after the 64 bytes of theirs).
 int64_t TDbfMemo::ContentLength(uint32_t block, int64_t* start) const {
-  if (block < FirstBlock() || block >= nextFree_) return -1;
+  if (block == 0 || block >= EndBlock()) return -1;
   int64_t offset = int64_t(block) * blockSize_;
   if (lengthHeaders_) {
     uint8_t head[8];
@@ -232,6 +237,7 @@ uint32_t TDbfMemo::Write(const std::string& data, TMemoSpace& space, TMemoExtent
 }
 
 void TDbfMemo::CountWrite() {
+  if (valuesInHeader_) return;
   uint8_t count[4];
   if (!dbfio::ReadAt(fd_, kWritesAt, count, 4)) throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
   dbfio::Put32(count, dbfio::Get32(count) + 1);
@@ -253,6 +259,7 @@ TMemoMark TDbfMemo::Mark() const {
 // The entry before the head that names it: a reader that finds the head
 // finds the entry (a torn pair shows as an entry of another number).
 void TDbfMemo::Journal(const TJournalEntry& entry) {
+  if (valuesInHeader_) return;
   const auto bytes = TMemoJournal::Encode(entry);
   own_.WriteAt(fd_, TMemoJournal::SlotAt(entry.Seq), bytes.data(), int64_t(bytes.size()), path_);
   uint8_t head[4];

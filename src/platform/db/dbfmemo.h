@@ -58,8 +58,16 @@ class TDbfMemo {
   // free block. Returns the first block and sets `used` to the blocks it
   // took; claiming them in `space` is left to the caller.
   uint32_t Write(const std::string& data, TMemoSpace& space, TMemoExtent& used);
-  // The first block after the header.
+  // The first block after the header (with this program's counters and
+  // journal in it), where new values may go.
   uint32_t FirstBlock() const;
+  // A value a record names lies inside that header (another writer put
+  // it right after its own, shorter one): the counters and the journal are
+  // not written from now on, so that no write of ours lands on it. Other
+  // programs' writes are then seen by the files' stamps alone.
+  void ValueInHeader(uint32_t block) {
+    if (block != 0 && block < FirstBlock()) valuesInHeader_ = true;
+  }
   // Counts a write in the header, for other programs to see (Mark).
   void CountWrite();
   // The file as it is now, read from the disk.
@@ -114,6 +122,7 @@ class TDbfMemo {
   mutable uint32_t nextFree_ = 1;
   mutable int64_t fileSize_ = 0;
   TUndo undo_;
+  bool valuesInHeader_ = false;
   dbfio::OwnWrites own_;
   // Level III: for each block, where the first end mark at or after its
   // start lies (-1: none before the end of the file). Found in one pass over

@@ -18,6 +18,7 @@ void TMemoClaims::Assign(std::vector<uint32_t> recordBlocks, const std::vector<u
     if (block == 0 || named_.AddName(block)) return;
     bool whole = true;
     const TMemoExtent extent = memo_.Extent(block, &whole);
+    memo_.ValueInHeader(block);
     if (!whole) check(block, slot);
     named_.Add(block, extent.End);
     claims.push_back(extent);
@@ -38,6 +39,7 @@ void TMemoClaims::Clear() {
 void TMemoClaims::Name(uint32_t block, const TMemoExtent* extent) {
   if (named_.AddName(block)) return;
   const TMemoExtent claim = extent ? *extent : memo_.Extent(block);
+  memo_.ValueInHeader(block);
   named_.Add(block, claim.End);
   space_.Claim(claim);
 }

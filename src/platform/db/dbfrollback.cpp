@@ -18,19 +18,25 @@ namespace dbfrollback {
 
 namespace {
 
-// The file: magic, state mark, body, digest of the body. The mark lies
-// outside the digest, so that marking the file needs no other write; it is
-// eight bytes, zero while the group is open and the digest turned by a
-// constant of its own once its records are being put back, once the file
-// is complete or set aside, so that a damaged mark is told from every
-// state.
-constexpr char kMagic[8] = {'C', 'W', 'R', 'O', 'L', 'L', 'B', '3'};
+// The file: magic, state mark, two progress slots, body, digest of the
+// body. The mark lies outside the digest, so that marking the file needs
+// no other write; it is eight bytes, zero while the group is open and the
+// digest turned by a constant of its own once its records are being put
+// back, once the file is complete or set aside, so that a damaged mark is
+// told from every state. The slots say how far a put-back got and what
+// the table's stamp was then (see TProgress); the file of the build before
+// ("…B3") has none.
+constexpr char kMagic[8] = {'C', 'W', 'R', 'O', 'L', 'L', 'B', '4'};
+constexpr char kSlotlessMagic[8] = {'C', 'W', 'R', 'O', 'L', 'L', 'B', '3'};
 constexpr char kEarlierMagic[7] = {'C', 'W', 'R', 'O', 'L', 'L', 'B'};
 constexpr int64_t kStateAt = sizeof kMagic;
-constexpr int64_t kBodyAt = kStateAt + 8;
+constexpr int64_t kSlotsAt = kStateAt + 8;
+constexpr int64_t kSlotSize = 32;
+constexpr int64_t kBodyAt = kSlotsAt + 2 * kSlotSize;
+constexpr int64_t kSlotlessBodyAt = kStateAt + 8;
 enum class TState { kOpen, kPuttingBack, kComplete, kSetAside, kDamaged };
 constexpr uint64_t kCompleteTurn = 0xC0AA1E7E5A1EC0DEull, kSetAsideTurn = 0x5E7A51DE0FF1CE55ull,
-                   kPuttingBackTurn = 0xBAC4F11E0DDBA11Full;
+                   kPuttingBackTurn = 0xBAC4F11E0DDBA11Full, kSlotTurn = 0x51075EA1ED57A3B5ull;
 // A write cut short by a stop or a failing disk lands whole sectors of it.
 constexpr int64_t kSector = 512;
 
@@ -137,25 +143,132 @@ std::vector<uint8_t> ReadWhole(const std::string& path) {
   return bytes;
 }
 
-// Writes the mark of `state` in place, turned from the digest the file
-// ends with; false when the file cannot be written or is not one of ours.
-bool MarkState(const std::string& path, TState state, bool sync) {
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  const int64_t size = dbfio::FileSize(fd);
-  uint8_t magic[sizeof kMagic], stored[8];
-  bool done = size >= kBodyAt + 8 && dbfio::ReadAt(fd, 0, magic, sizeof magic) &&
-              std::memcmp(magic, kMagic, sizeof kMagic) == 0 && dbfio::ReadAt(fd, size - 8, stored, 8);
+// Where the body of a file of ours starts, by its magic; 0 for none.
+int64_t BodyAtOf(const uint8_t* magic, int64_t size) {
+  if (size < int64_t(sizeof kMagic)) return 0;
+  if (std::memcmp(magic, kMagic, sizeof kMagic) == 0) return kBodyAt;
+  if (std::memcmp(magic, kSlotlessMagic, sizeof kMagic) == 0) return kSlotlessBodyAt;
+  return 0;
+}
+
+uint64_t MarkOf(TState state, uint64_t storedDigest) {
   const uint64_t turn = state == TState::kComplete      ? kCompleteTurn
                         : state == TState::kPuttingBack ? kPuttingBackTurn
                                                         : kSetAsideTurn;
+  return storedDigest ^ turn;
+}
+
+// Opens the file at `path` for writing its mark when it is one of ours:
+// its descriptor, where its body starts and the digest it ends with; -1
+// when it is not.
+int OpenToMark(const std::string& path, int64_t& bodyAt, uint64_t& digest) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int64_t size = dbfio::FileSize(fd);
+  uint8_t magic[sizeof kMagic], stored[8];
+  bodyAt = dbfio::ReadAt(fd, 0, magic, sizeof magic) ? BodyAtOf(magic, size) : 0;
+  if (bodyAt == 0 || size < bodyAt + 8 || !dbfio::ReadAt(fd, size - 8, stored, 8)) {
+    close(fd);
+    return -1;
+  }
+  digest = Get64(stored);
+  return fd;
+}
+
+// Writes the mark of `state` in place, turned from the digest the file
+// ends with; false when the file cannot be written or is not one of ours.
+bool MarkState(const std::string& path, TState state, bool sync) {
+  int64_t bodyAt = 0;
+  uint64_t digest = 0;
+  const int fd = OpenToMark(path, bodyAt, digest);
+  if (fd < 0) return false;
   std::vector<uint8_t> mark;
-  Put(mark, Get64(stored) ^ turn, 8);
-  done = done && pwrite(fd, mark.data(), 8, kStateAt) == 8;
+  Put(mark, MarkOf(state, digest), 8);
+  bool done = pwrite(fd, mark.data(), 8, kStateAt) == 8;
   if (done && sync) done = fdatasync(fd) == 0;
   close(fd);
   return done;
 }
+
+// How far a put-back got, in a slot of its file: its first `Step` writes
+// are on the table, and the table's stamp (size and change time, which no
+// writer can set back) was `Stamp` right after them. The slot written last
+// (`Seq`) holds; the two take turns, so that a slot cut as it is written
+// leaves the one before.
+struct TProgress {
+  bool Known = false;
+  uint32_t Seq = 0, Step = 0;
+  dbfio::FileStamp Stamp;
+};
+
+std::vector<uint8_t> SlotBytes(const TProgress& progress, uint64_t digest) {
+  std::vector<uint8_t> slot;
+  Put(slot, progress.Seq, 4);
+  Put(slot, progress.Step, 4);
+  Put(slot, uint64_t(progress.Stamp.Size), 8);
+  Put(slot, uint64_t(progress.Stamp.ChangedNs), 8);
+  Put(slot, Fnv(slot.data(), slot.size()) ^ digest ^ kSlotTurn, 8);
+  return slot;
+}
+
+TProgress ProgressOf(const std::vector<uint8_t>& bytes, uint64_t digest) {
+  TProgress progress;
+  for (int64_t at = kSlotsAt; at < kBodyAt; at += kSlotSize) {
+    const uint8_t* slot = bytes.data() + at;
+    if (Get64(slot + 24) != (Fnv(slot, 24) ^ digest ^ kSlotTurn)) continue;
+    const uint32_t seq = uint32_t(Get64(slot));
+    if (progress.Known && seq <= progress.Seq) continue;
+    progress.Known = true;
+    progress.Seq = seq;
+    progress.Step = uint32_t(Get64(slot) >> 32);
+    progress.Stamp.Size = int64_t(Get64(slot + 8));
+    progress.Stamp.ChangedNs = int64_t(Get64(slot + 16));
+  }
+  return progress;
+}
+
+// The put-back's record of its progress in its file, from the mark on.
+class TProgressLog {
+ public:
+  TProgressLog() = default;
+  TProgressLog(const TProgressLog&) = delete;
+  TProgressLog& operator=(const TProgressLog&) = delete;
+  ~TProgressLog() {
+    if (fd_ >= 0) close(fd_);
+  }
+  // Marks the file at `path` as being put back, with the table's stamp
+  // before the first write back (slot `seq`), and syncs it: false when
+  // that is not on the disk, and nothing may be written back.
+  bool Begin(const std::string& path, uint32_t seq, const dbfio::FileStamp& stamp) {
+    int64_t bodyAt = 0;
+    fd_ = OpenToMark(path, bodyAt, digest_);
+    if (fd_ < 0) return false;
+    slots_ = bodyAt == kBodyAt;
+    std::vector<uint8_t> bytes;
+    Put(bytes, MarkOf(TState::kPuttingBack, digest_), 8);
+    if (slots_) {
+      seq_ = seq + seq % 2;  // the first slot's turn
+      const std::vector<uint8_t> slot = SlotBytes({true, seq_, 0, stamp}, digest_);
+      bytes.insert(bytes.end(), slot.begin(), slot.end());
+    }
+    return pwrite(fd_, bytes.data(), bytes.size(), kStateAt) == ssize_t(bytes.size()) && fdatasync(fd_) == 0;
+  }
+  // The first `step` writes are on the table, whose stamp is now `stamp`.
+  // A slot that cannot be written leaves the one before: the next open
+  // then judges by the table's bytes.
+  void Step(uint32_t step, const dbfio::FileStamp& stamp) noexcept {
+    if (!slots_) return;
+    ++seq_;
+    const std::vector<uint8_t> slot = SlotBytes({true, seq_, step, stamp}, digest_);
+    if (pwrite(fd_, slot.data(), slot.size(), kSlotsAt + (seq_ % 2) * kSlotSize) != ssize_t(slot.size())) --seq_;
+  }
+
+ private:
+  int fd_ = -1;
+  uint64_t digest_ = 0;
+  uint32_t seq_ = 0;
+  bool slots_ = false;
+};
 
 struct TParsed {
   enum { kNone, kEarlier, kOurs } Format = kNone;
@@ -164,19 +277,14 @@ struct TParsed {
   bool Sound = false;       // it holds a group as our writer writes one
   bool Short = false;       // it ends before its last field: a prefix of a file
   bool EndKnown = false;    // the table's old end and the count were read
+  TProgress Progress;       // how far a put-back got, when its file says
   TRollback Rollback;
 };
 
-// Whether the table's old end holds a whole record past its count (one
-// that other readers list): putting back such a count would leave the
-// table with records its count leaves out.
-bool RecordsPastCount(const TTableEnd& end) {
-  return int64_t(end.Tail.size()) >= end.RecordLength && (end.Tail[0] == ' ' || end.Tail[0] == '*');
-}
-
 // Whether the records and the table's end are a group as our writer keeps
-// one: the old end as long as its count and tail say, with no record past
-// its count, records in rising order, the changed ones below the old count
+// one: the old end as long as its count and tail say (whole records may
+// stand past its count: an append of ours stopped before its count, kept
+// as they are), records in rising order, the changed ones below the old count
 // with their old bytes, the added ones just after it and the new count
 // their end. Nothing else can be put back, whatever its digest.
 bool Sound(const TRollback& rb) {
@@ -184,7 +292,6 @@ bool Sound(const TRollback& rb) {
   if (end.HeaderLength < 32 || end.RecordLength < 1 || end.Count < 0) return false;
   const int64_t counted = end.HeaderLength + end.Count * end.RecordLength;
   if (end.Size < counted || end.Size - counted != int64_t(end.Tail.size())) return false;
-  if (RecordsPastCount(end)) return false;
   int64_t nextAdded = end.Count;
   for (const auto& [index, record] : rb.Records) {
     if (int64_t(record.New.size()) != end.RecordLength) return false;
@@ -200,20 +307,23 @@ bool Sound(const TRollback& rb) {
 // The file's contents; of a damaged file, as much as reads in order.
 TParsed Parse(const std::vector<uint8_t>& bytes) {
   TParsed parsed;
-  if (bytes.size() < size_t(kBodyAt) || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
-    if (bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kEarlierMagic, sizeof kEarlierMagic) == 0)
+  const int64_t bodyAt = BodyAtOf(bytes.data(), int64_t(bytes.size()));
+  if (bodyAt == 0 || bytes.size() < size_t(bodyAt)) {
+    if (bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kEarlierMagic, sizeof kEarlierMagic) == 0 &&
+        bodyAt == 0)
       parsed.Format = TParsed::kEarlier;
     return parsed;
   }
   parsed.Format = TParsed::kOurs;
   size_t end = bytes.size();
-  const uint64_t stored = end >= size_t(kBodyAt) + 8 ? Get64(bytes.data() + end - 8) : 0;
+  const uint64_t stored = end >= size_t(bodyAt) + 8 ? Get64(bytes.data() + end - 8) : 0;
   parsed.State = StateOf(Get64(bytes.data() + kStateAt), stored);
-  if (end >= size_t(kBodyAt) + 8 && stored == Fnv(bytes.data() + kBodyAt, end - 8 - size_t(kBodyAt))) {
+  if (end >= size_t(bodyAt) + 8 && stored == Fnv(bytes.data() + bodyAt, end - 8 - size_t(bodyAt))) {
     parsed.Whole = true;
     end -= 8;
+    if (bodyAt == kBodyAt) parsed.Progress = ProgressOf(bytes, stored);
   }
-  TReader r{bytes, size_t(kBodyAt), end};
+  TReader r{bytes, size_t(bodyAt), end};
   TRollback& rb = parsed.Rollback;
   uint64_t header, length, count, size, tail, next, records;
   if (!r.Get(header, 4) || !r.Get(length, 4) || !r.Get(count, 4) || !r.Get(size, 8) || !r.Get(tail, 4) ||
@@ -288,6 +398,19 @@ std::vector<uint8_t> ReadBytes(int fd, int64_t at, int64_t count) {
   return bytes;
 }
 
+// What the group left past the old count: the old end with the records
+// it added and the end mark after them written over it.
+std::vector<uint8_t> GroupEnd(const TRollback& rb) {
+  std::vector<uint8_t> added;
+  for (const auto& [index, record] : rb.Records)
+    if (index >= rb.End.Count) added.insert(added.end(), record.New.begin(), record.New.end());
+  if (!added.empty()) added.push_back(0x1A);
+  std::vector<uint8_t> groupEnd = rb.End.Tail;
+  if (groupEnd.size() < added.size()) groupEnd.resize(added.size());
+  std::copy(added.begin(), added.end(), groupEnd.begin());
+  return groupEnd;
+}
+
 // What the table holds where the group wrote, against what it wrote:
 // false when anything there is another program's.
 struct TCheck {
@@ -299,7 +422,7 @@ struct TCheck {
   bool OldEnd = true;            // the table ends as it did before the group
 };
 
-TCheck Check(int fd, const TRollback& rb, bool puttingBack) {
+TCheck Check(int fd, const TRollback& rb) {
   TCheck check;
   const TTableEnd& end = rb.End;
   const int64_t length = end.RecordLength;
@@ -322,19 +445,13 @@ TCheck Check(int fd, const TRollback& rb, bool puttingBack) {
     if (now != record.New) check.Whole = false;
     if (now != record.Old && now != record.New) check.Torn.push_back(index);
     if (now == record.New && now != record.Old) check.Group.push_back(index);
-    if (!Between(now, record.Old, record.New, end.HeaderLength + index * length, puttingBack)) check.Ours = false;
+    if (!Between(now, record.Old, record.New, end.HeaderLength + index * length, false)) check.Ours = false;
   }
   // Past the old count: the old end of the file with the records the group
   // added and the end mark after them written over it; nothing beyond. A
   // group never makes the file shorter.
   const int64_t counted = end.HeaderLength + end.Count * length;
-  std::vector<uint8_t> added;
-  for (const auto& [index, record] : rb.Records)
-    if (index >= end.Count) added.insert(added.end(), record.New.begin(), record.New.end());
-  if (!added.empty()) added.push_back(0x1A);
-  std::vector<uint8_t> groupEnd = end.Tail;
-  if (groupEnd.size() < added.size()) groupEnd.resize(added.size());
-  std::copy(added.begin(), added.end(), groupEnd.begin());
+  const std::vector<uint8_t> groupEnd = GroupEnd(rb);
   const int64_t size = dbfio::FileSize(fd);
   if (size < end.Size || size > counted + int64_t(groupEnd.size())) {
     check.Ours = check.Whole = check.OldEnd = false;
@@ -342,12 +459,12 @@ TCheck Check(int fd, const TRollback& rb, bool puttingBack) {
   }
   const std::vector<uint8_t> now = ReadBytes(fd, counted, size - counted);
   if (size > counted && now.empty()) check.Ours = false;
-  if (!Between(now, end.Tail, groupEnd, counted, puttingBack)) check.Ours = false;
+  if (!Between(now, end.Tail, groupEnd, counted, false)) check.Ours = false;
   if (count != rb.NewCount || now != groupEnd) check.Whole = false;
   check.OldEnd = count == end.Count && now == end.Tail;
   // A group that adds records writes its count once they are all on the
   // disk: its count over anything less is another program's write.
-  if (!puttingBack && count == rb.NewCount && count != end.Count && !check.Whole) check.Ours = false;
+  if (count == rb.NewCount && count != end.Count && !check.Whole) check.Ours = false;
   return check;
 }
 
@@ -389,10 +506,11 @@ std::string TableName(const std::string& tablePath) { return "数据表" + table
 bool SetAsideInPlace(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  uint8_t head[kBodyAt], stored[8];
+  uint8_t head[kStateAt + 8], stored[8];
   const int64_t size = dbfio::FileSize(fd);
-  const bool aside = size >= kBodyAt + 8 && pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
-                     pread(fd, stored, 8, size - 8) == 8 && std::memcmp(head, kMagic, sizeof kMagic) == 0 &&
+  const bool read = pread(fd, head, sizeof head, 0) == ssize_t(sizeof head);
+  const int64_t bodyAt = read ? BodyAtOf(head, size) : 0;
+  const bool aside = bodyAt > 0 && size >= bodyAt + 8 && pread(fd, stored, 8, size - 8) == 8 &&
                      StateOf(Get64(head + kStateAt), Get64(stored)) == TState::kSetAside;
   // The earlier format's single byte, as its program set files aside.
   const bool earlierAside = size > kStateAt && pread(fd, head, kStateAt + 1, 0) == kStateAt + 1 &&
@@ -427,6 +545,7 @@ std::string PathOf(const std::string& tablePath) { return tablePath + ".rollback
 bool Keep(const std::string& tablePath, const TRollback& rb) {
   std::vector<uint8_t> bytes(kMagic, kMagic + sizeof kMagic);
   Put(bytes, 0, 8);  // open
+  bytes.resize(size_t(kBodyAt), 0);  // no put-back yet
   Put(bytes, uint64_t(rb.End.HeaderLength), 4);
   Put(bytes, uint64_t(rb.End.RecordLength), 4);
   Put(bytes, uint64_t(rb.End.Count), 4);
@@ -486,22 +605,44 @@ bool Keep(const std::string& tablePath, const TRollback& rb) {
   return true;
 }
 
+namespace {
+// Whether a file left at `path` can be written in place (Keep's way where
+// no file can be made or renamed there).
+bool WritableInPlace(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), W_OK) == 0;
+}
+
+// Whether a file made beside `path` can be renamed there: one made under
+// a name of this process's own and renamed once, then removed (a share
+// may make files but rename none).
+bool RenamesThere(const std::string& path) {
+  const std::string made = path + ".probe" + std::to_string(getpid()), renamed = made + "r";
+  const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  close(fd);
+  const bool done = rename(made.c_str(), renamed.c_str()) == 0;
+  unlink(done ? renamed.c_str() : made.c_str());
+  return done;
+}
+}  // namespace
+
 bool CanKeep(const std::string& tablePath) {
-  const std::string path = PathOf(tablePath);
+  const std::string path = PathOf(tablePath), fresh = path + ".new";
   if (SetAsideInPlace(path)) return false;
   const std::string dir = ExtractFileDir(path);
   const std::string folder = dir.empty() ? "." : dir;
   struct stat folderStat, st;
   if (stat(folder.c_str(), &folderStat) != 0) return false;
   // Where no file can be made, one left there is written in place.
-  if (access(folder.c_str(), W_OK | X_OK) != 0)
-    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), W_OK) == 0;
-  // With the sticky bit another user's file by either name stays as it is.
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return WritableInPlace(path);
+  // With the sticky bit another user's file by either name stays where it
+  // is: the file is then written in place, when it can be.
   const uid_t me = geteuid();
   if ((folderStat.st_mode & S_ISVTX) && me != 0 && folderStat.st_uid != me)
-    for (const std::string& name : {path, path + ".new"})
-      if (lstat(name.c_str(), &st) == 0 && st.st_uid != me) return false;
-  return true;
+    for (const std::string& name : {path, fresh})
+      if (lstat(name.c_str(), &st) == 0 && st.st_uid != me) return WritableInPlace(path);
+  return RenamesThere(path) || WritableInPlace(path);
 }
 
 void Complete(const std::string& tablePath) noexcept { MarkState(PathOf(tablePath), TState::kComplete, false); }
@@ -533,32 +674,135 @@ bool Pending(const std::string& tablePath) {
 
 namespace {
 
-// `puttingBack`: a put-back began before (its file says so) and may have
-// been cut short; `fileKept`: the file beside the table is this group's,
-// marked before the first old record is written back.
-TPutBack PutBackFrom(const std::string& tablePath, int fd, const TRollback& rb, bool fileKept, bool puttingBack) {
-  TPutBack result;
-  const TCheck check = Check(fd, rb, puttingBack);
-  result.Torn = check.Torn;
-  if (!check.Ours) return result;
-  // A put-back cut short leaves old bytes over the group's: the next open
-  // must know them for its own.
-  if (fileKept && !puttingBack) MarkState(PathOf(tablePath), TState::kPuttingBack, true);
+// One write of a put-back, in the order they are made: the old bytes of
+// each run of neighbouring records, the table's old end, the cut back to
+// its old size, the old count. The plan follows from the file alone, so
+// that the next open knows what a put-back cut short had written.
+struct TStep {
+  enum { kRecords, kEnd, kCut, kCount } Kind = kRecords;
+  int64_t At = 0;
+  std::vector<uint8_t> Bytes;   // what it writes at `At`
+  std::vector<uint8_t> Before;  // what the group wrote there (records)
+};
+
+std::vector<TStep> PlanOf(const TRollback& rb) {
   const TTableEnd& end = rb.End;
-  for (const int64_t index : check.Changed) {
-    const std::vector<uint8_t>& old = rb.Records.at(index).Old;
-    dbfio::WriteAt(fd, end.HeaderLength + index * end.RecordLength, old.data(), end.RecordLength, tablePath);
-    result.Restored.push_back(index);
+  std::vector<TStep> plan;
+  int64_t next = -1;
+  for (const auto& [index, record] : rb.Records) {
+    if (index >= end.Count) break;
+    if (plan.empty() || index != next)
+      plan.push_back({TStep::kRecords, end.HeaderLength + index * end.RecordLength, {}, {}});
+    plan.back().Bytes.insert(plan.back().Bytes.end(), record.Old.begin(), record.Old.end());
+    plan.back().Before.insert(plan.back().Before.end(), record.New.begin(), record.New.end());
+    next = index + 1;
   }
-  // Check bounded the old end by the file as it is: this only cuts.
+  if (!end.Tail.empty()) plan.push_back({TStep::kEnd, end.HeaderLength + end.Count * end.RecordLength, end.Tail, {}});
+  plan.push_back({TStep::kCut, end.Size, {}, {}});
+  std::vector<uint8_t> count(4);
+  dbfio::Put32(count.data(), uint32_t(end.Count));
+  plan.push_back({TStep::kCount, 4, count, {}});
+  return plan;
+}
+
+// Whether the table is as a put-back of ours that got as far as
+// `progress` says left it: its stamp unmoved since (nothing wrote there,
+// whatever the bytes), or else its bytes exactly those of its first steps,
+// the step after them landed (whole, or cut as a write is cut) and the
+// rest as the dead group left it. A table whose stamp moved while the next
+// step shows no write of it was written by another program.
+bool Resumable(int fd, const TRollback& rb, const TProgress& progress) {
+  if (!progress.Known) return false;
+  if (dbfio::StampOf(fd) == progress.Stamp) return true;
+  const TTableEnd& end = rb.End;
+  uint8_t head[12];
+  if (!dbfio::ReadAt(fd, 0, head, 12) || dbfio::Get16(head + 8) != end.HeaderLength ||
+      dbfio::Get16(head + 10) != end.RecordLength)
+    return false;
+  const std::vector<TStep> plan = PlanOf(rb);
+  const size_t done = progress.Step;
+  if (done > plan.size()) return false;
+  bool landed = done == plan.size();  // the step after the last one done shows its write
+  const int64_t size = dbfio::FileSize(fd), count = dbfio::Get32(head + 4);
   const int64_t counted = end.HeaderLength + end.Count * end.RecordLength;
-  if (!end.Tail.empty()) dbfio::WriteAt(fd, counted, end.Tail.data(), int64_t(end.Tail.size()), tablePath);
-  dbfio::Truncate(fd, end.Size, tablePath);
-  dbfio::SyncNow(fd, tablePath);
-  uint8_t count[4];
-  dbfio::Put32(count, uint32_t(end.Count));
-  dbfio::WriteAt(fd, 4, count, 4, tablePath);
-  dbfio::SyncNow(fd, tablePath);
+  const std::vector<uint8_t> groupEnd = GroupEnd(rb);
+  if (size < end.Size || size > counted + int64_t(groupEnd.size())) return false;
+  const std::vector<uint8_t> past = ReadBytes(fd, counted, size - counted);
+  if (size > counted && past.empty()) return false;
+  char endPhase = 'n';  // the old end's write: done, pending or not begun
+  bool cutDone = false;
+  for (size_t j = 0; j < plan.size(); ++j) {
+    const TStep& step = plan[j];
+    const bool isDone = j < done, pending = j == done;
+    switch (step.Kind) {
+      case TStep::kRecords: {
+        const std::vector<uint8_t> now = ReadBytes(fd, step.At, int64_t(step.Bytes.size()));
+        if (now.size() != step.Bytes.size()) return false;
+        if (isDone ? now != step.Bytes : !Between(now, step.Bytes, step.Before, step.At, pending)) return false;
+        if (pending) landed = now != step.Before || step.Bytes == step.Before;
+        break;
+      }
+      case TStep::kEnd: {
+        endPhase = isDone ? 'd' : pending ? 'p' : 'n';
+        if (pending) {
+          const size_t n = std::min(past.size(), end.Tail.size());
+          landed = !std::equal(past.begin(), past.begin() + long(n), groupEnd.begin()) ||
+                   std::equal(end.Tail.begin(), end.Tail.end(), groupEnd.begin());
+        }
+        break;
+      }
+      case TStep::kCut:
+        cutDone = isDone;
+        if (pending) landed = size == end.Size;
+        break;
+      case TStep::kCount:
+        if (isDone ? count != end.Count : count != end.Count && count != rb.NewCount) return false;
+        if (pending) landed = count == end.Count || end.Count == rb.NewCount;
+        break;
+    }
+  }
+  // Past the old count: the old end once it is written back (alone once
+  // the table is cut), what the group left before, a cut between them
+  // while it is written.
+  const bool tailAsOld =
+      past.size() >= end.Tail.size() && std::equal(end.Tail.begin(), end.Tail.end(), past.begin());
+  if (cutDone) return size == end.Size && tailAsOld && landed;
+  if (endPhase == 'd' && !tailAsOld) return false;
+  if (!Between(past, end.Tail, groupEnd, counted, endPhase != 'n')) return false;
+  return landed;
+}
+
+// Writes the old records and the table's old end back, step by step
+// (`rb`: a group the table holds; a file beside it, `fileKept`, is marked
+// first with the table's stamp, and each step's stamp after it, so that a
+// put-back cut short is finished by the next open and another program's
+// write after it is told from it). `seq`: after which progress slot.
+// `unmarked` set when the mark cannot be written: nothing is written back.
+TPutBack PutBackFrom(const std::string& tablePath, int fd, const TRollback& rb, bool fileKept, uint32_t seq,
+                     bool* unmarked) {
+  TPutBack result;
+  const TTableEnd& end = rb.End;
+  for (const auto& [index, record] : rb.Records)
+    if (index < end.Count && ReadBytes(fd, end.HeaderLength + index * end.RecordLength, end.RecordLength) != record.Old)
+      result.Restored.push_back(index);
+  TProgressLog log;
+  if (fileKept && !log.Begin(PathOf(tablePath), seq, dbfio::StampOf(fd))) {
+    if (unmarked) *unmarked = true;
+    result.Restored.clear();
+    return result;
+  }
+  const std::vector<TStep> plan = PlanOf(rb);
+  for (size_t j = 0; j < plan.size(); ++j) {
+    const TStep& step = plan[j];
+    if (step.Kind == TStep::kCut) {
+      dbfio::Truncate(fd, step.At, tablePath);
+      dbfio::SyncNow(fd, tablePath);  // the count last, over what it counts
+    } else {
+      dbfio::WriteAt(fd, step.At, step.Bytes.data(), int64_t(step.Bytes.size()), tablePath);
+    }
+    if (step.Kind == TStep::kCount) dbfio::SyncNow(fd, tablePath);
+    log.Step(uint32_t(j + 1), dbfio::StampOf(fd));
+  }
   result.Done = true;
   return result;
 }
@@ -566,7 +810,15 @@ TPutBack PutBackFrom(const std::string& tablePath, int fd, const TRollback& rb, 
 }  // namespace
 
 TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rb, bool fileKept) {
-  return PutBackFrom(tablePath, fd, rb, fileKept, false);
+  const TCheck check = Check(fd, rb);
+  if (!check.Ours) {
+    TPutBack result;
+    result.Torn = check.Torn;
+    return result;
+  }
+  TPutBack result = PutBackFrom(tablePath, fd, rb, fileKept, 0, nullptr);
+  result.Torn = check.Torn;
+  return result;
 }
 
 namespace {
@@ -633,7 +885,7 @@ TPutBack Restore(const std::string& tablePath, int fd) {
     // Cut while it was written, it goes. Anything else is damage: the
     // records it lists that hold other bytes than their old ones are said.
     TCheck check;
-    if (parsed.EndKnown) check = Check(fd, rb, false);
+    if (parsed.EndKnown) check = Check(fd, rb);
     // Nothing to put back: every record it lists and the table's end as
     // they were, or its whole body's group on the disk whatever its mark.
     if ((!parsed.Whole && CutWhileWritten(parsed, check)) ||
@@ -648,10 +900,7 @@ TPutBack Restore(const std::string& tablePath, int fd) {
     std::string records;
     if (!check.Torn.empty()) records += Named(check.Torn) + "可能只写了一部分，";
     if (!check.Group.empty()) records += Named(check.Group) + "可能是那次没有存完的存入写下的内容，";
-    const std::string why = parsed.Whole && RecordsPastCount(rb.End)
-                                ? "（它记下的原来的记录数为" + std::to_string(rb.End.Count) + "条，比数据表中的记录少）"
-                                : "";
-    result.Notice = TableName(tablePath) + "旁边保存原来记录的文件已损坏" + why + "，没有用它恢复记录（文件" + SetAside(path) + "）。" +
+    result.Notice = TableName(tablePath) + "旁边保存原来记录的文件已损坏，没有用它恢复记录（文件" + SetAside(path) + "）。" +
                     (records.empty() ? "无法知道哪些记录受到了影响，请检查数据表。" : records + "请检查这些记录。");
     return result;
   }
@@ -661,14 +910,30 @@ TPutBack Restore(const std::string& tablePath, int fd) {
     return result;
   }
   // A group whole on the disk whose mark did not reach it (a power cut
-  // after its last sync) stays as it is. A put-back that began is finished.
+  // after its last sync) stays as it is. A put-back that began is finished
+  // where the table is as it left it.
   const bool puttingBack = parsed.State == TState::kPuttingBack;
-  const TCheck check = Check(fd, rb, puttingBack);
+  const TCheck check = Check(fd, rb);
   if (!puttingBack && check.Ours && check.Whole) {
     dropQuietly();
     return result;
   }
-  result = PutBackFrom(tablePath, fd, rb, true, puttingBack);
+  bool unmarked = false;
+  if (!puttingBack && check.Ours) {
+    result = PutBackFrom(tablePath, fd, rb, true, 0, &unmarked);
+  } else if (puttingBack && Resumable(fd, rb, parsed.Progress)) {
+    result = PutBackFrom(tablePath, fd, rb, true, parsed.Progress.Seq + 1, &unmarked);
+  }
+  result.Torn = check.Torn;
+  if (unmarked) {
+    // Left for the next run: nothing was written back.
+    Ignore(path);
+    result.Notice = TableName(tablePath) + "旁边有一次没有存完的批量存入留下的原来的记录，但保存它们的文件" + path +
+                    "无法写入，所以没有写回任何记录；下次打开数据表时再试。" +
+                    (check.Changed.empty() ? std::string() : Named(check.Changed) + "现在不是原来的内容，") +
+                    "请检查数据表。";
+    return result;
+  }
   if (!result.Done) {
     std::string records;
     if (!check.Torn.empty()) records += Named(check.Torn) + "只写了一部分，既不是原来的内容也不是新的内容；";

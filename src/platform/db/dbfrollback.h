@@ -12,6 +12,14 @@
 // that cannot be used so is set aside (renamed, never deleted) and the
 // user is told.
 //
+// Putting back writes nothing before the file is marked, with the table's
+// stamp (size and change time), on the disk; each of its writes records
+// the stamp after it. A put-back cut short is finished by the next open
+// only where the table is as it left it: its stamp unmoved since, or its
+// bytes those of the writes recorded with the one after them landed.
+// Anything else is another program's and is kept and told, whatever its
+// bytes equal.
+//
 // In a folder where the table's files can be written but no file can be
 // made or removed, a file left there is emptied instead of removed, and a
 // group whose file cannot be made keeps its old records in memory only.
@@ -49,10 +57,11 @@ struct TRollback {
 // no new file (the caller keeps the old records in memory); raises
 // EDatabaseError for any other failure.
 bool Keep(const std::string& tablePath, const TRollback& rollback);
-// Whether a group's rollback file can be made beside the table now: not
-// where a file set aside in place waits, nor in a folder that takes no
-// new file (unless one left there can be written over), nor over another
-// user's file in a folder with the sticky bit.
+// Whether a group's rollback file can be kept beside the table now, as
+// Keep would keep it: not where a file set aside in place waits; where no
+// file can be made or renamed (a file of this process's own is made and
+// renamed once to find out), or another user's file stands in a folder
+// with the sticky bit, only when one left there can be written in place.
 bool CanKeep(const std::string& tablePath);
 // The group is whole on the disk: a file left by a stop before its removal
 // is dropped unused.

@@ -94,8 +94,12 @@ void TTable::TellNotices() {
   for (const std::string& notice : file_->TakeNotices()) Dialogs().MessageBox(notice, "数据表", MB_OK | MB_ICONWARNING);
 }
 
+// Looked at once a batch (the first post in it), not at every post.
 void TTable::WarnUnprotectedBatch() {
-  if (toldUnprotected_ || !dbfio::Deferring() || file_->BatchesProtected()) return;
+  const uint64_t batch = dbfio::Batch();
+  if (toldUnprotected_ || batch == 0 || batch == batchLookedAt_) return;
+  batchLookedAt_ = batch;
+  if (file_->BatchesProtected()) return;
   toldUnprotected_ = true;
   Dialogs().MessageBox("数据表" + file_->Path() + "所在的文件夹里不能建立保存原来记录的文件" +
                            "（文件夹不允许建立或改名文件，或那里有另一个用户的同名文件），" +
@@ -108,6 +112,7 @@ void TTable::InternalClose() {
   idle_.reset();
   file_.reset();
   toldUnprotected_ = false;
+  batchLookedAt_ = 0;
   live_.clear();
   record_.clear();
   loaded_.clear();

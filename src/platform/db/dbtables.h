@@ -163,6 +163,7 @@ class TTable : public TDataSet {
   std::unique_ptr<TIdleWork> idle_;      // settles the digests while the user looks
   bool readingAside_ = false;            // a load for a grid row, not the current record
   bool toldUnprotected_ = false;         // since the open
+  uint64_t batchLookedAt_ = 0;           // the batch whose protection was looked at
   bool cancelling_ = false;              // the controls take a cancelled edit in
   mutable std::map<int, TSeenBlob> seenBlobs_;  // BLOB values read while browsing since the load
   // The files' mark at the last BLOB read, and when (in steps_) it was taken

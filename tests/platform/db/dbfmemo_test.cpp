@@ -83,11 +83,22 @@ std::atomic<bool> gStopAtCut{false}, gStopAtTruncate{false};
 // While set, removing this file fails (a disk error).
 std::string gFailUnlinkOf;
 
-bool IsCutPath(int fd) {
-  if (gCutPath.empty() || fd < 0) return false;
+bool Names(int fd, const std::string& path) {
+  if (path.empty() || fd < 0) return false;
   char link[4096];
   const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
-  return n > 0 && std::string(link, size_t(n)) == gCutPath;
+  return n > 0 && std::string(link, size_t(n)) == path;
+}
+bool IsCutPath(int fd) { return Names(fd, gCutPath); }
+// While set, every write to this file fails (a disk error).
+std::string gFailWritesTo;
+
+// A program stopped at its Nth write, sync or cut of any file (counted
+// from 1 while `gStopAtCall` is set), before that call does anything.
+constexpr int kStopped = 7;
+std::atomic<int> gStopAtCall{0}, gStopCalls{0};
+void StopHere() {
+  if (gStopAtCall > 0 && ++gStopCalls == gStopAtCall) _exit(kStopped);
 }
 
 bool FailThisCall(int error) {
@@ -105,13 +116,18 @@ bool FailThisCall(int error) {
 extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   using Real = ssize_t (*)(int, const void*, size_t, off_t);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pwrite"));
+  StopHere();
   if (FailThisCall(ENOSPC)) return -1;
+  if (Names(fd, gFailWritesTo)) {
+    errno = EIO;
+    return -1;
+  }
   const bool byPath = IsCutPath(fd) && ++gWritesToPath == gCutAtWrite;
   if ((fd >= 0 && fd == gCutFd && count > 1) || byPath) {
     gCutFd = -1;
     gBroken = true;
     const size_t lands = gCutLands >= 0 ? std::min(count, size_t(gCutLands.load())) : count / 2;
-    const ssize_t landed = real(fd, buffer, lands, offset);
+    const ssize_t landed = lands > 0 ? real(fd, buffer, lands, offset) : 0;
     if (byPath && gStopAtCut) _exit(0);
     return landed;
   }
@@ -122,6 +138,7 @@ extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset
 extern "C" int ftruncate(int fd, off_t length) {
   using Real = int (*)(int, off_t);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "ftruncate"));
+  StopHere();
   if (gBroken) {
     errno = EIO;
     return -1;
@@ -133,12 +150,16 @@ extern "C" int ftruncate(int fd, off_t length) {
 extern "C" int fdatasync(int fd) {
   using Real = int (*)(int);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
+  StopHere();
   if (FailThisCall(EIO)) return -1;
   if (gFailSyncs) {
     errno = EIO;
     return -1;
   }
   LogEvent(true, fd, 0);
+  // A stop loses nothing the system holds: the stop tests need the order
+  // of the syncs, not the wait for the disk.
+  if (gStopAtCall > 0) return 0;
   return real(fd);
 }
 
@@ -158,6 +179,24 @@ extern "C" int unlink(const char* path) {
     return -1;
   }
   return real(path);
+}
+
+namespace {
+// While set, renaming any file fails with EPERM (a share that makes files
+// but renames none); renames of the protection check's probe are counted.
+std::atomic<bool> gFailRenames{false};
+std::atomic<int> gProbes{0};
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+  using Real = int (*)(const char*, const char*);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "rename"));
+  if (std::string(from).find(".probe") != std::string::npos) ++gProbes;
+  if (gFailRenames) {
+    errno = EPERM;
+    return -1;
+  }
+  return real(from, to);
 }
 
 namespace {
@@ -1201,13 +1240,17 @@ TEST(MemoFile, AStaleRollbackFileNeverUndoesAnotherProgramsWrites) {
 // The rollback file's fields, for files made on purpose.
 namespace rollbackfile {
 std::string Path(const std::string& folder) { return folder + "/data.DBF.rollback"; }
-constexpr size_t kBody = 16, kCount = 24, kTailLength = 36;
-size_t NewCountAt(const std::string& file) { return kTailLength + 4 + dbtest::Le32(file, kTailLength); }
+// Where the body starts: after the mark and, in our writer's files, the
+// put-back's two progress slots (the build before wrote none: "…B3").
+size_t BodyAt(const std::string& file) { return file.size() > 7 && file[7] == '3' ? 16 : 80; }
+size_t CountAt(const std::string& file) { return BodyAt(file) + 8; }
+size_t TailLengthAt(const std::string& file) { return BodyAt(file) + 20; }
+size_t NewCountAt(const std::string& file) { return TailLengthAt(file) + 4 + dbtest::Le32(file, TailLengthAt(file)); }
 // The body's digest, after a change to it: a file as a writer that knows
 // the format would make it.
 void Redigest(std::string& file) {
   uint64_t h = 14695981039346656037ull;
-  for (size_t i = kBody; i + 8 < file.size(); ++i) h = (h ^ uint8_t(file[i])) * 1099511628211ull;
+  for (size_t i = BodyAt(file); i + 8 < file.size(); ++i) h = (h ^ uint8_t(file[i])) * 1099511628211ull;
   for (int i = 0; i < 8; ++i) file[file.size() - 8 + size_t(i)] = char(h >> (8 * i));
 }
 void Change(const std::string& folder, const std::function<void(std::string&)>& change) {
@@ -1327,7 +1370,11 @@ TEST(MemoFile, EveryUnusableRollbackFileIsToldAndNothingGrows) {
   const Records slackWhole = AsLeft(slack, dir.file("slack-asleft"));
   ASSERT_EQ(slackWhole.size(), 9u);
   using rollbackfile::Change;
-  const char* const kFewer = "已损坏（它记下的原来的记录数为3条，比数据表中的记录少）";
+  // A count of 3 under 12 records: whole records past a count are what an
+  // append of ours stopped before its count leaves, but not a group's
+  // count over a record it never wrote, nor a put-back without the stamps
+  // it leaves.
+  const char* const kFewer = "又被改动过";
   struct Case {
     const char* name;
     const std::string& base;
@@ -1352,7 +1399,7 @@ TEST(MemoFile, EveryUnusableRollbackFileIsToldAndNothingGrows) {
       {"a count of 5,000", cut,
        [](const std::string& f) {
          Change(f, [](std::string& b) {
-           dbtest::raw::Put32(b, rollbackfile::kCount, 5000);
+           dbtest::raw::Put32(b, rollbackfile::CountAt(b), 5000);
            rollbackfile::Redigest(b);
          });
        },
@@ -1422,7 +1469,8 @@ constexpr uid_t kOtherOwner = 65533;
 // be written but no file can be made or removed (a folder of another
 // owner): the folder loses its write bits, the files are writable by all,
 // and the child gives up root when it has it. Returns the child's code.
-int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::function<int()>& body);
+int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::function<int()>& body,
+                  fs::perms othersFiles = fs::perms(0644));
 int InAFolderThatTakesNoNewFile(const std::string& folder, const std::function<int()>& body) {
   return AsAnotherUser(folder,
                        fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
@@ -1432,7 +1480,8 @@ int InAFolderThatTakesNoNewFile(const std::string& folder, const std::function<i
 
 // Runs `body` as another program of another user (the table's files
 // writable by all) in `folder` with `folderPerms`. Returns its code.
-int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::function<int()>& body) {
+int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::function<int()>& body,
+                  fs::perms othersFiles) {
   std::vector<std::pair<fs::path, fs::perms>> opened;
   for (fs::path p = folder; p.has_relative_path() && p != cwtest::RunRoot().parent_path(); p = p.parent_path()) {
     opened.emplace_back(p, fs::status(p).permissions());
@@ -1444,7 +1493,7 @@ int AsAnotherUser(const std::string& folder, fs::perms folderPerms, const std::f
   // Another user's files keep their owner's modes.
   for (const auto& entry : fs::directory_iterator(folder)) {
     struct stat st;
-    if (stat(entry.path().c_str(), &st) == 0 && st.st_uid == kOtherOwner) fs::permissions(entry.path(), fs::perms(0644));
+    if (stat(entry.path().c_str(), &st) == 0 && st.st_uid == kOtherOwner) fs::permissions(entry.path(), othersFiles);
   }
   fs::permissions(folder, folderPerms);
   const pid_t child = fork();
@@ -1653,6 +1702,21 @@ TEST(MemoFile, ABatchSyncsValuesBeforeTheRecordsThatNameThem) {
 }
 
 
+// Settles the batch waiting on the table in `folder` and leaves the files
+// as a stop after its records were synced and before the header counted
+// the added ones leaves them: the count `count` again, and the rollback
+// file as it was then (open: the group not yet whole) beside the table.
+void SettleAsStoppedBeforeItsCount(const std::string& folder, uint32_t count) {
+  gKeepRollbackOf = rollbackfile::Path(folder);
+  dbfio::SettleGroups();
+  gKeepRollbackOf.clear();
+  std::string table = dbtest::ReadFile(folder + "/data.DBF");
+  plain::SetCount(table, count);
+  dbtest::WriteFile(folder + "/data.DBF", table);
+  gKeptRollback.replace(8, 8, std::string(8, '\0'));
+  dbtest::WriteFile(rollbackfile::Path(folder), gKeptRollback);
+}
+
 // A table of 12 records whose batch (records 1-9 rewritten, two added) was
 // stopped after its records were synced and before the header counted the
 // added ones: the rollback file as that stop leaves it waits beside the
@@ -1669,21 +1733,14 @@ Records LeaveAGroupStoppedBeforeItsCount(const std::string& folder) {
     for (int r = 0; r < 9; ++r) Rewrite(table, r, 1);
     Append(table, 12, 1);
     Append(table, 13, 1);
-    gKeepRollbackOf = rollbackfile::Path(folder);
-    dbfio::SettleGroups();
-    gKeepRollbackOf.clear();
+    SettleAsStoppedBeforeItsCount(folder, 12);
   }
-  std::string table = dbtest::ReadFile(folder + "/data.DBF");
-  plain::SetCount(table, 12);
-  dbtest::WriteFile(folder + "/data.DBF", table);
-  gKeptRollback.replace(8, 8, std::string(8, '\0'));  // open: the group not yet whole
-  dbtest::WriteFile(rollbackfile::Path(folder), gKeptRollback);
   return before;
 }
 
 // Putting a group back is itself cut short: by a disk that fails in the
 // middle of its first write (and every write after it), by a stop in the
-// middle of its third or of its last write (the count), by a stop as it
+// middle of its second (the end mark) or of its last write (the count), by a stop as it
 // cuts the table back to its old end, and by a removal of the rollback
 // file that fails. The next open finishes what was begun, tells nothing,
 // and leaves every record old, for our reader and dbfread alike.
@@ -1691,16 +1748,16 @@ TEST(MemoFile, APutBackCutShortIsFinishedByTheNextOpen) {
   cwtest::TempDir dir;
   const std::string base = dir.file("base");
   const Records before = LeaveAGroupStoppedBeforeItsCount(base);
-  // The put-back's writes to the table: the nine records, the end mark,
-  // the count.
-  constexpr int kLastWrite = 11;
+  // The put-back's writes to the table: the nine neighbouring records in
+  // one, the end mark, the count.
+  constexpr int kLastWrite = 3;
   struct Case {
     const char* name;
     int cutAt;  // the table write cut (0: none)
     bool stop, stopAtTruncate, failRemoval;
   } cases[] = {
       {"its first write cut, the disk failing from there", 1, false, false, false},
-      {"stopped in its third write", 3, true, false, false},
+      {"stopped in its second write", 2, true, false, false},
       {"stopped in its last write", kLastWrite, true, false, false},
       {"stopped as it cuts the table", 0, false, true, false},
       {"its removal of the file failing", 0, false, false, true},
@@ -1928,6 +1985,411 @@ TEST(MemoFile, ATornPictureReferenceNeverMakesTheTableUnopenable) {
     if (ours[t][3][1].empty() && !before[3][1].empty()) dbfread[3][1].clear();
     EXPECT_TRUE(memotest::DbfreadSees(dbfread, ours[t])) << tables[t];
   }
+}
+
+// The table files' bytes from a copy, for the checks of what another
+// program left: the count and everything after the header.
+std::string RecordsAndCount(const std::string& folder) {
+  const std::string table = dbtest::ReadFile(folder + "/data.DBF");
+  return table.substr(4, 4) + table.substr(dbtest::Le16(table, 8));
+}
+
+// A batch over twelve records giving records 1, 3, 5 and 7 their next
+// generation and "T<r>V<r>" in their second column (blank before), and
+// adding a record; stopped once its records are on the disk, before its
+// count. Returns the table's records and count as they were before it;
+// `left`: as the group left them.
+std::string LeaveASparseGroupStoppedBeforeItsCount(const std::string& folder, std::string* left = nullptr) {
+  fs::create_directories(folder);
+  MakeTable(folder, dbfLevel4, 12);
+  const std::string before = RecordsAndCount(folder);
+  {
+    TTable table;
+    dbtest::OpenIn(table, folder);
+    dbfio::DeferredSync batch;
+    for (int r = 1; r < 8; r += 2) {
+      table.First();
+      table.MoveBy(r);
+      table.Edit();
+      table.FieldByName("AAAA")->SetAsString(Name(r, 1));
+      table.FieldByName("BBBB")->SetAsString("T" + std::to_string(r) + "V" + std::to_string(r));
+      table.FieldByName("PIC")->SetAsString(Value(r, 1, 'P'));
+      table.Post();
+    }
+    Append(table, 12, 1);
+    SettleAsStoppedBeforeItsCount(folder, 12);
+  }
+  if (left) *left = RecordsAndCount(folder);
+  return before;
+}
+
+// Runs an open of the table in `folder` in another program, stopped before
+// its put-back's write `write` (counted among its writes to the table).
+void StopAPutBackBeforeItsWrite(const std::string& folder, int write) {
+  const std::string dbf = fs::canonical(folder + "/data.DBF").string();
+  const int code = dbtest::InAnotherProgram([&] {
+    TScriptedDialogs dialogs;
+    gCutPath = dbf;
+    gCutAtWrite = write;
+    gCutLands = 0;
+    gStopAtCut = true;
+    TTable table;
+    dbtest::OpenIn(table, folder);
+    return 4;  // the stop never came
+  });
+  ASSERT_EQ(code, 0);
+}
+
+// A put-back stopped before its third write (records 1 and 3 hold their
+// old bytes again, 5 and 7 and the added one the dead batch's), then
+// another program writes the table before our next open. That open puts
+// the records back only where the table is as the put-back left it (its
+// stamp unmoved, or the bytes of the write it was making); another
+// program's write is kept as it stands and told, even where its bytes
+// equal the dead batch's or end like them.
+TEST(MemoFile, AnotherProgramsWriteAfterAStoppedPutBackIsKeptAndTold) {
+  cwtest::TempDir dir;
+  const std::string base = dir.file("base");
+  std::string left;
+  const std::string before = LeaveASparseGroupStoppedBeforeItsCount(base, &left);
+  const auto setColumn = [](const std::string& folder, int64_t index, int column, const std::string& value) {
+    std::string table = dbtest::ReadFile(plain::Dbf(folder));
+    const auto at = dbtest::raw::ColumnAt(table, index, column);
+    table.replace(at.At, size_t(at.Length), (value + std::string(size_t(at.Length), ' ')).substr(0, size_t(at.Length)));
+    dbtest::WriteFile(plain::Dbf(folder), table);
+  };
+  // The table file with `recordsAndCount` in place of its own.
+  const auto writeBack = [](const std::string& folder, const std::string& recordsAndCount) {
+    std::string table = dbtest::ReadFile(plain::Dbf(folder));
+    const size_t header = dbtest::Le16(table, 8);
+    table = table.substr(0, 4) + recordsAndCount.substr(0, 4) + table.substr(8, header - 8) + recordsAndCount.substr(4);
+    dbtest::WriteFile(plain::Dbf(folder), table);
+  };
+  std::string whole = left;
+  dbtest::raw::Put32(whole, 0, 13);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> write;
+    bool kept;
+  } cases[] = {
+      {"nothing", [](const std::string&) {}, false},
+      {"a backup holding the batch's whole result", [&](const std::string& f) { writeBack(f, whole); }, true},
+      {"the same corrections again",
+       [&](const std::string& f) {
+         for (const int r : {1, 3}) {
+           setColumn(f, r, 0, Name(r, 1));
+           setColumn(f, r, 1, "T" + std::to_string(r) + "V" + std::to_string(r));
+         }
+       },
+       true},
+      {"a value ending like the batch's", [&](const std::string& f) { setColumn(f, 1, 1, "  V1"); }, true},
+      {"another value", [&](const std::string& f) { setColumn(f, 7, 0, "OTHER"); }, true},
+      {"an append", [](const std::string& f) { plain::Append(f, 1); }, true},
+      {"the backup from before the batch", [&](const std::string& f) { writeBack(f, before); }, false},
+  };
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = CopyCase(dir, ++n, base);
+    StopAPutBackBeforeItsWrite(folder, 3);
+    c.write(folder);
+    const std::string written = RecordsAndCount(folder);
+    TScriptedDialogs dialogs;
+    TTable table;
+    dbtest::OpenIn(table, folder);
+    table.Close();
+    if (c.kept) {
+      ASSERT_EQ(dialogs.Records.size(), 1u);
+      EXPECT_NE(dialogs.Records[0].Text.find("又被改动过"), std::string::npos) << dialogs.Records[0].Text;
+      EXPECT_EQ(RecordsAndCount(folder), written) << "another program's write undone";
+      EXPECT_TRUE(fs::exists(rollbackfile::Path(folder) + ".1")) << "set aside";
+    } else {
+      EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
+      EXPECT_EQ(RecordsAndCount(folder), before);
+    }
+    EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
+    tables.push_back(folder + "/data.DBF");
+    ours.push_back(memotest::ReadOurs(folder + "/data.DBF"));
+  }
+  ExpectDbfreadAgrees(tables, ours, dir.path().string(), Whole(12, 1));
+}
+
+// A put-back whose mark cannot be written (its file fails every write)
+// writes nothing back and says so; the file stays as it was, and the next
+// run puts the records back.
+TEST(MemoFile, APutBackWhoseMarkCannotBeWrittenWritesNothingBack) {
+  cwtest::TempDir dir;
+  const std::string folder = dir.file("table");
+  const std::string before = LeaveASparseGroupStoppedBeforeItsCount(folder);
+  const std::string table = RecordsAndCount(folder), file = dbtest::ReadFile(rollbackfile::Path(folder));
+  const std::string rollbackPath = fs::canonical(rollbackfile::Path(folder)).string();
+  const int code = dbtest::InAnotherProgram([&] {
+    TScriptedDialogs dialogs;
+    gFailWritesTo = rollbackPath;
+    TTable opened;
+    dbtest::OpenIn(opened, folder);
+    opened.Close();
+    opened.Open();  // told once
+    if (dialogs.Records.size() != 1) return 5;
+    const std::string& told = dialogs.Records[0].Text;
+    return told.find("无法写入") != std::string::npos && told.find("没有写回任何记录") != std::string::npos ? 0 : 6;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(RecordsAndCount(folder), table) << "nothing written back";
+  EXPECT_EQ(dbtest::ReadFile(rollbackfile::Path(folder)), file);
+  TScriptedDialogs dialogs;
+  TTable opened;
+  dbtest::OpenIn(opened, folder);
+  opened.Close();
+  EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
+  EXPECT_EQ(RecordsAndCount(folder), before);
+  EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
+}
+
+// A batch that changes a record and adds one, over a table where an
+// append of ours stopped before its count (a whole record stands past
+// it), stopped at each write, sync and cut it makes (between its added
+// records and its count too); after each stop, the next open's put-back
+// stopped at each of its own; then a clean open. Every record is as before
+// the batch (or, once its count is on the disk, as the batch left them),
+// nothing is said, and our reader and dbfread agree.
+TEST(MemoFile, EveryStopOfABatchAndOfItsPutBackLeavesEveryRecordOld) {
+  cwtest::TempDir dir;
+  const std::string base = dir.file("base");
+  fs::create_directories(base);
+  MakeTable(base, dbfLevel4, 4);
+  {
+    TTable table;
+    dbtest::OpenIn(table, base);
+    Append(table, 4, 0);
+  }
+  {
+    std::string table = dbtest::ReadFile(plain::Dbf(base));
+    plain::SetCount(table, 4);  // the append stopped before its count
+    dbtest::WriteFile(plain::Dbf(base), table);
+  }
+  const Records before = memotest::ReadOurs(plain::Dbf(base));
+  ASSERT_EQ(before.size(), 4u);
+  Records after = before;
+  after[2] = Whole(2, 1);
+  after.push_back(Whole(4, 1));
+  const auto stopAt = [](int call, const std::function<void()>& run) {
+    return dbtest::InAnotherProgram([&] {
+      TScriptedDialogs dialogs;
+      dbfio::SetDiskSync(true);  // its syncs are among the stops
+      gStopCalls = 0;
+      gStopAtCall = call;
+      run();
+      return 0;
+    });
+  };
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  int stops = 0, putBacks = 0;
+  dbfio::NoDiskSync noWait;  // the checks' own opens: the order of their writes is all they need
+  for (int call = 1;; ++call) {
+    const std::string stopped = dir.file("batch" + std::to_string(call));
+    CopyTable(base, stopped);
+    const int code = stopAt(call, [&] {
+      TTable table;
+      dbtest::OpenIn(table, stopped);
+      dbfio::DeferredSync batch;
+      Rewrite(table, 2, 1);
+      Append(table, 4, 1);
+      if (!dbfio::SettleGroups().empty()) _exit(3);
+    });
+    if (code == 0) break;
+    ASSERT_EQ(code, kStopped) << "batch stop " << call;
+    ++stops;
+    for (int putBackCall = 1;; ++putBackCall) {
+      SCOPED_TRACE("batch stopped at call " + std::to_string(call) + ", its put-back at " + std::to_string(putBackCall));
+      const std::string folder = stopped + "-" + std::to_string(putBackCall);
+      CopyTable(stopped, folder);
+      if (fs::exists(rollbackfile::Path(stopped))) fs::copy_file(rollbackfile::Path(stopped), rollbackfile::Path(folder));
+      const int opened = stopAt(putBackCall, [&] {
+        TTable table;
+        dbtest::OpenIn(table, folder);
+      });
+      ASSERT_TRUE(opened == 0 || opened == kStopped) << opened;
+      putBacks += opened == kStopped;
+      TScriptedDialogs dialogs;
+      const Records now = [&] {
+        TTable table;
+        dbtest::OpenIn(table, folder);
+        table.Close();
+        return memotest::ReadOurs(plain::Dbf(folder));
+      }();
+      EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
+      EXPECT_TRUE(now == before || now == after) << memotest::Torn(now, int(now.size()));
+      EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
+      tables.push_back(plain::Dbf(folder));
+      ours.push_back(now);
+      if (opened == 0) break;
+    }
+  }
+  EXPECT_GT(stops, 10);
+  EXPECT_GT(putBacks, 5);
+  EXPECT_NE(std::find(ours.begin(), ours.end(), before), ours.end());
+  EXPECT_NE(std::find(ours.begin(), ours.end(), after), ours.end());
+  ExpectDbfreadAgrees(tables, ours, dir.path().string(), Whole(4, 0));
+}
+
+// The memo file of the table in `folder` laid out again as another writer
+// lays it: blocks of `blockSize` bytes after a header of `first` blocks,
+// the values in record order, and the header's next free block at
+// `nextFree` (0: after the last value).
+void LayMemoOut(const std::string& folder, uint32_t blockSize, uint32_t first, uint32_t nextFree) {
+  const std::string dbf = folder + "/data.DBF", dbt = folder + "/data.DBT";
+  std::string table = dbtest::ReadFile(dbf);
+  const std::string memo = dbtest::ReadFile(dbt);
+  std::string out(size_t(first) * blockSize, '\0');
+  for (uint32_t r = 0; r < dbtest::Le32(table, 4); ++r)
+    for (int column = 13; column < 16; ++column) {
+      const auto at = dbtest::raw::ColumnAt(table, r, column);
+      const uint32_t block = dbtest::raw::BlockIn(table, at);
+      if (block == 0) continue;
+      const std::string value = dbtest::PlainBlobOf(memo, std::to_string(block));
+      dbtest::raw::PutBlock(table, r, column, uint32_t(out.size() / blockSize));
+      std::string content = std::string("\xFF\xFF\x08\x00", 4) + std::string(4, '\0') + value;
+      dbtest::raw::Put32(content, 4, uint32_t(value.size() + 8));
+      content.resize((content.size() + blockSize - 1) / blockSize * blockSize, '\0');
+      out += content;
+    }
+  dbtest::raw::Put32(out, 0, nextFree ? nextFree : uint32_t(out.size() / blockSize));
+  out[20] = char(blockSize & 0xFF);
+  out[21] = char(blockSize >> 8);
+  dbtest::WriteFile(dbt, out);
+  dbtest::WriteFile(dbf, table);
+}
+
+// Memo files laid out by other writers: the header's next free block
+// before the values (a writer that reuses freed blocks, or one that never
+// moves it on), and blocks of 64 bytes right after a header of 64. Every
+// value reads as dbfread reads it (which takes every block as 512 bytes,
+// so only there) and as a plain reading of the layout does, and a post
+// and an append write over none of them (nor over the header's own fields
+// of such a file).
+TEST(MemoFile, ValuesWholeInTheMemoFileAreReadWhateverItsHeaderSays) {
+  constexpr int kRecords = 6;
+  cwtest::TempDir dir;
+  struct Case {
+    const char* name;
+    uint32_t blockSize, first, nextFree;
+  } cases[] = {
+      {"512-byte blocks, the next free block the first", 512, 1, 1},
+      {"512-byte blocks, the next free block inside the values", 512, 1, 4},
+      {"64-byte blocks after a 64-byte header", 64, 1, 0},
+      {"64-byte blocks after a 64-byte header, the next free block the first", 64, 1, 1},
+  };
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir.file("case" + std::to_string(++n));
+    fs::create_directories(folder);
+    MakeTable(folder, dbfLevel4, kRecords);
+    const Records before = memotest::ReadOurs(folder + "/data.DBF");
+    LayMemoOut(folder, c.blockSize, c.first, c.nextFree);
+    const std::string header = dbtest::ReadFile(folder + "/data.DBT").substr(4, 60);
+    TScriptedDialogs dialogs;
+    EXPECT_EQ(memotest::ReadOurs(folder + "/data.DBF"), before);
+    {
+      TTable table;
+      dbtest::OpenIn(table, folder);
+      Rewrite(table, 2, 1);
+      Append(table, kRecords, 1);
+    }
+    EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
+    Records after = before;
+    after[2] = Whole(2, 1);
+    after.push_back(Whole(kRecords, 1));
+    EXPECT_EQ(memotest::ReadOurs(folder + "/data.DBF"), after);
+    EXPECT_EQ(dbtest::ReadFile(folder + "/data.DBT").substr(4, 60), header) << "the header's own fields";
+    const dbtest::PlainTable plain = dbtest::ReadPlain(folder + "/data.DBF");
+    ASSERT_EQ(plain.records.size(), after.size());
+    for (size_t r = 0; r < after.size(); ++r) {
+      EXPECT_EQ(dbtest::ReadPlainBlob(folder + "/data.DBT", plain.records[r][13]), after[r][1]) << r;
+      EXPECT_EQ(dbtest::ReadPlainBlob(folder + "/data.DBT", plain.records[r][15]), after[r][3]) << r;
+    }
+    if (c.blockSize != 512) continue;
+    tables.push_back(folder + "/data.DBF");
+    ours.push_back(after);
+  }
+  ExpectDbfreadAgrees(tables, ours, dir.path().string());
+}
+
+// Several damaged values of one table are told in one message naming each.
+TEST(MemoFile, SeveralDamagedValuesAreToldInOneMessage) {
+  cwtest::TempDir dir;
+  const std::string folder = dir.file("table");
+  fs::create_directories(folder);
+  MakeTable(folder, dbfLevel4, 6);
+  std::string table = dbtest::ReadFile(folder + "/data.DBF");
+  const uint32_t past = uint32_t(fs::file_size(folder + "/data.DBT") / 512 + 40);
+  for (const int r : {1, 3, 4}) dbtest::raw::PutBlock(table, r, 13, past + uint32_t(r));
+  dbtest::WriteFile(folder + "/data.DBF", table);
+  TScriptedDialogs dialogs;
+  TTable opened;
+  dbtest::OpenIn(opened, folder);
+  ASSERT_EQ(dialogs.Records.size(), 1u);
+  const std::string& told = dialogs.Records[0].Text;
+  EXPECT_NE(told.find("3个字段的内容已损坏"), std::string::npos) << told;
+  for (const char* record : {"第2条记录的字段PIC", "第4条记录的字段PIC", "第5条记录的字段PIC"})
+    EXPECT_NE(told.find(record), std::string::npos) << told;
+  opened.Close();
+  opened.Open();
+  EXPECT_EQ(dialogs.Records.size(), 1u) << "told once";
+}
+
+// The warning that a batch cannot be put back after a stop is shown
+// exactly when no rollback file can be kept: a folder whose renames fail
+// with EPERM is warned of (and the batch still stores its records), a
+// folder with the sticky bit where another user's rollback file can be
+// written in place is not, nor a plain folder. Whether a batch is
+// protected is looked at once a batch, not at each post.
+TEST(MemoFile, TheUnprotectedBatchWarningIsShownExactlyWhenNoRollbackFileCanBeKept) {
+  cwtest::TempDir dir;
+  const char* unprotected = "中途停止（程序被关闭或断电），已经写入的记录无法恢复";
+  // Runs two batches of three posts each in `folder`: 0 when the warning
+  // came once and only when `warned`, and each batch looked once.
+  const auto batches = [&](const std::string& folder, bool warned) {
+    TScriptedDialogs dialogs;
+    TTable table;
+    dbtest::OpenIn(table, folder);
+    for (int batch = 0; batch < 2; ++batch) {
+      const int probes = gProbes;
+      dbfio::DeferredSync scope;
+      for (int r = 0; r < 3; ++r) Rewrite(table, r, batch + 1);
+      if (!dbfio::SettleGroups().empty()) return 10;
+      if (gProbes - probes > 1) return 11;
+    }
+    table.Close();
+    if (memotest::ReadOurs(folder + "/data.DBF")[2] != Whole(2, 2)) return 12;
+    const bool told = dialogs.Records.size() == 1 && dialogs.Records[0].Text.find(unprotected) != std::string::npos;
+    return (warned ? told : dialogs.Records.empty()) ? 0 : 13;
+  };
+  const std::string plain = dir.file("plain"), eperm = dir.file("eperm"), sticky = dir.file("sticky");
+  for (const std::string& f : {plain, eperm, sticky}) {
+    fs::create_directories(f);
+    MakeTable(f, dbfLevel4, 4);
+  }
+  EXPECT_EQ(dbtest::InAnotherProgram([&] { return batches(plain, false); }), 0) << "a plain folder";
+  EXPECT_EQ(dbtest::InAnotherProgram([&] {
+              gFailRenames = true;
+              return batches(eperm, true);
+            }),
+            0)
+      << "renames failing with EPERM";
+  // Another user's rollback file, left empty by a finished group.
+  dbtest::WriteFile(rollbackfile::Path(sticky), "");
+  ASSERT_EQ(chown(rollbackfile::Path(sticky).c_str(), kOtherOwner, kOtherOwner), 0);
+  EXPECT_EQ(AsAnotherUser(sticky, fs::perms::all | fs::perms::sticky_bit, [&] { return batches(sticky, false); },
+                          fs::perms(0666)),
+            0)
+      << "another user's writable rollback file in a folder with the sticky bit";
 }
 
 }  // namespace
