@@ -60,11 +60,12 @@ void ReadPictureFile(TBitmap* bitmap, const std::string& path) {
   } else if (start.rfind("BM", 0) == 0) {
     read.LoadFromFile(path);
   } else {
-    // Icons and metafiles are known by their names only.
-    TPicture other;
     const std::string ext = UpperCase(ExtractFileExt(path));
-    if (ext == ".BMP" || ext == ".JPG" || ext == ".JPEG" || ext == ".PNG" || !LoadDesignPicture(&other, path))
+    if (ext == ".BMP" || ext == ".JPG" || ext == ".JPEG" || ext == ".PNG")
       throw EInvalidGraphic("文件内容不是能读取的图片（BMP、JPEG或PNG）");
+    // Icons, metafiles and the other kinds are known by their names.
+    TPicture other;
+    if (!LoadDesignPicture(&other, path)) other.LoadFromFile(path);
     PictureToBitmap(&other, &read);
   }
   if (read.GetEmpty()) throw EInvalidGraphic("图片中没有像素");

@@ -348,7 +348,7 @@ void TMainForm::LoadTemplatePictures(const TemplatePictures& pictures) {
       image->GetPicture()->Assign(read.picture.get());
     else
       image->GetPicture()->Assign(nullptr);
-    if (const std::string told = PictureNotShownText(read, missing, what); !told.empty()) ShowMessage(told);
+    if (const std::string told = PictureNotShownText(read, missing, what, "空着"); !told.empty()) ShowMessage(told);
   };
   show(pictures.seal, SealPath, ImageZhang, kSealMissing, "印章图");
   SealTakesStoredSize();
@@ -370,7 +370,7 @@ void TMainForm::LoadTemplatePictures(const TemplatePictures& pictures) {
     ShowLayoutPicture(*pictures.standIn, std::string());
     LayoutStandInGeneration = LayoutGeneration;
     LayoutStandInFor = TemplateBGPath;
-    ShowMessage(PictureNotShownText(layout, kLayoutMissing, "底图"));
+    ShowMessage(PictureNotShownText(layout, kLayoutMissing, "底图", "是程序自带的底图"));
   }
   BGFileName = TemplateBGPath;
 }

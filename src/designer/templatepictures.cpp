@@ -46,10 +46,11 @@ TemplatePictures ReadTemplatePictures(const CardTemplate& design, const std::str
   return read;
 }
 
-std::string PictureNotShownText(const TemplatePicture& picture, const char* missing, const char* what) {
+std::string PictureNotShownText(const TemplatePicture& picture, const char* missing, const char* what,
+                                const char* shownInstead) {
   if (picture.named.empty() || picture.picture) return std::string();
-  const std::string kept = std::string("\n模板仍然使用这个文件，保存时不会改写它；现在卡片上的") + what +
-                           (what == std::string("底图") ? "是程序自带的底图。" : "空着。");
+  const std::string kept =
+      std::string("\n模板仍然使用这个文件，保存时不会改写它；现在卡片上的") + what + shownInstead + "。";
   if (picture.found.empty()) return std::string(missing) + "\n" + picture.named + kept;
   return std::string("无法装入") + what + "\"" + picture.found + "\"：" + picture.fault + kept;
 }

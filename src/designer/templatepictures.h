@@ -30,6 +30,8 @@ TemplatePictures ReadTemplatePictures(const CardTemplate& design, const std::str
                                       const std::string& dataDir);
 
 // What the user is told of a picture the card cannot show: the file, why,
-// and that the card goes on naming it. `missing` is the notice for a file
-// that is not there; "" when the picture was read or none is named.
-std::string PictureNotShownText(const TemplatePicture& picture, const char* missing, const char* what);
+// that the card goes on naming it and what it shows instead. `missing` is
+// the notice for a file that is not there; "" when the picture was read
+// or none is named.
+std::string PictureNotShownText(const TemplatePicture& picture, const char* missing, const char* what,
+                                const char* shownInstead);

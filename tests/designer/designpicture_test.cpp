@@ -99,7 +99,9 @@ TEST(PictureFile, PicturesOtherProgramsWriteShowTheirOwnPixels) {
     ASSERT_EQ(shown.size(), row.expected.size());
     const auto [mean, most] = Difference(shown, row.expected);
     EXPECT_LE(mean, row.meanAtMost) << "largest " << most;
-    if (row.meanAtMost == 0) EXPECT_EQ(most, 0);
+    if (row.meanAtMost == 0) {
+      EXPECT_EQ(most, 0);
+    }
   }
 }
 
