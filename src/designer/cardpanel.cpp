@@ -96,6 +96,12 @@ bool TMainForm::LoadLayoutPicture(const std::string& path) {
     Application->MessageBox("无法装入图像文件", "装入错误", MB_OK | MB_ICONWARNING);
     return false;
   }
+  ShowLayoutPicture(loaded, path);
+  return true;
+}
+
+void TMainForm::ShowLayoutPicture(TBitmap& loaded, const std::string& path) {
+  loaded.SetPixelFormat(pf24bit);
   ImageTemp->GetPicture()->Assign(&loaded);
   Drawor->GetPicture()->Assign(&loaded);
   // What was loaded is nothing the user drew.
@@ -103,7 +109,6 @@ bool TMainForm::LoadLayoutPicture(const std::string& path) {
   LayoutSourceFile = path;
   NewLayoutGeneration();
   RefreshLayoutPrint();
-  return true;
 }
 
 void TMainForm::DiscardLayoutDrawing() {

@@ -44,6 +44,11 @@ bool TMainForm::LayoutRecorded() {
   return std::filesystem::equivalent(NativePath(LayoutSourceFile), NativePath(TemplateBGPath), error);
 }
 
+bool TMainForm::LayoutStandsIn() {
+  return LayoutStandInGeneration >= 0 && LayoutGeneration == LayoutStandInGeneration &&
+         LayoutStandInFor == TemplateBGPath && !LayoutDrawnOn();
+}
+
 bool TMainForm::SettleDesignChanges() {
   if (!DesignModified()) return true;
   const int answer = Application->MessageBox("要保存修改结果吗？", "保存结果", MB_YESNOCANCEL | MB_ICONQUESTION);

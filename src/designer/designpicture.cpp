@@ -1,5 +1,6 @@
 #include "designer/designpicture.h"
 
+#include <fstream>
 #include <memory>
 
 #include "imaging/io/pixio.h"
@@ -38,6 +39,37 @@ void SavePngPicture(TBitmap* bitmap, const std::string& path) {
   io.SetAttachedBitmap(&copy);
   io.SaveToFilePNG(path);
   if (io.Aborting) throw EInvalidGraphic("无法写入PNG图片" + path);
+}
+
+void ReadPictureFile(TBitmap* bitmap, const std::string& path) {
+  char head[8] = {};
+  std::ifstream file(NativePath(path), std::ios::binary);
+  if (!file) throw EInvalidGraphic("无法打开这个文件");
+  file.read(head, sizeof head);
+  const std::streamsize got = file.gcount();
+  file.close();
+  if (got == 0) throw EInvalidGraphic("文件是空的（0字节）");
+  const std::string start(head, size_t(got));
+  TBitmap read;
+  if (start.rfind("\x89PNG\r\n\x1A\n", 0) == 0) {
+    LoadPngPicture(&read, path);
+  } else if (start.rfind("\xFF\xD8", 0) == 0) {
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(path);
+    read.Assign(&jpeg);
+  } else if (start.rfind("BM", 0) == 0) {
+    read.LoadFromFile(path);
+  } else {
+    const std::string ext = UpperCase(ExtractFileExt(path));
+    if (ext == ".BMP" || ext == ".JPG" || ext == ".JPEG" || ext == ".PNG")
+      throw EInvalidGraphic("文件内容不是能读取的图片（BMP、JPEG或PNG）");
+    // Icons, metafiles and the other kinds are known by their names.
+    TPicture other;
+    if (!LoadDesignPicture(&other, path)) other.LoadFromFile(path);
+    PictureToBitmap(&other, &read);
+  }
+  if (read.GetEmpty()) throw EInvalidGraphic("图片中没有像素");
+  bitmap->Assign(&read);
 }
 
 bool LoadDesignPicture(TPicture* picture, const std::string& path) {

@@ -69,10 +69,10 @@ void TFormFileList::Button1Click(TObject*) {
   const std::string path = main->RecentFiles[size_t(index)];
   SetCurrentDir(DataDir);
   if (path.empty() || !FileExists(MapTemplatePath(path, DataDir))) {
-    // The path stays the window's template path, but the next Open asks.
-    main->TemplatePath = path;
+    // The card on the screen keeps its own path: a save never makes a
+    // file where the entry pointed.
     main->OpenNoDialog = false;
-    ShowMessage("文件不存在!");
+    ShowMessage(path.empty() ? std::string("文件不存在!") : "文件不存在!\n" + MapTemplatePath(path, DataDir));
     return;
   }
   if (!main->SettleDesignChanges()) return;

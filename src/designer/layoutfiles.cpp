@@ -232,7 +232,10 @@ void TMainForm::FileSaveClick(TObject*) {
   const std::string untitled = AppDir + "data\\mode\\untitle.jpg";
   const bool ownName = SameText(BGFileName, TemplateBGPath) && !SameText(ExtractFileName(BGFileName), "untitle.jpg") &&
                        !SameText(BGFileName, untitled);
-  if (!ownName) {
+  // A stand-in for a picture the template could not read never goes over
+  // that picture's file: it is saved only under a name the user gives.
+  const bool standIn = LayoutStandInGeneration == LayoutGeneration && SameText(BGFileName, LayoutStandInFor);
+  if (!ownName || standIn) {
     LayoutSaved = false;
     FileSaveAsClick(this);
     return;

@@ -30,6 +30,8 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/toolbars.h"
 
+struct TemplatePictures;
+
 class TRulerBox;
 struct CardTemplate;
 
@@ -255,6 +257,14 @@ class TMainForm : public TMainFormShared {
   // True when the template names the file that holds the layout picture as
   // the card shows it: a save has no picture to write.
   bool LayoutRecorded();
+  // The card shows a stand-in, undrawn, for the layout picture its
+  // template names and could not read: a save writes no picture and the
+  // template goes on naming its own.
+  bool LayoutStandsIn();
+  // The generation of that stand-in (-1: the card shows no stand-in) and
+  // the file the template names for it.
+  int LayoutStandInGeneration = -1;
+  std::string LayoutStandInFor;
   // Before work that replaces the design: a changed design asks "要保存修改
   // 结果吗？" (Yes saves, No goes on, Cancel stops); false when the work
   // must not go on.
@@ -277,7 +287,7 @@ class TMainForm : public TMainFormShared {
   void DropTextBox();
   void ApplyTemplate(const CardTemplate& design);
   void BindTemplateTable(const std::string& templatePath);
-  void LoadTemplatePictures(const std::string& templatePath);
+  void LoadTemplatePictures(const TemplatePictures& pictures);
   void BHelpClick(TObject* Sender);
   void Nhelp1Click(TObject* Sender);
 
@@ -562,6 +572,8 @@ class TMainForm : public TMainFormShared {
   // its print copy; the next refit fits it to the panel. A file that cannot
   // be read is reported and changes nothing.
   bool LoadLayoutPicture(const std::string& path);
+  // The same with a picture already read from `path`.
+  void ShowLayoutPicture(TBitmap& loaded, const std::string& path);
   // Places the layout picture in the panel's 5-pixel band, rebuilt from the
   // unscaled picture; the items keep their places on the card.
   void Panel2Resize(TObject* Sender);

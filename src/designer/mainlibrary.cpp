@@ -50,9 +50,13 @@ void OpenTemplateWithoutDialog(TMainForm* f, const std::string& path, bool white
 std::string OpenFailureText(const std::exception& failure, const std::string& path, const char* general) {
   // A template that is there and was refused by the reader or the page
   // check is named with that cause (the message names the file too).
-  const auto* refused = dynamic_cast<const ECardTemplateError*>(&failure);
-  if (!refused || refused->Message.empty() || !FileExists(path)) return general;
-  return refused->Message;
+  // Any other failure over a file that is there names the file and the
+  // cause, never a path that may be wrong.
+  if (!FileExists(path)) return general;
+  if (const auto* refused = dynamic_cast<const ECardTemplateError*>(&failure); refused && !refused->Message.empty())
+    return refused->Message;
+  const std::string cause = failure.what();
+  return "无法打开模板\"" + path + "\"" + (cause.empty() ? std::string("。") : "：" + cause);
 }
 
 void TMainForm::NewBlankTemplate() {

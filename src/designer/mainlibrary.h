@@ -25,6 +25,6 @@ class TMainForm;
 // raises, the flags are cleared before the exception goes on.
 void OpenTemplateWithoutDialog(TMainForm* form, const std::string& path, bool white = false);
 // What a failed open of the template at `path` tells the user: the cause
-// the template's reader or page check named, or `general` for a file not
-// there or any other failure.
+// the template's reader or page check named, the file and any other cause
+// for a file that is there, or `general` for a file not there.
 std::string OpenFailureText(const std::exception& failure, const std::string& path, const char* general);

@@ -11,11 +11,13 @@
 #include "designer/main.h"
 #include "designer/templatepage.h"
 #include "designer/templatepaths.h"
+#include "designer/templatepictures.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
 #include "platform/controls/dialogs.h"
 #include "platform/runtime/sysutils.h"
 #include "records/dbpicsu.h"
+#include "records/prev.h"
 #include "records/sharedtable.h"
 
 namespace {
@@ -106,22 +108,6 @@ void KeepValuesAsRead(CardTemplate& design, const CardTemplate& read) {
 
 void TitleWindow(TMainForm* f) {
   f->SetCaption(f->ProductName + f->VersionText + "----" + (DataGridHidden ? f->TemplatePath : f->BGFileName));
-}
-
-// Loads a picture file into an image; a JPEG goes through the form's
-// decoder first as every other picture of the template does.
-void LoadPicture(TMainForm* f, TImage* image, const std::string& path) {
-  const std::string ext = LowerCase(ExtractFileExt(path));
-  if (ext == ".jpg" || ext == ".jpeg") {
-    f->JpegLoader->LoadFromFile(path);
-    image->GetPicture()->Assign(f->JpegLoader);
-  } else if (ext == ".png") {
-    TBitmap read;
-    LoadPngPicture(&read, path);
-    image->GetPicture()->Assign(&read);
-  } else {
-    image->GetPicture()->LoadFromFile(path);
-  }
 }
 
 }  // namespace
@@ -349,39 +335,44 @@ void TMainForm::BindTemplateTable(const std::string& templatePath) {
   if (!before.empty() && before != now) ShowMessage(CardTableChangedText(before, now));
 }
 
-// The seal, the logo and the layout picture of the template just read; a
-// missing one is named and its path falls back to the stock file.
-void TMainForm::LoadTemplatePictures(const std::string& templatePath) {
-  const std::string here = ExcludeTrailingPathDelimiter(GetCurrentDir());
-  // A stored picture found is loaded into `image`; a missing one is named
-  // and falls back to the stock file `stock` in the working folder.
-  auto resolve = [&](std::string& path, TImage* image, const char* missing, const char* stock) {
-    if (path.empty()) return;
-    const std::string found = FindTemplateFile(path, templatePath, DataDir);
-    if (found.empty()) {
-      ShowMessage(missing);
-      path = here + "/" + stock;
-    } else {
-      path = found;
-      LoadPicture(this, image, found);
-    }
+// The seal, the logo and the layout picture of the template just read, as
+// they were read before the card changed. A picture missing or unreadable
+// is named; the card shows it blank (the layout picture: the stock one)
+// and goes on naming the template's own file, which no save then writes.
+void TMainForm::LoadTemplatePictures(const TemplatePictures& pictures) {
+  auto show = [&](const TemplatePicture& read, std::string& path, TImage* image, const char* missing,
+                  const char* what) {
+    if (read.named.empty()) return;
+    path = read.found.empty() ? read.named : read.found;
+    if (read.picture)
+      image->GetPicture()->Assign(read.picture.get());
+    else
+      image->GetPicture()->Assign(nullptr);
+    if (const std::string told = PictureNotShownText(read, missing, what, "空着"); !told.empty()) ShowMessage(told);
   };
-  resolve(SealPath, ImageZhang, kSealMissing, "ZhangPic.bmp");
+  show(pictures.seal, SealPath, ImageZhang, kSealMissing, "印章图");
   SealTakesStoredSize();
-  resolve(LogoPath, SignPic, kLogoMissing, "SignPic.bmp");
+  show(pictures.logo, LogoPath, SignPic, kLogoMissing, "标志图");
   // The report prints copies of the seal and the logo as they now stand.
   SealToPrint();
   LogoToPrint();
-  const std::string untitled = DataDir + "Mode/Untitle.JPG";
-  if (TemplateBGPath.empty()) {
-    TemplateBGPath = untitled;
+  LayoutStandInGeneration = -1;
+  LayoutStandInFor.clear();
+  const TemplatePicture& layout = pictures.layout;
+  if (layout.named.empty()) {
+    TemplateBGPath = DataDir + "Mode/Untitle.JPG";
+    ShowLayoutPicture(*pictures.standIn, TemplateBGPath);
+  } else if (layout.picture) {
+    TemplateBGPath = layout.found;
+    ShowLayoutPicture(*layout.picture, TemplateBGPath);
   } else {
-    const std::string found = FindTemplateFile(TemplateBGPath, templatePath, DataDir);
-    if (found.empty()) ShowMessage(kLayoutMissing);
-    TemplateBGPath = found.empty() ? untitled : found;
+    TemplateBGPath = layout.found.empty() ? layout.named : layout.found;
+    ShowLayoutPicture(*pictures.standIn, std::string());
+    LayoutStandInGeneration = LayoutGeneration;
+    LayoutStandInFor = TemplateBGPath;
+    ShowMessage(PictureNotShownText(layout, kLayoutMissing, "底图", "是程序自带的底图"));
   }
   BGFileName = TemplateBGPath;
-  if (FileExists(TemplateBGPath)) LoadLayoutPicture(TemplateBGPath);
 }
 
 void TMainForm::NOpenClick(TObject*) {
@@ -404,8 +395,10 @@ void TMainForm::NOpenClick(TObject*) {
     // Read and checked whole before any control changes.
     const std::string path = MapTemplatePath(TemplatePath, DataDir);
     CardTemplate design;
+    TemplatePictures pictures;
     try {
       design = ReadTemplateToOpen(path);
+      pictures = ReadTemplatePictures(design, path, DataDir);
     } catch (...) {
       TemplatePath = shownPath;
       OpenCancelled = OpenPaintsLayoutWhite = false;
@@ -420,7 +413,7 @@ void TMainForm::NOpenClick(TObject*) {
     ReadDesign = std::make_shared<const CardTemplate>(design);
     LibraryName.clear();  // a library template names the card once it is read
     BindTemplateTable(path);
-    LoadTemplatePictures(path);
+    LoadTemplatePictures(pictures);
     SelectedItem = 0;
     TitleWindow(this);
     TextsShown = false;
@@ -457,6 +450,8 @@ void TMainForm::NOpenClick(TObject*) {
   }
   // What was read is the design on the disk; a cancelled open changed none.
   if (opened) MarkDesignSaved();
+  // A preview open on the card before shows none of this one's pages.
+  if (opened && PrevForm && PrevForm->GetVisible()) PrevForm->Close();
 }
 
 void TMainForm::NSaveClick(TObject*) {
@@ -470,7 +465,7 @@ void TMainForm::NSaveClick(TObject*) {
   // names it: a drawn-on one, one opened or made new since. One the
   // template already names unchanged is not written again (a JPEG would
   // lose quality at every save).
-  bool layoutRecorded = LayoutRecorded();
+  bool layoutRecorded = LayoutRecorded() || LayoutStandsIn();
   if (!layoutRecorded) {
     FileSave->Click();
     layoutRecorded = LayoutRecorded();

@@ -14,6 +14,7 @@
 #include "anotherprocess.h"
 #include "cardprogram.h"
 #include "designer/cardtemplate.h"
+#include "designer/designpicture.h"
 #include "designer/filelist.h"
 #include "designer/mainlibrary.h"
 #include "designer/newimage.h"
@@ -91,6 +92,20 @@ class TemplateLibrary : public ::testing::Test {
       ASSERT_NE(menu, nullptr) << path[i];
       ASSERT_EQ(menu->title().toStdString(), path[i]);
     }
+    Settle();
+  }
+
+  // 打开 (Ctrl+O) of `file` through its dialog, and 保存 (Ctrl+S).
+  void OpenByKey(const std::string& file) {
+    program.dialogs.AnswerDialog([file](TCommonDialog* dialog) {
+      static_cast<TOpenDialog*>(dialog)->FileName = file;
+      return true;
+    });
+    QTest::keyClick(f->Widget(), Qt::Key_O, Qt::ControlModifier);
+    Settle();
+  }
+  void Save() {
+    QTest::keyClick(f->Widget(), Qt::Key_S, Qt::ControlModifier);
     Settle();
   }
 
@@ -728,7 +743,7 @@ TEST_F(TemplateLibrary, CustomTemplateLimitAndUndeletableFiles) {
 
 // The recent list shows the five slots; 打开 opens the chosen slot's
 // template, does nothing with no slot chosen, and names a missing file
-// without arming the next Open.
+// leaving the card its own path, without arming the next Open.
 TEST_F(TemplateLibrary, RecentTemplatesOpenTheChosenSlot) {
   const std::string kept = program.Data("cards/kept.pmt");
   fs::create_directories(program.Data("cards"));
@@ -767,9 +782,271 @@ TEST_F(TemplateLibrary, RecentTemplatesOpenTheChosenSlot) {
   ClickRadio(FormFileList->RadioGroup1, 2);
   ClickButton(FormFileList->Button1);
   EXPECT_FALSE(FormFileList->GetVisible());
-  EXPECT_EQ(Messages(), std::vector<std::string>{"文件不存在!"});
-  EXPECT_EQ(f->TemplatePath, missing);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"文件不存在!\n" + missing});
+  EXPECT_EQ(f->TemplatePath, kept);  // the card shown keeps its own file
   EXPECT_FALSE(f->OpenNoDialog);
+}
+
+// The picture items of a template and what can be wrong with their files.
+enum PictureItem { kLogoItem, kSealItem, kLayoutItem };
+enum class PictureFault { kEmpty, kCut, kRandom, kMissing, kPngUnderBmp, kCmykJpeg };
+struct PictureRow {
+  const char* name;
+  PictureItem item;
+  PictureFault fault;
+  bool shown;  // the picture decodes: the card shows it, nothing is said
+};
+constexpr PictureRow kPictureRows[] = {
+    {"the logo at 0 bytes", kLogoItem, PictureFault::kEmpty, false},
+    {"the logo as random bytes", kLogoItem, PictureFault::kRandom, false},
+    {"the logo missing", kLogoItem, PictureFault::kMissing, false},
+    {"the logo a PNG under its .bmp name", kLogoItem, PictureFault::kPngUnderBmp, true},
+    {"the seal cut", kSealItem, PictureFault::kCut, false},
+    {"the seal at 0 bytes", kSealItem, PictureFault::kEmpty, false},
+    {"the layout picture at 0 bytes", kLayoutItem, PictureFault::kEmpty, false},
+    {"the layout picture cut", kLayoutItem, PictureFault::kCut, false},
+    {"the layout picture as random bytes", kLayoutItem, PictureFault::kRandom, false},
+    {"the layout picture missing", kLayoutItem, PictureFault::kMissing, false},
+    {"the layout picture a CMYK JPEG", kLayoutItem, PictureFault::kCmykJpeg, true},
+};
+
+std::string StoredPicture(const CardTemplate& design, PictureItem item) {
+  return item == kLogoItem ? design.logoPath : item == kSealItem ? design.sealPath : design.layoutPath;
+}
+
+std::string LastName(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+
+// Puts the fault into `file` (a missing file is moved aside); the returned
+// object puts the file back as it was.
+struct BrokenPicture {
+  BrokenPicture(const std::string& path, PictureFault fault) : file(path), bytes(cwtest::FileContents(path)) {
+    if (fault == PictureFault::kMissing) {
+      fs::rename(file, file + ".aside");
+      return;
+    }
+    std::string broken;
+    if (fault == PictureFault::kCut) broken = bytes.substr(0, 30);
+    if (fault == PictureFault::kRandom)
+      for (int i = 0; i < 600; ++i) broken += char((i * 97 + 13) % 251);
+    if (fault == PictureFault::kPngUnderBmp) broken = cwtest::FileContents(Corpus("png-pal4-97x61.png"));
+    if (fault == PictureFault::kCmykJpeg) broken = cwtest::FileContents(Corpus("jpg-cmyk-97x61.jpg"));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
+  }
+  ~BrokenPicture() {
+    if (fs::exists(file + ".aside")) fs::rename(file + ".aside", file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  static std::string Corpus(const std::string& name) { return cwtest::DataPath("pictures/" + name).string(); }
+  const std::string file, bytes;
+};
+
+// A copy of library template `from` under `folder` with its own layout
+// picture, logo and seal beside it, named by their full paths.
+std::string TemplateWithOwnPictures(const CardProgram& program, const std::string& from, const fs::path& folder,
+                                    const std::string& name) {
+  fs::create_directories(folder);
+  CardTemplate design = LoadCardTemplate(program.Data(from));
+  const std::string base = program.DataFolder().string() + "/";
+  auto own = [&](std::string& stored, const std::string& file) {
+    const std::string at = (folder / file).string();
+    fs::copy_file(FindTemplateFile(stored, program.Data(from), base), at);
+    stored = at;
+  };
+  own(design.layoutPath, name + ".JPG");
+  own(design.logoPath, name + "_logo.bmp");
+  own(design.sealPath, name + "_seal.bmp");
+  const std::string file = (folder / (name + ".pmt")).string();
+  SaveCardTemplate(file, design);
+  return file;
+}
+
+// Every way in (打开, the recent list, 模板库, 自定义模板, 新建 → a library
+// template, 新建 → 空白模板) over a template whose logo, seal or layout
+// picture is broken, each followed by 保存: the card is the template's with
+// the picture blank (the layout picture: the stock one) and the template's
+// own name for it, the file is named, and the save writes no picture and
+// no other card's file: A.pmt, A.JPG, the template and the broken picture
+// stay byte for byte. Pictures other programs write open as themselves.
+TEST_F(TemplateLibrary, EveryWayInReadsItsPicturesFirstAndASaveWritesOnlyTheCardsOwnFiles) {
+  const std::string base = program.DataFolder().string() + "/";
+  ChooseLibrary({"工作证", "竖"});
+  ChooseLibrary({"自定义模板", "保存为自定义模板"});
+  ASSERT_EQ(f->CustomTemplateCount, 1);
+  const std::string mine = TemplateWithOwnPictures(program, "Mode/名片/2.pmt", program.Home().File("mine"), "A");
+  const std::string theirs = TemplateWithOwnPictures(program, "Mode/工作证/2.pmt", program.Home().File("theirs"), "B");
+  // Both saved once by the program, as a user's templates are.
+  for (const std::string& file : {theirs, mine}) {
+    OpenByKey(file);
+    ASSERT_EQ(f->TemplatePath, file);
+    Save();
+  }
+  std::vector<std::string> keptFiles;  // card A's own, and the stock picture
+  for (const char* name : {"A.pmt", "A.JPG", "A_logo.bmp", "A_seal.bmp"})
+    keptFiles.push_back(program.Home().File(std::string("mine/") + name));
+  keptFiles.push_back(program.Data("Mode/Untitle.JPG"));
+  std::vector<std::string> keptBytes;
+  for (const std::string& file : keptFiles) keptBytes.push_back(cwtest::FileContents(file));
+
+  enum Way { kOpen, kRecent, kLibrary, kCustom, kNewLibrary, kNewBlank };
+  struct WayIn {
+    Way way;
+    const char* name;
+    std::string file;  // the template it opens
+  };
+  const WayIn ways[] = {
+      {kOpen, "打开", theirs},
+      {kRecent, "最近保存的模板", theirs},
+      {kLibrary, "模板库", program.Data("Mode/工作证/1.pmt")},
+      {kCustom, "自定义模板", program.Data("Mode/自定义模板/1.pmt")},
+      {kNewLibrary, "新建 → 学生出入证（竖）", program.Data("Mode/学生出入证/1.pmt")},
+      {kNewBlank, "新建 → 空白模板", program.Data("Mode/未命名.pmt")},
+  };
+  for (const WayIn& in : ways) {
+    for (const PictureRow& row : kPictureRows) {
+      // 空白模板 names the stock layout picture, which is the stand-in too.
+      if (in.way == kNewBlank && row.item == kLayoutItem && row.shown) continue;
+      SCOPED_TRACE(std::string(row.name) + " through " + in.name);
+      const CardTemplate design = LoadCardTemplate(in.file);
+      const std::string stored = StoredPicture(design, row.item);
+      const std::string target = FindTemplateFile(stored, in.file, base);
+      ASSERT_FALSE(target.empty()) << stored;
+      const std::string templateBytes = cwtest::FileContents(in.file);
+      f->MarkDesignSaved();
+      OpenByKey(mine);
+      ASSERT_EQ(f->TemplatePath, mine);
+      const BrokenPicture broken(target, row.fault);
+      const std::string brokenBytes = cwtest::FileContents(target);
+      program.dialogs.Records.clear();
+      if (in.way == kOpen) {
+        OpenByKey(in.file);
+      } else if (in.way == kRecent) {
+        f->RecentFiles[2] = in.file;
+        FormFileList->Show();
+        ClickRadio(FormFileList->RadioGroup1, 2);
+        ClickButton(FormFileList->Button1);
+      } else if (in.way == kLibrary) {
+        ChooseLibrary({"工作证", "竖"});
+      } else if (in.way == kCustom) {
+        ChooseLibrary({"自定义模板", "1"});
+      } else {
+        FormNew->Show();
+        ClickRadio(FormNew->RGselect, in.way == kNewBlank ? 0 : 3);
+        ClickButton(FormNew->ButtonOK);
+      }
+      Settle();
+      // The card is the template's, under its path.
+      EXPECT_EQ(f->TemplatePath, in.way == kOpen || in.way == kRecent ? in.file : std::string(kUntitled));
+      if (in.way != kNewBlank) {
+        EXPECT_EQ(f->CheckListBox2->GetItems()->Get(0), design.titles[0].caption);
+      }
+      // The broken picture is named with its file, or shown as itself.
+      const std::vector<std::string> messages = Messages();
+      const bool named = std::any_of(messages.begin(), messages.end(), [&](const std::string& text) {
+        return text.find(LastName(target)) != std::string::npos;
+      });
+      EXPECT_EQ(named, !row.shown) << ::testing::PrintToString(messages);
+      for (const std::string& text : messages) EXPECT_EQ(text.find("可能是"), std::string::npos) << text;
+      // The card goes on naming the template's own file.
+      const std::string now =
+          row.item == kLogoItem ? f->LogoPath : row.item == kSealItem ? f->SealPath : f->TemplateBGPath;
+      EXPECT_EQ(LastName(now), LastName(target));
+      TImage* image = row.item == kLogoItem ? f->SignPic : row.item == kSealItem ? f->ImageZhang : f->ImageTemp;
+      TBitmap shown;
+      PictureToBitmap(image->GetPicture(), &shown);
+      if (row.shown) {
+        EXPECT_EQ(shown.GetWidth(), 97);
+        EXPECT_EQ(shown.GetHeight(), 61);
+      } else if (row.item != kLayoutItem) {
+        EXPECT_TRUE(shown.GetEmpty());
+      }
+
+      Save();
+      for (size_t k = 0; k < keptFiles.size(); ++k)
+        if (LastName(keptFiles[k]) != LastName(target)) {
+          EXPECT_TRUE(cwtest::FileContents(keptFiles[k]) == keptBytes[k]) << keptFiles[k];
+        }
+      EXPECT_TRUE(cwtest::FileContents(in.file) == templateBytes) << in.file;
+      if (row.fault == PictureFault::kMissing) {
+        EXPECT_FALSE(fs::exists(target));
+      } else {
+        EXPECT_TRUE(cwtest::FileContents(target) == brokenBytes) << target;
+      }
+      std::ofstream(in.file, std::ios::binary | std::ios::trunc) << templateBytes;
+    }
+  }
+}
+
+// A recent entry whose file has gone leaves card A, change and all: 保存
+// writes A.pmt with the change and makes no file at the entry's path. A
+// layout picture missing at 打开 leaves the template naming it after 保存.
+TEST_F(TemplateLibrary, AGoneRecentEntryOrAMissingLayoutPictureLeavesEveryFileItsOwn) {
+  const std::string mine = TemplateWithOwnPictures(program, "Mode/名片/2.pmt", program.Home().File("mine"), "A");
+  const std::string theirs = TemplateWithOwnPictures(program, "Mode/工作证/2.pmt", program.Home().File("theirs"), "B");
+  OpenByKey(mine);
+  ASSERT_EQ(f->TemplatePath, mine);
+  const int left = f->TitleLabels[0]->GetLeft() + 7;
+  f->TitleLabels[0]->SetLeft(left);  // the name text moved, not saved
+  ASSERT_TRUE(f->DesignModified());
+  const std::string gone = program.Home().File("gone/B.pmt");
+  f->RecentFiles[2] = gone;
+  program.dialogs.Records.clear();
+  FormFileList->Show();
+  ClickRadio(FormFileList->RadioGroup1, 2);
+  ClickButton(FormFileList->Button1);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"文件不存在!\n" + gone});
+  EXPECT_EQ(f->TemplatePath, mine);
+  EXPECT_TRUE(f->DesignModified());
+  Save();
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_EQ(LoadCardTemplate(mine).titles[0].left, left);
+  EXPECT_FALSE(f->DesignModified());
+
+  const std::string layout = LoadCardTemplate(theirs).layoutPath;
+  fs::remove(layout);
+  program.dialogs.Records.clear();
+  OpenByKey(theirs);
+  ASSERT_EQ(f->TemplatePath, theirs);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("指定位置底图不存在！", 0), 0u);
+  EXPECT_NE(Messages()[0].find(layout), std::string::npos) << Messages()[0];
+  Save();
+  EXPECT_FALSE(fs::exists(layout));
+  EXPECT_EQ(LoadCardTemplate(theirs).layoutPath, layout);
+  EXPECT_EQ(LoadCardTemplate(mine).titles[0].left, left);
+}
+
+// A template named on the command line (how a file manager opens one)
+// reads its pictures as every open does: a broken one named, the others
+// shown, and 保存 writes neither a picture nor another name for it.
+TEST(StartTemplatePage, TheCommandLineReadsThePicturesFirstAndASaveWritesNoneOfThem) {
+  for (const PictureRow& row : kPictureRows) {
+    if (row.fault != PictureFault::kEmpty && !row.shown) continue;
+    SCOPED_TRACE(row.name);
+    CardProgram program;
+    const std::string theirs =
+        TemplateWithOwnPictures(program, "Mode/工作证/2.pmt", program.Home().File("theirs"), "B");
+    const CardTemplate design = LoadCardTemplate(theirs);
+    const std::string target = StoredPicture(design, row.item);
+    const BrokenPicture broken(target, row.fault);
+    const std::string brokenBytes = cwtest::FileContents(target), stock = program.Data("Mode/Untitle.JPG");
+    const std::string stockBytes = cwtest::FileContents(stock);
+    TMainForm* f = program.MakeMainForm({theirs});
+    FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+    f->OnActivate = nullptr;
+    program.dialogs.Records.clear();
+    f->Show();
+    EXPECT_EQ(MapTemplatePath(f->TemplatePath, program.DataFolder().string() + "/"), theirs);
+    const std::vector<std::string> messages = program.Messages();
+    EXPECT_EQ(messages.size(), row.shown ? 0u : 1u) << ::testing::PrintToString(messages);
+    for (const std::string& text : messages) {
+      EXPECT_NE(text.find(target), std::string::npos) << text;
+      EXPECT_EQ(text.find("可能是"), std::string::npos) << text;
+    }
+    f->NSave->Click();
+    EXPECT_TRUE(cwtest::FileContents(target) == brokenBytes);
+    EXPECT_TRUE(cwtest::FileContents(stock) == stockBytes);
+    EXPECT_EQ(StoredPicture(LoadCardTemplate(theirs), row.item), target);
+  }
 }
 
 }  // namespace

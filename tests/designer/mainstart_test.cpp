@@ -235,7 +235,8 @@ TEST(MainFormShow, AFailedTemplateReadIsReported) {
   const size_t before = program.Messages().size();
   f->FormShow(f);
   ASSERT_EQ(program.Messages().size(), before + 1);
-  EXPECT_EQ(program.Messages().back(), "打开失败，可能是路径有误，请检查目录名或文件名是否含有连续两个的空格!");
+  // The start template is there: the cause is named, not the path blamed.
+  EXPECT_EQ(program.Messages().back(), "无法打开模板\"" + program.Data("Mode/未命名.pmt") + "\"：cannot open");
 }
 
 // The stock table's first record has a photo, a second picture and a

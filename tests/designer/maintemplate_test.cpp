@@ -20,6 +20,7 @@
 #include "imaging/view/qrdbpix.h"
 #include "platform/controls/qt_input.h"
 #include "records/dbpicsu.h"
+#include "records/prev.h"
 #include "support/realquestion.h"
 #include "support/tableholder.h"
 #include "support/testenv.h"
@@ -306,12 +307,31 @@ TEST_F(TemplateCommands, MissingPicturesAndTableFallBackWithTheirMessages) {
     return std::find(messages.begin(), messages.end(), text) != messages.end();
   };
   EXPECT_TRUE(shown("D:\\gone\\\\data.MDX该模板的数据库已经不存在！"));
-  EXPECT_TRUE(shown("指定位置的印章图不存在！是否删除或移动了？        "));
-  EXPECT_TRUE(shown("指定位置的标志图不存在！是否删除或移动了？        "));
-  EXPECT_TRUE(shown("指定位置底图不存在！是否删除或移动了？        "));
+  // Each missing picture is named with its file; the card goes on naming it.
+  auto told = [&messages](const std::string& start, const std::string& file) {
+    return std::any_of(messages.begin(), messages.end(), [&](const std::string& text) {
+      return text.rfind(start, 0) == 0 && text.find(file) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(told("指定位置的印章图不存在！是否删除或移动了？        ", design.sealPath));
+  EXPECT_TRUE(told("指定位置的标志图不存在！是否删除或移动了？        ", design.logoPath));
+  EXPECT_TRUE(told("指定位置底图不存在！是否删除或移动了？        ", design.layoutPath));
   EXPECT_TRUE(FormPicEdit->Table1->GetActive());
   EXPECT_EQ(fs::path(FormPicEdit->Table1->GetDatabaseName()), fs::path(program.Data("Mode/DATA/")));
-  EXPECT_EQ(fs::path(f->TemplateBGPath), fs::path(program.Data("Mode/Untitle.JPG")));
+  EXPECT_EQ(f->TemplateBGPath, design.layoutPath);
+  EXPECT_EQ(f->LogoPath, design.logoPath);
+  EXPECT_EQ(f->SealPath, design.sealPath);
+}
+
+// A template opened while the preview shows the card's pages closes the
+// preview: it never goes on showing another template's pages.
+TEST_F(TemplateCommands, AnotherTemplateOpenedClosesThePreviewOfTheCardBefore) {
+  PrevForm = program.MakeKeptForm<TPrevForm>();
+  f->NPreview->Click();
+  ASSERT_TRUE(PrevForm->GetVisible());
+  OpenByKey(program.Data("Mode/名片/2.pmt"));
+  EXPECT_EQ(f->TemplatePath, program.Data("Mode/名片/2.pmt"));
+  EXPECT_FALSE(PrevForm->GetVisible());
 }
 
 // A copy of the stock table in `name` below the data folder and a template

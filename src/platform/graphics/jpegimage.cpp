@@ -2,6 +2,7 @@
 
 #include <turbojpeg.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/graphics/canvas.h"
@@ -22,6 +23,48 @@ struct TTurboHandle {
   tjhandle handle;
 };
 
+// Whether the picture carries the APP14 marker of the print tools: their
+// CMYK and YCCK samples are stored inverted (255 is no ink).
+bool InvertedInks(const std::vector<uint8_t>& data) {
+  size_t at = 2;
+  while (at + 4 <= data.size() && data[at] == 0xFF) {
+    const uint8_t marker = data[at + 1];
+    if (marker == 0xDA || marker == 0xD9) break;
+    const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+    if (marker == 0xEE && length >= 7 && at + 9 <= data.size() && std::memcmp(&data[at + 4], "Adobe", 5) == 0)
+      return true;
+    at += 2 + length;
+  }
+  return false;
+}
+
+// A four-ink picture (CMYK, or YCCK which the decoder turns into CMYK) as
+// the colours it prints: each channel is what the ink and the black leave
+// of white.
+QImage DecodeInks(tjhandle tj, const std::vector<uint8_t>& data, int width, int height) {
+  std::vector<uint8_t> inks(size_t(width) * size_t(height) * 4);
+  if (tjDecompress2(tj, data.data(), data.size(), inks.data(), width, width * 4, height, TJPF_CMYK,
+                    TJFLAG_LIMITSCANS) != 0 &&
+      tjGetErrorCode(tj) == TJERR_FATAL)
+    throw EInvalidGraphic(std::string("JPEG图像无效：") + tjGetErrorStr2(tj));
+  QImage image(width, height, QImage::Format_BGR888);
+  if (image.isNull()) throw EInvalidGraphic("内存不足，无法容纳JPEG图像");
+  const bool inverted = InvertedInks(data);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = inks.data() + size_t(y) * size_t(width) * 4;
+    uint8_t* out = image.scanLine(y);
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+      // Stored as what is left of white when inverted, as ink otherwise.
+      auto left = [inverted](uint8_t v) { return inverted ? int(v) : 255 - int(v); };
+      const int k = left(in[3]);
+      out[0] = uint8_t((left(in[2]) * k + 127) / 255);  // yellow leaves blue
+      out[1] = uint8_t((left(in[1]) * k + 127) / 255);  // magenta leaves green
+      out[2] = uint8_t((left(in[0]) * k + 127) / 255);  // cyan leaves red
+    }
+  }
+  return image;
+}
+
 // Decodes JPEG bytes into a 24-bit image; raises EInvalidGraphic.
 QImage Decode(const std::vector<uint8_t>& data) {
   TTurboHandle tj(tjInitDecompress());
@@ -34,6 +77,7 @@ QImage Decode(const std::vector<uint8_t>& data) {
     throw EInvalidGraphic("JPEG图像过大");
   // A header announcing far more than its data could fill is damaged.
   if (!JpegDataCanFill(width, height, int64_t(data.size()))) throw EInvalidGraphic("JPEG图像无效");
+  if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) return DecodeInks(tj.handle, data, width, height);
   QImage image(width, height, QImage::Format_BGR888);
   if (image.isNull()) throw EInvalidGraphic("内存不足，无法容纳JPEG图像");
   // The scan limit stops crafted progressive files that would run for ever.

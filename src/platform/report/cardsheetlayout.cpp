@@ -96,5 +96,13 @@ std::string CardDoesNotFitText(const TCardSheetInput& in, double cardTop) {
     const double room = in.PageLength - top - bottom - in.FooterHeight - cardTop;
     text += "纸张高" + Mm(in.PageLength) + "毫米，" + taken + "，只剩" + Mm(std::max(room, 0.0)) + "毫米。";
   }
-  return text + "\n请在“页面设置”中选择更大的纸张或减小页边距。";
+  // What the user can change: the smallest page that takes the card with
+  // these edges, and the margins only where they exceed the printer's.
+  const double leastWidth = in.CardWidth + left + right;
+  const double leastLength = in.CardHeight + top + bottom + in.FooterHeight;
+  const bool marginsGive = in.Margins.Left > in.PrinterMargins.Left || in.Margins.Right > in.PrinterMargins.Right ||
+                           in.Margins.Top > in.PrinterMargins.Top || in.Margins.Bottom > in.PrinterMargins.Bottom;
+  text += "\n能放下这张卡片的纸张至少是" + Mm(leastWidth) + " x " + Mm(leastLength) + " 毫米：请在“页面设置”中选择这样大的纸张";
+  if (marginsGive) return text + "，或减小页边距。";
+  return text + "（页边距已不能再小）。打印机没有这样大的纸张时（如卡片打印机），这张卡片在它上面打印不下，只能在“版面设置”中把卡片改小。";
 }

@@ -108,7 +108,8 @@ namespace {
 
 // A card no column holds is refused naming both sizes, what takes the room
 // on the side it does not fit (the margins or the printer's edges, the
-// page-number footer, the blank above the card in its band) and 页面设置.
+// page-number footer, the blank above the card in its band), the smallest
+// page that takes it, and the margins only where they can give room.
 TEST(CardSheetLayout, ARefusedCardIsToldWhatTakesTheRoom) {
   const TQueueMargins none{}, ten{10, 10, 10, 10}, edges{15, 25, 10, 20};
   struct Case {
@@ -117,14 +118,18 @@ TEST(CardSheetLayout, ARefusedCardIsToldWhatTakesTheRoom) {
     TQueueMargins margins, printer;
     double footer, cardWidth, cardHeight, cardTop;
     std::vector<std::string> said;
+    bool marginsGive;  // the page's margins exceed the printer's somewhere
   } cases[] = {
       {"CR80, no margins, edge to edge", 85.6, 53.98, none, none, 6.35, 85.6, 53.98 + 1.32, 1.32,
        {"卡片（85.6 x 54.0 毫米）在纸张（85.6 x 54.0 毫米）上放不下：纸张高53.98毫米，", "上边距0毫米、下边距0毫米",
-        "页脚（页码）6.35毫米", "卡片上方的空白1.32毫米", "只剩46.31毫米"}},
+        "页脚（页码）6.35毫米", "卡片上方的空白1.32毫米", "只剩46.31毫米", "至少是85.6 x 61.65 毫米"},
+       false},
       {"A5 across, the printer's edges", 210, 148, none, edges, 0, 89, 140, 0,
-       {"纸张高148毫米，", "打印机不能打印的上边25毫米、打印机不能打印的下边20毫米，只剩103毫米"}},
+       {"纸张高148毫米，", "打印机不能打印的上边25毫米、打印机不能打印的下边20毫米，只剩103毫米", "至少是114 x 185 毫米"},
+       false},
       {"too wide for the margins", 100, 297, ten, none, 6.35, 86, 54, 1.32,
-       {"卡片（86.0 x 52.7 毫米）", "纸张宽100毫米，左边距10毫米、右边距10毫米，只剩80毫米"}},
+       {"卡片（86.0 x 52.7 毫米）", "纸张宽100毫米，左边距10毫米、右边距10毫米，只剩80毫米", "至少是106 x 80.35 毫米"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,7 +145,11 @@ TEST(CardSheetLayout, ARefusedCardIsToldWhatTakesTheRoom) {
     ASSERT_EQ(LayOutCardSheet(in).Refusal, TCardSheetRefusal::CardTooBig);
     const std::string text = CardDoesNotFitText(in, c.cardTop);
     for (const std::string& part : c.said) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-    EXPECT_NE(text.find("请在“页面设置”中选择更大的纸张或减小页边距。"), std::string::npos) << text;
+    EXPECT_NE(text.find("请在“页面设置”中选择这样大的纸张"), std::string::npos) << text;
+    // Margins are proposed only where they can give room; where they
+    // cannot, the user learns that a card printer's page cannot hold it.
+    EXPECT_EQ(text.find("减小页边距") != std::string::npos, c.marginsGive) << text;
+    EXPECT_EQ(text.find("卡片打印机") != std::string::npos, !c.marginsGive) << text;
     EXPECT_EQ(text.find("除去页边距"), std::string::npos) << text;
   }
 }
