@@ -135,6 +135,9 @@ class TMainForm : public TMainFormShared {
   int LastTextTag = 0;
   int PicItem = 0;
   int MoveMode = 0;
+  // The control a press started to drag (an item or the frame): Escape
+  // puts it back where the press found it.
+  TControl* DraggedControl = nullptr;
   int DragStartX = 0, DragStartY = 0;
   int DragStartLeft = 0, DragStartTop = 0, DragStartWidth = 0, DragStartHeight = 0;
 
@@ -432,16 +435,33 @@ class TMainForm : public TMainFormShared {
   void Shape1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void Shape1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // The print twin that follows a design item's place; none for the
+  // inserted picture.
+  TControl* PrintTwinOf(TControl* item);
+  // Escape during a drag: the dragged item (and the frame's item) back
+  // where the press found it, the drag ended.
+  void PutDragBack();
   void FormPaint(TObject* Sender);
-  // Brings an item that left the card panel back onto it and keeps it big
-  // enough to grab; run after every event that moves or sizes it. Only the
-  // item the event moved: the others keep their places, also those a
-  // smaller card hides for now.
+  // Brings an item that left the card back onto it, as far as its size
+  // allows, and keeps it big enough to grab (a text at least 20 pixels each
+  // way); run after every event that moved or sized it, never after one
+  // that changed nothing. Only the item the event moved: the others keep
+  // their places, also those a smaller card hides for now.
   void ClampDesignItem(TControl* item);
   void EditLeftClick(TObject* Sender);
-  // The item the frame and the position boxes act on: the picture item of
-  // PicItem, else the selected text; none without either.
+  // The chosen item: the one the position boxes show, the frame surrounds,
+  // and the arrow keys, a drag of the frame and typed values act on. The
+  // picture item of PicItem, else the selected text; none without either,
+  // and none while it is not shown (the view without texts hides texts).
   TControl* PositionedItem() const;
+  // Makes `item` (a picture item or a card text) the chosen one: whatever
+  // chooses (a click on the card, the field lists, a placement) goes
+  // through here, so the selection has one state only.
+  void ChooseItem(TControl* item);
+  // The frame and the boxes show the chosen item, or go when none is shown.
+  void ShowChosenItem();
+  // The chosen item, shown or not.
+  TControl* ChosenControl() const;
   // The boxes show the item's bounds, its place counted from the card's
   // corner (the layout picture's top-left, as the rulers count); what they
   // held typed is dropped.
@@ -457,8 +477,10 @@ class TMainForm : public TMainFormShared {
   // that moves nothing changes nothing.
   TRect FramedItemAtPress;
   TRect FrameAtPress;
-  // No item framed: the frame goes and the boxes are emptied.
+  // Nothing chosen: the frame goes and the boxes are emptied.
   void ForgetFramedItem();
+  // The frame goes and the boxes are emptied; the choice stays.
+  void HideFrameAndBoxes();
   // The frame and the boxes follow their item, or go with it off the card.
   void FramedItemFollows();
   // The position boxes keep no typing to take back.
@@ -469,9 +491,6 @@ class TMainForm : public TMainFormShared {
   void FollowReleasedText(TObject* Sender);
   // The print twins of all texts take their design texts' font and bounds.
   void TextTwinsFollow();
-  // The item whose bounds the position boxes show, the only one typed
-  // values move; none while they are empty.
-  TControl* BoxesItem = nullptr;
   // The user typed into a position box since it last showed an item.
   bool PositionBoxesTyped = false;
   bool FillingPositionBoxes = false;
@@ -490,12 +509,15 @@ class TMainForm : public TMainFormShared {
   void SetHitZoneCursor(TControl* control, int X, int Y);
   void StartDrag(TControl* control, TShiftState Shift, int X, int Y);
   void DragControl(TControl* control, int X, int Y);
+  // The drag now ending moved or sized `control` (a press and release that
+  // moved nothing did not).
+  bool DragChanged(const TControl* control) const;
   // The click-placement half of the release on the layout picture: a text
   // or picture item armed by its show command puts its corner at (X, Y) of
   // the layout picture, and the frame and the boxes take it.
   void PlaceArmedItem(int X, int Y);
   void PlaceItem(int X, int Y);
-  void FramePlacedItem(TControl* item, int kind);
+  void FramePlacedItem(TControl* item);
   // A show command arms its hidden picture item (a TPicItemKind) for the
   // next click on the card; one placement waits at a time.
   void ArmPicturePlacement(int kind);

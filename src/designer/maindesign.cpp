@@ -34,6 +34,7 @@ void TMainForm::StartDrag(TControl* control, TShiftState Shift, int X, int Y) {
   // move its rows or caret with the arrow keys) lets the item have them.
   if (!Panel2->Focused() && Panel2->CanFocus()) Panel2->SetFocus();
   DesignUndo.Begin();  // what the drag changes is one step of 撤消
+  DraggedControl = control;
   DragStartX = X;
   DragStartY = Y;
   DragStartLeft = control->GetLeft();
@@ -49,6 +50,11 @@ void TMainForm::StartDrag(TControl* control, TShiftState Shift, int X, int Y) {
     case crSizeNESW: MoveMode = nearLeft ? 18 : 12; break;
     default: MoveMode = 1;
   }
+}
+
+bool TMainForm::DragChanged(const TControl* control) const {
+  return MoveMode != 0 && control &&
+         control->GetBoundsRect() != Bounds(DragStartLeft, DragStartTop, DragStartWidth, DragStartHeight);
 }
 
 void TMainForm::DragControl(TControl* control, int X, int Y) {
@@ -85,23 +91,19 @@ void FrameAround(TMainForm* f, TControl* item) {
   f->Shape1->BringToFront();
 }
 
-// A press on a picture item selects it; unless another item is armed for
-// placement (the barcode takes the selection even then) it becomes the
-// frame's item too.
-void PressPicture(TMainForm* f, TImage* item, int kind, int selected, TMouseButton button, TShiftState shift, int x,
-                  int y) {
+// A press on a picture item chooses it, unless another item is armed for
+// placement (the barcode is chosen even then).
+void PressPicture(TMainForm* f, TImage* item, int kind, TMouseButton button, TShiftState shift, int x, int y) {
   if (f->PressOnCardBand(item, button, shift, x, y)) return;
-  const bool alwaysTakes = kind == 3;
-  if (alwaysTakes || !ItemArmed()) f->PicItem = kind;
+  if (kind == 3 || !ItemArmed()) f->ChooseItem(item);
   if (kind != 1) f->Panel2->Refresh();
-  f->SelectedItem = selected;
-  f->SelectedIsTitle = false;
   f->StartDrag(item, shift, x, y);
 }
 
-void ClickPicture(TMainForm* f, TImage* item, int kind) {
-  if (!ItemArmed()) f->PicItem = kind;
-  FrameAround(f, item);
+// The frame goes around the clicked item once it is the chosen one.
+void ClickPicture(TMainForm* f, TImage* item) {
+  if (!ItemArmed()) f->ChooseItem(item);
+  if (f->PositionedItem() == item) FrameAround(f, item);
 }
 
 void MovePicture(TMainForm* f, TControl* item, int x, int y) {
@@ -110,34 +112,38 @@ void MovePicture(TMainForm* f, TControl* item, int x, int y) {
 }
 
 // The frame and the boxes follow the released item, also after a resize
-// whose release lies outside it (no click follows then).
+// whose release lies outside it (no click follows then). Only a drag that
+// moved or sized the item brings it onto the card; a click changes nothing.
 void ReleasePicture(TMainForm* f, TImage* item) {
+  const bool moved = f->DragChanged(item);
   f->MoveMode = 0;
-  f->ClampDesignItem(item);
-  f->FillPositionBoxes(item);
-  if (f->Shape1->GetVisible() && f->PositionedItem() == item) FrameAround(f, item);
+  if (moved) f->ClampDesignItem(item);
+  if (f->PositionedItem() == item) {
+    f->FillPositionBoxes(item);
+    if (f->Shape1->GetVisible()) FrameAround(f, item);
+  }
   f->DesignUndo.End();
 }
 
 }  // namespace
 
-void TMainForm::PicOneClick(TObject*) { ClickPicture(this, PicOne, 0); }
+void TMainForm::PicOneClick(TObject*) { ClickPicture(this, PicOne); }
 void TMainForm::PicOneMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
-  PressPicture(this, PicOne, 0, 13, Button, Shift, X, Y);
+  PressPicture(this, PicOne, 0, Button, Shift, X, Y);
 }
 void TMainForm::PicOneMouseMove(TObject*, TShiftState, int X, int Y) { MovePicture(this, PicOne, X, Y); }
 void TMainForm::PicOneMouseUp(TObject*, TMouseButton, TShiftState, int, int) { ReleasePicture(this, PicOne); }
 
-void TMainForm::PicTwoClick(TObject*) { ClickPicture(this, PicTwo, 1); }
+void TMainForm::PicTwoClick(TObject*) { ClickPicture(this, PicTwo); }
 void TMainForm::PicTwoMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
-  PressPicture(this, PicTwo, 1, 14, Button, Shift, X, Y);
+  PressPicture(this, PicTwo, 1, Button, Shift, X, Y);
 }
 void TMainForm::PicTwoMouseMove(TObject*, TShiftState, int X, int Y) { MovePicture(this, PicTwo, X, Y); }
 void TMainForm::PicTwoMouseUp(TObject*, TMouseButton, TShiftState, int, int) { ReleasePicture(this, PicTwo); }
 
-void TMainForm::SignPicClick(TObject*) { ClickPicture(this, SignPic, 2); }
+void TMainForm::SignPicClick(TObject*) { ClickPicture(this, SignPic); }
 void TMainForm::SignPicMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
-  PressPicture(this, SignPic, 2, 15, Button, Shift, X, Y);
+  PressPicture(this, SignPic, 2, Button, Shift, X, Y);
 }
 void TMainForm::SignPicMouseMove(TObject*, TShiftState, int X, int Y) { MovePicture(this, SignPic, X, Y); }
 void TMainForm::SignPicMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
@@ -145,12 +151,9 @@ void TMainForm::SignPicMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
   Repaint();
 }
 
-void TMainForm::BarcodeSetClick(TObject*) {
-  SelectedItem = 16;
-  ClickPicture(this, BarcodeSet, 3);
-}
+void TMainForm::BarcodeSetClick(TObject*) { ClickPicture(this, BarcodeSet); }
 void TMainForm::BarcodeSetMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
-  PressPicture(this, BarcodeSet, 3, 16, Button, Shift, X, Y);
+  PressPicture(this, BarcodeSet, 3, Button, Shift, X, Y);
 }
 void TMainForm::BarcodeSetMouseMove(TObject*, TShiftState, int X, int Y) { MovePicture(this, BarcodeSet, X, Y); }
 void TMainForm::BarcodeSetMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
@@ -169,9 +172,9 @@ void TMainForm::BarcodeSetMouseUp(TObject*, TMouseButton, TShiftState, int, int)
 }
 void TMainForm::BarcodeSetDblClick(TObject*) {}
 
-void TMainForm::ImageZhangClick(TObject*) { ClickPicture(this, ImageZhang, 5); }
+void TMainForm::ImageZhangClick(TObject*) { ClickPicture(this, ImageZhang); }
 void TMainForm::ImageZhangMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
-  PressPicture(this, ImageZhang, 5, 17, Button, Shift, X, Y);
+  PressPicture(this, ImageZhang, 5, Button, Shift, X, Y);
 }
 void TMainForm::ImageZhangMouseMove(TObject*, TShiftState, int X, int Y) { MovePicture(this, ImageZhang, X, Y); }
 void TMainForm::ImageZhangMouseUp(TObject*, TMouseButton, TShiftState, int, int) { ReleasePicture(this, ImageZhang); }
@@ -180,10 +183,7 @@ void TMainForm::ImageZhangDblClick(TObject*) {}
 // Inserted picture: no release of its own, so it keeps following the
 // pointer until a release elsewhere ends the drag.
 
-void TMainForm::ImageInsClick(TObject*) {
-  if (!ItemArmed()) PicItem = 4;
-  FrameAround(this, ImageIns);
-}
+void TMainForm::ImageInsClick(TObject*) { ClickPicture(this, ImageIns); }
 
 void TMainForm::ImageInsMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (PressOnCardBand(ImageIns, Button, Shift, X, Y)) return;
@@ -225,11 +225,13 @@ void TMainForm::Shape1MouseMove(TObject*, TShiftState, int X, int Y) {
 void TMainForm::Shape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
   // The item trailed the frame by one move: it takes the frame's last place.
   TControl* item = PositionedItem();
-  const bool moved = MoveMode != 0;
+  const bool dragged = MoveMode != 0;
   MoveMode = 0;
-  if (moved && item) item->SetBoundsRect(FollowingTheFrame(FramedItemAtPress, FrameAtPress, Shape1->GetBoundsRect()));
-  ClampDesignItem(item);
-  if (item == SelectedText() && item) TextTwinsFollow();
+  if (dragged && item) item->SetBoundsRect(FollowingTheFrame(FramedItemAtPress, FrameAtPress, Shape1->GetBoundsRect()));
+  // A press that moved nothing changes nothing: no least size applies.
+  const bool moved = dragged && item && item->GetBoundsRect() != FramedItemAtPress;
+  if (moved) ClampDesignItem(item);
+  if (moved && item == SelectedText()) TextTwinsFollow();
   if (item) FollowSelectedItem();
   // Behind the items, so the next press reaches the item, but in front of
   // the layout picture, so the frame still shows where the item is.

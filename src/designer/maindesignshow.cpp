@@ -91,7 +91,7 @@ void TogglePicture(TMainForm* f, int kind) {
   if (p.item->GetVisible()) {
     // Hidden, the item is no longer framed nor in the boxes, and no click
     // brings it back unless its command arms it again.
-    if (f->BoxesItem == p.item || f->PositionedItem() == p.item) f->ForgetFramedItem();
+    if (f->ChosenControl() == p.item) f->ForgetFramedItem();
     if (f->PicItem == kind) f->PicItem = 9;
     if (PicturePlacementKind == kind) f->DropPlacements();
     f->DesignUndo.Begin();  // hiding is one step of 撤消
@@ -108,9 +108,6 @@ void SetIfChanged(TControl* c, int left, int top, int width, int height) {
   if (c->GetLeft() != left || c->GetTop() != top || c->GetWidth() != width || c->GetHeight() != height)
     c->SetBounds(left, top, width, height);
 }
-
-// A position outside 0..limit goes to the fallback.
-int InsideOr(int value, int limit, int fallback) { return (value > limit || value < 0) ? fallback : value; }
 
 // Whether the focused control does something of its own with the arrow
 // key: a grid, a list, a combo box or an up-down moves with it (it claims
@@ -227,7 +224,6 @@ void TMainForm::PlaceItem(int X, int Y) {
   auto onCard = [](int at, int from, int to, int size) { return std::clamp(at, from, std::max(from, to - size)); };
   const bool awaited = TextPlacementArmed || HasToggle(PicturePlacementKind);
   TControl* placed = nullptr;
-  int placedKind = 9;
   if (TextPlacementArmed && TextPlacementIndex >= 0 && TextPlacementIndex < kTextSlots) {
     const size_t k = size_t(TextPlacementIndex);
     TControl* twin = PrintText(TextPlacementIsData, k);
@@ -253,9 +249,6 @@ void TMainForm::PlaceItem(int X, int Y) {
     // next tick again.
     CheckListBox1->SetEnabled(true);
     CheckListBox2->SetEnabled(true);
-    SelectedItem = TextPlacementIndex;
-    SelectedIsTitle = !TextPlacementIsData;
-    LastTextTag = SelectedIsTitle ? 100 + SelectedItem : SelectedItem;
     placed = text;
   }
   if (InsertArmed) StampInsertedPicture();
@@ -275,7 +268,6 @@ void TMainForm::PlaceItem(int X, int Y) {
       p.item->Show();
       p.item->SetEnabled(true);
       placed = p.item;
-      placedKind = kind;
     }
   }
   if (awaited) {
@@ -285,7 +277,7 @@ void TMainForm::PlaceItem(int X, int Y) {
   PicItem = 9;
   PlacedByLastPress = placed != nullptr;
   if (placed) {
-    FramePlacedItem(placed, placedKind);
+    FramePlacedItem(placed);
     ShowCommandsFollowCard();
   } else {
     // A click on the bare card frames nothing: the frame goes and the
@@ -375,14 +367,9 @@ void TMainForm::SayClickAwaited(const std::string& what) {
 
 // The placed item is the one the frame, the boxes and the arrow keys act
 // on next, as after a click on it: the boxes show where it went.
-void TMainForm::FramePlacedItem(TControl* item, int kind) {
+void TMainForm::FramePlacedItem(TControl* item) {
   ClampDesignItem(item);
-  if (HasToggle(kind)) {
-    const int selected[] = {13, 14, 15, 16, 0, 17};  // by picture kind; 4 has no toggle
-    PicItem = kind;
-    SelectedItem = selected[kind];
-    SelectedIsTitle = false;
-  }
+  ChooseItem(item);
   Shape1->Show();
   Shape1->SetEnabled(true);
   // Behind the items, so the next press takes the item itself, in front of
@@ -394,40 +381,38 @@ void TMainForm::FramePlacedItem(TControl* item, int kind) {
 
 void TMainForm::ClampDesignItem(TControl* item) {
   if (!item) return;
-  const int pw = Panel2->GetWidth(), ph = Panel2->GetHeight();
+  // The item lies on the card where it fits; one bigger than the card
+  // keeps its left or top edge on the card's.
+  const TRect card = Drawor->GetBoundsRect();
+  auto keepOnCard = [&card](TControl* c, int width, int height) {
+    const int left = std::clamp(c->GetLeft(), card.Left, std::max(card.Left, card.Right - width));
+    const int top = std::clamp(c->GetTop(), card.Top, std::max(card.Top, card.Bottom - height));
+    SetIfChanged(c, left, top, width, height);
+  };
   for (int i = 0; i < kTextSlots; ++i) {
     const size_t k = size_t(i);
-    // A data text's place is kept in range on its print twin, a title's on
-    // the title itself.
-    TControl* placeKept = nullptr;
-    int leftFallback = 0;
+    TControl *text = nullptr, *twin = nullptr;
     if (item == DBTexts[k] || item == QRDBTexts[k]) {
-      placeKept = QRDBTexts[k];
-      leftFallback = pw / 3 + 5 * i;
+      text = DBTexts[k];
+      twin = QRDBTexts[k];
     } else if (item == TitleLabels[k] || item == QRTitleLabels[k]) {
-      placeKept = TitleLabels[k];
-      leftFallback = pw / 5 + 5 * i;
+      text = TitleLabels[k];
+      twin = QRTitleLabels[k];
     } else {
       continue;
     }
-    if (placeKept)
-      SetIfChanged(placeKept, InsideOr(placeKept->GetLeft(), pw, leftFallback),
-                   InsideOr(placeKept->GetTop(), ph, ph / 5 + 5 * i), placeKept->GetWidth(), placeKept->GetHeight());
-    // Texts stay big enough to read.
-    TControl* text = placeKept == TitleLabels[k] ? static_cast<TControl*>(TitleLabels[k]) : DBTexts[k];
-    if (text)
-      SetIfChanged(text, std::max(text->GetLeft(), 5), std::max(text->GetTop(), 5), std::max(text->GetWidth(), 20),
-                   std::max(text->GetHeight(), 20));
+    // Texts stay big enough to read; the print twin takes the text's place
+    // (a data text's place is kept on its twin).
+    if (text) keepOnCard(text, std::max(text->GetWidth(), 20), std::max(text->GetHeight(), 20));
+    if (text && twin) SetIfChanged(twin, text->GetLeft(), text->GetTop(), twin->GetWidth(), twin->GetHeight());
     return;
   }
   for (TImage* picture : {SignPic, PicTwo, PicOne, ImageZhang, BarcodeSet, ImageIns}) {
     if (item != picture) continue;
-    SetIfChanged(picture, InsideOr(picture->GetLeft(), pw, pw / 2), InsideOr(picture->GetTop(), ph, ph / 2),
-                 picture->GetWidth(), picture->GetHeight());
     // Pictures stay big enough to grab; the inserted one keeps its size.
-    if (picture != ImageIns)
-      SetIfChanged(picture, picture->GetLeft(), picture->GetTop(), std::max(picture->GetWidth(), 18),
-                   std::max(picture->GetHeight(), 18));
+    const bool least = picture != ImageIns;
+    keepOnCard(picture, least ? std::max(picture->GetWidth(), 18) : picture->GetWidth(),
+               least ? std::max(picture->GetHeight(), 18) : picture->GetHeight());
   }
 }
 
@@ -443,10 +428,15 @@ void TMainForm::FormPaint(TObject*) {
 }
 
 void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
-  // Escape ends a placement that waits for its click, wherever the keys
-  // are: nothing is placed and the item stays as it was.
+  // Escape during a drag puts the item back where the press found it; the
+  // release that follows then changes nothing. Otherwise it ends a
+  // placement that waits for its click, wherever the keys are: nothing is
+  // placed and the item stays as it was.
   if (Key == VK_ESCAPE) {
-    if (PlacementAwaited()) {
+    if (MoveMode != 0) {
+      PutDragBack();
+      Key = 0;
+    } else if (PlacementAwaited()) {
       CancelPlacement();
       Key = 0;
     }
@@ -461,41 +451,46 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
     default: return;
   }
   if (FocusUsesArrowKey(this, Key)) return;
-  // Only the item the frame shows moves: a card just opened frames none,
-  // whatever SelectedItem still says.
-  if (!Shape1->GetVisible() || SelectedItem < 0 || SelectedItem > 17) {
+  // Only the chosen item moves, and only while the frame shows it: a card
+  // just opened frames none, a hidden item has no frame.
+  TControl* item = Shape1->GetVisible() ? PositionedItem() : nullptr;
+  if (!item) {
     ShowMessage(kNothingSelected);
     return;
   }
   // The item on the card moves and its print twin takes its place: a
   // picture dragged before (which leaves its twin behind) moves on from
   // where the card shows it, never back to where the twin stood.
-  auto nudge = [dx, dy](TControl* twin, TControl* item) {
-    if (!twin || !item) return;
-    item->SetBounds(item->GetLeft() + dx, item->GetTop() + dy, item->GetWidth(), item->GetHeight());
-    twin->SetBounds(item->GetLeft(), item->GetTop(), twin->GetWidth(), twin->GetHeight());
-  };
-  const size_t i = size_t(SelectedItem);
-  if (SelectedItem < kTextSlots) {
-    TControl* text = SelectedIsTitle ? static_cast<TControl*>(TitleLabels[i]) : DBTexts[i];
-    DesignUndo.Begin();
-    if (SelectedIsTitle)
-      nudge(QRTitleLabels[i], TitleLabels[i]);
-    else
-      nudge(QRDBTexts[i], DBTexts[i]);
-    ClampDesignItem(text);
-    DesignUndo.End();
-    FollowNudgedItem(text);
-    return;
-  }
-  const int kinds[] = {0, 1, 2, 3, 5};  // photo, picture two, logo, barcode, seal
-  PictureItem p = PictureOfKind(this, kinds[SelectedItem - kTextSlots]);
-  Shape1->SetBounds(Shape1->GetLeft() + dx, Shape1->GetTop() + dy, Shape1->GetWidth(), Shape1->GetHeight());
   DesignUndo.Begin();
-  nudge(p.twin, p.item);
-  ClampDesignItem(p.item);
+  item->SetBounds(item->GetLeft() + dx, item->GetTop() + dy, item->GetWidth(), item->GetHeight());
+  if (TControl* twin = PrintTwinOf(item)) twin->SetBounds(item->GetLeft(), item->GetTop(), twin->GetWidth(), twin->GetHeight());
+  ClampDesignItem(item);
   DesignUndo.End();
-  FollowNudgedItem(p.item);
+  FollowNudgedItem(item);
+}
+
+TControl* TMainForm::PrintTwinOf(TControl* item) {
+  for (size_t k = 0; k < size_t(kTextSlots); ++k) {
+    if (item == DBTexts[k]) return QRDBTexts[k];
+    if (item == TitleLabels[k]) return QRTitleLabels[k];
+  }
+  for (int kind : {0, 1, 2, 3, 5}) {
+    const PictureItem p = PictureOfKind(this, kind);
+    if (item == p.item) return p.twin;
+  }
+  return nullptr;
+}
+
+void TMainForm::PutDragBack() {
+  MoveMode = 0;
+  TControl* dragged = DraggedControl;
+  if (!dragged) return;
+  dragged->SetBounds(DragStartLeft, DragStartTop, DragStartWidth, DragStartHeight);
+  // A drag of the frame had moved its item too.
+  if (dragged == Shape1) {
+    if (TControl* item = PositionedItem()) item->SetBoundsRect(FramedItemAtPress);
+  }
+  DesignUndo.End();
 }
 
 // The frame (when shown) and the boxes follow the item the arrow key moved.
@@ -517,7 +512,7 @@ void TMainForm::FrameItem(TControl* item) {
                     item->GetHeight() + 2 * margin);
 }
 
-TControl* TMainForm::PositionedItem() const {
+TControl* TMainForm::ChosenControl() const {
   if (PicItem >= 0 && PicItem <= 5) {
     TImage* items[] = {PicOne, PicTwo, SignPic, BarcodeSet, ImageIns, ImageZhang};
     return items[PicItem];
@@ -525,8 +520,46 @@ TControl* TMainForm::PositionedItem() const {
   return SelectedText();
 }
 
+TControl* TMainForm::PositionedItem() const {
+  TControl* item = ChosenControl();
+  return item && item->GetVisible() ? item : nullptr;
+}
+
+void TMainForm::ChooseItem(TControl* item) {
+  const TImage* pictures[] = {PicOne, PicTwo, SignPic, BarcodeSet, ImageIns, ImageZhang};  // by TPicItemKind
+  const int selected[] = {13, 14, 15, 16, -1, 17};
+  for (int kind = 0; kind <= 5; ++kind) {
+    if (item != pictures[kind]) continue;
+    PicItem = kind;
+    if (selected[kind] >= 0) SelectedItem = selected[kind];
+    SelectedIsTitle = false;
+    LastTextTag = -1;  // no text is chosen
+    return;
+  }
+  for (int i = 0; i < kTextSlots; ++i) {
+    const size_t k = size_t(i);
+    if (item != DBTexts[k] && item != TitleLabels[k]) continue;
+    PicItem = 9;
+    SelectedItem = i;
+    SelectedIsTitle = item == TitleLabels[k];
+    LastTextTag = SelectedIsTitle ? 100 + i : i;
+    return;
+  }
+}
+
+void TMainForm::ShowChosenItem() {
+  TControl* item = PositionedItem();
+  if (!item) {
+    HideFrameAndBoxes();
+    return;
+  }
+  Shape1->Show();
+  Shape1->SetEnabled(true);
+  FrameItem(item);
+  FillPositionBoxes(item);
+}
+
 void TMainForm::FillPositionBoxes(TControl* item) {
-  BoxesItem = item;
   FillingPositionBoxes = true;
   EditLeft->SetText(std::to_string(item->GetLeft() - Drawor->GetLeft()));
   EditTop->SetText(std::to_string(item->GetTop() - Drawor->GetTop()));
@@ -544,7 +577,12 @@ void TMainForm::ForgetPositionTyping() {
 }
 
 void TMainForm::ForgetFramedItem() {
-  BoxesItem = nullptr;
+  PicItem = 9;
+  LastTextTag = -1;
+  HideFrameAndBoxes();
+}
+
+void TMainForm::HideFrameAndBoxes() {
   Shape1->Hide();
   Shape1->SetEnabled(false);
   FillingPositionBoxes = true;
@@ -579,11 +617,10 @@ void TMainForm::FollowSelectedItem() {
 
 void TMainForm::EditLeftClick(TObject*) {
   // Only values the user typed apply: boxes that merely show an item's
-  // bounds (or an earlier item's) never move anything.
+  // bounds never move anything.
   if (!PositionBoxesTyped) return;
-  // The values belong to the item the boxes showed, whatever was pressed
-  // or armed since.
-  TControl* item = BoxesItem;
+  // The values belong to the chosen item, the one the boxes show.
+  TControl* item = PositionedItem();
   // All four values are read before anything moves; a box that holds no
   // number, or a size below one pixel, applies nothing and the boxes show
   // the item's bounds again.

@@ -140,9 +140,9 @@ void TMainForm::EndDesignStep() {
 }
 
 void TMainForm::FramedItemFollows() {
-  TControl* framed = PositionedItem();
-  if (framed && !framed->GetVisible())
-    ForgetFramedItem();
+  // A chosen item that no longer shows has no frame and no boxes.
+  if (ChosenControl() && !PositionedItem())
+    HideFrameAndBoxes();
   else
     FollowSelectedItem();
 }

@@ -50,7 +50,7 @@ void TMainForm::SealDesigned() {
   }
   // The frame and the position boxes show the new seal, as after a click
   // on it.
-  FramePlacedItem(ImageZhang, 5);
+  FramePlacedItem(ImageZhang);
 }
 
 TRect SealPlaceOnCard(const TRect& seal, const TRect& card) {

@@ -142,24 +142,23 @@ void ListChecked(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, 
   ArmOrDisarm(f, list, data, index, wasShown);
   if (!arms) f->DesignUndo.End();
   TControl* text = f->CardText(data, size_t(index));
-  if (!arms && (f->BoxesItem == text || f->PositionedItem() == text)) f->ForgetFramedItem();
+  if (!arms && f->ChosenControl() == text) f->ForgetFramedItem();
   f->Repaint();
 }
 
-// A click on an entry's words or an arrow key only chooses the entry: the
-// box above the list takes it for its caption and the position boxes show
-// its text's bounds while the card shows it. Nothing on the card changes.
+// A click on an entry's words or an arrow key chooses the entry and its
+// text: the box above the list takes it for its caption, and the text is
+// the chosen item, which the frame surrounds and the boxes show while the
+// card shows it (a hidden text has neither). Nothing on the card changes.
 void ListChosen(TMainForm* f, TCheckListBox* list, TEdit* box, int& editIndex, bool data) {
-  if (!ItemArmed()) f->PicItem = 9;
   const int index = list->GetItemIndex();
   const bool chosen = index >= 0 && index < kTextSlots;
   ChooseEntry(f, list, box, editIndex, data);
-  if (chosen) {
-    TControl* text = f->CardText(data, size_t(index));
-    if (text->GetVisible())
-      f->FillPositionBoxes(text);
-    else if (f->BoxesItem == text)
-      f->ForgetFramedItem();
+  if (chosen && !ItemArmed()) {
+    f->ChooseItem(f->CardText(data, size_t(index)));
+    f->ShowChosenItem();
+    // As after a click on the text: a press there takes the frame.
+    if (f->Shape1->GetVisible()) f->Shape1->BringToFront();
   }
   f->Repaint();
 }
@@ -208,27 +207,20 @@ TControl* TMainForm::SelectedText() const {
 void TMainForm::TextItemClick(TObject* Sender) {
   auto* text = dynamic_cast<TControl*>(Sender);
   if (!text) return;
-  if (!ItemArmed()) PicItem = 9;
-  LastTextTag = text->Tag;
-  if (LastTextTag > 14) {
-    SelectedItem = LastTextTag - 100;
-    SelectedIsTitle = true;
-    StatusBar1->SetSimpleText("你选取了统一标题的第" + std::to_string(SelectedItem) + "个标题");
-  } else {
-    SelectedItem = LastTextTag;
-    SelectedIsTitle = false;
-    StatusBar1->SetSimpleText("你选取了数据库项目的第" + std::to_string(SelectedItem) + "个项目");
-  }
+  // An item armed for placement stays the one the next click places.
+  const bool armed = ItemArmed();
+  if (!armed) ChooseItem(text);
+  if (text->Tag > 14)
+    StatusBar1->SetSimpleText("你选取了统一标题的第" + std::to_string(text->Tag - 100) + "个标题");
+  else
+    StatusBar1->SetSimpleText("你选取了数据库项目的第" + std::to_string(text->Tag) + "个项目");
   // A card text is worked on with the select tool: the layout picture's
   // text tool would stay armed behind a hidden tool bar.
   if (TextButton->GetDown()) SelectButton->Click();
   ToolBar2->Hide();
-  if (PicItem > 5) {
-    Shape1->Show();
-    Shape1->SetEnabled(true);
-    Shape1->SetBoundsRect(text->GetBoundsRect());
+  if (!armed) {
+    ShowChosenItem();
     Shape1->BringToFront();
-    FillPositionBoxes(text);
   }
 }
 
@@ -254,8 +246,7 @@ void TMainForm::DataTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int,
   auto* text = dynamic_cast<TControl*>(Sender);
   // Only a drag that moved or sized the text keeps it readable; a click
   // that only chooses it changes nothing.
-  const bool moved = MoveMode != 0 && text &&
-                     text->GetBoundsRect() != Bounds(DragStartLeft, DragStartTop, DragStartWidth, DragStartHeight);
+  const bool moved = DragChanged(text);
   MoveMode = 0;
   ApplyDataMarks(this);
   if (moved) ClampDesignItem(text);
@@ -265,9 +256,12 @@ void TMainForm::DataTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int,
 }
 
 void TMainForm::TitleTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int, int) {
+  auto* text = dynamic_cast<TControl*>(Sender);
+  // As for a field: a click that only chooses the title changes nothing.
+  const bool moved = DragChanged(text);
   MoveMode = 0;
   ApplyTitleMarks(this);
-  ClampDesignItem(dynamic_cast<TControl*>(Sender));
+  if (moved) ClampDesignItem(text);
   TwinsFollow(TitleLabels, QRTitleLabels);
   FollowReleasedText(Sender);
   DesignUndo.End();
@@ -343,6 +337,8 @@ void TMainForm::NShowTextClick(TObject*) {
   } else {
     ShowTextsByMarks(this);
   }
+  // A chosen text the view hides has no frame and no boxes.
+  FramedItemFollows();
   bool anyMarked = false;
   for (int i = 0; i < kTextSlots; ++i) anyMarked = anyMarked || DataShown[size_t(i)] || TitleShown[size_t(i)];
   if (!anyMarked) ShowMessage(kNoTextMarked);

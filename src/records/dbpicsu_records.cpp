@@ -63,9 +63,19 @@ void TFormPicEdit::TBRefreshClick(TObject*) {
 }
 
 void TFormPicEdit::TBAddClick(TObject*) {
-  Table1->Append();
+  // A record being changed is posted or dropped first, as the new record
+  // would have it.
+  Table1->CheckBrowseMode();
   // Photos of new records are stored as JPEG to keep the memo file small.
+  // Set before the new record begins, so that it begins unchanged: only
+  // 保存 (or a post the user makes) writes it; a move or 取消 drops it.
   PixDBView11->SetDataFieldImageFormat(ifJpeg);
+  Table1->Append();
+  // The new record's card shows its own pictures (none yet), not those the
+  // views read for another record while the designer had them; the tool
+  // buttons follow its state, so 取消 can be pressed.
+  TakeFieldViews();
+  FormPaint(this);
 }
 
 void TFormPicEdit::TBReduceClick(TObject*) {

@@ -8,12 +8,15 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "designer/cardtemplate.h"
 
 namespace cardtest {
 
-inline CardTemplate ReadTemplateInAnotherProcess(const std::string& path) {
+// Each file read by one child, in order: a table of cases saved one file a
+// row costs one process, not one a row.
+inline std::vector<CardTemplate> ReadTemplatesInAnotherProcess(const std::vector<std::string>& paths) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
   const pid_t child = fork();
@@ -21,7 +24,11 @@ inline CardTemplate ReadTemplateInAnotherProcess(const std::string& path) {
     close(pipeEnds[0]);
     std::string text;
     try {
-      text = FormatCardTemplate(LoadCardTemplate(path));
+      // Each record after its length, so that the parent can part them.
+      for (const std::string& path : paths) {
+        const std::string one = FormatCardTemplate(LoadCardTemplate(path));
+        text += std::to_string(one.size()) + "\n" + one;
+      }
     } catch (...) {
       _exit(2);
     }
@@ -39,8 +46,21 @@ inline CardTemplate ReadTemplateInAnotherProcess(const std::string& path) {
   close(pipeEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the reader failed on " + path);
-  return ParseCardTemplate(text);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("the reader failed on " + (paths.empty() ? std::string() : paths[0]));
+  std::vector<CardTemplate> designs;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    const size_t size = std::stoul(text.substr(at, end - at));
+    designs.push_back(ParseCardTemplate(std::string_view(text).substr(end + 1, size)));
+    at = end + 1 + size;
+  }
+  if (designs.size() != paths.size()) throw std::runtime_error("the reader handed back too few templates");
+  return designs;
+}
+
+inline CardTemplate ReadTemplateInAnotherProcess(const std::string& path) {
+  return ReadTemplatesInAnotherProcess({path}).front();
 }
 
 }  // namespace cardtest

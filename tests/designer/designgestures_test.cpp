@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -134,6 +135,95 @@ class DesignGestures : public ::testing::Test {
     ASSERT_TRUE(f->DesignUndo.CanUndo());
   }
 
+  // A point of the item no other item on the card covers, clear of its
+  // edges (a press there moves the item, it sizes nothing).
+  TPoint FreePoint(TControl* c) { return FreeIn(c->GetBoundsRect(), [c](TControl* other) { return other == c; }); }
+  // A point of the frame no item covers but the one it surrounds.
+  TPoint FramePoint() {
+    const TRect frame = f->Shape1->GetBoundsRect();
+    return FreeIn(frame, [frame](TControl* other) {
+      const TRect r = other->GetBoundsRect();
+      return r.Left >= frame.Left && r.Top >= frame.Top && r.Right <= frame.Right && r.Bottom <= frame.Bottom;
+    });
+  }
+  // A point of the layout picture where `c`'s box, placed there, covers no
+  // shown item and lies on the card.
+  TPoint PlaceFreeFor(TControl* c) {
+    const TRect card = f->Drawor->GetBoundsRect();
+    for (int y = card.Top + 4; y + c->GetHeight() < card.Bottom; y += 4)
+      for (int x = card.Left + 4; x + c->GetWidth() < card.Right; x += 4) {
+        const TRect box = Bounds(x - 2, y - 2, c->GetWidth() + 4, c->GetHeight() + 4);
+        bool covered = false;
+        for (TControl* other : f->DesignPlaceControls()) {
+          TRect common;
+          covered = covered || (other != c && other->GetParent() == f->Shape1->GetParent() && other->GetVisible() &&
+                                IntersectRect(common, other->GetBoundsRect(), box));
+        }
+        if (!covered) return TPoint{x - card.Left, y - card.Top};
+      }
+    ADD_FAILURE() << "no free place on the card";
+    return cardtest::EmptySpot(f);
+  }
+  TPoint FreeIn(const TRect& area, const std::function<bool(TControl*)>& mayCover) {
+    for (int y = area.Top + 5; y <= area.Bottom - 5; y += 2)
+      for (int x = area.Left + 5; x <= area.Right - 5; x += 3) {
+        bool covered = false;
+        for (TControl* other : f->DesignPlaceControls())
+          covered = covered || (!mayCover(other) && other->GetParent() == f->Shape1->GetParent() &&
+                                other->GetVisible() && PtInRect(other->GetBoundsRect(), TPoint{x, y}));
+        if (!covered) return TPoint{x, y};
+      }
+    ADD_FAILURE() << "no free point";
+    return TPoint{-1, -1};
+  }
+
+  // The logo on the card, placed on an empty spot where the card hides it;
+  // the slots that placing changes.
+  std::set<std::string> LogoOnTheCard() {
+    if (f->SignPic->GetVisible()) return {};
+    f->NShowSignPic->Click();
+    WidgetClick(f->Drawor, cardtest::EmptySpot(f));
+    Settle();
+    return {"PageData21", "PageData22", "PageData41", "PageData47"};
+  }
+
+  // The card as a row of a table left it, saved with Ctrl+S and kept under
+  // the row's own name: the rows are read back together at the end.
+  void SaveRow(const std::string& name, std::set<std::string> may,
+               std::map<std::string, std::string> expectedSlots = {}) {
+    fs::remove(mine);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(fs::exists(mine)) << "Ctrl+S saved nothing";
+    const std::string kept = program.Home().File("rows/" + std::to_string(rows.size()) + ".pmt");
+    fs::create_directories(fs::path(kept).parent_path());
+    fs::copy_file(mine, kept, fs::copy_options::overwrite_existing);
+    rows.push_back({name, kept, before, std::move(may), std::move(expectedSlots)});
+  }
+  // Every row's file read by one other process: only the slots the row
+  // may change differ from the card it began with.
+  void CheckRows() {
+    std::vector<std::string> files;
+    for (const Row& row : rows) files.push_back(row.file);
+    const std::vector<CardTemplate> read = cardtest::ReadTemplatesInAnotherProcess(files);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(rows[i].name);
+      const std::map<std::string, std::string> after = Slots(read[i]);
+      for (const auto& [slot, value] : rows[i].began)
+        if (!rows[i].may.count(slot)) {
+          EXPECT_EQ(after.at(slot), value) << slot;
+        }
+      for (const auto& [slot, value] : rows[i].expected) EXPECT_EQ(after.at(slot), value) << slot;
+    }
+    rows.clear();
+  }
+  struct Row {
+    std::string name, file;
+    std::map<std::string, std::string> began;
+    std::set<std::string> may;
+    std::map<std::string, std::string> expected;
+  };
+  std::vector<Row> rows;
+
   CardProgram program;
   TMainForm* f = nullptr;
   const std::string mine = program.Home().File("mine/card.pmt");
@@ -172,7 +262,7 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
       EXPECT_TRUE(item()->GetVisible());
       EXPECT_EQ(item()->GetLeft(), at.x);
       EXPECT_EQ(item()->GetTop(), at.y);
-      EXPECT_EQ(f->BoxesItem, item());
+      EXPECT_EQ(f->PositionedItem(), item());
       EXPECT_EQ(f->StatusBar1->GetPanels()->Items(1)->GetText(), "");
     };
   };
@@ -341,19 +431,7 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
        {"PageData43", "PageData49"}},
       {"条码", f->BarcodeSet, f->NBarcodeS, "PageData31", "PageData32", "PageData11", "PageData12", {"PageData50"}},
       {"印章", f->ImageZhang, f->NZhang, "PageData33", "PageData34", "PageData36", "PageData37", {"PageData57"}}};
-  // A point of the item no other item on the card covers.
-  auto middle = [this](TControl* c) {
-    for (int y = c->GetTop() + 4; y < c->GetTop() + c->GetHeight() - 3; y += 3)
-      for (int x = c->GetLeft() + 4; x < c->GetLeft() + c->GetWidth() - 4; x += 3) {
-        bool covered = false;
-        for (TControl* other : f->DesignPlaceControls())
-          covered = covered || (other != c && other->GetParent() == c->GetParent() && other->GetVisible() &&
-                                PtInRect(other->GetBoundsRect(), TPoint{x, y}));
-        if (!covered) return TPoint{x, y};
-      }
-    ADD_FAILURE() << "no free point on the item";
-    return TPoint{0, 0};
-  };
+  auto middle = [this](TControl* c) { return FreePoint(c); };
   auto framePicture = [this, middle](const PictureSlots& p) {
     if (!p.item->GetVisible()) {
       p.show->Click();
@@ -363,7 +441,7 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
     }
     Settle();
     ASSERT_TRUE(f->Shape1->GetVisible());
-    ASSERT_EQ(f->BoxesItem, p.item);
+    ASSERT_EQ(f->PositionedItem(), p.item);
   };
   auto slotsOf = [](const PictureSlots& p) {
     std::set<std::string> keys = {p.left, p.top, p.width, p.height};
@@ -397,7 +475,11 @@ TEST_F(DesignGestures, EachGestureChangesOnlyItsOwnSlots) {
                ASSERT_EQ(item->GetBoundsRect(), typed);
                if (then == 1) {
                  cwtest::DragBy(f->Panel2, middle(item), 9, 6);
-                 OffsetRect(typed, 9, 6);
+                 // Moved by the drag, and kept on the card as far as it fits.
+                 const TRect card = f->Drawor->GetBoundsRect();
+                 const int left = std::clamp(typed.Left + 9, card.Left, std::max(card.Left, card.Right - typed.Width()));
+                 const int top = std::clamp(typed.Top + 6, card.Top, std::max(card.Top, card.Bottom - typed.Height()));
+                 OffsetRect(typed, left - typed.Left, top - typed.Top);
                } else {
                  WidgetClick(f->Panel2, middle(item));
                  Settle();
@@ -646,6 +728,204 @@ TEST_F(DesignGestures, TheViewWithoutTextsHidesNothingTheSaveKeeps) {
     EXPECT_EQ(f->NShowText->GetCaption(), "不显示文字(&TextNo)");
   }
   EXPECT_EQ(program.Messages(), std::vector<std::string>{});
+}
+
+// One chosen item: after a text or the logo was clicked, an entry's words,
+// its mark (a tick placed on the card) or a value typed for the entry's
+// text choose that text; Right twice, a drag of the frame and Delete then
+// act on it alone (Delete acts on no card item). In the view without
+// texts the chosen text is hidden: it has no frame and nothing moves.
+TEST_F(DesignGestures, OnlyTheChosenItemMoves) {
+  TCheckListBox* fields = f->CheckListBox1;
+  enum Chooser { Words, Mark, Typed };
+  enum Act { Right, FrameDrag, Delete };
+  const char* choosers[] = {"its entry's words", "its entry's mark", "a value typed for it"};
+  const char* acts[] = {"Right twice", "a drag of the frame by 10, 10", "Delete"};
+  for (const bool view : {false, true})
+    for (const bool logoFirst : {false, true})
+      for (const Chooser chooser : {Words, Mark, Typed})
+        for (const Act act : {Right, FrameDrag, Delete}) {
+          if (view && chooser == Mark) continue;  // a tick leaves the view
+          const std::string name = std::string(view ? "不显示文字, " : "") + (logoFirst ? "the logo" : "姓名") +
+                                   " clicked, a field chosen by " + choosers[chooser] + ", then " + acts[act];
+          SCOPED_TRACE(name);
+          OpenSavedCard();
+          std::set<std::string> may = logoFirst ? LogoOnTheCard() : std::set<std::string>{};
+          TControl* first = logoFirst ? static_cast<TControl*>(f->SignPic) : f->DBTexts[0];
+          WidgetClick(f->Panel2, FreePoint(first));
+          Settle();
+          ASSERT_TRUE(f->Shape1->GetVisible());
+          if (view) WidgetClick(f->BText, {5, 5});
+          const int index = chooser == Mark ? 5 : 1;
+          TControl* chosen = f->DBTexts[size_t(index)];
+          ASSERT_EQ(fields->GetChecked(index), chooser != Mark);
+          if (chooser == Mark) {
+            WidgetClick(fields, MarkOf(fields, index));
+            Settle();
+            WidgetClick(f->Drawor, PlaceFreeFor(chosen));
+          } else {
+            WidgetClick(fields, WordsOf(fields, index));
+          }
+          Settle();
+          if (chooser == Typed) {
+            const std::string shown = f->EditLeft->GetText();
+            cwtest::TypeOver(f->EditLeft, shown.empty() ? "200" : std::to_string(std::stoi(shown) + 7));
+            QTest::keyClick(f->EditLeft->Widget(), Qt::Key_Return);
+            Settle();
+          }
+          if (!view) {
+            may.merge(TextSlots(true, index, true));
+            // The boxes and the frame show the chosen text.
+            ASSERT_TRUE(f->Shape1->GetVisible());
+            EXPECT_EQ(f->Shape1->GetBoundsRect(), chosen->GetBoundsRect());
+            EXPECT_EQ(f->EditLeft->GetText(), std::to_string(chosen->GetLeft() - f->Drawor->GetLeft()));
+          } else {
+            EXPECT_FALSE(chosen->GetVisible());
+            EXPECT_FALSE(f->Shape1->GetVisible()) << "a frame around a hidden text";
+          }
+          std::map<TControl*, TRect> was;
+          for (TControl* c : f->DesignPlaceControls()) was[c] = c->GetBoundsRect();
+          if (act == Right) {
+            if (chooser != Typed) f->Panel2->SetFocus();
+            Key(Qt::Key_Right);
+            Key(Qt::Key_Right);
+          } else if (act == FrameDrag) {
+            const TPoint at = f->Shape1->GetVisible() ? FramePoint() : TPoint{-1, -1};
+            if (at.x >= 0) cwtest::DragBy(f->Panel2, at, 10, 10);
+          } else {
+            f->Panel2->SetFocus();
+            Key(Qt::Key_Delete);
+          }
+          const int dx = view ? 0 : act == Right ? 2 : act == FrameDrag ? 10 : 0;
+          const int dy = view ? 0 : act == FrameDrag ? 10 : 0;
+          for (const auto& [c, rect] : was) {
+            if (c == chosen) {
+              EXPECT_EQ(c->GetLeft(), rect.Left + dx) << "the chosen text";
+              EXPECT_EQ(c->GetTop(), rect.Top + dy) << "the chosen text";
+            } else if (c == f->DBTexts[0] || c == f->SignPic || c == f->TitleLabels[0]) {
+              EXPECT_EQ(c->GetBoundsRect(), rect) << (c == first ? "the item clicked before" : "an item not chosen");
+            }
+          }
+          program.dialogs.Records.clear();
+          SaveRow(name, may);
+        }
+  CheckRows();
+}
+
+// A click on a low title or field, and a second press on the frame that
+// click put around it, change no slot: the texts' least height applies
+// only when a drag or a resize changes the text. On the start-up card and
+// on 打卡机模板/1, with the text 14, 16 and 18 pixels high.
+TEST_F(DesignGestures, AClickOrAPressOnTheFrameOfALowTextChangesNothing) {
+  for (const bool library : {false, true}) {
+    if (library) {
+      f->OpenLibraryTemplate("打卡机模板", 1, "打卡机模板");
+      program.dialogs.AnswerDialog([this](TCommonDialog* dialog) {
+        static_cast<TOpenDialog*>(dialog)->FileName = mine;
+        return true;
+      });
+      f->NSaveAs->Click();
+      Settle();
+      program.dialogs.Records.clear();
+    }
+    // The first title and the first field the card shows.
+    int title = -1, field = -1;
+    for (int i = kTextSlots - 1; i >= 0; --i) {
+      if (f->TitleLabels[size_t(i)]->GetVisible()) title = i;
+      if (f->DBTexts[size_t(i)]->GetVisible()) field = i;
+    }
+    ASSERT_GE(title, 0);
+    ASSERT_GE(field, 0);
+    for (const int height : {14, 16, 18}) {
+      CardTemplate design = LoadCardTemplate(mine);
+      design.titles[size_t(title)].height = height;
+      design.dataTexts[size_t(field)].height = height;
+      SaveCardTemplate(mine, design);
+      saved = cwtest::FileContents(mine);
+      before = Slots(LoadCardTemplate(mine));
+      for (const bool isTitle : {true, false})
+        for (const bool pressFrame : {false, true}) {
+          const std::string name = std::string(library ? "打卡机模板/1: " : "start-up card: ") +
+                                   (isTitle ? "a title " : "a field ") + std::to_string(height) + " px high, " +
+                                   (pressFrame ? "a click and a press on its frame" : "a click");
+          SCOPED_TRACE(name);
+          OpenSavedCard();
+          TControl* text = isTitle ? static_cast<TControl*>(f->TitleLabels[size_t(title)]) : f->DBTexts[size_t(field)];
+          ASSERT_EQ(text->GetHeight(), height);
+          const TRect was = text->GetBoundsRect();
+          const TPoint at = FreePoint(text);
+          WidgetClick(f->Panel2, at);
+          Settle();
+          ASSERT_TRUE(f->Shape1->GetVisible());
+          if (pressFrame) {
+            WidgetClick(f->Panel2, at);
+            Settle();
+          }
+          EXPECT_EQ(text->GetBoundsRect(), was);
+          SaveRow(name, {});
+        }
+    }
+  }
+  CheckRows();
+}
+
+// A drag that takes the pointer 12 pixels past an edge of the card panel
+// leaves the item at that edge of the card, whatever it is; Escape during
+// a drag puts the item back where the press found it.
+TEST_F(DesignGestures, ADragPastThePanelsEdgeLeavesTheItemAtTheCardsEdge) {
+  enum Edge { Left, Top, RightEdge, Bottom, Escape };
+  const char* edges[] = {"left", "top", "right", "bottom", "Escape during the drag"};
+  for (const int which : {0, 1, 2})
+    for (const Edge edge : {Left, Top, RightEdge, Bottom, Escape}) {
+      const std::string name = std::string(which == 0 ? "标志图" : which == 1 ? "a title" : "a field") + ", " + edges[edge];
+      SCOPED_TRACE(name);
+      OpenSavedCard();
+      const std::set<std::string> placed = which == 0 ? LogoOnTheCard() : std::set<std::string>{};
+      std::set<std::string> may = placed;
+      TControl* item = which == 0 ? static_cast<TControl*>(f->SignPic)
+                                  : which == 1 ? static_cast<TControl*>(f->TitleLabels[0]) : f->DBTexts[0];
+      ASSERT_TRUE(item->GetVisible());
+      const TRect was = item->GetBoundsRect(), card = f->Drawor->GetBoundsRect();
+      const TPoint from = FreePoint(item);
+      const int pw = f->Panel2->GetWidth(), ph = f->Panel2->GetHeight();
+      const TPoint to = edge == Left ? TPoint{-12, from.y}
+                        : edge == Top ? TPoint{from.x, -12}
+                        : edge == RightEdge ? TPoint{pw + 12, from.y}
+                        : edge == Bottom ? TPoint{from.x, ph + 12}
+                                         : TPoint{from.x + 30, from.y + 20};
+      SendMouse(f->Panel2, QEvent::MouseMove, from, Qt::NoButton);
+      SendMouse(f->Panel2, QEvent::MouseButtonPress, from, Qt::LeftButton);
+      SendMouse(f->Panel2, QEvent::MouseMove, to, Qt::LeftButton);
+      if (edge == Escape) Key(Qt::Key_Escape);
+      SendMouse(f->Panel2, QEvent::MouseButtonRelease, to, Qt::NoButton);
+      Settle();
+      const TRect now = item->GetBoundsRect();
+      TPoint expectedAt{was.Left, was.Top};
+      if (edge == Left) expectedAt.x = card.Left;
+      if (edge == Top) expectedAt.y = card.Top;
+      if (edge == RightEdge) expectedAt.x = card.Right - now.Width();
+      if (edge == Bottom) expectedAt.y = card.Bottom - now.Height();
+      EXPECT_EQ(now.Left, expectedAt.x);
+      EXPECT_EQ(now.Top, expectedAt.y);
+      EXPECT_TRUE(now.Left >= card.Left && now.Right <= card.Right && now.Top >= card.Top && now.Bottom <= card.Bottom)
+          << "the item left the card";
+      if (edge == Escape) {
+        EXPECT_EQ(now, was);
+      }
+      std::map<std::string, std::string> expectedSlots;
+      if (which == 0) {
+        may.merge(std::set<std::string>{"PageData21", "PageData22"});
+        expectedSlots = {{"PageData22", std::to_string(expectedAt.x)}, {"PageData21", std::to_string(expectedAt.y)}};
+      } else {
+        may.merge(TextSlots(which == 2, 0, true));
+        const std::string n = which == 2 ? "1" : "2";
+        expectedSlots = {{"Left" + n + "0", std::to_string(expectedAt.x)}, {"Top" + n + "0", std::to_string(expectedAt.y)}};
+      }
+      if (edge == Escape) may = placed;
+      program.dialogs.Records.clear();
+      SaveRow(name, may, expectedSlots);
+    }
+  CheckRows();
 }
 
 }  // namespace

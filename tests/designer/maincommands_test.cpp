@@ -475,9 +475,13 @@ TEST_F(Commands, PrintingPutsThePhotoWhereTheDesignHasItNow) {
     EXPECT_NEAR(pdftest::PixelsToMm(photo.left(), dpi), page.LeftMargin + f_->PicOne->GetLeft() * pxToMm, 0.6);
     EXPECT_NEAR(pdftest::PixelsToMm(photo.top(), dpi), page.TopMargin + f_->PicOne->GetTop() * pxToMm, 0.6);
   };
-  cwtest::DragBy(f_->PicOne, {10, 10}, 37, 23);
-  ASSERT_EQ(f_->PicOne->GetLeft(), placed.x + 37);
-  ASSERT_EQ(f_->PicOne->GetTop(), placed.y + 23);
+  // A drag keeps the photo on the card: it goes where the card has room.
+  const TRect card = f_->Drawor->GetBoundsRect(), was = f_->PicOne->GetBoundsRect();
+  const int dx = was.Right + 37 <= card.Right ? 37 : -37, dy = was.Bottom + 23 <= card.Bottom ? 23 : -23;
+  cwtest::DragBy(f_->PicOne, {10, 10}, dx, dy);
+  ASSERT_EQ(f_->PicOne->GetLeft(), placed.x + dx);
+  ASSERT_EQ(f_->PicOne->GetTop(), placed.y + dy);
+  const TRect dragged = f_->PicOne->GetBoundsRect();
   program_.dialogs.AnswerInput("1");
   program_.dialogs.AnswerInput("1");
   Choose("文件(&F)", "打印(&Print)");
@@ -493,8 +497,10 @@ TEST_F(Commands, PrintingPutsThePhotoWhereTheDesignHasItNow) {
     SendMouse(f_->PicOne, QEvent::MouseMove, {10 - 5 * step, 10 + 6 * step}, Qt::LeftButton);
   SendMouse(f_->PicOne, QEvent::MouseButtonRelease, {-15, 40}, Qt::NoButton);
   Settle();
-  ASSERT_LT(f_->PicOne->GetLeft(), placed.x + 37);
-  ASSERT_GT(f_->PicOne->GetTop(), placed.y + 23);
+  // Left and down, as far as the card lets it go.
+  ASSERT_NE(f_->PicOne->GetBoundsRect(), dragged);
+  ASSERT_LE(f_->PicOne->GetLeft(), dragged.Left);
+  ASSERT_GE(f_->PicOne->GetTop(), dragged.Top);
   ClickButton(f_->BPrev);
   fs::remove(program_.Home().File("print.pdf"));
   program_.dialogs.AnswerInput("1");

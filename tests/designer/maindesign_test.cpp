@@ -3,6 +3,7 @@
 // the show toggles with click placement, and the print twins that follow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include <QTest>
@@ -141,9 +142,11 @@ TEST_F(DesignSurface, ArmedItemSurvivesPressesExceptOnBarcode) {
   f->BarcodeSet->SetBounds(60, 60, 30, 30);
   Screen->SetCursor(crDrag);
   f->PicItem = 5;
+  const int selected = f->SelectedItem;
   Drag(f->PicOne, 15, 15, 0, 0);
+  // The press chooses nothing: the armed item stays the one placed next.
   EXPECT_EQ(f->PicItem, 5);
-  EXPECT_EQ(f->SelectedItem, 13);
+  EXPECT_EQ(f->SelectedItem, selected);
   Drag(f->BarcodeSet, 15, 15, 0, 0);
   EXPECT_EQ(f->PicItem, 3);
 }
@@ -182,9 +185,8 @@ TEST_F(DesignSurface, FrameDragCarriesItemOneMoveBehind) {
 
 TEST_F(DesignSurface, FrameDragCarriesSelectedText) {
   TLabel* title = f->TitleLabels[3];
-  f->PicItem = 9;
-  f->SelectedItem = 3;
-  f->LastTextTag = 103;
+  title->Show();
+  f->ChooseItem(title);
   f->Shape1->SetBounds(50, 50, 80, 25);
   title->SetBounds(50, 50, 80, 25);
   // The pointer passing over the frame moves nothing; a drag carries the
@@ -233,7 +235,7 @@ TEST_F(DesignSurface, ArrowKeysMoveTheItemAndItsTwin) {
 
   // Where item and twin had parted (a drag moves the item alone), the item
   // moves on from where the card shows it and the twin joins it there.
-  f->SelectedItem = 17;
+  f->ChooseItem(f->ImageZhang);
   f->ImageZhang->SetBounds(100, 100, 40, 40);
   f->QRImageZhang->SetBounds(60, 70, 40, 40);
   f->Perform(WM_KEYDOWN, VK_RIGHT);
@@ -242,15 +244,16 @@ TEST_F(DesignSurface, ArrowKeysMoveTheItemAndItsTwin) {
   EXPECT_EQ(f->QRImageZhang->GetLeft(), 101);
   EXPECT_EQ(f->QRImageZhang->GetTop(), 100);
 
-  // Texts: the title or the data-field text, by SelectedIsTitle.
-  f->SelectedItem = 4;
-  f->SelectedIsTitle = true;
+  // Texts: the title or the data-field text, whichever is chosen.
+  f->TitleLabels[4]->Show();
+  f->ChooseItem(f->TitleLabels[4]);
   f->TitleLabels[4]->SetBounds(30, 30, 60, 20);
   f->QRTitleLabels[4]->SetBounds(30, 30, 60, 20);
   f->Perform(WM_KEYDOWN, VK_DOWN);
   EXPECT_EQ(f->QRTitleLabels[4]->GetTop(), 31);
   EXPECT_EQ(f->TitleLabels[4]->GetTop(), 31);
-  f->SelectedIsTitle = false;
+  f->DBTexts[4]->Show();
+  f->ChooseItem(f->DBTexts[4]);
   f->DBTexts[4]->SetBounds(40, 40, 60, 20);
   f->QRDBTexts[4]->SetBounds(40, 40, 60, 20);
   f->Perform(WM_KEYDOWN, VK_LEFT);
@@ -289,14 +292,18 @@ TEST_F(DesignSurface, ClampsBringItemsBackAndKeepSizesButPaintMovesNothing) {
                          static_cast<TControl*>(f->BarcodeSet), static_cast<TControl*>(f->DBTexts[0]),
                          static_cast<TControl*>(f->TitleLabels[1]), static_cast<TControl*>(f->QRDBTexts[2])})
     f->ClampDesignItem(item);
+  // Each lies on the card (the layout picture) at the edge it crossed.
+  const TRect card = f->Drawor->GetBoundsRect();
+  ASSERT_TRUE(card.Left >= 0 && card.Right <= 300 && card.Bottom <= 200);
   EXPECT_EQ(f->ImageIns->GetBoundsRect(), Bounds(10, 10, 10, 10));  // no minimum size
-  EXPECT_EQ(f->SignPic->GetLeft(), 150);
-  EXPECT_EQ(f->BarcodeSet->GetTop(), 100);
-  EXPECT_EQ(f->DBTexts[0]->GetBoundsRect(), Bounds(5, 30, 20, 20));
-  EXPECT_EQ(f->QRDBTexts[0]->GetLeft(), 100) << "a data text's place is kept on its twin";
-  EXPECT_EQ(f->TitleLabels[1]->GetLeft(), 65);
-  EXPECT_EQ(f->TitleLabels[1]->GetTop(), 45);
-  EXPECT_EQ(f->QRDBTexts[2]->GetTop(), 50);
+  EXPECT_EQ(f->SignPic->GetLeft(), card.Right - 40);
+  EXPECT_EQ(f->BarcodeSet->GetTop(), card.Top);
+  EXPECT_EQ(f->DBTexts[0]->GetBoundsRect(), Bounds(std::max(2, card.Left), 30, 20, 20));
+  EXPECT_EQ(f->QRDBTexts[0]->GetLeft(), f->DBTexts[0]->GetLeft()) << "the print twin takes the text's place";
+  EXPECT_EQ(f->TitleLabels[1]->GetLeft(), card.Right - 60);
+  EXPECT_EQ(f->TitleLabels[1]->GetTop(), card.Bottom - 20);
+  EXPECT_EQ(f->QRDBTexts[2]->GetTop(), f->DBTexts[2]->GetTop());
+  EXPECT_GE(f->DBTexts[2]->GetTop(), card.Top);
   EXPECT_EQ(f->BPhoto->GetDown(), f->PicOne->GetVisible());
   EXPECT_EQ(f->BWorkShopPic->GetDown(), f->Drawor->GetVisible());
 }
@@ -399,7 +406,7 @@ TEST_F(DesignSurface, PositionBoxesPlaceFrameAndItem) {
   };
   // X and Y count from the card's corner, the layout picture's top-left.
   const int cx = f->Drawor->GetLeft(), cy = f->Drawor->GetTop();
-  f->PicItem = 2;
+  f->ChooseItem(f->SignPic);
   f->FillPositionBoxes(f->SignPic);  // as a click on the logo shows it
   fill(" 12", "34 ", "56", "78");
   f->EditLeftClick(f);
@@ -407,9 +414,8 @@ TEST_F(DesignSurface, PositionBoxesPlaceFrameAndItem) {
   EXPECT_EQ(f->Shape1->GetBoundsRect(), Bounds(cx + 10, cy + 32, 60, 82));
   EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(cx + 12, cy + 34, 56, 78));
 
-  f->PicItem = 9;
-  f->SelectedItem = 5;
-  f->LastTextTag = 5;
+  f->DBTexts[5]->Show();
+  f->ChooseItem(f->DBTexts[5]);
   f->FillPositionBoxes(f->DBTexts[5]);
   fill("20", "21", "90", "30");
   f->EditLeftClick(f);
@@ -424,7 +430,7 @@ TEST_F(DesignSurface, PositionBoxesPlaceFrameAndItem) {
   EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(cx + 12, cy + 34, 56, 78));
 
   // One bad value of four applies none of them and shows the item's bounds.
-  f->SelectedItem = 5;
+  f->ChooseItem(f->DBTexts[5]);
   f->FillPositionBoxes(f->DBTexts[5]);
   for (auto bad : {std::array<const char*, 4>{"x", "1", "30", "30"}, {"1", "1", "0", "30"}, {"1", "1", "30", "-2"}}) {
     fill(bad[0], bad[1], bad[2], bad[3]);

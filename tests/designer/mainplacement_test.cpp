@@ -224,7 +224,7 @@ TEST_F(BlankCard, EveryPlacementShowsItsItemWhereClickedWhateverCameBefore) {
       EXPECT_EQ(Awaited(), "单击卡片放置" + awaited[w]);
       EXPECT_FALSE(item->GetVisible());
       // The frame left the item placed before: the boxes are not its.
-      if (earlier) { EXPECT_NE(f->BoxesItem, earlier); }
+      if (earlier) { EXPECT_NE(f->PositionedItem(), earlier); }
 
       WidgetClick(f->Drawor, at);
       EXPECT_TRUE(item->GetVisible() && item->GetEnabled());
@@ -235,7 +235,6 @@ TEST_F(BlankCard, EveryPlacementShowsItsItemWhereClickedWhateverCameBefore) {
                           std::min(at.y, f->Drawor->GetHeight() - item->GetHeight())};
       EXPECT_EQ((TPoint{item->GetLeft(), item->GetTop()}), OnPanel(placed));
       EXPECT_EQ(f->PositionedItem(), item);
-      EXPECT_EQ(f->BoxesItem, item);
       EXPECT_TRUE(f->Shape1->GetVisible());
       EXPECT_EQ(f->EditLeft->GetText(), std::to_string(placed.x));
       EXPECT_EQ(f->EditTop->GetText(), std::to_string(placed.y));
@@ -284,7 +283,7 @@ TEST_F(BlankCard, AHiddenItemStaysHiddenAtTheNextClick) {
     Arm(w);  // the command hides it
     EXPECT_FALSE(item->GetVisible() || Twin(w)->GetVisible());
     EXPECT_EQ(menus[w]->GetCaption(), hiddenCaptions[w]);
-    EXPECT_EQ(f->BoxesItem, nullptr);
+    EXPECT_EQ(f->PositionedItem(), nullptr);
     const CardTemplate hidden = f->GatherTemplate();
     const TRect place = item->GetBoundsRect();
 

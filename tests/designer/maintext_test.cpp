@@ -34,13 +34,19 @@ class Texts : public ::testing::Test {
   }
   void TearDown() override { Screen->SetCursor(crDefault); }
 
-  // A text shown alone at the given bounds.
+  // A text shown alone at the given bounds, its list entry ticked as for
+  // every text the card shows (a release shows the texts by their marks),
+  // unless `marked` is off.
   template <class T>
-  T* Place(T* text, int left, int top, int width, int height) {
+  T* Place(T* text, int left, int top, int width, int height, bool marked = true) {
     text->SetBounds(left, top, width, height);
     text->Show();
     text->SetEnabled(true);
     text->BringToFront();
+    for (int i = 0; i < kTextSlots; ++i) {
+      if (static_cast<TControl*>(text) == f->DBTexts[size_t(i)]) f->CheckListBox1->SetChecked(i, marked);
+      if (static_cast<TControl*>(text) == f->TitleLabels[size_t(i)]) f->CheckListBox2->SetChecked(i, marked);
+    }
     return text;
   }
 
@@ -174,7 +180,7 @@ TEST_F(Texts, ReleaseShowsTitlesByTheirMarksWithTheirEntries) {
   f->CheckListBox2->SetChecked(1, true);
   f->CheckListBox2->GetItems()->Put(1, "会员卡");
   TLabel* title = Place(f->TitleLabels[1], 30, 30, 80, 25);
-  Place(f->TitleLabels[4], 30, 120, 80, 25);  // shown but not marked
+  Place(f->TitleLabels[4], 30, 120, 80, 25, false);  // shown but not marked
   Drag(title, 40, 12, 5, 5);
   EXPECT_EQ(title->GetCaption(), "会员卡");
   EXPECT_EQ(f->QRTitleLabels[1]->GetCaption(), "会员卡");
@@ -233,7 +239,7 @@ TEST_F(Texts, FrameAndBoxesActOnTextOnlyWhileSelected) {
 }
 
 TEST_F(Texts, CheckingAnEntryArmsPlacementAndUncheckingHidesAtOnce) {
-  Place(f->DBTexts[4], 100, 100, 60, 25);
+  Place(f->DBTexts[4], 100, 100, 60, 25, false);
   ClickEntry(f->CheckListBox1, 4, true);
   EXPECT_TRUE(f->CheckListBox1->GetChecked(4));
   EXPECT_TRUE(TextPlacementArmed);

@@ -25,6 +25,7 @@
 #include "records/dbpicsu.h"
 #include "records/wh.h"
 #include "support/control_input.h"
+#include "support/childwait.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -135,7 +136,7 @@ TEST_F(StockCard, PhotoBarcodeLogoAndSealShowAndPrint) {
 std::vector<std::pair<double, double>> PicturesMm(const fs::path& pdf) {
   QProcess list;
   list.start("pdfimages", {"-list", QString::fromStdString(pdf.string())});
-  list.waitForFinished(60000);
+  cwtest::WaitForChild(list);
   std::vector<std::pair<double, double>> sizes;
   for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split('\n')) {
     const QStringList c = line.simplified().split(' ');

@@ -32,6 +32,7 @@
 #include "support/privatecups.h"
 #include "support/control_input.h"
 #include "support/realdialog.h"
+#include "support/childwait.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -500,7 +501,7 @@ TEST_F(TemplatePrint, ThePreviewsPrintSendsEveryCardToTheDefaultPrinterAsItIsThe
     EXPECT_NE(shown.find("共" + std::to_string(pages) + "页"), std::string::npos) << shown << " / " << pages;
     QProcess text;
     text.start("pdftotext", {QString::fromStdString(pdf), "-"});
-    ASSERT_TRUE(text.waitForFinished(30000));
+    ASSERT_TRUE(cwtest::WaitForChild(text));
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
     for (int n = 1; n <= 40; ++n) {
       const QString name = QString("卡%1").arg(n, 3, 10, QChar('0'));

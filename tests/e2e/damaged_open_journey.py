@@ -56,7 +56,7 @@ def damaged_open_journey(journey, data, work):
     os.utime(card, (0, 0))
     journey.xdo("windowactivate", "--sync", journey.main, check=False)
     journey.key("ctrl+s")
-    end = time.time() + pj.TIMEOUT
+    end = time.time() + pj.scaled(pj.TIMEOUT)
     while os.stat(card).st_mtime == 0:
         journey.alive()
         if time.time() > end:

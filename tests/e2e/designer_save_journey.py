@@ -51,7 +51,7 @@ def designer_save_journey(journey, program, data, work):
     # 保存 on the tool bar writes both places.
     os.utime(path, (0, 0))
     journey.click(journey.main, *SAVE_BUTTON)
-    end = time.time() + pj.TIMEOUT
+    end = time.time() + pj.scaled(pj.TIMEOUT)
     while os.stat(path).st_mtime == 0:
         journey.alive()
         if time.time() > end:

@@ -43,7 +43,7 @@ def client_shot(journey, window, height):
     w = journey.geometry(window)[2]
     journey.xdo("mousemove", "--window", window, str(w + 40), "0")  # the pointer off the window
     last = None
-    end = time.time() + pj.TIMEOUT
+    end = time.time() + pj.scaled(pj.TIMEOUT)
     while time.time() < end:
         journey.alive()
         shot = ImageGrab.grab(xdisplay=journey.display.name).crop((x + MARKER_WIDTH, y + TOOLBAR_HEIGHT, x + w, y + height))
@@ -88,7 +88,7 @@ def find_journey(journey):
     # nothing is said.
     type_name(journey, window, panel_top, LAST_NAME)
     press_find()
-    end = time.time() + pj.TIMEOUT
+    end = time.time() + pj.scaled(pj.TIMEOUT)
     while client_shot(journey, window, panel_top).tobytes() == before.tobytes():
         if journey.windows(pj.MESSAGE_CAPTION):
             raise pj.JourneyError("查找 for %s said something" % LAST_NAME)

@@ -39,7 +39,7 @@ def card_pictures_counted(journey, count):
     """The progress window of 逐张生成卡图 until its message, answered."""
     pattern = re.compile("^%s (\\d+)/(\\d+)$" % CARD_PICTURES_JOB)
     seen = []
-    end = time.time() + pj.TIMEOUT
+    end = time.time() + pj.scaled(pj.TIMEOUT)
     while not journey.windows(pj.MESSAGE_CAPTION):
         journey.alive()
         if time.time() > end:

@@ -96,7 +96,7 @@ def import_window(journey, at_least):
     """The import's progress window once its title counts `at_least` records:
     the window and the count."""
     pattern = re.compile("^%s (\\d+)/%d$" % (IMPORT_JOB, STUDENTS))
-    end = time.time() + pj.TIMEOUT * 3
+    end = time.time() + pj.scaled(pj.TIMEOUT * 3)
     while time.time() < end:
         journey.alive()
         for window in journey.windows("^" + IMPORT_JOB + " "):

@@ -100,7 +100,7 @@ class Card:
         x, y = self.origin[0] + spot[0] - margin, self.origin[1] + spot[1] - margin
         # The click's repaint reaches the screen when the program gets to it:
         # on a loaded machine that can be after the click returns.
-        end = time.time() + pj.TIMEOUT
+        end = time.time() + pj.scaled(pj.TIMEOUT)
         while True:
             shot = self.journey.grab((x - 4, y - 4, x + 80, y + 40)).convert("RGB")
             along = sum(RED(shot.getpixel((4 + i, 4))) for i in range(30))

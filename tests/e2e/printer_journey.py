@@ -38,6 +38,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
 import privatecups  # noqa: E402
+import loadscale  # noqa: E402
 
 SETUP_CAPTION = "^打印设置$"
 OFFICE_QUEUE = "财务部打印机"
@@ -229,7 +230,7 @@ def print_all(journey, pj, cups, queue):
 def await_job(journey, pj, cups, queue, before):
     """The PDF the queue wrote for the one job made since the jobs
     `before`, which must be on `queue`."""
-    end = time.time() + 240
+    end = time.time() + loadscale.scaled(240)
     while True:
         journey.alive()
         new = [job for job in completed(cups) if job not in before]
@@ -310,7 +311,7 @@ def job_media(cups, job):
     """The papers job `job` asked for, as the scheduler keeps the job
     (its control file): ["iso_a4_210x297mm"] for an A4 job."""
     path = Path(cups.folder) / "spool" / ("c%05d" % job)
-    end = time.time() + 120  # the scheduler writes its job files a while after a change
+    end = time.time() + loadscale.scaled(120)  # the scheduler writes its job files a while after a change
     while not path.exists() and time.time() < end:
         time.sleep(0.5)
     control = path.read_bytes()
@@ -359,7 +360,7 @@ def open_template(journey, pj, path):
     journey.popup_opens(lambda: journey.key("alt+f"), "alt+f")
     time.sleep(0.3)
     journey.key("o")  # 打开模板(&Open)
-    end = time.time() + 60
+    end = time.time() + loadscale.scaled(60)
     while not journey.windows(pj.OPEN_DIALOG_CAPTION):
         journey.alive()
         if journey.windows("^保存结果$"):
@@ -373,7 +374,7 @@ def open_template(journey, pj, path):
     journey.type(str(path))
     journey.key("Return")
     journey.wait_gone(pj.OPEN_DIALOG_CAPTION)
-    end = time.time() + 10
+    end = time.time() + loadscale.scaled(10)
     while time.time() < end and not journey.windows(pj.MESSAGE_CAPTION):
         time.sleep(0.1)
     if journey.windows(pj.MESSAGE_CAPTION):
@@ -387,7 +388,7 @@ def saved_by_ctrl_s(journey, pj, template):
     mtime = template.stat().st_mtime
     journey.xdo("windowactivate", "--sync", journey.main, check=False)
     journey.key("ctrl+s")
-    end = time.time() + 60
+    end = time.time() + loadscale.scaled(60)
     while template.stat().st_mtime == mtime:
         journey.alive()
         if time.time() > end:

@@ -31,6 +31,9 @@ import time
 import traceback
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+from loadscale import scaled  # noqa: E402  waits on the program grow with the load
+
 import designer_save_journey
 import xclipboard
 from desktop_journey import desktop_journey
@@ -110,7 +113,7 @@ class Display:
         for p in reversed(self.procs):
             p.terminate()
             try:
-                p.wait(5)
+                p.wait(scaled(5))
             except subprocess.TimeoutExpired:
                 p.kill()
 
@@ -208,7 +211,7 @@ class Journey:
         return [w for w in out.split() if w]
 
     def wait_window(self, name, timeout=TIMEOUT, pid=None):
-        end = time.time() + timeout
+        end = time.time() + scaled(timeout)
         while time.time() < end:
             self.alive()
             found = self.windows(name, pid)
@@ -219,7 +222,7 @@ class Journey:
         raise JourneyError("no window named %r appeared%s" % (name, " of program %d" % pid if pid else ""))
 
     def wait_gone(self, name, timeout=TIMEOUT):
-        end = time.time() + timeout
+        end = time.time() + scaled(timeout)
         while time.time() < end:
             if not self.windows(name):
                 return
@@ -254,7 +257,7 @@ class Journey:
         """Runs an action that must open a menu: a new unnamed top-level window."""
         before = set(self.all_windows())
         action()
-        end = time.time() + timeout
+        end = time.time() + scaled(timeout)
         while time.time() < end:
             new = [w for w in self.all_windows() if w not in before]
             if new:
@@ -390,7 +393,7 @@ class Journey:
         # user's (the folder chooser); each word is answered and each offer
         # declined until the program asks nothing more.
         quiet = time.time()
-        end = time.time() + TIMEOUT
+        end = time.time() + scaled(TIMEOUT)
         while time.time() - quiet < 2.0:
             if time.time() > end:
                 raise JourneyError("the stock table's guard kept asking")
@@ -651,14 +654,14 @@ class Journey:
         self.menu_entry("alt+f", "c", "^退出$")  # 退出(&Close)
         self.key("y")
         # Only a design changed since it was opened or saved is offered.
-        end = time.time() + TIMEOUT
+        end = time.time() + scaled(TIMEOUT)
         while time.time() < end and self.program.poll() is None:
             if self.windows("保存结果"):
                 self.key("y" if save else "n")
                 break
             time.sleep(0.1)
         try:
-            code = self.program.wait(TIMEOUT)
+            code = self.program.wait(scaled(TIMEOUT))
         except subprocess.TimeoutExpired:
             raise JourneyError("the program did not end after the close questions")
         if code != 0:
@@ -706,7 +709,7 @@ class DesignJourney(Journey):
         ox, oy = self.window_origin()  # which also takes the pointer off the card
         screen = (box[0] + ox, box[1] + oy, box[2] + ox, box[3] + oy)
         last = None
-        end = time.time() + TIMEOUT
+        end = time.time() + scaled(TIMEOUT)
         while time.time() < end:
             self.alive()
             shot = ImageGrab.grab(xdisplay=self.display.name).crop(screen)
@@ -757,7 +760,7 @@ class DesignJourney(Journey):
         os.utime(path, (0, 0))
         self.xdo("windowactivate", "--sync", self.main, check=False)
         self.key("ctrl+s")
-        end = time.time() + TIMEOUT
+        end = time.time() + scaled(TIMEOUT)
         while os.stat(path).st_mtime == 0:
             self.alive()
             if time.time() > end:
@@ -775,7 +778,7 @@ class DesignJourney(Journey):
         self.key("Return")
         self.wait_gone(MESSAGE_CAPTION)
         saved = folder / (folder.name + ".pmt")
-        end = time.time() + TIMEOUT
+        end = time.time() + scaled(TIMEOUT)
         while not saved.exists():
             self.alive()
             if time.time() > end:
@@ -901,7 +904,7 @@ def single_card_print(journey, work):
     journey.popup_opens(lambda: journey.key("alt+f"), "Alt+F")
     journey.key("r")  # 打印P&rint
     # The print dialog shares its caption with the picture window.
-    end = time.time() + TIMEOUT
+    end = time.time() + scaled(TIMEOUT)
     while not [w for w in journey.windows(PRINT_DIALOG_CAPTION) if w != picture]:
         if time.time() > end:
             raise JourneyError("the print dialog did not open")
@@ -911,7 +914,7 @@ def single_card_print(journey, work):
     time.sleep(0.5)
     journey.screenshot("print-dialog.png")
     journey.key("Return")  # OK prints
-    end = time.time() + TIMEOUT
+    end = time.time() + scaled(TIMEOUT)
     while dialog in journey.windows(PRINT_DIALOG_CAPTION):
         if time.time() > end:
             raise JourneyError("the print dialog did not close")
@@ -1323,7 +1326,7 @@ def card_output_journey(journey, work, table):
     journey.wait_window(CHOICE_CAPTION)  # 要生成背面镜像图吗？
     journey.key("n")
     __import__("finish_journey").card_pictures_counted(journey, len(read_names(table)))
-    end = time.time() + TIMEOUT
+    end = time.time() + scaled(TIMEOUT)
     while len(list(cards.iterdir())) < len(read_names(table)):
         journey.alive()
         if time.time() > end:
@@ -1379,7 +1382,7 @@ def run_entry(journey, menu_key, keys):
     journey.xdo("windowactivate", "--sync", journey.main, check=False)
     menu = journey.popup_opens(lambda: journey.key(menu_key), menu_key)
     journey.key(*keys)
-    end = time.time() + TIMEOUT
+    end = time.time() + scaled(TIMEOUT)
     while menu in journey.all_windows():
         if time.time() > end:
             raise JourneyError("%s %s: the menu stayed open" % (menu_key, keys))
@@ -1434,7 +1437,7 @@ def shot_window(journey, window, name):
     w, h = journey.geometry(window)[2:]
     journey.xdo("mousemove", "--window", window, str(w + 40), str(h + 40))  # the pointer off the window
     last = None
-    end = time.time() + TIMEOUT
+    end = time.time() + scaled(TIMEOUT)
     while time.time() < end:
         shot = ImageGrab.grab(xdisplay=journey.display.name).crop((x, y, x + w, y + h))
         if last is not None and shot.tobytes() == last.tobytes():
@@ -1458,7 +1461,7 @@ def output_env(env, work):
 
 def wait_file(journey, path):
     """Waits until a file exists and stopped growing."""
-    end = time.time() + TIMEOUT
+    end = time.time() + scaled(TIMEOUT)
     size = -1
     while True:
         journey.alive()
@@ -1474,7 +1477,7 @@ def check_printed(journey, pdf, names):
     """The printed PDF: one page holding a card holder's name as text. Read
     again until it holds them: on a busy machine a file still being written
     can rest longer than wait_file looks."""
-    end = time.time() + TIMEOUT
+    end = time.time() + scaled(TIMEOUT)
     while True:
         wait_file(journey, pdf)
         text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True).stdout

@@ -117,7 +117,7 @@ def clicks_choose_what_they_show(journey, window, radios_expected, checks_expect
     def settles(condition):
         """Whether the marks on screen come to satisfy condition: a busy
         machine paints a window or a click's effect late."""
-        end = time.time() + pj.TIMEOUT
+        end = time.time() + pj.scaled(pj.TIMEOUT)
         while True:
             if condition(marks(screen(), box)):
                 return True
@@ -187,7 +187,7 @@ def main():
         time.sleep(0.5)
         clicks_choose_what_they_show(journey, window, radios_expected=24, checks_expected=4)
         journey.program.terminate()
-        journey.program.wait(10)
+        journey.program.wait(pj.scaled(10))
         print("journey passed")
         return 0
     except pj.JourneyError as e:

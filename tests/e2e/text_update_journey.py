@@ -150,7 +150,7 @@ def b_works(desk, dbf):
     desk.own_window("^确认$")
     desk.key("Return")  # OK
     desk.wait_gone("^确认$")
-    end = time.time() + pj.TIMEOUT
+    end = time.time() + pj.scaled(pj.TIMEOUT)
     while True:
         try:
             now = stored(dbf)
@@ -184,7 +184,7 @@ def message_text(desk, part):
     """The text of the message box now shown, once it holds `part`."""
     done = desk.own_window(pj.MESSAGE_CAPTION)
     told = ""
-    end = time.time() + pj.TIMEOUT
+    end = time.time() + pj.scaled(pj.TIMEOUT)
     while part not in told:
         if time.time() > end:
             raise pj.JourneyError("the message never said %r: %r" % (part, told))

@@ -108,7 +108,7 @@ class Desk(pj.Journey):
             if self.windows(pj.MESSAGE_CAPTION):
                 raise pj.JourneyError("a desk was asked or told something")
             self.key("Escape")
-            end = time.time() + pj.TIMEOUT
+            end = time.time() + pj.scaled(pj.TIMEOUT)
             while menu in self.all_windows():
                 if time.time() > end:
                     raise pj.JourneyError("the 数据库 menu did not close")
@@ -119,7 +119,7 @@ class Desk(pj.Journey):
 def wait_value(dbf, desks, field, value):
     """Waits until the file's record ROW holds `value` in `field`; a
     message of either desk meanwhile fails the journey."""
-    end = time.time() + pj.TIMEOUT
+    end = time.time() + pj.scaled(pj.TIMEOUT)
     while time.time() < end:
         for desk in desks:
             desk.alive()
@@ -232,7 +232,7 @@ def asked(desk, shot, field_title, *values):
     activate(desk, window)
     pj.shot_window(desk, window, shot)
     text = ""
-    end = time.time() + pj.TIMEOUT
+    end = time.time() + pj.scaled(pj.TIMEOUT)
     while "另一个程序" not in text:
         if time.time() > end:
             raise pj.JourneyError("the question's text never reached the clipboard: %r" % text)
@@ -252,7 +252,7 @@ def answer(desk, window, key):
     handled what followed: a further message fails the journey."""
     activate(desk, window)
     desk.key(key)
-    end = time.time() + pj.TIMEOUT
+    end = time.time() + pj.scaled(pj.TIMEOUT)
     while window in desk.all_windows():
         if time.time() > end:
             raise pj.JourneyError("the question did not close by %s" % key)
@@ -342,7 +342,7 @@ def stored_photo_colour(dbf):
 
 
 def wait_photo(dbf, desks, colour, who):
-    end = time.time() + pj.TIMEOUT
+    end = time.time() + pj.scaled(pj.TIMEOUT)
     while stored_photo_colour(dbf) != colour:
         for desk in desks:
             desk.alive()

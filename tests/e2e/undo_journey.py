@@ -179,7 +179,7 @@ def undo_then_save_under_load(journey, path, step):
             step()
             os.utime(path, (0, 0))
             journey.xdo("key", "--clearmodifiers", "--delay", "12", "ctrl+z", "ctrl+s")
-            end = time.time() + pj.TIMEOUT
+            end = time.time() + pj.scaled(pj.TIMEOUT)
             while os.stat(path).st_mtime == 0:
                 journey.alive()
                 if time.time() > end:

@@ -4,6 +4,8 @@ import ctypes
 import ctypes.util
 import time
 
+import loadscale
+
 
 class SelectionEvent(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
@@ -51,7 +53,7 @@ def clipboard_text(display_name):
                             window, 0)
         x.XFlush(dpy)
         event = XEvent()
-        end = time.time() + 5.0
+        end = time.time() + loadscale.scaled(5.0)
         while not x.XCheckTypedWindowEvent(dpy, window, 31, ctypes.byref(event)):  # SelectionNotify
             if time.time() > end:
                 return ""

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/childwait.h"
+
 namespace dbfreadblobs {
 
 inline std::vector<std::string> Sums(const std::string& dbfPath, const std::string& field) {
@@ -28,7 +30,7 @@ inline std::vector<std::string> Sums(const std::string& dbfPath, const std::stri
                            "    b = r[sys.argv[2]]\n"
                            "    print(hashlib.md5(b).hexdigest() if b else '-')",
                            QString::fromStdString(dbfPath), QString::fromStdString(field)});
-  if (!reader.waitForFinished(120000)) return {"dbfread did not finish"};
+  if (!cwtest::WaitForChild(reader)) return {"dbfread did not finish"};
   std::vector<std::string> read;
   for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
     read.push_back(line.toStdString());

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,7 @@
 #include "records/upicprint.h"
 #include "support/control_input.h"
 #include "support/realquestion.h"
+#include "support/testenv.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -314,6 +316,57 @@ TEST_F(CardOutput, TheBatchWindowsOwnMovesShowTheirRecordsPicturesAfterAMainGrid
     EXPECT_EQ(PixelOf(card, kPhoto.Left + 5, kPhoto.Top + 5), move.photo);
   }
   EXPECT_EQ(program_.Messages(), std::vector<std::string>{});
+  main_->Hide();
+}
+
+// A record being added is written by 保存 alone: 添加 twice with a click
+// in the main window's grid between, then 后一条, leaves the table as it
+// was. 取消 can be pressed while the record is being added, and the card of
+// the new record, printed by 单张打印卡图, shows no other record's photo and
+// tells nothing in English.
+TEST_F(CardOutput, ARecordBeingAddedIsWrittenOnlyBySaveAndShowsNoOtherRecordsPhoto) {
+  ShowBothWindowsOnThreeHolders();
+  TTable* table = form_->Table1;
+  const int count = table->RecordCount();
+  const std::string file = table->GetDatabaseName() + table->GetTableName();
+  // The record count the table's file holds in its header.
+  auto countOnDisk = [&file] {
+    const std::string bytes = cwtest::FileContents(file);
+    return bytes.size() < 8 ? -1 : int(uint8_t(bytes[4]) | uint8_t(bytes[5]) << 8 | uint8_t(bytes[6]) << 16);
+  };
+  ASSERT_EQ(countOnDisk(), count);
+  Click(form_->TBAdd);
+  cwtest::Settle();
+  EXPECT_TRUE(form_->TBCancel->GetEnabled());
+  Click(form_->TBCancel);
+  cwtest::Settle();
+  ClickMainGridRow(2);
+  ASSERT_EQ(table->FieldByName("AAAA")->GetAsString(), "王五");
+  Click(form_->TBAdd);
+  cwtest::Settle();
+  ASSERT_EQ(table->State(), dsInsert);
+  EXPECT_TRUE(form_->TBCancel->GetEnabled()) << "取消 is grey while a record is being added";
+  // The new record's card: no photo of 张三, 王五 or 李四.
+  program_.dialogs.Records.clear();
+  program_.dialogs.Answer(IDNO);
+  Click(form_->SBPrintPic);
+  cwtest::Settle();
+  for (const std::string& message : program_.Messages()) {
+    SCOPED_TRACE(message);
+    EXPECT_EQ(std::count_if(message.begin(), message.end(), [](char c) { return std::isalpha(uint8_t(c)); }), 0)
+        << "a message in English";
+  }
+  ASSERT_TRUE(fs::exists(SingleCardPicturePath()));
+  TBitmap card;
+  card.LoadFromFile(SingleCardPicturePath());
+  ASSERT_EQ(card.GetWidth(), kCardW);
+  const TColor photo = PixelOf(card, kPhoto.Left + 5, kPhoto.Top + 5);
+  for (const TColor other : {clRed, clGreen, clBlue}) EXPECT_NE(photo, other) << "another record's photo";
+  FormPrintPic->Hide();
+  Click(form_->TBNext);
+  cwtest::Settle();
+  EXPECT_EQ(table->RecordCount(), count);
+  EXPECT_EQ(countOnDisk(), count) << "the empty record was written";
   main_->Hide();
 }
 

@@ -38,6 +38,7 @@
 #include "support/control_input.h"
 #include "support/realdialog.h"
 #include "support/realquestion.h"
+#include "support/childwait.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -257,7 +258,7 @@ TEST_F(PreviewWindow, PrintsAPageRangeIntoThePdfAtItsPlace) {
   // The record numbers stay text.
   QProcess text;
   text.start("pdftotext", {QString::fromStdString(PdfFile()), "-"});
-  ASSERT_TRUE(text.waitForFinished(10000));
+  ASSERT_TRUE(cwtest::WaitForChild(text));
   const QString words = QString::fromUtf8(text.readAllStandardOutput());
   EXPECT_TRUE(words.contains("11")) << words.toStdString();
   EXPECT_TRUE(words.contains("25"));

@@ -27,6 +27,7 @@
 #include "records/dbpicsu.h"
 #include "records/prev.h"
 #include "support/sanitizer.h"
+#include "support/childwait.h"
 
 using cardtest::CardProgram;
 namespace fs = std::filesystem;
@@ -80,7 +81,7 @@ std::string BarcodeBmp(int record, TSize box, int* width) {
 std::set<std::string> ScannedCodes(const std::string& picture) {
   QProcess run;
   run.start("zbarimg", {"--quiet", "--raw", "-Sdisable", "-Scode39.enable", QString::fromStdString(picture)});
-  run.waitForFinished(30000);
+  cwtest::WaitForChild(run);
   std::set<std::string> codes;
   for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
     codes.insert(line.trimmed().toStdString());
@@ -96,7 +97,7 @@ std::vector<Word> WordsOfPage(const std::string& pdf, int page) {
   QProcess run;
   run.start("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page),
                           QString::fromStdString(pdf), "-"});
-  run.waitForFinished(30000);
+  cwtest::WaitForChild(run);
   const QString html = QString::fromUtf8(run.readAllStandardOutput());
   std::vector<Word> words;
   static const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re");
@@ -120,7 +121,7 @@ struct PdfImage {
 std::vector<PdfImage> ImagesOf(const std::string& pdf) {
   QProcess run;
   run.start("pdfimages", {"-list", QString::fromStdString(pdf)});
-  run.waitForFinished(60000);
+  cwtest::WaitForChild(run);
   // page num type width height color comp bpc enc ...; two heading lines.
   std::vector<PdfImage> images;
   for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split('\n').mid(2)) {

@@ -36,6 +36,7 @@
 #include "dbfreadblobs.h"
 #include "failingdisk.h"
 #include "tablecopy.h"
+#include "support/childwait.h"
 
 using cardtest::CardProgram;
 
@@ -806,7 +807,7 @@ TEST_F(BarcodeWindow, StoredPicturesAreSmallOneBitBmpsThatAnyReaderOpens) {
                                       "    im = Image.open(f); im.load()\n"
                                       "    print(im.format, im.mode, round(im.info['dpi'][0]), im.width > 100)"} +
                               files);
-  ASSERT_TRUE(pillow.waitForFinished(60000));
+  ASSERT_TRUE(cwtest::WaitForChild(pillow));
   const QStringList lines = QString::fromUtf8(pillow.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), kRecords) << pillow.readAllStandardError().toStdString();
   for (const QString& line : lines) EXPECT_EQ(line.toStdString(), "BMP 1 300 True");
@@ -905,7 +906,7 @@ TEST_F(BarcodeWindow, PrintedBarcodesScanAtThePrintersResolution) {
     QProcess run;
     run.start("zbarimg",
               {"--quiet", "--raw", "-Sdisable", "-Scode39.enable", QString::fromStdString(page.path().string())});
-    run.waitForFinished(60000);
+    cwtest::WaitForChild(run);
     for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
       scanned.insert(line.trimmed().toStdString());
   }
@@ -1273,7 +1274,7 @@ TEST_F(BarcodeWindow, ARepeatedBatchWritesOverTheOldPictures) {
                            "    b = r['BARCODE']; im = Image.open(io.BytesIO(b)); im.load()\n"
                            "    print(r['AAAA'], int.from_bytes(b[2:6], 'little') == len(b), im.mode)",
                            QString::fromStdString(folder_ + "data.DBF")});
-  ASSERT_TRUE(reader.waitForFinished(60000));
+  ASSERT_TRUE(cwtest::WaitForChild(reader));
   const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), kRecords) << reader.readAllStandardError().toStdString();
   for (int i = 0; i < kRecords; ++i)
@@ -1357,7 +1358,7 @@ TEST_P(BarcodeBatch, PrintedInTheLibraryBoxesEveryBarcodeScans) {
     for (const auto& page : fs::directory_iterator(pages)) {
       QProcess run;
       run.start("zbarimg", {"--quiet", "--raw", QString::fromStdString(page.path().string())});
-      run.waitForFinished(60000);
+      cwtest::WaitForChild(run);
       for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
         scanned.insert(line.trimmed().toStdString());
     }
@@ -1472,7 +1473,7 @@ TEST_F(BarcodeWindow, EveryWidthAndTextPrintedOnTheCardsScans) {
     for (const auto& page : fs::directory_iterator(pages)) arguments << QString::fromStdString(page.path().string());
     QProcess run;
     run.start("zbarimg", arguments);
-    ASSERT_TRUE(run.waitForFinished(120000));
+    ASSERT_TRUE(cwtest::WaitForChild(run));
     std::multiset<std::string> scanned;
     for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
       scanned.insert(line.trimmed().toStdString());

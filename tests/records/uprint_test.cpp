@@ -233,7 +233,7 @@ TEST_F(SealDesigner, PictureFilesAndTheHandOver) {
   EXPECT_EQ(main_->QRImageZhang->Picture->GetWidth(), 160);
   EXPECT_EQ(FormPicEdit->PicZhang->GetPicture()->GetWidth(), 160);
   // The frame and the position boxes follow the new seal.
-  EXPECT_EQ(main_->BoxesItem, main_->ImageZhang);
+  EXPECT_EQ(main_->PositionedItem(), main_->ImageZhang);
   EXPECT_TRUE(main_->Shape1->GetVisible());
   EXPECT_EQ(main_->EditW->GetText(), "160");
 

@@ -35,6 +35,8 @@ import subprocess
 import sys
 import time
 
+import loadscale
+
 CUPSD = "/usr/sbin/cupsd"
 REAL_BACKEND = "/usr/lib/cups/backend/cups-pdf"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
@@ -143,7 +145,7 @@ class PrivateCups:
             env=self.env())
         with open(os.path.join(self.folder, "cupsd.pid"), "w") as f:
             f.write(str(self.proc.pid))
-        deadline = time.time() + timeout
+        deadline = time.time() + loadscale.scaled(timeout)
         while subprocess.run(["lpstat", "-r"], env=self.env(), capture_output=True, text=True).stdout.strip() \
                 != "scheduler is running":
             if self.proc.poll() is not None or time.time() > deadline:
@@ -234,7 +236,7 @@ class PrivateCups:
 
     def wait_output(self, job, timeout=180):
         """The PDF cups-pdf wrote for job number `job`, once written whole."""
-        deadline = time.time() + timeout
+        deadline = time.time() + loadscale.scaled(timeout)
         while time.time() < deadline:
             done = self._job_done(job)
             for path in self.outputs():
@@ -269,7 +271,7 @@ class PrivateCups:
             return
         if self.proc:
             try:
-                self.proc.wait(timeout=30)
+                self.proc.wait(timeout=loadscale.scaled(30))
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
@@ -277,7 +279,7 @@ class PrivateCups:
         # Started by another program: gone only once it no longer answers,
         # so that the caller's removal of the folder does not race with the
         # scheduler writing its state on the way out.
-        deadline = time.time() + 30
+        deadline = time.time() + loadscale.scaled(30)
         while time.time() < deadline:
             try:
                 with open("/proc/%d/stat" % pid) as f:

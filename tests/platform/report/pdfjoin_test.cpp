@@ -16,6 +16,7 @@
 
 #include "platform/report/pdfxref.h"
 #include "support/testenv.h"
+#include "support/childwait.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ struct ToolRun {
 ToolRun RunTool(const QString& tool, const QStringList& arguments) {
   QProcess process;
   process.start(tool, arguments);
-  process.waitForFinished(60000);
+  cwtest::WaitForChild(process);
   return {process.readAllStandardOutput(), process.readAllStandardError()};
 }
 

@@ -41,6 +41,7 @@
 #include "platform/report/qreportpage.h"
 #include "platform/runtime/privatetemp.h"
 #include "support/testenv.h"
+#include "support/childwait.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ std::string Jpeg(QRgb colour) {
 QByteArray Output(const QString& tool, const QStringList& arguments) {
   QProcess process;
   process.start(tool, arguments);
-  process.waitForFinished(60000);
+  cwtest::WaitForChild(process);
   return process.readAllStandardOutput();
 }
 

@@ -22,6 +22,7 @@
 #include "platform/report/qreport.h"
 #include "platform/report/qreportctrls.h"
 #include "support/testenv.h"
+#include "support/childwait.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ QImage Solid(int w, int h, QRgb colour, QImage::Format format = QImage::Format_R
 std::string Output(const QString& program, const QStringList& arguments) {
   QProcess run;
   run.start(program, arguments);
-  run.waitForFinished(30000);
+  cwtest::WaitForChild(run);
   return run.readAllStandardOutput().toStdString();
 }
 

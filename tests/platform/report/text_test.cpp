@@ -16,6 +16,7 @@
 #include "platform/report/qreport.h"
 #include "platform/report/qreportctrls.h"
 #include "support/testenv.h"
+#include "support/childwait.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST(Text, MeasuredExtentHoldsTheInk) {
 QString PdfText(const std::string& pdf) {
   QProcess extract;
   extract.start("pdftotext", {"-enc", "UTF-8", QString::fromStdString(pdf), "-"});
-  extract.waitForFinished(30000);
+  cwtest::WaitForChild(extract);
   return QString::fromUtf8(extract.readAllStandardOutput());
 }
 
