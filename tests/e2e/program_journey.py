@@ -1741,7 +1741,7 @@ SCROLLBOX_COLOUR = (192, 220, 192)
 # The rulers' breadth along the scroll box's top and left edges.
 RULER_THICKNESS = 25
 # How far the journey drags a text with the mouse.
-TEXT_MOVE = (156, -40)  # into the free right of the head band
+TEXT_MOVE = (140, -40)  # into the free right of the head band, the whole box on the card
 # The batch window's picture buttons (client pixels from the top of its
 # bottom panel) and the processing preview dialog's caption.
 EFFECT_PANEL_HEIGHT = 60
