@@ -2391,7 +2391,6 @@ TEST(MemoFile, AReferenceTornAfterTheOpenReadsAsADamagedValueThatCanBeStoredAgai
     dbtest::WriteFile(folder + "/data.DBF", table);
     desk.First();
     desk.MoveBy(2);
-    desk.Refresh();
     std::string read = "not read";
     for (int i = 0; i < 3; ++i) ASSERT_NO_THROW(read = desk.FieldByName("PIC")->GetAsString());
     EXPECT_EQ(read, "");
