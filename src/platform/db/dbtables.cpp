@@ -87,8 +87,6 @@ void TTable::InternalOpen() {
   TellNotices();
 }
 
-// Old records found beside the table that were not put back: the user
-// hears why, once.
 // A reference another program tore after this table was opened reads as
 // the damaged value it is (empty, told once the lock is let go), so that a
 // new value can be stored in its place; any other failure is raised as it is.
@@ -103,6 +101,8 @@ auto TTable::ReadStoredBlob(const TField& field, const TRead& read, bool& torn) 
   return read();
 }
 
+// Old records found beside the table that were not put back: the user
+// hears why, once.
 void TTable::TellNotices() const {
   if (!file_) return;
   for (const std::string& notice : file_->TakeNotices()) Dialogs().MessageBox(notice, "数据表", MB_OK | MB_ICONWARNING);
