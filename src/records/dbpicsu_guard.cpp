@@ -99,6 +99,8 @@ void TTableBatch::TellNotStored() noexcept {
     const std::string at =
         table && table->GetActive() && table->RecordCount() > 0 ? "第" + std::to_string(table->GetRecNo()) + "条记录" : "出错的记录";
     std::string text = failure.empty() ? std::string() : failure + "\n";
+    // The failure that ends the batch is told in its own box next.
+    if (!cause_.empty() && text.rfind(cause_ + "\n", 0) == 0) text.erase(0, cause_.size() + 1);
     text += "批量处理因出错停止：这次批量处理改动的记录中已存入 " + std::to_string(std::max<int64_t>(0, posted - notStored)) +
             " 条";
     if (notStored > 0) text += "，" + std::to_string(notStored) + " 条没有存入";

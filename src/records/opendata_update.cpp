@@ -188,13 +188,21 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
   std::vector<TRecordTexts> origins(lines);  // what each line came from once written
   TProgressWindow progress("文本批量入库", int(lines));
   size_t written = 0;
-  for (size_t i = 0; i < lines && progress.Step(int(i)); ++i) {
-    if (!batch.Ok()) return;  // the guard stopped it and has said why
-    written = i + 1;
-    ProgressBar1->SetPosition(int(i) + 1);
-    origins[i] = writer.Write(i, plan.Targets[i]);
+  try {
+    for (size_t i = 0; i < lines && progress.Step(int(i)); ++i) {
+      if (!batch.Ok()) return;  // the guard stopped it and has said why
+      written = i + 1;
+      ProgressBar1->SetPosition(int(i) + 1);
+      origins[i] = writer.Write(i, plan.Targets[i]);
+    }
+  } catch (const std::exception& e) {
+    batch.EndsWith(e.what());
+    throw;
   }
-  if (!batch.Ok() || !SettleImport(table, batch, progress, written, lines)) return;
+  // The tally counts the records written, not the lines walked: a line
+  // that changed nothing stored nothing.
+  const size_t stored = tally.Updated + tally.Appended;
+  if (!batch.Ok() || !SettleImport(table, batch, progress, stored, lines)) return;
   // The lines written came from their records now; the rest as before.
   TExportedLines next{table->FileName(), table->PhysicalRecordCount(), {}};
   next.Lines.assign(origins.begin(), origins.begin() + ptrdiff_t(written));
@@ -202,5 +210,5 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
   ExportedLines = std::move(next);
   LinesFromFile = false;
   LastRead = {table->FileName(), table->VisiblePhysicalRecNos()};
-  SayImportEnd(progress, progress.Stopped() ? StoppedImportMessage(written, lines, false) : UpdateDoneMessage(tally));
+  SayImportEnd(progress, progress.Stopped() ? StoppedImportMessage(stored, lines, false) : UpdateDoneMessage(tally));
 }

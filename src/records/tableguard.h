@@ -48,6 +48,9 @@ class TTableBatch {
   int64_t Settle();
   // A batch ended by an exception settles on its way out and names the
   // records not stored before the exception reaches its handler.
+  // `cause` is the text of that exception, about to be shown: the count
+  // does not repeat it.
+  void EndsWith(const std::string& cause) { cause_ = cause; }
 
  private:
   dbfio::DeferredSync sync_;
@@ -57,6 +60,7 @@ class TTableBatch {
   bool stopped_ = false;
   int64_t notStoredBefore_ = 0, postedBefore_ = 0;
   int unwinding_ = 0;  // exceptions in flight when it began
+  std::string cause_;
   void TellNotStored() noexcept;
 };
 

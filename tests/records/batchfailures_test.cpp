@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -341,6 +343,79 @@ TEST_F(FailingDiskWindows, AnImportWhoseEmptyingFailsSaysWhatTheTableHoldsNow) {
               std::string::npos)
         << notes[0];
     ASSERT_NO_FATAL_FAILURE(ExpectTableHolds(step.holds, full));
+  }
+}
+
+// 文本批量入库 of lines that change nothing (every record exported as it
+// is), on a disk that fails under the table once the walk has begun or
+// stopped by 取消: each failure is told once, and no message counts a
+// record as stored.
+TEST_F(FailingDiskWindows, AnUpdateThatStoresNothingCountsNothingAndTellsEachFailureOnce) {
+  struct TFault {
+    const char* name;
+    bool table, memo;  // whose reads and writes fail
+    bool cancels = false;  // or 取消 is clicked there
+    bool twoChanged = false;  // two lines changed, and the table's syncs fail from the start
+  } const faults[] = {
+      {"the table file fails", true, false},
+      {"the memo file fails", false, true},
+      {"the disk drops", true, true},
+      {"取消 is clicked", false, false, true},
+      {"two lines changed, their group not stored", false, false, false, true},
+  };
+  const std::vector<Listed> before = OurRecords();
+  OpenDataForm->Show();
+  for (const TFault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    program_.dialogs.Records.clear();
+    ClickMiddle(OpenDataForm->ToolButton2);  // every record into the columns, as it is
+    const size_t asked = program_.dialogs.Records.size();
+    if (fault.twoChanged) {
+      std::vector<std::string> lines = MemoLines(OpenDataForm->Columns[1]);
+      lines[0] = "改0";
+      lines[1] = "改1";
+      SetMemoLines(OpenDataForm->Columns[1], lines);
+      failingdisk::FailCallsOn(folder_ + "data.DBF", failingdisk::kSyncs);
+    }
+    Answer(IDOK);  // the columns are complete
+    Answer(IDNO);  // updating, not emptying first
+    const int table = failingdisk::DescriptorOf(folder_ + "data.DBF");
+    const int memo = failingdisk::DescriptorOf(folder_ + "data.DBT");
+    SetProgressObserver([&](TProgressWindow& w) {
+      if (w.Job != std::string("文本批量入库") || w.Done() != 2) return;
+      if (fault.cancels) {
+        QWidget* button = w.CancelButton->Widget();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+      }
+      for (const int fd : {fault.table ? table : -1, fault.memo ? memo : -1}) {
+        if (fd < 0) continue;
+        failingdisk::FailReads(fd);
+        failingdisk::FailWrites(fd);
+        failingdisk::FailSyncs(fd);
+      }
+    });
+    ClickMiddle(OpenDataForm->ToolButton5);
+    SetProgressObserver({});
+    failingdisk::Heal();
+    const std::vector<std::string> notes = NotesFrom(asked);
+    EXPECT_FALSE(notes.empty());
+    // No line of any message is told again, in the same box or another.
+    std::vector<std::string> told;
+    for (const std::string& note : notes)
+      for (size_t from = 0; from <= note.size();) {
+        const size_t end = std::min(note.find('\n', from), note.size());
+        told.push_back(note.substr(from, end - from));
+        from = end + 1;
+      }
+    for (size_t i = 0; i < told.size(); ++i)
+      for (size_t j = i + 1; j < told.size(); ++j) EXPECT_NE(told[i], told[j]) << "told twice";
+    for (const std::string& note : notes)
+      for (const char* count : {"已入库 1", "已入库 2", "已入库 3", "更新了 1", "更新了 2", "更新了 3", "已存入 1", "已存入 2"})
+        EXPECT_EQ(note.find(count), std::string::npos) << note;
+    FormPicEdit->Table1->Cancel();
+    FormPicEdit->Table1->Close();
+    FormPicEdit->Table1->Open();
+    EXPECT_TRUE(OurRecords() == before);
   }
 }
 

@@ -411,6 +411,21 @@ std::mutex gToldMutex;
 std::set<std::string> gToldDamage;
 }  // namespace
 
+bool TDbfTable::TornSinceOpen(int64_t index, const TDbfField& field, const std::vector<uint8_t>& record) {
+  if (Damaged(field, record)) return true;
+  if (index < 0 || int(record.size()) < field.Offset + field.Length) return false;
+  uint32_t block = 0;
+  try {
+    block = BlockAt(field, record.data());
+  } catch (const EDatabaseError&) {
+    NoteDamaged(index, field, record.data(), 0);
+    return true;
+  }
+  if (block == 0 || !memo_ || memo_->Whole(block)) return false;
+  NoteDamaged(index, field, record.data(), block);
+  return true;
+}
+
 bool TDbfTable::Damaged(const TDbfField& field, const std::vector<uint8_t>& record) const {
   return !damaged_.empty() && int(record.size()) >= field.Offset + field.Length &&
          damaged_.count({field.Offset, ReferenceBytes(field, record.data())}) > 0;

@@ -112,6 +112,12 @@ class TDbfTable final : private dbfio::GroupWriter {
   std::string ReadBlob(const TDbfField& field, const std::vector<uint8_t>& record) const;
   int64_t BlobSize(const TDbfField& field, const std::vector<uint8_t>& record) const;
   uint32_t BlobBlock(const TDbfField& field, const std::vector<uint8_t>& record) const;
+  // Record `index`'s reference in `field`, whose value could not be read,
+  // was torn by another program's write cut short since the open (it is
+  // no number, or names no whole value): it is then a damaged value, read
+  // as empty and told as the open tells one. A read that fails on the disk
+  // raises its error.
+  bool TornSinceOpen(int64_t index, const TDbfField& field, const std::vector<uint8_t>& record);
   uint32_t WriteBlob(const TDbfField& field, const std::string& data);
 
   // Times the claims were read from every record: at open, and after a

@@ -146,13 +146,16 @@ TMemoExtent TDbfMemo::Extent(uint32_t block, bool* whole) const {
   return {block, std::max<uint64_t>(uint64_t(block) + 1, (uint64_t(end) + blockSize_ - 1) / blockSize_)};
 }
 
-void TDbfMemo::Check(uint32_t block) const {
+bool TDbfMemo::Whole(uint32_t block) const {
   int64_t start = 0;
-  if (block == 0 || ContentLength(block, &start) >= 0) return;
+  if (block == 0 || ContentLength(block, &start) >= 0) return true;
   // Another program may have added the content since the header was read.
   ReadHeader();
-  if (ContentLength(block, &start) < 0)
-    throw EDatabaseError("备注文件" + path_ + "已损坏（第" + std::to_string(block) + "块）。");
+  return ContentLength(block, &start) >= 0;
+}
+
+void TDbfMemo::Check(uint32_t block) const {
+  if (!Whole(block)) throw EDatabaseError("备注文件" + path_ + "已损坏（第" + std::to_string(block) + "块）。");
 }
 
 // The content's length and where its bytes start; a reference past what

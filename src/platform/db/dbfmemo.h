@@ -46,6 +46,10 @@ class TDbfMemo {
   // A reference past what the header said at the last read makes it read
   // the header again first (another program may have added the content).
   void Check(uint32_t block) const;
+  // Whether `block` points at a whole content, looked up as Check does; a
+  // header that cannot be read raises EDatabaseError, so a failing disk is
+  // never taken for a torn reference.
+  bool Whole(uint32_t block) const;
   std::string Read(uint32_t block) const;
   int64_t Size(uint32_t block) const;
   // The blocks the content at `block` claims, as far as its length (or its

@@ -87,9 +87,23 @@ void TTable::InternalOpen() {
   TellNotices();
 }
 
+// A reference another program tore after this table was opened reads as
+// the damaged value it is (empty, told once the lock is let go), so that a
+// new value can be stored in its place; any other failure is raised as it is.
+template <typename TRead>
+auto TTable::ReadStoredBlob(const TField& field, const TRead& read, bool& torn) const -> decltype(read()) {
+  try {
+    return read();
+  } catch (const EDatabaseError&) {
+    if (!file_->TornSinceOpen(recordIndex_, Column(field), record_)) throw;
+  }
+  torn = true;
+  return read();
+}
+
 // Old records found beside the table that were not put back: the user
 // hears why, once.
-void TTable::TellNotices() {
+void TTable::TellNotices() const {
   if (!file_) return;
   for (const std::string& notice : file_->TakeNotices()) Dialogs().MessageBox(notice, "数据表", MB_OK | MB_ICONWARNING);
 }
@@ -310,10 +324,12 @@ std::string TTable::InternalGetBlob(const TField& field) const {
   // reads is nothing a change replaces, and the next load forgets it.
   if (InRound()) return RoundBlob(field);
   std::string value;
+  bool torn = false;
   file_->ReadShared([&] {
     FollowStoredValues();
-    value = file_->ReadBlob(Column(field), record_);
+    value = ReadStoredBlob(field, [&] { return file_->ReadBlob(Column(field), record_); }, torn);
   });
+  if (torn) TellNotices();  // once the lock is let go
   // Shown while browsing, the value is the one a change of it replaces;
   // read during an edit, it was not what the change was made on.
   if (State() == dsBrowse && recordIndex_ >= 0 && !cancelling_)
@@ -328,10 +344,12 @@ int64_t TTable::InternalBlobSize(const TField& field) const {
   // one read.
   if (InRound()) return int64_t(RoundBlob(field).size());
   int64_t size = 0;
+  bool torn = false;
   file_->ReadShared([&] {
     FollowStoredValues();
-    size = file_->BlobSize(Column(field), record_);
+    size = ReadStoredBlob(field, [&] { return file_->BlobSize(Column(field), record_); }, torn);
   });
+  if (torn) TellNotices();  // once the lock is let go
   return size;
 }
 

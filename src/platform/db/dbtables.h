@@ -85,7 +85,11 @@ class TTable : public TDataSet {
   static constexpr uint8_t kDeletedFlag = '*';
   void CheckInactive() const;
   void FindLiveRecords();
-  void TellNotices();
+  void TellNotices() const;
+  // A stored value read by `read`; `torn` is set when its reference turned
+  // out torn since the open (then it reads as empty and is to be told).
+  template <typename TRead>
+  auto ReadStoredBlob(const TField& field, const TRead& read, bool& torn) const -> decltype(read());
   // Before the first post of a batch into a folder where its old records
   // cannot be kept beside the table: the user hears that a stop in its
   // middle cannot be put back.

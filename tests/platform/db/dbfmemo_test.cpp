@@ -113,6 +113,19 @@ bool FailThisCall(int error) {
 }
 }  // namespace
 
+// While set, every read of this descriptor fails (a disk error).
+std::atomic<int> gFailReadsOf{-1};
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  using Real = ssize_t (*)(int, void*, size_t, off_t);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pread"));
+  if (fd >= 0 && fd == gFailReadsOf) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, buffer, count, offset);
+}
+
 extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   using Real = ssize_t (*)(int, const void*, size_t, off_t);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pwrite"));
@@ -2342,6 +2355,74 @@ TEST(MemoFile, SeveralDamagedValuesAreToldInOneMessage) {
   opened.Close();
   opened.Open();
   EXPECT_EQ(dialogs.Records.size(), 1u) << "told once";
+}
+
+// A desk that had the table open before another program tore record 3's
+// picture reference (a record write cut short: the reference no number,
+// or naming no whole value): the value reads as empty, told once however
+// often it is read, and a new picture stored on the record reads back, in
+// our reader and in dbfread. A memo file that cannot be read is no torn
+// value: its read fails and nothing is told.
+TEST(MemoFile, AReferenceTornAfterTheOpenReadsAsADamagedValueThatCanBeStoredAgain) {
+  cwtest::TempDir dir;
+  const std::string base = dir.file("base");
+  fs::create_directories(base);
+  MakeTable(base, dbfLevel4, 5);
+  const Records before = memotest::ReadOurs(base + "/data.DBF");
+  constexpr int kPic = 13;
+  struct Tear {
+    const char* name;
+    std::function<void(std::string&)> tear;
+  } const tears[] = {
+      {"no number", [](std::string& t) { t.replace(size_t(dbtest::raw::ColumnAt(t, 2, kPic).At), 4, "1 2x"); }},
+      {"a block past the values", [](std::string& t) { dbtest::raw::PutBlock(t, 2, kPic, 900); }},
+  };
+  std::vector<std::string> tables;
+  std::vector<Records> ours;
+  for (const Tear& c : tears) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir.file(std::string("case") + std::to_string(tables.size()));
+    CopyTable(base, folder);
+    TScriptedDialogs dialogs;
+    TTable desk;
+    dbtest::OpenIn(desk, folder);
+    std::string table = dbtest::ReadFile(folder + "/data.DBF");
+    c.tear(table);
+    dbtest::WriteFile(folder + "/data.DBF", table);
+    desk.First();
+    desk.MoveBy(2);
+    std::string read = "not read";
+    for (int i = 0; i < 3; ++i) ASSERT_NO_THROW(read = desk.FieldByName("PIC")->GetAsString());
+    EXPECT_EQ(read, "");
+    ASSERT_EQ(dialogs.Records.size(), 1u);
+    EXPECT_NE(dialogs.Records[0].Text.find("第3条记录的字段PIC已损坏"), std::string::npos) << dialogs.Records[0].Text;
+    desk.Edit();
+    desk.FieldByName("PIC")->SetAsString("new picture");
+    ASSERT_NO_THROW(desk.Post());
+    desk.Close();
+    Records expected = before;
+    expected[2][1] = "new picture";
+    EXPECT_EQ(memotest::ReadOurs(folder + "/data.DBF"), expected);
+    EXPECT_EQ(dialogs.Records.size(), 1u) << "told once";
+    tables.push_back(folder + "/data.DBF");
+    ours.push_back(expected);
+  }
+  ExpectDbfreadAgrees(tables, ours, dir.path().string());
+
+  // The disk fails under the memo file: the read raises its error.
+  const std::string folder = dir.file("failing");
+  CopyTable(base, folder);
+  TScriptedDialogs dialogs;
+  TTable desk;
+  dbtest::OpenIn(desk, folder);
+  desk.First();
+  desk.MoveBy(2);
+  gFailReadsOf = OpenDescriptorOf(folder + "/data.DBT");
+  ASSERT_GE(gFailReadsOf, 0);
+  EXPECT_THROW(desk.FieldByName("PIC")->GetAsString(), EDatabaseError);
+  gFailReadsOf = -1;
+  EXPECT_TRUE(dialogs.Records.empty());
+  EXPECT_EQ(desk.FieldByName("PIC")->GetAsString(), before[2][1]);
 }
 
 // The warning that a batch cannot be put back after a stop is shown
