@@ -24,7 +24,9 @@ endfunction()
 
 # One test program per test folder; ctest runs each as one test, or, with
 # SHARDS n, as n tests that each run every n-th of its tests side by side
-# (each program run has its own private folders).
+# (each program run has its own private folders). Shards are the long test
+# programs: COST starts them among the first journeys rather than after
+# them, where a fresh tree's run has no timings of its own yet.
 function(cw_add_test_dir name dir)
   cmake_parse_arguments(T "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -45,6 +47,7 @@ function(cw_add_test_dir name dir)
     set(test ${name}_${number}of${T_SHARDS})
     add_test(NAME ${test} COMMAND ${name})
     set_tests_properties(${test} PROPERTIES
-      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}" TIMEOUT 900)
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}" TIMEOUT 900
+      COST 950)
   endforeach()
 endfunction()
