@@ -3,21 +3,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
-#include <unistd.h>
 
+#include "fuzzfile.h"
 #include "imaging/proc/iefilterfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string name = "/tmp/fuzz_filterfile_" + std::to_string(getpid()) + ".flt";
-  std::ofstream(name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), long(size));
+  const TFuzzFile file("filterfile", ".flt");
+  file.Write(data, size);
   TGraphFilter before{};
   std::memset(&before, 0x5A, sizeof before);
   TGraphFilter filter = before;
   bool raised = false;
   try {
-    LoadFilterFromFile(name, filter);
+    LoadFilterFromFile(file.Name(), filter);
   } catch (const EReadError&) {
     raised = true;
   }
