@@ -25,8 +25,8 @@ void SavePngPicture(TBitmap* bitmap, const std::string& path);
 
 // The picture in the file, read by what its bytes are (a PNG named .bmp is
 // read as a PNG; icons and metafiles by their extension), as a bitmap of
-// its own size. A file that cannot be read
-// raises saying why (in words for the user), the bitmap left as it was.
+// its own size. A file that cannot be read raises saying why (in words for
+// the user), the bitmap left as it was.
 void ReadPictureFile(TBitmap* bitmap, const std::string& path);
 
 // A bitmap copy of whatever graphic the picture holds (empty for none).
