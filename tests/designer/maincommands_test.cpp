@@ -347,10 +347,13 @@ TEST_F(Commands, PrintingCountsTheCardsItDrawsAndStopsOnEscape) {
     program_.dialogs.Records.clear();
     std::vector<std::string> counts;
     SetProgressObserver([&](TProgressWindow& w) {
-      EXPECT_EQ(w.Job, "准备打印页");
-      counts.push_back(w.Text->GetCaption());
       // Mid-run, a real click on the main window's buttons is not delivered.
       EXPECT_FALSE(cwtest::ClickGetsThrough(f_->BPicOut));
+      // Writing the file out has a window of its own once it runs long, as
+      // on a busy machine; the cards are counted while they are drawn.
+      if (!stop && w.Job == "完成打印") return;
+      EXPECT_EQ(w.Job, "准备打印页");
+      counts.push_back(w.Text->GetCaption());
       if (stop) QTest::keyClick(w.Widget(), Qt::Key_Escape);
     });
     if (!stop) {
