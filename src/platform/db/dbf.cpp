@@ -508,6 +508,12 @@ uint32_t TDbfTable::Digest(const TMemoMark& memo) const {
 // back before anything reads or writes the records, unless another
 // program wrote the table since (the user is told then).
 bool TDbfTable::RestoreOldRecords(std::vector<int64_t>* restored) {
+  if (readOnly_ && !unrestorableTold_) {
+    // Told once: nothing here can change while the table stays unwritable.
+    unrestorableTold_ = true;
+    const std::string notice = dbfrollback::UnrestorableNotice(path_, fd_);
+    if (!notice.empty()) notices_.push_back(notice);
+  }
   if (readOnly_ || !dbfrollback::Pending(path_)) return false;
   std::optional<dbfio::TableLock> writing;
   if (!lock_) writing.emplace(fd_, true, path_);

@@ -276,6 +276,7 @@ class TDbfTable final : private dbfio::GroupWriter {
   dbfrollback::TRollback rollback_;  // the group being written, with what it replaces
   bool rollbackKept_ = false;        // and its file beside the table
   std::vector<std::string> notices_;
+  bool unrestorableTold_ = false;  // a dead batch beside a table this program cannot write
   // The references found damaged: the field's offset with its bytes.
   std::set<std::pair<int, std::string>> damaged_;
   // Those not told yet: the record and field, and what is wrong.

@@ -1,11 +1,16 @@
 #include "platform/db/dbfgroup.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 // Ranges a failure names before it says how many more there are.
 constexpr size_t kRangesNamed = 8;
+std::atomic<int> gHeldOpen{0};
 }  // namespace
+
+TDbfGroup::THoldOpen::THoldOpen() { ++gHeldOpen; }
+TDbfGroup::THoldOpen::~THoldOpen() { --gHeldOpen; }
 
 void TDbfGroup::Begin(int64_t storedCount) {
   storedCount_ = storedCount;
@@ -24,7 +29,7 @@ const std::vector<uint8_t>* TDbfGroup::Find(int64_t index) const {
 }
 
 bool TDbfGroup::Due() const {
-  return held_.size() >= kRecords || std::chrono::steady_clock::now() - began_ >= kAge;
+  return held_.size() >= kRecords || (gHeldOpen == 0 && std::chrono::steady_clock::now() - began_ >= kAge);
 }
 
 std::vector<std::pair<int64_t, std::vector<uint8_t>>> TDbfGroup::Runs(int recordLength, int endMark) const {

@@ -17,6 +17,14 @@ class TDbfGroup {
   // program waits for the table no longer than that.
   static constexpr size_t kRecords = 1000;
   static constexpr std::chrono::milliseconds kAge{250};
+  // While one lives, no group is written for its age (tests that stop a
+  // batch at a given write of its one group, however slow the machine).
+  struct THoldOpen {
+    THoldOpen();
+    ~THoldOpen();
+    THoldOpen(const THoldOpen&) = delete;
+    THoldOpen& operator=(const THoldOpen&) = delete;
+  };
 
   struct THeld {
     std::vector<uint8_t> Old;  // as on the disk; empty for a record added by the group

@@ -47,11 +47,11 @@ void TDbfMemo::ReadHeader() const {
   }
   if (blockSize_ < 64) throw EDatabaseError("备注文件" + path_ + "已损坏（块大小）。");
   // Writers that reuse freed blocks, or never move it on, leave it before
-  // values that lie whole in the file: those are read all the same.
+  // values that lie whole in the file, and a file cut after its header was
+  // written leaves it past the end: the values are read all the same (one
+  // that is not whole is a damaged value of its record), and new ones go
+  // past both.
   if (nextFree_ == 0) throw EDatabaseError("备注文件" + path_ + "已损坏（下一个空闲块）。");
-  // The last block in use must start inside the file.
-  if (nextFree_ > FirstBlock() && int64_t(nextFree_ - 1) * blockSize_ >= fileSize_)
-    throw EDatabaseError("备注文件" + path_ + "不完整（文件被截断）。");
 }
 
 void TDbfMemo::Create(const std::string& path, bool lengthHeaders, const std::string& tableName) {

@@ -1,5 +1,6 @@
 #include "platform/db/dbfrollback.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -40,11 +41,14 @@ constexpr uint64_t kCompleteTurn = 0xC0AA1E7E5A1EC0DEull, kSetAsideTurn = 0x5E7A
 // A write cut short by a stop or a failing disk lands whole sectors of it.
 constexpr int64_t kSector = 512;
 
-uint64_t Fnv(const uint8_t* p, size_t n) {
-  uint64_t h = 14695981039346656037ull;
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+
+uint64_t FnvOn(uint64_t h, const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
 }
+
+uint64_t Fnv(const uint8_t* p, size_t n) { return FnvOn(kFnvStart, p, n); }
 
 void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -191,31 +195,36 @@ bool MarkState(const std::string& path, TState state, bool sync) {
 }
 
 // How far a put-back got, in a slot of its file: its first `Step` writes
-// are on the table, and the table's stamp (size and change time, which no
-// writer can set back) was `Stamp` right after them. The slot written last
-// (`Seq`) holds; the two take turns, so that a slot cut as it is written
-// leaves the one before.
+// are on the table (synced before the slot is written), and the table's
+// stamp (size and change time) was `Stamp` right after them. The slot
+// written last (`Seq`) holds; the two take turns, so that a slot cut as it
+// is written leaves the one before. A slot's check is turned by the
+// digest of the table's bytes the put-back never writes (see Untouched),
+// so that it reads only beside a table whose other bytes are as they were
+// when the put-back began; the build before turned it by nothing.
 struct TProgress {
   bool Known = false;
   uint32_t Seq = 0, Step = 0;
   dbfio::FileStamp Stamp;
 };
 
-std::vector<uint8_t> SlotBytes(const TProgress& progress, uint64_t digest) {
+std::vector<uint8_t> SlotBytes(const TProgress& progress, uint64_t digest, uint64_t untouched) {
   std::vector<uint8_t> slot;
   Put(slot, progress.Seq, 4);
   Put(slot, progress.Step, 4);
   Put(slot, uint64_t(progress.Stamp.Size), 8);
   Put(slot, uint64_t(progress.Stamp.ChangedNs), 8);
-  Put(slot, Fnv(slot.data(), slot.size()) ^ digest ^ kSlotTurn, 8);
+  Put(slot, Fnv(slot.data(), slot.size()) ^ digest ^ kSlotTurn ^ untouched, 8);
   return slot;
 }
 
-TProgress ProgressOf(const std::vector<uint8_t>& bytes, uint64_t digest) {
+// The slots of the file's `bytes` (of our format with slots) that read
+// with `untouched` (0: as the build before wrote them).
+TProgress ProgressOf(const std::vector<uint8_t>& bytes, uint64_t digest, uint64_t untouched) {
   TProgress progress;
   for (int64_t at = kSlotsAt; at < kBodyAt; at += kSlotSize) {
     const uint8_t* slot = bytes.data() + at;
-    if (Get64(slot + 24) != (Fnv(slot, 24) ^ digest ^ kSlotTurn)) continue;
+    if (Get64(slot + 24) != (Fnv(slot, 24) ^ digest ^ kSlotTurn ^ untouched)) continue;
     const uint32_t seq = uint32_t(Get64(slot));
     if (progress.Known && seq <= progress.Seq) continue;
     progress.Known = true;
@@ -238,8 +247,10 @@ class TProgressLog {
   }
   // Marks the file at `path` as being put back, with the table's stamp
   // before the first write back (slot `seq`), and syncs it: false when
-  // that is not on the disk, and nothing may be written back.
-  bool Begin(const std::string& path, uint32_t seq, const dbfio::FileStamp& stamp) {
+  // that is not on the disk, and nothing may be written back. `untouched`
+  // turns every slot's check (0 where the table could not be read).
+  bool Begin(const std::string& path, uint32_t seq, const dbfio::FileStamp& stamp, uint64_t untouched) {
+    untouched_ = untouched;
     int64_t bodyAt = 0;
     fd_ = OpenToMark(path, bodyAt, digest_);
     if (fd_ < 0) return false;
@@ -248,24 +259,24 @@ class TProgressLog {
     Put(bytes, MarkOf(TState::kPuttingBack, digest_), 8);
     if (slots_) {
       seq_ = seq + seq % 2;  // the first slot's turn
-      const std::vector<uint8_t> slot = SlotBytes({true, seq_, 0, stamp}, digest_);
+      const std::vector<uint8_t> slot = SlotBytes({true, seq_, 0, stamp}, digest_, untouched_);
       bytes.insert(bytes.end(), slot.begin(), slot.end());
     }
     return pwrite(fd_, bytes.data(), bytes.size(), kStateAt) == ssize_t(bytes.size()) && fdatasync(fd_) == 0;
   }
-  // The first `step` writes are on the table, whose stamp is now `stamp`.
-  // A slot that cannot be written leaves the one before: the next open
-  // then judges by the table's bytes.
+  // The first `step` writes are on the table's disk, whose stamp is now
+  // `stamp`. A slot that cannot be written leaves the one before: the next
+  // open then judges by the table's bytes.
   void Step(uint32_t step, const dbfio::FileStamp& stamp) noexcept {
     if (!slots_) return;
     ++seq_;
-    const std::vector<uint8_t> slot = SlotBytes({true, seq_, step, stamp}, digest_);
+    const std::vector<uint8_t> slot = SlotBytes({true, seq_, step, stamp}, digest_, untouched_);
     if (pwrite(fd_, slot.data(), slot.size(), kSlotsAt + (seq_ % 2) * kSlotSize) != ssize_t(slot.size())) --seq_;
   }
 
  private:
   int fd_ = -1;
-  uint64_t digest_ = 0;
+  uint64_t digest_ = 0, untouched_ = 0;
   uint32_t seq_ = 0;
   bool slots_ = false;
 };
@@ -277,7 +288,8 @@ struct TParsed {
   bool Sound = false;       // it holds a group as our writer writes one
   bool Short = false;       // it ends before its last field: a prefix of a file
   bool EndKnown = false;    // the table's old end and the count were read
-  TProgress Progress;       // how far a put-back got, when its file says
+  uint64_t Digest = 0;      // the body's digest, as stored
+  TProgress Progress;       // how far a put-back got, in slots as the build before wrote them
   TRollback Rollback;
 };
 
@@ -320,8 +332,9 @@ TParsed Parse(const std::vector<uint8_t>& bytes) {
   parsed.State = StateOf(Get64(bytes.data() + kStateAt), stored);
   if (end >= size_t(bodyAt) + 8 && stored == Fnv(bytes.data() + bodyAt, end - 8 - size_t(bodyAt))) {
     parsed.Whole = true;
+    parsed.Digest = stored;
     end -= 8;
-    if (bodyAt == kBodyAt) parsed.Progress = ProgressOf(bytes, stored);
+    if (bodyAt == kBodyAt) parsed.Progress = ProgressOf(bytes, stored, 0);
   }
   TReader r{bytes, size_t(bodyAt), end};
   TRollback& rb = parsed.Rollback;
@@ -705,15 +718,62 @@ std::vector<TStep> PlanOf(const TRollback& rb) {
   return plan;
 }
 
-// Whether the table is as a put-back of ours that got as far as
-// `progress` says left it: its stamp unmoved since (nothing wrote there,
-// whatever the bytes), or else its bytes exactly those of its first steps,
-// the step after them landed (whole, or cut as a write is cut) and the
-// rest as the dead group left it. A table whose stamp moved while the next
-// step shows no write of it was written by another program.
-bool Resumable(int fd, const TRollback& rb, const TProgress& progress) {
-  if (!progress.Known) return false;
-  if (dbfio::StampOf(fd) == progress.Stamp) return true;
+// The digest of the table's bytes a put-back never writes: all before
+// the old end but its records and the count (nothing for a table that
+// cannot be read). WithCount adds the count the table had when the
+// put-back began. Never 0, so that a slot turned by it never reads as one
+// turned by nothing.
+std::optional<uint64_t> Untouched(int fd, const TRollback& rb) {
+  const TTableEnd& end = rb.End;
+  const int64_t counted = end.HeaderLength + end.Count * end.RecordLength;
+  uint64_t h = kFnvStart;
+  std::vector<uint8_t> chunk;
+  auto take = [&](int64_t from, int64_t to) {
+    for (int64_t at = from; at < to;) {
+      const int64_t n = std::min<int64_t>(to - at, int64_t(1) << 20);
+      chunk.resize(size_t(n));
+      if (!dbfio::ReadAt(fd, at, chunk.data(), n)) return false;
+      h = FnvOn(h, chunk.data(), chunk.size());
+      at += n;
+    }
+    return true;
+  };
+  if (!take(0, 4)) return std::nullopt;
+  int64_t from = 8;
+  for (const auto& [index, record] : rb.Records) {
+    if (index >= end.Count) break;
+    const int64_t at = end.HeaderLength + index * end.RecordLength;
+    if (!take(from, at)) return std::nullopt;
+    from = at + end.RecordLength;
+  }
+  if (!take(from, counted)) return std::nullopt;
+  return h;
+}
+
+uint64_t WithCount(uint64_t untouched, int64_t count) {
+  uint8_t bytes[4];
+  dbfio::Put32(bytes, uint32_t(count));
+  return FnvOn(untouched, bytes, 4) | 1;
+}
+
+// The same with the count the table has now; 0 when it cannot be read.
+uint64_t UntouchedNow(int fd, const TRollback& rb) {
+  uint8_t head[8];
+  const std::optional<uint64_t> untouched = Untouched(fd, rb);
+  return untouched && dbfio::ReadAt(fd, 0, head, 8) ? WithCount(*untouched, dbfio::Get32(head + 4)) : 0;
+}
+
+// Whether the table's bytes are as a put-back of ours that got as far as
+// `progress` says left them, against its plan: the records of its first
+// steps hold exactly their old bytes; those of the step after them their
+// old bytes, the dead group's, or a write of the old over the group's cut
+// short; those of the later steps what the group left (or their old bytes
+// already); its size, count and end as one of those steps leaves them.
+// `beginCount`: the count the table had when the put-back began (-1: not
+// known, then that or the group's). `landed`: the step after the last
+// recorded one must show its write (a slot of the build before, whose
+// table may have been written by another program since).
+bool AsLeft(int fd, const TRollback& rb, const TProgress& progress, int64_t beginCount, bool landed) {
   const TTableEnd& end = rb.End;
   uint8_t head[12];
   if (!dbfio::ReadAt(fd, 0, head, 12) || dbfio::Get16(head + 8) != end.HeaderLength ||
@@ -722,10 +782,11 @@ bool Resumable(int fd, const TRollback& rb, const TProgress& progress) {
   const std::vector<TStep> plan = PlanOf(rb);
   const size_t done = progress.Step;
   if (done > plan.size()) return false;
-  bool landed = done == plan.size();  // the step after the last one done shows its write
+  bool shows = done == plan.size();  // the step after the last one done shows its write
   const int64_t size = dbfio::FileSize(fd), count = dbfio::Get32(head + 4);
   const int64_t counted = end.HeaderLength + end.Count * end.RecordLength;
   const std::vector<uint8_t> groupEnd = GroupEnd(rb);
+  if (size != progress.Stamp.Size && size != end.Size) return false;
   if (size < end.Size || size > counted + int64_t(groupEnd.size())) return false;
   const std::vector<uint8_t> past = ReadBytes(fd, counted, size - counted);
   if (size > counted && past.empty()) return false;
@@ -739,37 +800,58 @@ bool Resumable(int fd, const TRollback& rb, const TProgress& progress) {
         const std::vector<uint8_t> now = ReadBytes(fd, step.At, int64_t(step.Bytes.size()));
         if (now.size() != step.Bytes.size()) return false;
         if (isDone ? now != step.Bytes : !Between(now, step.Bytes, step.Before, step.At, pending)) return false;
-        if (pending) landed = now != step.Before || step.Bytes == step.Before;
+        if (pending) shows = now != step.Before || step.Bytes == step.Before;
         break;
       }
       case TStep::kEnd: {
         endPhase = isDone ? 'd' : pending ? 'p' : 'n';
         if (pending) {
           const size_t n = std::min(past.size(), end.Tail.size());
-          landed = !std::equal(past.begin(), past.begin() + long(n), groupEnd.begin()) ||
-                   std::equal(end.Tail.begin(), end.Tail.end(), groupEnd.begin());
+          shows = !std::equal(past.begin(), past.begin() + long(n), groupEnd.begin()) ||
+                  std::equal(end.Tail.begin(), end.Tail.end(), groupEnd.begin());
         }
         break;
       }
       case TStep::kCut:
         cutDone = isDone;
-        if (pending) landed = size == end.Size;
+        if (pending) shows = size == end.Size;
         break;
       case TStep::kCount:
-        if (isDone ? count != end.Count : count != end.Count && count != rb.NewCount) return false;
-        if (pending) landed = count == end.Count || end.Count == rb.NewCount;
+        if (isDone ? count != end.Count
+                   : count != end.Count && count != (beginCount >= 0 ? beginCount : rb.NewCount))
+          return false;
+        if (pending) shows = count == end.Count || end.Count == rb.NewCount;
         break;
     }
   }
+  if (landed && !shows) return false;
   // Past the old count: the old end once it is written back (alone once
   // the table is cut), what the group left before, a cut between them
   // while it is written.
   const bool tailAsOld =
       past.size() >= end.Tail.size() && std::equal(end.Tail.begin(), end.Tail.end(), past.begin());
-  if (cutDone) return size == end.Size && tailAsOld && landed;
+  if (cutDone) return size == end.Size && tailAsOld;
   if (endPhase == 'd' && !tailAsOld) return false;
-  if (!Between(past, end.Tail, groupEnd, counted, endPhase != 'n')) return false;
-  return landed;
+  return Between(past, end.Tail, groupEnd, counted, endPhase != 'n');
+}
+
+// How far a put-back cut short got, where the next open may finish it:
+// the table's bytes as it left them (see AsLeft) beside its slots, which
+// read only where the bytes it never writes are as they were when it
+// began (`file`: the rollback file's bytes). A slot of the build before
+// holds where the table's stamp is unmoved since, or its bytes show the
+// write it was making. Nothing where the table is another program's.
+std::optional<TProgress> Resumable(int fd, const TRollback& rb, const std::vector<uint8_t>& file,
+                                   const TParsed& parsed) {
+  const bool slots = BodyAtOf(file.data(), int64_t(file.size())) == kBodyAt && file.size() >= size_t(kBodyAt);
+  if (const std::optional<uint64_t> untouched = slots ? Untouched(fd, rb) : std::nullopt)
+    for (const int64_t count : {rb.End.Count, rb.NewCount}) {
+      const TProgress progress = ProgressOf(file, parsed.Digest, WithCount(*untouched, count));
+      if (progress.Known && AsLeft(fd, rb, progress, count, false)) return progress;
+    }
+  const TProgress& earlier = parsed.Progress;
+  if (earlier.Known && (dbfio::StampOf(fd) == earlier.Stamp || AsLeft(fd, rb, earlier, -1, true))) return earlier;
+  return std::nullopt;
 }
 
 // Writes the old records and the table's old end back, step by step
@@ -786,7 +868,7 @@ TPutBack PutBackFrom(const std::string& tablePath, int fd, const TRollback& rb, 
     if (index < end.Count && ReadBytes(fd, end.HeaderLength + index * end.RecordLength, end.RecordLength) != record.Old)
       result.Restored.push_back(index);
   TProgressLog log;
-  if (fileKept && !log.Begin(PathOf(tablePath), seq, dbfio::StampOf(fd))) {
+  if (fileKept && !log.Begin(PathOf(tablePath), seq, dbfio::StampOf(fd), UntouchedNow(fd, rb))) {
     if (unmarked) *unmarked = true;
     result.Restored.clear();
     return result;
@@ -794,13 +876,13 @@ TPutBack PutBackFrom(const std::string& tablePath, int fd, const TRollback& rb, 
   const std::vector<TStep> plan = PlanOf(rb);
   for (size_t j = 0; j < plan.size(); ++j) {
     const TStep& step = plan[j];
-    if (step.Kind == TStep::kCut) {
+    if (step.Kind == TStep::kCut)
       dbfio::Truncate(fd, step.At, tablePath);
-      dbfio::SyncNow(fd, tablePath);  // the count last, over what it counts
-    } else {
+    else
       dbfio::WriteAt(fd, step.At, step.Bytes.data(), int64_t(step.Bytes.size()), tablePath);
-    }
-    if (step.Kind == TStep::kCount) dbfio::SyncNow(fd, tablePath);
+    // On the disk before its slot says so, so that a power cut leaves no
+    // slot ahead of the table; the count last, over what it counts.
+    if (fileKept || step.Kind == TStep::kCut || step.Kind == TStep::kCount) dbfio::SyncNow(fd, tablePath);
     log.Step(uint32_t(j + 1), dbfio::StampOf(fd));
   }
   result.Done = true;
@@ -921,8 +1003,8 @@ TPutBack Restore(const std::string& tablePath, int fd) {
   bool unmarked = false;
   if (!puttingBack && check.Ours) {
     result = PutBackFrom(tablePath, fd, rb, true, 0, &unmarked);
-  } else if (puttingBack && Resumable(fd, rb, parsed.Progress)) {
-    result = PutBackFrom(tablePath, fd, rb, true, parsed.Progress.Seq + 1, &unmarked);
+  } else if (const std::optional<TProgress> progress = puttingBack ? Resumable(fd, rb, bytes, parsed) : std::nullopt) {
+    result = PutBackFrom(tablePath, fd, rb, true, progress->Seq + 1, &unmarked);
   }
   result.Torn = check.Torn;
   if (unmarked) {
@@ -949,6 +1031,24 @@ TPutBack Restore(const std::string& tablePath, int fd) {
   if (!MarkState(path, TState::kComplete, true)) Ignore(path);
   dropQuietly();
   return result;
+}
+
+std::string UnrestorableNotice(const std::string& tablePath, int fd) {
+  const std::string path = PathOf(tablePath);
+  struct stat st;
+  if (!Pending(tablePath) || (stat(path.c_str(), &st) == 0 && st.st_size == 0)) return "";
+  const TParsed parsed = Parse(ReadWhole(path));
+  if (parsed.Format == TParsed::kOurs && parsed.State == TState::kComplete) return "";
+  std::string records = "有些记录";
+  if (parsed.EndKnown) {
+    const TCheck check = Check(fd, parsed.Rollback);
+    if (parsed.Whole && parsed.Sound && parsed.State == TState::kOpen && check.Ours && check.Whole) return "";
+    if (parsed.Whole && parsed.Sound && check.Ours) records = check.Changed.empty() ? "" : Named(check.Changed);
+  }
+  if (records.empty()) return "";
+  return TableName(tablePath) + "旁边有一次没有存完的批量存入留下的原来的记录（文件" + path + "），数据表中" + records +
+         "可能还是那次存入中途写下的内容。这个数据表无法写入，所以没有恢复原来的记录；" +
+         "请让能写入这个数据表的用户打开它，原来的记录会在打开时恢复。";
 }
 
 }  // namespace dbfrollback

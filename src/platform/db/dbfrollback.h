@@ -92,4 +92,11 @@ TPutBack PutBack(const std::string& tablePath, int fd, const TRollback& rollback
 // be written.
 TPutBack Restore(const std::string& tablePath, int fd);
 
+// What the user of a table this program cannot write (open on `fd` for
+// reading) is told of a rollback file beside it that waits to put a
+// group's old records back: its records may be the dead group's, and
+// only a user who can write the table puts them back. "" when none waits
+// (nor for a group whole on the disk). Changes nothing.
+std::string UnrestorableNotice(const std::string& tablePath, int fd);
+
 }  // namespace dbfrollback

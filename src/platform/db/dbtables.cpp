@@ -264,6 +264,7 @@ void TTable::InternalReadAside(int index, const std::function<void()>& read) {
 // times each.
 void TTable::InternalReadTogether(const std::function<void()>& read) {
   if (roundAt_ != 0 || State() != dsBrowse || recordIndex_ < 0) return read();
+  roundTorn_ = false;
   file_->ReadShared([&] {
     FollowStoredValues();
     struct TRoundEnds {
@@ -276,11 +277,17 @@ void TTable::InternalReadTogether(const std::function<void()>& read) {
     roundAt_ = refsAt_;
     read();
   });
+  if (roundTorn_) TellNotices();  // once the lock is let go
 }
 
 const std::string& TTable::RoundBlob(const TField& field) const {
   auto cached = roundBlobs_.find(field.Index);
-  if (cached == roundBlobs_.end()) cached = roundBlobs_.emplace(field.Index, file_->ReadBlob(Column(field), record_)).first;
+  if (cached == roundBlobs_.end()) {
+    bool torn = false;
+    std::string value = ReadStoredBlob(field, [&] { return file_->ReadBlob(Column(field), record_); }, torn);
+    roundTorn_ = roundTorn_ || torn;
+    cached = roundBlobs_.emplace(field.Index, std::move(value)).first;
+  }
   return cached->second;
 }
 

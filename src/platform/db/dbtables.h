@@ -179,5 +179,6 @@ class TTable : public TDataSet {
   // the BLOB values read in it.
   uint64_t roundAt_ = 0;
   mutable std::map<int, std::string> roundBlobs_;
+  mutable bool roundTorn_ = false;  // a reference torn since the open was met in the round
   TFieldNaming naming_;
 };

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,6 +32,7 @@
 #include "rawwrites.h"
 #include "twoprocesses.h"
 #include "platform/db/dbf.h"
+#include "platform/db/dbfgroup.h"
 #include "platform/db/dbtables.h"
 #include "platform/runtime/sysutils.h"
 #include "support/testenv.h"
@@ -160,6 +162,32 @@ extern "C" int ftruncate(int fd, off_t length) {
   return real(fd, length);
 }
 
+namespace {
+// While set, what a power cut would leave of the files in `gSyncedFolder`:
+// each one's bytes at its last sync are copied into `gSyncedCopies` under
+// its name, and a sync of the folder marks the names gone from it there
+// ("<name>.gone"). See PowerCut.
+std::string gSyncedFolder, gSyncedCopies;
+const char* const kSyncedNames[] = {"data.DBF", "data.DBT", "data.DBF.rollback"};
+
+void KeepSynced(int fd) {
+  char link[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
+  if (gSyncedFolder.empty() || n <= 0) return;
+  const fs::path path(std::string(link, size_t(n)));
+  std::error_code error;
+  if (path == gSyncedFolder) {
+    for (const char* name : kSyncedNames) {
+      const std::string gone = gSyncedCopies + "/" + name + ".gone";
+      if (fs::exists(path / name)) fs::remove(gone, error);
+      else dbtest::WriteFile(gone, "");
+    }
+  } else if (path.parent_path() == gSyncedFolder) {
+    fs::copy_file(path, gSyncedCopies + "/" + path.filename().string(), fs::copy_options::overwrite_existing, error);
+  }
+}
+}  // namespace
+
 extern "C" int fdatasync(int fd) {
   using Real = int (*)(int);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
@@ -170,6 +198,7 @@ extern "C" int fdatasync(int fd) {
     return -1;
   }
   LogEvent(true, fd, 0);
+  KeepSynced(fd);
   // A stop loses nothing the system holds: the stop tests need the order
   // of the syncs, not the wait for the disk.
   if (gStopAtCall > 0) return 0;
@@ -1871,6 +1900,7 @@ Records LeaveATornPicture(const std::string& folder, const Records& before,
     gCutAtWrite = 1;
     gCutLands = cut;
     gStopAtCut = true;
+    TDbfGroup::THoldOpen oneGroup;  // however slow the machine
     dbfio::DeferredSync batch;
     for (int r = 0; r < 9; ++r) Rewrite(table, r, 1);
     // Told before the batch when its old records cannot be kept.
@@ -2129,6 +2159,18 @@ TEST(MemoFile, AnotherProgramsWriteAfterAStoppedPutBackIsKeptAndTold) {
   ExpectDbfreadAgrees(tables, ours, dir.path().string(), Whole(12, 1));
 }
 
+// The next open of the table in `folder` puts the records and count
+// `before` back without a word, and the rollback file goes.
+void ExpectPutBackSilently(const std::string& folder, const std::string& before) {
+  TScriptedDialogs dialogs;
+  TTable opened;
+  dbtest::OpenIn(opened, folder);
+  opened.Close();
+  EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
+  EXPECT_EQ(RecordsAndCount(folder), before);
+  EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
+}
+
 // A put-back whose mark cannot be written (its file fails every write)
 // writes nothing back and says so; the file stays as it was, and the next
 // run puts the records back.
@@ -2152,22 +2194,102 @@ TEST(MemoFile, APutBackWhoseMarkCannotBeWrittenWritesNothingBack) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(RecordsAndCount(folder), table) << "nothing written back";
   EXPECT_EQ(dbtest::ReadFile(rollbackfile::Path(folder)), file);
-  TScriptedDialogs dialogs;
-  TTable opened;
-  dbtest::OpenIn(opened, folder);
-  opened.Close();
-  EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
-  EXPECT_EQ(RecordsAndCount(folder), before);
-  EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
+  ExpectPutBackSilently(folder, before);
+}
+
+// What a power cut at the stop of a run that kept its synced files (see
+// KeepSynced) leaves in `folder`, which holds the files as they were on
+// the disk before that run (`copies`: what it kept).
+void PowerCut(const std::string& folder, const std::string& copies) {
+  for (const char* name : kSyncedNames) {
+    const std::string kept = copies + "/" + name, path = folder + "/" + name;
+    if (fs::exists(kept + ".gone")) fs::remove(path);
+    else if (fs::exists(kept)) fs::copy_file(kept, path, fs::copy_options::overwrite_existing);
+  }
+}
+
+// What moves the table's change time and nothing else, after a stop.
+struct TStampMove {
+  const char* name;
+  std::function<void(const std::string& folder)> move;
+};
+std::vector<TStampMove> StampMoves() {
+  return {
+      {"touch", [](const std::string& f) { ASSERT_EQ(utimensat(AT_FDCWD, plain::Dbf(f).c_str(), nullptr, 0), 0); }},
+      {"chmod to the same mode",
+       [](const std::string& f) {
+         struct stat st;
+         ASSERT_EQ(stat(plain::Dbf(f).c_str(), &st), 0);
+         ASSERT_EQ(chmod(plain::Dbf(f).c_str(), st.st_mode & 07777), 0);
+       }},
+      {"copied out and back with their times",
+       [](const std::string& f) {
+         const std::string out = f + "-out";
+         fs::create_directories(out);
+         for (const auto& entry : fs::directory_iterator(f)) {
+           const fs::path there = out / entry.path().filename();
+           const auto time = fs::last_write_time(entry.path());
+           fs::copy_file(entry.path(), there);
+           fs::copy_file(there, entry.path(), fs::copy_options::overwrite_existing);
+           fs::last_write_time(entry.path(), time);
+         }
+       }},
+      {"a hard link", [](const std::string& f) { ASSERT_EQ(link(plain::Dbf(f).c_str(), (f + "/backup.DBF").c_str()), 0); }},
+  };
+}
+
+// A dead batch's rollback file beside a table this program can only read
+// (another user's files): the open tells that its records may be the dead
+// batch's and who can put them back, once, and changes nothing; the
+// next open by a user who can write the table puts them back.
+TEST(MemoFile, ADeadBatchBesideATableThatCannotBeWrittenIsTold) {
+  cwtest::TempDir dir;
+  const std::string folder = dir.file("table");
+  const std::string before = LeaveASparseGroupStoppedBeforeItsCount(folder);
+  const std::string table = RecordsAndCount(folder), file = dbtest::ReadFile(rollbackfile::Path(folder));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().string());
+  // Owned by another user, who alone may write them.
+  for (const std::string& name : names) ASSERT_EQ(chown(name.c_str(), kOtherOwner, kOtherOwner), geteuid() == 0 ? 0 : -1);
+  const int code = AsAnotherUser(folder, fs::perms(0755), [&] {
+    for (const std::string& name : names) chmod(name.c_str(), 0444);  // where this user owns them
+    TScriptedDialogs dialogs;
+    TTable opened;
+    dbtest::OpenIn(opened, folder);
+    if (opened.PhysicalRecordCount() != 12) return 5;
+    opened.Close();
+    opened.Open();
+    if (dialogs.Records.size() != 2) return 10 + int(dialogs.Records.size());
+    for (const auto& told : dialogs.Records)
+      for (const char* part : {"没有存完的批量存入", "第2条、第4条、第6条、第8条可能还是那次存入中途写下的内容", "无法写入",
+                               "能写入这个数据表的用户打开它"})
+        if (told.Text.find(part) == std::string::npos) {
+          std::fprintf(stderr, "told: %s\n", told.Text.c_str());
+          return 20;
+        }
+    return 0;
+  }, fs::perms(0444));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(RecordsAndCount(folder), table) << "nothing changed";
+  EXPECT_EQ(dbtest::ReadFile(rollbackfile::Path(folder)), file);
+  for (const std::string& name : names) {
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(name.c_str(), 0, 0), 0);
+    }
+    fs::permissions(name, fs::perms(0644));
+  }
+  ExpectPutBackSilently(folder, before);
 }
 
 // A batch that changes a record and adds one, over a table where an
 // append of ours stopped before its count (a whole record stands past
 // it), stopped at each write, sync and cut it makes (between its added
 // records and its count too); after each stop, the next open's put-back
-// stopped at each of its own; then a clean open. Every record is as before
-// the batch (or, once its count is on the disk, as the batch left them),
-// nothing is said, and our reader and dbfread agree.
+// stopped at each of its own, as it stands, after what moves only the
+// table's change time, and after a power cut there (what was not synced
+// lost); then a clean open. Every record is as before the batch (or, once
+// its count is on the disk, as the batch left them), nothing is said, and
+// our reader and dbfread agree.
 TEST(MemoFile, EveryStopOfABatchAndOfItsPutBackLeavesEveryRecordOld) {
   cwtest::TempDir dir;
   const std::string base = dir.file("base");
@@ -2192,12 +2314,14 @@ TEST(MemoFile, EveryStopOfABatchAndOfItsPutBackLeavesEveryRecordOld) {
     return dbtest::InAnotherProgram([&] {
       TScriptedDialogs dialogs;
       dbfio::SetDiskSync(true);  // its syncs are among the stops
+      TDbfGroup::THoldOpen oneGroup;  // however slow the machine
       gStopCalls = 0;
       gStopAtCall = call;
       run();
       return 0;
     });
   };
+  const std::vector<TStampMove> moves = StampMoves();
   std::vector<std::string> tables;
   std::vector<Records> ours;
   int stops = 0, putBacks = 0;
@@ -2219,26 +2343,54 @@ TEST(MemoFile, EveryStopOfABatchAndOfItsPutBackLeavesEveryRecordOld) {
     for (int putBackCall = 1;; ++putBackCall) {
       SCOPED_TRACE("batch stopped at call " + std::to_string(call) + ", its put-back at " + std::to_string(putBackCall));
       const std::string folder = stopped + "-" + std::to_string(putBackCall);
-      CopyTable(stopped, folder);
-      if (fs::exists(rollbackfile::Path(stopped))) fs::copy_file(rollbackfile::Path(stopped), rollbackfile::Path(folder));
+      const auto copyStopped = [&](const std::string& to) {
+        CopyTable(stopped, to);
+        if (fs::exists(rollbackfile::Path(stopped))) fs::copy_file(rollbackfile::Path(stopped), rollbackfile::Path(to));
+      };
+      copyStopped(folder);
+      const std::string synced = folder + "-synced";
+      fs::create_directories(synced);
       const int opened = stopAt(putBackCall, [&] {
+        gSyncedFolder = fs::canonical(folder).string();
+        gSyncedCopies = synced;
         TTable table;
         dbtest::OpenIn(table, folder);
       });
       ASSERT_TRUE(opened == 0 || opened == kStopped) << opened;
       putBacks += opened == kStopped;
-      TScriptedDialogs dialogs;
-      const Records now = [&] {
-        TTable table;
-        dbtest::OpenIn(table, folder);
-        table.Close();
-        return memotest::ReadOurs(plain::Dbf(folder));
-      }();
-      EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
-      EXPECT_TRUE(now == before || now == after) << memotest::Torn(now, int(now.size()));
-      EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
-      tables.push_back(plain::Dbf(folder));
-      ours.push_back(now);
+      // As the stop left it, then each move of the change time, then a
+      // power cut at the stop.
+      std::vector<std::pair<std::string, std::function<void(const std::string&)>>> afters = {
+          {"", [](const std::string&) {}}};
+      if (opened == kStopped) {
+        for (const TStampMove& m : moves) afters.emplace_back(m.name, m.move);
+        afters.emplace_back("a power cut", [&](const std::string& f) { PowerCut(f, synced); });
+      }
+      std::vector<std::string> folders;  // each made before any is opened
+      for (const auto& after : afters) {
+        const std::string moved = after.first.empty() ? folder : folder + "-" + std::to_string(folders.size());
+        if (after.first == "a power cut") copyStopped(moved);
+        else if (!after.first.empty()) fs::copy(folder, moved);
+        folders.push_back(moved);
+      }
+      for (size_t i = 0; i < afters.size(); ++i) {
+        const auto& [name, move] = afters[i];
+        SCOPED_TRACE(name);
+        const std::string& moved = folders[i];
+        move(moved);
+        TScriptedDialogs dialogs;
+        const Records now = [&] {
+          TTable table;
+          dbtest::OpenIn(table, moved);
+          table.Close();
+          return memotest::ReadOurs(plain::Dbf(moved));
+        }();
+        EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
+        EXPECT_TRUE(now == before || now == after) << memotest::Torn(now, int(now.size()));
+        EXPECT_FALSE(fs::exists(rollbackfile::Path(moved)));
+        tables.push_back(plain::Dbf(moved));
+        ours.push_back(now);
+      }
       if (opened == 0) break;
     }
   }
@@ -2279,7 +2431,8 @@ void LayMemoOut(const std::string& folder, uint32_t blockSize, uint32_t first, u
 
 // Memo files laid out by other writers: the header's next free block
 // before the values (a writer that reuses freed blocks, or one that never
-// moves it on), and blocks of 64 bytes right after a header of 64. Every
+// moves it on) or past the file's end (a file cut after its header was
+// written), and blocks of 64 bytes right after a header of 64. Every
 // value reads as dbfread reads it (which takes every block as 512 bytes,
 // so only there) and as a plain reading of the layout does, and a post
 // and an append write over none of them (nor over the header's own fields
@@ -2293,6 +2446,7 @@ TEST(MemoFile, ValuesWholeInTheMemoFileAreReadWhateverItsHeaderSays) {
   } cases[] = {
       {"512-byte blocks, the next free block the first", 512, 1, 1},
       {"512-byte blocks, the next free block inside the values", 512, 1, 4},
+      {"512-byte blocks, the next free block past the file's end", 512, 1, 600},
       {"64-byte blocks after a 64-byte header", 64, 1, 0},
       {"64-byte blocks after a 64-byte header, the next free block the first", 64, 1, 1},
   };
@@ -2359,8 +2513,8 @@ TEST(MemoFile, SeveralDamagedValuesAreToldInOneMessage) {
 
 // A desk that had the table open before another program tore record 3's
 // picture reference (a record write cut short: the reference no number,
-// or naming no whole value): the value reads as empty, told once however
-// often it is read, and a new picture stored on the record reads back, in
+// or naming no whole value): the value reads as empty (in a print's walk
+// too), told once however often it is read, and a new picture stored on the record reads back, in
 // our reader and in dbfread. A memo file that cannot be read is no torn
 // value: its read fails and nothing is told.
 TEST(MemoFile, AReferenceTornAfterTheOpenReadsAsADamagedValueThatCanBeStoredAgain) {
@@ -2391,7 +2545,13 @@ TEST(MemoFile, AReferenceTornAfterTheOpenReadsAsADamagedValueThatCanBeStoredAgai
     dbtest::WriteFile(folder + "/data.DBF", table);
     desk.First();
     desk.MoveBy(2);
+    // Read as a print's walk reads a card, again as its retries do, then
+    // alone.
     std::string read = "not read";
+    for (int i = 0; i < 3; ++i)
+      ASSERT_NO_THROW(desk.ReadTogether([&] { read = desk.FieldByName("PIC")->GetAsString(); }));
+    EXPECT_EQ(read, "");
+    read = "not read";
     for (int i = 0; i < 3; ++i) ASSERT_NO_THROW(read = desk.FieldByName("PIC")->GetAsString());
     EXPECT_EQ(read, "");
     ASSERT_EQ(dialogs.Records.size(), 1u);
