@@ -178,6 +178,10 @@ void TDbfTable::ReadHeader() {
   if (memo_) {
     memo_->Reload();
     ReadClaims(true);
+    // Values not whole beside a header whose next free block lies past
+    // the end: the memo file was cut, not a record write.
+    if (memo_->NextFreePastEnd() && !damaged_.empty())
+      throw EDatabaseError("备注文件" + MemoPathOf(path_) + "不完整（文件被截断）。");
     memoSeen_ = memo_->Mark();
     seenDigest_ = Digest(memoSeen_);
   }

@@ -47,10 +47,9 @@ void TDbfMemo::ReadHeader() const {
   }
   if (blockSize_ < 64) throw EDatabaseError("备注文件" + path_ + "已损坏（块大小）。");
   // Writers that reuse freed blocks, or never move it on, leave it before
-  // values that lie whole in the file, and a file cut after its header was
-  // written leaves it past the end: the values are read all the same (one
-  // that is not whole is a damaged value of its record), and new ones go
-  // past both.
+  // values that lie whole in the file, and others leave it past the end:
+  // values whole in the file are read all the same, and new ones go past
+  // both (a table whose values are not all whole then is a cut file).
   if (nextFree_ == 0) throw EDatabaseError("备注文件" + path_ + "已损坏（下一个空闲块）。");
 }
 
@@ -80,6 +79,10 @@ TDbfMemo::~TDbfMemo() {
 }
 
 uint32_t TDbfMemo::FirstBlock() const { return (kHeaderSize + blockSize_ - 1) / blockSize_; }
+
+bool TDbfMemo::NextFreePastEnd() const {
+  return nextFree_ > FirstBlock() && int64_t(nextFree_ - 1) * blockSize_ >= fileSize_;
+}
 
 // The first block past both the header's next free block and the file.
 uint64_t TDbfMemo::EndBlock() const {

@@ -65,6 +65,9 @@ class TDbfMemo {
   // The first block after the header (with this program's counters and
   // journal in it), where new values may go.
   uint32_t FirstBlock() const;
+  // Whether the header's next free block lies past the file's end (as the
+  // header was last read): the file was cut, or another writer left it so.
+  bool NextFreePastEnd() const;
   // A value a record names lies inside that header (another writer put
   // it right after its own, shorter one): the counters and the journal are
   // not written from now on, so that no write of ours lands on it. Other
