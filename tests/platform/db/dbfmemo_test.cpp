@@ -1295,6 +1295,19 @@ void Redigest(std::string& file) {
   for (size_t i = BodyAt(file); i + 8 < file.size(); ++i) h = (h ^ uint8_t(file[i])) * 1099511628211ull;
   for (int i = 0; i < 8; ++i) file[file.size() - 8 + size_t(i)] = char(h >> (8 * i));
 }
+// The put-back's progress slots sealed as the build before sealed them
+// (by the body's digest alone, not by the table's other bytes).
+void SealSlotsAsBefore(std::string& file) {
+  auto le64 = [&](size_t at) { return uint64_t(dbtest::Le32(file, at)) | uint64_t(dbtest::Le32(file, at + 4)) << 32; };
+  const uint64_t digest = le64(file.size() - 8);
+  for (const size_t at : {size_t(16), size_t(48)}) {
+    if (file.substr(at, 32) == std::string(32, '\0')) continue;
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = at; i < at + 24; ++i) h = (h ^ uint8_t(file[i])) * 1099511628211ull;
+    h ^= digest ^ 0x51075EA1ED57A3B5ull;
+    for (int i = 0; i < 8; ++i) file[at + 24 + size_t(i)] = char(h >> (8 * i));
+  }
+}
 void Change(const std::string& folder, const std::function<void(std::string&)>& change) {
   std::string file = dbtest::ReadFile(Path(folder));
   change(file);
@@ -2169,6 +2182,34 @@ void ExpectPutBackSilently(const std::string& folder, const std::string& before)
   EXPECT_TRUE(dialogs.Records.empty()) << dialogs.Records.front().Text;
   EXPECT_EQ(RecordsAndCount(folder), before);
   EXPECT_FALSE(fs::exists(rollbackfile::Path(folder)));
+}
+
+// A put-back of the build before stopped before its third write (its
+// slots sealed by the body's digest alone) is finished as that build
+// finished it: where the table's stamp is unmoved since, or its bytes show
+// the write it was making; else kept and told.
+TEST(MemoFile, APutBackStoppedByTheBuildBeforeIsFinishedAsItWas) {
+  cwtest::TempDir dir;
+  for (const bool touched : {false, true}) {
+    SCOPED_TRACE(touched ? "touched" : "as it was left");
+    const std::string folder = dir.file(touched ? "touched" : "left");
+    const std::string before = LeaveASparseGroupStoppedBeforeItsCount(folder);
+    StopAPutBackBeforeItsWrite(folder, 3);
+    rollbackfile::Change(folder, rollbackfile::SealSlotsAsBefore);
+    if (!touched) {
+      ExpectPutBackSilently(folder, before);
+      continue;
+    }
+    ASSERT_EQ(utimensat(AT_FDCWD, plain::Dbf(folder).c_str(), nullptr, 0), 0);
+    const std::string written = RecordsAndCount(folder);
+    TScriptedDialogs dialogs;
+    TTable table;
+    dbtest::OpenIn(table, folder);
+    table.Close();
+    ASSERT_EQ(dialogs.Records.size(), 1u);
+    EXPECT_NE(dialogs.Records[0].Text.find("又被改动过"), std::string::npos) << dialogs.Records[0].Text;
+    EXPECT_EQ(RecordsAndCount(folder), written);
+  }
 }
 
 // A put-back whose mark cannot be written (its file fails every write)
