@@ -32,6 +32,7 @@ struct TColumnOff {
   // the cells may have moved or been corrected: the user decides, shown
   // what would be written.
   bool Sure = true;
+  size_t By = 1;  // Moved: how many lines the cells moved, where told
 };
 
 // The lines each column counts: blank cells below the exported lines at
