@@ -7,8 +7,10 @@
 // lines apart only: a run of repeated values (a sex, a class) corrected in
 // place is never taken for a shifted cell. A column of repeated values is
 // off where every cell from a line to the export's last holds the exported
-// cell of its neighbour; a column holding its exported cells in another
-// order, or emptied, is asked about as well.
+// cell some lines above (cells pasted in with new students' lines) or the
+// one below; a column holding its exported cells in another order, or
+// emptied, is asked about as well. Two or three cells of a column of
+// shared values changed in place are corrections, exchanged or not.
 #pragma once
 
 #include <cstddef>
