@@ -370,11 +370,21 @@ std::string ChangedSince(const TLineCells& was, const TLineCells& now, const std
 }
 
 std::vector<std::string> NotTheirItems(const TImportPlan& plan, const TMemoColumns& columns,
-                                       const std::vector<TRecordTexts>& now) {
+                                       const std::vector<TRecordTexts>& now,
+                                       const std::function<std::string(int)>& title) {
+  constexpr size_t kShown = 3;
+  const auto shown = [](const std::string& text) { return text.empty() ? std::string("空") : text; };
+  std::map<size_t, std::vector<std::string>> cellsOf;  // line: its cells written, as shown
+  for (const TCellWrite& write : PlannedWrites(plan, columns, {}, now))
+    cellsOf[write.Line].push_back(title(write.Column) + " " + shown(write.Stored) + " → " + shown(write.Mine));
   std::vector<std::string> items;
   for (const size_t line : plan.NotTheirs) {
-    const std::string item = LineCalled(line, columns[0][line]) + "：";
-    items.push_back(item + (line < now.size() ? "写入" + RecordCalled(line, now[line].Cells[0]) : "新加为一条记录"));
+    std::string item = LineCalled(line, columns[0][line]) + "：" +
+                       (line < now.size() ? "写入" + RecordCalled(line, now[line].Cells[0]) : "新加为一条记录");
+    const std::vector<std::string>& cells = cellsOf[line];
+    for (size_t i = 0; i < cells.size() && i < kShown && line < now.size(); ++i) item += (i ? "、" : "，") + cells[i];
+    if (cells.size() > kShown && line < now.size()) item += "等 " + std::to_string(cells.size()) + " 栏";
+    items.push_back(item);
   }
   return items;
 }

@@ -144,9 +144,12 @@ std::vector<std::string> MovedLineItems(const TImportPlan& plan, const TMemoColu
                                         const TTableRead& lastRead, const std::vector<TRecordTexts>& now);
 
 // One entry a line not plainly its record's for the question: the line
-// and the record it would be written onto, or that it would be added.
+// and the record it would be written onto with the first cells it would
+// change there ("第1行（张伟）：写入第1条记录（新生1），姓名 新生1 → 张伟"),
+// or that it would be added.
 std::vector<std::string> NotTheirItems(const TImportPlan& plan, const TMemoColumns& columns,
-                                       const std::vector<TRecordTexts>& now);
+                                       const std::vector<TRecordTexts>& now,
+                                       const std::function<std::string(int)>& title);
 
 // A record for the user: its place and its first text, as a post's
 // question names it.

@@ -139,12 +139,13 @@ void SayPlaceOff(const TPlaceOff& off, const std::vector<TRecordTexts>& now,
 // Lines without record keys that would land on records plainly not their
 // students' (or be added after the last one): the user sees which lines
 // go onto whom; 否, the default, writes nothing.
-bool NotTheirsAccepted(const TImportPlan& plan, const TMemoColumns& columns, const std::vector<TRecordTexts>& now) {
+bool NotTheirsAccepted(const TImportPlan& plan, const TMemoColumns& columns, const std::vector<TRecordTexts>& now,
+                       const std::function<std::string(int)>& title) {
   if (plan.NotTheirs.empty()) return true;
   return AskAboutListed("各行对不上数据表中的记录",
                         "这些行没有记下它们来自哪条记录（手工输入、较早版本保存或较早格式的备注列文件），只能按位置写入。",
                         "下面各行按位置会写到姓名或编号不同的记录上，或新加为记录（它的记录可能已被删除）：",
-                        NotTheirItems(plan, columns, now),
+                        NotTheirItems(plan, columns, now, title),
                         "要按位置写入吗？选“否”则停止，数据库没有改动；请先从库导出，把修改照着填入后再入库。");
 }
 
@@ -166,7 +167,7 @@ bool TOpenDataForm::PlanAccepted(const TImportPlan& plan, const TMemoColumns& co
     return false;
   }
   return ColumnsLineUp(plan, WrittenColumns(columns, plan), ExportedLines, now, title) &&
-         NotTheirsAccepted(plan, columns, now) && MovedLinesAccepted(plan, columns, LastRead, now);
+         NotTheirsAccepted(plan, columns, now, title) && MovedLinesAccepted(plan, columns, LastRead, now);
 }
 
 void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {

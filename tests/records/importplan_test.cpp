@@ -135,7 +135,7 @@ std::string Outcome(const TImportPlan& plan, const TSchool& school) {
   if (plan.Stopped()) return "stopped: " + columnsOff();
   if (!plan.NotTheirs.empty())
     return "asked: " + std::to_string(plan.NotTheirs.size()) +
-           " lines not theirs: " + NotTheirItems(plan, school.columns, school.table).front();
+           " lines not theirs: " + NotTheirItems(plan, school.columns, school.table, Title).front();
   if (plan.Asks()) {
     const TMemoColumns written = WrittenColumns(school.columns, plan);
     const std::vector<TCellWrite> writes = PlannedWrites(plan, written, school.exported, school.table);
@@ -603,20 +603,22 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.RefillKeepingNumbers();
          s.Type(kAddress, 2, "5栋3");
        },
-       "asked: 20 lines not theirs: 第1行（张伟伟）：写入第1条记录（新生1）"},
+       "asked: 20 lines not theirs: 第1行（张伟伟）：写入第1条记录（新生1），姓名 新生1 → 张伟伟"},
       {"a file without record keys after a refill with new numbers",
        [](TSchool& s) {
          s.exported = {};
          s.Refill();
        },
-       "asked: 20 lines not theirs: 第1行（张伟伟）：写入第1条记录（新生1）"},
+       "asked: 20 lines not theirs: 第1行（张伟伟）：写入第1条记录（新生1），姓名 新生1 → 张伟伟、编号 2025100 → "
+       "2024100、身份证号 110108201101000 → 110108201001000"},
       {"a file without record keys after the last student was deleted and a new one appended",
        [](TSchool& s) {
          s.exported = {};
          s.Delete(20);
          s.table.push_back(Student21());
        },
-       "asked: 1 lines not theirs: 第20行（罗伟伟）：写入第20条记录（钱多多）"},
+       "asked: 1 lines not theirs: 第20行（罗伟伟）：写入第20条记录（钱多多），姓名 钱多多 → 罗伟伟、编号 2024120 → "
+       "2024119、身份证号 110108201001020 → 110108201001019"},
       {"a file without record keys after the last student was deleted",
        [](TSchool& s) {
          s.exported = {};
