@@ -142,11 +142,9 @@ void SayPlaceOff(const TPlaceOff& off, const std::vector<TRecordTexts>& now,
 bool NotTheirsAccepted(const TImportPlan& plan, const TMemoColumns& columns, const std::vector<TRecordTexts>& now,
                        const std::function<std::string(int)>& title) {
   if (plan.NotTheirs.empty()) return true;
-  return AskAboutListed("各行对不上数据表中的记录",
-                        "这些行没有记下它们来自哪条记录（手工输入、较早版本保存或较早格式的备注列文件），只能按位置写入。",
-                        "下面各行按位置会写到姓名或编号不同的记录上，或新加为记录（它的记录可能已被删除）：",
-                        NotTheirItems(plan, columns, now, title),
-                        "要按位置写入吗？选“否”则停止，数据库没有改动；请先从库导出，把修改照着填入后再入库。");
+  return AskAboutListed("各行对不上数据表中的记录", "文件中的各行没有记下来自哪条记录，只能按位置写入。",
+                        "下面各行会写到姓名或编号不同的记录上，或新加为记录：", NotTheirItems(plan, columns, now, title),
+                        "要按位置写入吗？选“否”则停止，数据库没有改动。");
 }
 
 }  // namespace
