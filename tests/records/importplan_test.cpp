@@ -110,10 +110,15 @@ std::string Title(int c) {
 //   "stopped: 姓名 杨静静 on line 6, in record 5" (lines without record keys) /
 //   "asked: 性别 line 5 moved, 16 records 1 columns: 第5行 陈伟伟：性别 女 → 男" (the first
 //   cell of a column asked about, as the question shows it) /
+//   "asked: 20 lines not theirs: 第1行（张伟伟）：写入第1条记录（新生1），…" (lines of a
+//   column file without record keys going onto other students, the first
+//   as the question shows it) /
 //   "written" followed by each line that does not go into its own record:
 //   " line 5 gone", " line 3 changed 姓名 编号" (the fields another program
-//   changed since), " line 21 new", and " (packed)" when a record holds
-//   another exported line's texts.
+//   changed since), " line 20 now record 19" (a pack moved its record),
+//   " line 21 new", and the cause the closing message names: " (packed)"
+//   when a record holds another exported line's texts, " (refilled)" when
+//   most records hold another name.
 std::string Outcome(const TImportPlan& plan, const TSchool& school) {
   const auto columnsOff = [&plan] {
     std::string text;
