@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "records/columnalign.h"
 
@@ -77,13 +78,14 @@ std::optional<size_t> LineByTexts(const std::vector<std::string>& column, size_t
   return first;
 }
 
-// A run of repeated values moved by one line down (a cell inserted, the
-// last exported cell pushed below the export, or off it where it was
-// blank) or up (a cell removed) from
-// some line to the export's end: every cell of the run holds the exported
-// cell of its neighbour, and at least two of them differ from their own.
-// Corrections in place seldom reach the end that way. The run's first line.
-std::optional<size_t> MovedRun(const std::vector<std::string>& column, size_t lines, const TExportedLines& exported,
+// A run of repeated values moved down by some lines (cells pasted or
+// inserted, the last exported cells pushed below the export, or off it
+// where they were blank) or up by one (a cell removed) from some line to
+// the export's end: every cell of the run holds the exported cell as many
+// lines above or below, and at least two of them differ from their own.
+// Corrections in place seldom reach the end that way. The run's first
+// line and how many lines it moved.
+std::optional<std::pair<size_t, size_t>> MovedRun(const std::vector<std::string>& column, size_t lines, const TExportedLines& exported,
                                int c) {
   const size_t count = exported.Lines.size();
   const auto was = [&](size_t i) { return TrimmedCell(exported.Lines[i].Cells[size_t(c)]); };
@@ -95,17 +97,37 @@ std::optional<size_t> MovedRun(const std::vector<std::string>& column, size_t li
     for (size_t i = from; i < to && i < lines; ++i) n += now(i) != was(i);
     return n;
   };
-  if (count >= 2) {  // down: line i holds exported line i-1, the last below the export
-    size_t start = count;
-    while (start >= 1 && now(start) == was(start - 1)) --start;
-    if (start < count && changed(start, count) >= 2) return start;
+  // down by k: line i holds exported line i-k, the last k below the
+  // export; of several such runs the longest.
+  std::optional<std::pair<size_t, size_t>> down;
+  for (size_t k = 1; count >= k + 1 && (k == 1 || lines >= count + k); ++k) {
+    size_t start = count + k - 1;
+    while (start >= k && now(start) == was(start - k)) --start;
+    const size_t first = start + 1 >= k ? start + 1 - k : 0;  // the first of the cells put in
+    if (start < count && changed(first, count) >= 2 && (!down || first < down->first)) down = std::pair{first, k};
   }
+  if (down) return down;
   if (count >= 2 && lines >= count - 1) {  // up: line i holds exported line i+1
     size_t start = count - 1;
     while (start >= 1 && now(start - 1) == was(start)) --start;
-    if (start + 1 < count && changed(start, count - 1) >= 2) return start;
+    if (start + 1 < count && changed(start, count - 1) >= 2) return std::pair{start, size_t{1}};
   }
   return std::nullopt;
+}
+
+// Whether most texts of the exported column are shared by several lines
+// (a sex, a class, a post): its cells tell no student from another.
+bool SharedValues(const TExportedLines& exported, int c) {
+  std::map<std::string, size_t> count;
+  size_t filled = 0;
+  for (const TRecordTexts& line : exported.Lines) {
+    const std::string text = TrimmedCell(line.Cells[size_t(c)]);
+    if (text.empty()) continue;
+    ++filled;
+    ++count[text];
+  }
+  const size_t alone = size_t(std::count_if(count.begin(), count.end(), [](const auto& at) { return at.second == 1; }));
+  return 4 * alone < 3 * filled;
 }
 
 // A column of the export's length holding the exported cells in another
@@ -114,6 +136,7 @@ std::optional<size_t> MovedRun(const std::vector<std::string>& column, size_t li
 std::optional<size_t> Reordered(const std::vector<std::string>& column, size_t lines, const TExportedLines& exported,
                                 int c) {
   if (lines != exported.Lines.size()) return std::nullopt;
+
   std::multiset<std::string> was, now;
   std::optional<size_t> first;
   size_t changed = 0;
@@ -126,6 +149,17 @@ std::optional<size_t> Reordered(const std::vector<std::string>& column, size_t l
     if (!first) first = i;
   }
   return changed >= 2 && was == now ? first : std::nullopt;
+}
+
+// Two or three cells of a column of shared values changed in place,
+// exchanged or not: corrections (a sex, two students trading classes),
+// whatever their texts.
+bool FewCorrected(const std::vector<std::string>& column, const TExportedLines& exported, int c) {
+  if (!SharedValues(exported, c)) return false;
+  size_t changed = 0;
+  for (size_t i = 0; i < exported.Lines.size(); ++i)
+    changed += TrimmedCell(column[i]) != TrimmedCell(exported.Lines[i].Cells[size_t(c)]);
+  return changed <= 3;
 }
 
 bool AnyText(const TExportedLines& exported, int c) {
@@ -143,8 +177,9 @@ std::vector<TColumnOff> ColumnsOff(const TMemoColumns& columns, const TExportedL
   for (int c = 0; c < kMemoColumns; ++c) {
     const std::vector<std::string>& column = columns[size_t(c)];
     const size_t mine = lines[size_t(c)];
+    if (mine == count && FewCorrected(column, exported, c)) continue;
     if (mine == 0) {
-      if (AnyText(exported, c)) off.push_back({c, TOffKind::Emptied, 0, std::nullopt, false});
+      if (AnyText(exported, c)) off.push_back({c, TOffKind::Emptied, 0, std::nullopt, false, 1});
       continue;
     }
     std::vector<int> was, now;
@@ -153,13 +188,13 @@ std::vector<TColumnOff> ColumnsOff(const TMemoColumns& columns, const TExportedL
     const bool byLength = LengthOff(lines, c, count) && !(mine < count && CutBlankTail(column, mine, exported, c));
     const std::optional<size_t> reordered = Reordered(column, mine, exported, c);
     if (!shift && !byLength) {
-      if (const std::optional<size_t> run = MovedRun(column, mine, exported, c))
-        off.push_back({c, TOffKind::Moved, mine, run, false});
+      if (const auto run = MovedRun(column, mine, exported, c))
+        off.push_back({c, TOffKind::Moved, mine, run->first, false, run->second});
       else if (reordered)
-        off.push_back({c, TOffKind::Reordered, mine, reordered, false});
+        off.push_back({c, TOffKind::Reordered, mine, reordered, false, 1});
       continue;
     }
-    TColumnOff found{c, TOffKind::Moved, mine, std::nullopt, true};
+    TColumnOff found{c, TOffKind::Moved, mine, std::nullopt, true, 1};
     if (shift) {
       // Within the export's length the cells may have moved or been
       // exchanged; the user is shown what would be written. An empty
@@ -168,7 +203,11 @@ std::vector<TColumnOff> ColumnsOff(const TMemoColumns& columns, const TExportedL
       found.Line = shift->Line;
       const bool returned = shift->Line < mine && TrimmedCell(column[shift->Line]).empty() &&
                             shift->Line < count && !TrimmedCell(exported.Lines[shift->Line].Cells[size_t(c)]).empty();
-      found.Sure = byLength || mine != count || (shift->Cells >= 2 && returned);
+      // A cell removed and another added further down moves every cell
+      // between them up a line: no exchange either.
+      const bool removed = shift->Line + 1 < was.size() && shift->Line < now.size() && now[shift->Line] >= 0 &&
+                           now[shift->Line] == was[shift->Line + 1];
+      found.Sure = byLength || mine != count || (shift->Cells >= 2 && (returned || removed));
       if (!found.Sure && reordered) found.Kind = TOffKind::Reordered, found.Line = reordered;
     } else {
       found.Line = LineByTexts(column, mine, exported, c);

@@ -7,8 +7,10 @@
 // lines apart only: a run of repeated values (a sex, a class) corrected in
 // place is never taken for a shifted cell. A column of repeated values is
 // off where every cell from a line to the export's last holds the exported
-// cell of its neighbour; a column holding its exported cells in another
-// order, or emptied, is asked about as well.
+// cell some lines above (cells pasted in with new students' lines) or the
+// one below; a column holding its exported cells in another order, or
+// emptied, is asked about as well. Two or three cells of a column of
+// shared values changed in place are corrections, exchanged or not.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +34,7 @@ struct TColumnOff {
   // the cells may have moved or been corrected: the user decides, shown
   // what would be written.
   bool Sure = true;
+  size_t By = 1;  // Moved: how many lines the cells moved, where told
 };
 
 // The lines each column counts: blank cells below the exported lines at

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "records/exportedrecords.h"
 
@@ -69,11 +70,60 @@ std::pair<long, long> Shifted(const TMemoColumns& columns, const TExportedLines&
   return {-1, -1};
 }
 
+// Whether a column's length shows lines inserted or removed: whole lines
+// can only have moved where a column holds more or fewer lines than the
+// export (corrections in place that make one line equal another do not).
+bool LengthChanged(const TMemoColumns& columns, size_t exportedLines) {
+  const std::vector<size_t> lines = ColumnLines(columns, exportedLines);
+  return std::any_of(lines.begin(), lines.end(), [exportedLines](size_t n) { return n != exportedLines; });
+}
+
+// The record that holds exactly the texts of each record's cells, by
+// them; 0 where several do.
+std::map<std::string, int64_t> RecordsByTexts(const std::vector<TRecordTexts>& now) {
+  std::map<std::string, int64_t> byTexts;
+  for (const TRecordTexts& record : now) {
+    if (Blank(record.Cells)) continue;
+    const auto [at, added] = byTexts.emplace(Joined(record.Cells), record.RecNo);
+    if (!added) at->second = 0;
+  }
+  return byTexts;
+}
+
+// Most exported lines' records (those still there) no longer hold the
+// name that told their line apart at the export (the first column, which
+// names a record everywhere): other students fill them. Classes or
+// numbers changed, or a few names corrected, are no refill.
+bool Refilled(const TExportedLines& exported, const std::map<int64_t, const TRecordTexts*>& byNumber) {
+  const TExportedIdentity identity(exported);
+  size_t named = 0, renamed = 0;
+  for (size_t i = 0; i < exported.Lines.size(); ++i) {
+    const auto record = byNumber.find(exported.Lines[i].RecNo);
+    const std::string& name = exported.Lines[i].Cells[0];
+    if (record == byNumber.end() || identity.LineTold(0, name) != i) continue;
+    ++named;
+    renamed += !SameCell(record->second->Cells[0], name);
+  }
+  return named > 0 && 2 * renamed > named;
+}
+
 // Whether the clerk changed any cell of exported line `line`.
 bool LineChanged(const TMemoColumns& columns, size_t line, const TRecordTexts& origin) {
   for (int c = 0; c < kMemoColumns; ++c)
     if (line < columns[size_t(c)].size() && !SameCell(columns[size_t(c)][line], origin.Cells[size_t(c)])) return true;
   return false;
+}
+
+// Whether every cell the record changed since the export now holds what
+// the clerk typed on the line: the same lines were written already (the
+// column file updated at another desk too).
+bool HoldsTheClerksValues(const TMemoColumns& columns, size_t line, const TRecordTexts& origin,
+                          const TLineCells& now) {
+  for (int c = 0; c < kMemoColumns; ++c) {
+    if (SameCell(now[size_t(c)], origin.Cells[size_t(c)])) continue;
+    if (line >= columns[size_t(c)].size() || !SameCell(columns[size_t(c)][line], now[size_t(c)])) return false;
+  }
+  return true;
 }
 
 // Lines without record keys against the table as it is: the first line at
@@ -108,6 +158,73 @@ std::optional<TPlaceOff> PlaceOff(const TMemoColumns& columns, const std::vector
     }
   }
   return first;
+}
+
+// The columns whose texts in the table mostly differ (names, numbers):
+// the only ones that tell one student from another.
+std::vector<int> TellingColumns(const std::vector<TRecordTexts>& now) {
+  std::vector<int> telling;
+  for (int c = 0; c < kMemoColumns; ++c) {
+    std::map<std::string, size_t> count;
+    size_t filled = 0;
+    for (const TRecordTexts& record : now) {
+      const std::string text = TrimmedCell(record.Cells[size_t(c)]);
+      if (text.empty()) continue;
+      ++filled;
+      ++count[text];
+    }
+    const size_t alone = size_t(std::count_if(count.begin(), count.end(), [](const auto& at) { return at.second == 1; }));
+    if (filled >= 2 && 4 * alone >= 3 * filled) telling.push_back(c);
+  }
+  return telling;
+}
+
+std::string CellAt(const TMemoColumns& columns, int c, size_t line) {
+  return line < columns[size_t(c)].size() ? TrimmedCell(columns[size_t(c)][line]) : std::string();
+}
+
+// Lines without record keys going by place onto records that are plainly
+// not their students': where most lines' names or numbers differ from
+// their records' (a table refilled with other students), every line that
+// differs; else each line whose every telling text differs from its
+// record's while neither is anywhere in the other (a student deleted and
+// another put in his place). Lines past the table's last record would add
+// a student, who may be one deleted since the lines were saved.
+std::vector<size_t> NotTheirs(const TMemoColumns& columns, const std::vector<TRecordTexts>& now) {
+  const size_t lines = columns[0].size();
+  const std::vector<int> telling = TellingColumns(now);
+  std::map<int, std::set<std::string>> inTable, inLines;
+  for (const int c : telling) {
+    for (const TRecordTexts& record : now) inTable[c].insert(TrimmedCell(record.Cells[size_t(c)]));
+    for (size_t i = 0; i < lines; ++i) inLines[c].insert(CellAt(columns, c, i));
+  }
+  std::vector<size_t> differing, strangers;
+  size_t compared = 0;
+  for (size_t i = 0; i < lines && i < now.size(); ++i) {
+    bool any = false, differs = false, foreign = true;
+    for (const int c : telling) {
+      const std::string mine = CellAt(columns, c, i), stored = TrimmedCell(now[i].Cells[size_t(c)]);
+      if (mine.empty() || stored.empty()) continue;
+      any = true;
+      if (mine == stored) {
+        foreign = false;
+        continue;
+      }
+      differs = true;
+      if (inTable[c].count(mine) || inLines[c].count(stored)) foreign = false;
+    }
+    if (!any) continue;
+    ++compared;
+    if (differs) differing.push_back(i);
+    if (differs && foreign) strangers.push_back(i);
+  }
+  if (2 * differing.size() > compared) strangers = differing;
+  for (size_t i = now.size(); i < lines && !now.empty(); ++i) {
+    bool blank = true;
+    for (int c = 0; c < kMemoColumns; ++c) blank = blank && CellAt(columns, c, i).empty();
+    if (!blank) strangers.push_back(i);
+  }
+  return strangers;
 }
 
 }  // namespace
@@ -145,22 +262,29 @@ TMemoColumns WrittenColumns(const TMemoColumns& columns, const TImportPlan& plan
 }
 
 TImportPlan PlanUpdate(const TMemoColumns& given, const TExportedLines& exported, const TTableRead& lastRead,
-                       const std::string& table, const std::vector<TRecordTexts>& now) {
+                       const std::string& table, const std::vector<TRecordTexts>& now, TLinesFrom from) {
   TImportPlan plan;
   std::map<int64_t, const TRecordTexts*> byNumber;
   for (const TRecordTexts& record : now) byNumber[record.RecNo] = &record;
   const size_t exportedLines = exported.Lines.size();
   plan.ExportedCount = exportedLines;
   if (exportedLines > 0) {
-    plan.Shifted = Shifted(given, exported);
+    if (LengthChanged(given, exportedLines)) plan.Shifted = Shifted(given, exported);
     if (plan.Shifted.first >= 0) return plan;
     plan.OffColumns = ColumnsOff(given, exported, TExportedIdentity(exported));
     if (plan.Stopped()) return plan;
     plan.Renumbered = Renumbered(exported, now);
+    plan.Refilled = !plan.Renumbered && Refilled(exported, byNumber);
   } else {
     plan.PlaceOff = PlaceOff(given, now);
     if (plan.PlaceOff) return plan;
+    if (from == TLinesFrom::File) plan.NotTheirs = NotTheirs(given, now);
   }
+  const std::map<std::string, int64_t> byTexts = plan.Renumbered ? RecordsByTexts(now) : std::map<std::string, int64_t>{};
+  const auto heldBy = [&byTexts](const TRecordTexts& origin) {
+    const auto found = byTexts.find(Joined(origin.Cells));
+    return found == byTexts.end() || found->second == origin.RecNo ? int64_t{0} : found->second;
+  };
   const TMemoColumns columns = WrittenColumns(given, plan);
   const bool readBefore = !lastRead.Table.empty() && lastRead.Table == table;
   const size_t lines = exportedLines > 0 ? ColumnLines(columns, exportedLines)[0] : columns[0].size();
@@ -174,9 +298,12 @@ TImportPlan PlanUpdate(const TMemoColumns& given, const TExportedLines& exported
       const auto record = byNumber.find(origin.RecNo);
       if (record == byNumber.end()) {
         target.Goes = TLineGoes::Gone;
+        target.HeldBy = heldBy(origin);
       } else if (LineChanged(columns, i, origin) && !SameCells(record->second->Cells, origin.Cells)) {
-        target.Goes = TLineGoes::Changed;
         target.Now = record->second->Cells;
+        target.SeenNow = HoldsTheClerksValues(columns, i, origin, target.Now);
+        target.Goes = target.SeenNow ? TLineGoes::Update : TLineGoes::Changed;
+        if (!target.SeenNow) target.HeldBy = heldBy(origin);
       } else {
         target.Goes = TLineGoes::Update;
       }
@@ -209,7 +336,9 @@ std::vector<TCellWrite> PlannedWrites(const TImportPlan& plan, const TMemoColumn
       if (line >= column.size()) continue;
       const std::string stored = appended ? std::string() : TrimmedCell(now[place].Cells[size_t(c)]);
       // An exported line writes the cells the clerk changed; others what differs.
-      const std::string& seen = target.Exported ? exported.Lines[line].Cells[size_t(c)] : stored;
+      const std::string& seen = target.SeenNow    ? target.Now[size_t(c)]
+                                : target.Exported ? exported.Lines[line].Cells[size_t(c)]
+                                                  : stored;
       if (SameCell(column[line], seen) || (appended && TrimmedCell(column[line]).empty())) continue;
       writes.push_back({line, place, c, stored, TrimmedCell(column[line])});
     }
@@ -238,6 +367,26 @@ std::string ChangedSince(const TLineCells& was, const TLineCells& now, const std
   }
   if (changes > kShown) text += "等 " + std::to_string(changes) + " 处";
   return text;
+}
+
+std::vector<std::string> NotTheirItems(const TImportPlan& plan, const TMemoColumns& columns,
+                                       const std::vector<TRecordTexts>& now,
+                                       const std::function<std::string(int)>& title) {
+  constexpr size_t kShown = 3;
+  const auto shown = [](const std::string& text) { return text.empty() ? std::string("空") : text; };
+  std::map<size_t, std::vector<std::string>> cellsOf;  // line: its cells written, as shown
+  for (const TCellWrite& write : PlannedWrites(plan, columns, {}, now))
+    cellsOf[write.Line].push_back(title(write.Column) + " " + shown(write.Stored) + " → " + shown(write.Mine));
+  std::vector<std::string> items;
+  for (const size_t line : plan.NotTheirs) {
+    std::string item = LineCalled(line, columns[0][line]) + "：" +
+                       (line < now.size() ? "写入" + RecordCalled(line, now[line].Cells[0]) : "新加为一条记录");
+    const std::vector<std::string>& cells = cellsOf[line];
+    for (size_t i = 0; i < cells.size() && i < kShown && line < now.size(); ++i) item += (i ? "、" : "，") + cells[i];
+    if (cells.size() > kShown && line < now.size()) item += "等 " + std::to_string(cells.size()) + " 栏";
+    items.push_back(item);
+  }
+  return items;
 }
 
 std::vector<std::string> MovedLineItems(const TImportPlan& plan, const TMemoColumns& columns,
@@ -274,6 +423,8 @@ std::string UpdateDoneMessage(const TImportTally& tally) {
                      std::to_string(tally.Gone.size()) + " 行没有写入，它们的记录已被删除；" +
                      std::to_string(tally.Kept.size()) + " 处保留了另一个程序改过的值。";
   if (!tally.Gone.empty()) text += "\n没有写入的行：" + Listed(tally.Gone) + "。";
+  if (!tally.Moved.empty())
+    text += "\n数据表整理后换了位置的行（没有写入）：" + Listed(tally.Moved) + "。";
   if (!tally.Kept.empty()) text += "\n保留了另一个程序的值：" + Listed(tally.Kept) + "。";
   if (tally.Changed.empty()) return text;
   std::string lines;
@@ -281,9 +432,9 @@ std::string UpdateDoneMessage(const TImportTally& tally) {
   for (size_t i = 0; i < tally.Changed.size() && i < kShown; ++i) lines += (i ? "；" : "") + tally.Changed[i];
   if (tally.Changed.size() > kShown) lines += "；等 " + std::to_string(tally.Changed.size()) + " 行";
   const std::string count = std::to_string(tally.Changed.size());
-  if (tally.Renumbered || tally.Changed.size() >= 3)
-    return text + "\n另有 " + count +
-           " 行没有写入：数据表在从库导出之后被整理过或清空后重新填写，这些行的记录已不是从库导出时的样子。" + lines +
+  if (tally.Renumbered || tally.Refilled)
+    return text + "\n另有 " + count + " 行没有写入：数据表在从库导出之后" +
+           (tally.Renumbered ? "被整理过" : "被清空后重新填写") + "，这些行的记录已不是从库导出时的样子。" + lines +
            "。\n请先把这些栏另存为，再从库导出，照着把这些行改好后入库。";
   return text + "\n另有 " + count + " 行没有写入，它们的记录在从库导出之后被改过：" + lines +
          "。\n其余各行已写入；请重新从库导出，再改这些行后入库。";

@@ -16,7 +16,11 @@
 // line n updates the n-th record as the table holds them now, or is
 // appended past the last one, and only while the table lines up with them:
 // no text that tells one record from the others (a name, a number) may be
-// at one place in the lines and at another in the table.
+// at one place in the lines and at another in the table. A line going onto
+// a record that is plainly not its student's (most lines' names or numbers
+// differ from their records', or neither the line's name is in the table
+// nor the record's in the lines), or added after the table's last record,
+// is the user's choice, shown what would be written onto whom.
 // No table is read here: the window hands over the records it read.
 #pragma once
 
@@ -45,7 +49,14 @@ struct TLineTarget {
   TLineGoes Goes = TLineGoes::Append;
   int64_t RecNo = 0;      // the record updated
   bool Exported = false;  // the line came from that record
-  TLineCells Now;         // Changed: what the record holds now
+  // Changed: what the record holds now. Update with SeenNow: the record
+  // already holds the clerk's values where it changed since the export
+  // (the same lines written at another desk); the line is compared with it.
+  TLineCells Now;
+  bool SeenNow = false;
+  // Gone or Changed: the record that holds exactly what the line was
+  // exported from, under another number (the table was packed since).
+  int64_t HeldBy = 0;
 };
 
 // Lines without record keys that do not line up with the table: the text
@@ -69,6 +80,9 @@ struct TImportPlan {
   // A record holds another exported line's texts under another number:
   // the table was packed (or refilled in another order) since the export.
   bool Renumbered = false;
+  // Most exported lines' records no longer hold their names or numbers:
+  // the table was emptied and filled with other students.
+  bool Refilled = false;
   // Whole lines were removed or inserted in the columns since the export:
   // line Shifted.first holds what exported line Shifted.second held. Lines
   // are known by their place, so none can be put back. (0-based; none: -1.)
@@ -77,6 +91,9 @@ struct TImportPlan {
   std::vector<TColumnOff> OffColumns;
   // The first line without record keys that does not line up.
   std::optional<TPlaceOff> PlaceOff;
+  // Lines of a column file without record keys that land on a record
+  // plainly not their student's, or past the table's last record.
+  std::vector<size_t> NotTheirs;
   size_t ExportedCount = 0;  // lines from 从库导出
   std::vector<TLineTarget> Targets;  // one a line to write
   // Lines not exported that now land on another record than at the last read.
@@ -86,7 +103,7 @@ struct TImportPlan {
   bool Stopped() const;
   // Only columns whose cells may have moved, were reordered or emptied are
   // off: the user decides.
-  bool Asks() const { return !Stopped() && !OffColumns.empty(); }
+  bool Asks() const { return !Stopped() && (!OffColumns.empty() || !NotTheirs.empty()); }
 };
 
 // Whether two cell texts are the same value: blanks at the end do not
@@ -110,16 +127,29 @@ std::string WriteCalled(const TCellWrite& write, const std::vector<TRecordTexts>
 // the user: "另一处把性别从女改成了男" (at most three fields, then how many).
 std::string ChangedSince(const TLineCells& was, const TLineCells& now, const std::function<std::string(int)>& title);
 
+// Where lines without record keys came from: typed or pasted in the
+// window (line n is the n-th record the window last read, checked by
+// that read), or a column file saved at some time before.
+enum class TLinesFrom { Window, File };
+
 // The plan for `columns` (lines: those of column 0, without blank lines
 // below the exported ones) over the records of `table` now, visible ones
 // in order. The exported lines count whatever path the table was read by.
 TImportPlan PlanUpdate(const TMemoColumns& columns, const TExportedLines& exported, const TTableRead& lastRead,
-                       const std::string& table, const std::vector<TRecordTexts>& now);
+                       const std::string& table, const std::vector<TRecordTexts>& now, TLinesFrom from);
 
 // One entry a moved line for the question: the line, the record it lands
 // on now and the one it landed on at the last read.
 std::vector<std::string> MovedLineItems(const TImportPlan& plan, const TMemoColumns& columns,
                                         const TTableRead& lastRead, const std::vector<TRecordTexts>& now);
+
+// One entry a line not plainly its record's for the question: the line
+// and the record it would be written onto with the first cells it would
+// change there ("第1行（张伟）：写入第1条记录（新生1），姓名 新生1 → 张伟"),
+// or that it would be added.
+std::vector<std::string> NotTheirItems(const TImportPlan& plan, const TMemoColumns& columns,
+                                       const std::vector<TRecordTexts>& now,
+                                       const std::function<std::string(int)>& title);
 
 // A record for the user: its place and its first text, as a post's
 // question names it.
@@ -133,8 +163,10 @@ std::string LineCalled(size_t line, const std::string& firstText);
 struct TImportTally {
   size_t Updated = 0, Appended = 0, Unchanged = 0;
   std::vector<std::string> Gone;  // lines whose record was deleted
+  std::vector<std::string> Moved;  // lines whose record moved to another number in a pack
   std::vector<std::string> Changed;  // lines whose record changed since, with what changed
-  bool Renumbered = false;  // the table was packed or refilled since
+  bool Renumbered = false;  // the table was packed since
+  bool Refilled = false;  // the table was emptied and filled with others since
   std::vector<std::string> Kept;  // cells that keep another program's value
 };
 std::string UpdateDoneMessage(const TImportTally& tally);

@@ -27,7 +27,7 @@ TRecordTexts TLineWriter::Write(size_t line, const TLineTarget& target) {
       return Append(line);
     case TLineGoes::Changed:
       tally_.Changed.push_back(LineCalled(line, exported_.Lines[line].Cells[0]) + "：" +
-                               ChangedSince(exported_.Lines[line].Cells, target.Now, title_));
+                               (target.HeldBy ? MovedTo(target.HeldBy) : ChangedSince(Seen(line, target), target.Now, title_)));
       return exported_.Lines[line];
     case TLineGoes::Gone:
       return Gone(line, target);
@@ -52,14 +52,46 @@ TRecordTexts TLineWriter::Append(size_t line) {
   return RecordNow();
 }
 
+// The exported texts, except where the record now holds what the clerk
+// typed: that is no other program's change.
+TLineCells TLineWriter::Seen(size_t line, const TLineTarget& target) const {
+  TLineCells seen = exported_.Lines[line].Cells;
+  for (int c = 0; c < kMemoColumns; ++c)
+    if (line < columns_[size_t(c)].size() && SameCell(columns_[size_t(c)][line], target.Now[size_t(c)]))
+      seen[size_t(c)] = target.Now[size_t(c)];
+  return seen;
+}
+
+// A record's place (1-based) among the visible ones, as the table held
+// them when the first was asked for: packed records keep their order.
+size_t TLineWriter::PlaceOf(int64_t recNo) {
+  if (places_.empty()) {
+    const std::vector<int64_t> recNos = table_->VisiblePhysicalRecNos();
+    for (size_t i = 0; i < recNos.size(); ++i) places_[recNos[i]] = i + 1;
+  }
+  const auto found = places_.find(recNo);
+  return found == places_.end() ? 0 : found->second;
+}
+
+std::string TLineWriter::MovedTo(int64_t recNo) {
+  return "数据表整理后，它的记录是现在的第" + std::to_string(PlaceOf(recNo)) + "条记录";
+}
+
 TRecordTexts TLineWriter::Gone(size_t line, const TLineTarget& target) {
   const bool exported = target.Exported;
+  if (target.HeldBy) {
+    tally_.Moved.push_back(LineCalled(line, exported_.Lines[line].Cells[0]) + "是现在的第" +
+                           std::to_string(PlaceOf(target.HeldBy)) + "条记录");
+    return exported_.Lines[line];
+  }
   tally_.Gone.push_back(LineCalled(line, exported ? exported_.Lines[line].Cells[0] : columns_[0][line]));
   return exported ? exported_.Lines[line] : TRecordTexts{target.RecNo, {}};
 }
 
 TRecordTexts TLineWriter::Update(size_t line, const TLineTarget& target) {
-  TRecordTexts origin = target.Exported ? exported_.Lines[line] : TRecordTexts{};
+  TRecordTexts origin = target.SeenNow    ? TRecordTexts{target.RecNo, target.Now}
+                        : target.Exported ? exported_.Lines[line]
+                                          : TRecordTexts{};
   std::vector<std::pair<int, std::string>> set;  // column, its value as the field holds it
   for (int c = 0; c < kMemoColumns; ++c) {
     const std::vector<std::string>& column = columns_[size_t(c)];

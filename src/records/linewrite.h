@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,9 @@ class TLineWriter {
   TRecordTexts Update(size_t line, const TLineTarget& target);
   TRecordTexts Gone(size_t line, const TLineTarget& target);
   TRecordTexts RecordNow() const;
+  TLineCells Seen(size_t line, const TLineTarget& target) const;
+  std::string MovedTo(int64_t recNo);
+  size_t PlaceOf(int64_t recNo);
   void Kept(int column);
 
   TTable* table_;
@@ -32,4 +36,5 @@ class TLineWriter {
   std::function<std::string(int)> title_;
   TImportTally& tally_;
   std::array<TField*, kMemoColumns> fields_{};
+  std::map<int64_t, size_t> places_;
 };

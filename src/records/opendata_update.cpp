@@ -97,6 +97,9 @@ bool ColumnsLineUp(const TImportPlan& plan, const TMemoColumns& columns, const T
       why += column + "已被清空，入库会清空各条记录的这一项。";
     else if (off.Kind == TOffKind::Reordered)
       why += column + line + "各格还是从库导出时的那些，只是次序变了：可能整栏倒过来或几格互换了。";
+    else if (off.By > 1)
+      why += column + line + "各格和从库导出时错开了" + std::to_string(off.By) + "行：可能有" +
+             std::to_string(off.By) + "格被插入（例如贴入了新加各行的内容），也可能只是几格改了内容。";
     else
       why += column + line + "有一格和从库导出时错开了一行：可能有一格被插入或删除，也可能只是几格改了内容。";
   }
@@ -133,6 +136,17 @@ void SayPlaceOff(const TPlaceOff& off, const std::vector<TRecordTexts>& now,
               "请先从库导出，把修改照着填入后再入库。");
 }
 
+// Lines without record keys that would land on records plainly not their
+// students' (or be added after the last one): the user sees which lines
+// go onto whom; 否, the default, writes nothing.
+bool NotTheirsAccepted(const TImportPlan& plan, const TMemoColumns& columns, const std::vector<TRecordTexts>& now,
+                       const std::function<std::string(int)>& title) {
+  if (plan.NotTheirs.empty()) return true;
+  return AskAboutListed("各行对不上数据表中的记录", "文件中的各行没有记下来自哪条记录，只能按位置写入。",
+                        "下面各行会写到姓名或编号不同的记录上，或新加为记录：", NotTheirItems(plan, columns, now, title),
+                        "要按位置写入吗？选“否”则停止，数据库没有改动。");
+}
+
 }  // namespace
 
 // Whether the plan may be written: its stops said, its questions answered.
@@ -151,7 +165,7 @@ bool TOpenDataForm::PlanAccepted(const TImportPlan& plan, const TMemoColumns& co
     return false;
   }
   return ColumnsLineUp(plan, WrittenColumns(columns, plan), ExportedLines, now, title) &&
-         MovedLinesAccepted(plan, columns, LastRead, now);
+         NotTheirsAccepted(plan, columns, now, title) && MovedLinesAccepted(plan, columns, LastRead, now);
 }
 
 void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
@@ -169,7 +183,8 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
     // Lines this window took from another table before that one was left
     // came from no record of this one.
     if (!LinesFromFile && ExportedLines.Table != table->FileName()) ExportedLines = {};
-    plan = PlanUpdate(columns, ExportedLines, LastRead, table->FileName(), now);
+    plan = PlanUpdate(columns, ExportedLines, LastRead, table->FileName(), now,
+                      LinesFromFile ? TLinesFrom::File : TLinesFrom::Window);
   }
   if (!PlanAccepted(plan, columns, now)) return;
   const TMemoColumns cells = WrittenColumns(columns, plan);
@@ -184,6 +199,7 @@ void TOpenDataForm::UpdateTable(const TMemoColumns& columns) {
   TNamingByColumns naming(table, title);
   TImportTally tally;
   tally.Renumbered = plan.Renumbered;
+  tally.Refilled = plan.Refilled;
   TLineWriter writer(table, cells, ExportedLines, title, tally);
   std::vector<TRecordTexts> origins(lines);  // what each line came from once written
   TProgressWindow progress("文本批量入库", int(lines));

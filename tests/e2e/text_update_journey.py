@@ -30,8 +30,10 @@ student and names the deleted one's line, and the same file without its
 record keys (as an older build saved it) is stopped, naming the first
 line that no longer lines up; a refill for a new year (new names, the
 classes and numbers as before) leaves the 地址 typed for the tenth line
-unwritten and names it with what changed. Any crash, hang or
-error on stderr fails it."""
+unwritten and names it with what changed, and the columns saved before
+that refill without their record keys are asked about (each new student
+would take last year's name) and Escape writes nothing. Any crash, hang
+or error on stderr fails it."""
 import io
 import struct
 import sys
@@ -56,6 +58,7 @@ LINE_HEIGHT = 13
 FIELD = 60                    # the width of each text field in a record
 SEX_COLUMN, CLASS_COLUMN, NUMBER_COLUMN, ADDRESS_COLUMN = 1, 2, 4, 5
 COLUMNS_QUESTION = "^各栏对不上$"
+NOT_THEIRS_QUESTION = "^各行对不上数据表中的记录$"
 
 
 def klass(i):
@@ -425,15 +428,13 @@ def file_at_other_desk(desk_a, desk_b, dbf, work):
     check_rows(dbf, rows, "the file opened at the other desk")
     # The same file as a build that kept no record keys saved it: by place,
     # the lines from the fifth on belong to the records after them.
-    keyless = work / "keyless.mem"
-    keyless.write_bytes(b"".join(line for line in path.read_bytes().splitlines(keepends=True)
-                                 if not line.startswith((b"From", b"LineCount"))))
-    memo_file(desk_b, window_b, 0, pj.OPEN_DIALOG_CAPTION, keyless)
+    keyless(path, work / "keyless.mem")
+    memo_file(desk_b, window_b, 0, pj.OPEN_DIALOG_CAPTION, work / "keyless.mem")
     stopped(desk_b, window_b, dbf, "从第5行起，各行对不上数据表中的记录", "text-update-keyless.png")
     check_rows(dbf, rows, "the keyless file opened after the deletion")
 
 
-def refilled(desk_a, dbf):
+def refilled(desk_a, dbf, work):
     """After 从库导出 and an 地址 typed for the tenth student (the only one of
     his class), another program refills the table for a new year: new
     names, the classes and the numbers 1 to 20 as before. The line is not
@@ -442,6 +443,7 @@ def refilled(desk_a, dbf):
     window = desk_a.own_window(TEXT_CAPTION)
     export(desk_a, window)
     edit_line(desk_a, window, ADDRESS_COLUMN, 9, "5栋10")
+    memo_file(desk_a, window, 2, "^另存为$", work / "before-refill.mem")
     rows = stored(dbf)
     records = live_records(dbf)
     names = ["新生%d" % (n + 1) for n in range(len(records))]
@@ -456,6 +458,32 @@ def refilled(desk_a, dbf):
         raise pj.JourneyError("an 地址 was written onto a new student: %r" % column(dbf, ADDRESS_COLUMN))
 
 
+def keyless(path, to):
+    """The column file as a build that kept no record keys saved it."""
+    to.write_bytes(b"".join(line for line in path.read_bytes().splitlines(keepends=True)
+                            if not line.startswith((b"From", b"LineCount"))))
+
+
+def keyless_after_refill(desk_a, dbf, work):
+    """The columns saved before the refill, without their record keys,
+    opened after it: by place every new student would take last year's
+    name. Asked, each line shown with the record it would go onto; Escape
+    writes nothing."""
+    path = work / "refill-keyless.mem"
+    keyless(work / "before-refill.mem", path)
+    window = desk_a.own_window(TEXT_CAPTION)
+    memo_file(desk_a, window, 0, pj.OPEN_DIALOG_CAPTION, path)
+    rows, before = stored(dbf), dbf.read_bytes()
+    import_update(desk_a, window)
+    question = desk_a.own_window(NOT_THEIRS_QUESTION)
+    pj.shot_window(desk_a, question, "text-update-keyless-refill.png")
+    desk_a.key("Escape")
+    desk_a.wait_gone(NOT_THEIRS_QUESTION)
+    if dbf.read_bytes() != before:
+        raise pj.JourneyError("Escape at the question wrote last year's lines onto the new students")
+    check_rows(dbf, rows, "the keyless file opened after the refill")
+
+
 def main():
     def walk(desk_a, desk_b, dbf, work):
         round_trip(desk_a, desk_b, dbf, work)
@@ -467,7 +495,8 @@ def main():
         column_pasted_short(desk_a, dbf)
         return_at_last_name(desk_a, dbf)
         file_at_other_desk(desk_a, desk_b, dbf, work)
-        refilled(desk_a, dbf)
+        refilled(desk_a, dbf, work)
+        keyless_after_refill(desk_a, dbf, work)
 
     return td.run("cw-text-update-", write_students, walk)
 

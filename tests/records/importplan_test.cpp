@@ -45,6 +45,7 @@ struct TSchool {
   TExportedLines exported;
   TMemoColumns columns;
   TTableRead lastRead;
+  TLinesFrom from = TLinesFrom::File;
 
   TSchool() {
     for (size_t i = 0; i < kStudents; ++i) table.push_back(Student(i));
@@ -68,6 +69,9 @@ struct TSchool {
   }
   std::vector<std::string>& Column(int c) { return columns[size_t(c)]; }
   void Type(int c, size_t line, const std::string& text) { Column(c)[line] = text; }
+  void Type(int c, std::initializer_list<std::pair<size_t, const char*>> cells) {
+    for (const auto& [line, text] : cells) Type(c, line, text);
+  }
   // A Return at the start of `line`: an empty cell before it.
   void Return(int c, size_t line) { Column(c).insert(Column(c).begin() + ptrdiff_t(line), ""); }
   void RemoveCell(int c, size_t line) { Column(c).erase(Column(c).begin() + ptrdiff_t(line)); }
@@ -106,10 +110,15 @@ std::string Title(int c) {
 //   "stopped: 姓名 杨静静 on line 6, in record 5" (lines without record keys) /
 //   "asked: 性别 line 5 moved, 16 records 1 columns: 第5行 陈伟伟：性别 女 → 男" (the first
 //   cell of a column asked about, as the question shows it) /
+//   "asked: 20 lines not theirs: 第1行（张伟伟）：写入第1条记录（新生1），…" (lines of a
+//   column file without record keys going onto other students, the first
+//   as the question shows it) /
 //   "written" followed by each line that does not go into its own record:
 //   " line 5 gone", " line 3 changed 姓名 编号" (the fields another program
-//   changed since), " line 21 new", and " (packed)" when a record holds
-//   another exported line's texts.
+//   changed since), " line 20 now record 19" (a pack moved its record),
+//   " line 21 new", and the cause the closing message names: " (packed)"
+//   when a record holds another exported line's texts, " (refilled)" when
+//   most records hold another name.
 std::string Outcome(const TImportPlan& plan, const TSchool& school) {
   const auto columnsOff = [&plan] {
     std::string text;
@@ -129,6 +138,9 @@ std::string Outcome(const TImportPlan& plan, const TSchool& school) {
     return "stopped: line " + std::to_string(plan.Shifted.first + 1) + " holds exported line " +
            std::to_string(plan.Shifted.second + 1);
   if (plan.Stopped()) return "stopped: " + columnsOff();
+  if (!plan.NotTheirs.empty())
+    return "asked: " + std::to_string(plan.NotTheirs.size()) +
+           " lines not theirs: " + NotTheirItems(plan, school.columns, school.table, Title).front();
   if (plan.Asks()) {
     const TMemoColumns written = WrittenColumns(school.columns, plan);
     const std::vector<TCellWrite> writes = PlannedWrites(plan, written, school.exported, school.table);
@@ -150,8 +162,14 @@ std::string Outcome(const TImportPlan& plan, const TSchool& school) {
     const TLineTarget& t = plan.Targets[i];
     const std::string line = " line " + std::to_string(i + 1);
     switch (t.Goes) {
-      case TLineGoes::Gone: text += line + " gone"; break;
+      case TLineGoes::Gone:
+        text += line + (t.HeldBy ? " now record " + std::to_string(t.HeldBy) : " gone");
+        break;
       case TLineGoes::Changed:
+        if (t.HeldBy) {
+          text += line + " now record " + std::to_string(t.HeldBy);
+          break;
+        }
         text += line + " changed";
         for (int c = 0; c < kMemoColumns; ++c)
           if (TrimmedCell(t.Now[size_t(c)]) != TrimmedCell(school.exported.Lines[i].Cells[size_t(c)]))
@@ -166,6 +184,7 @@ std::string Outcome(const TImportPlan& plan, const TSchool& school) {
     }
   }
   if (plan.Renumbered) text += " (packed)";
+  if (plan.Refilled) text += " (refilled)";
   return text;
 }
 
@@ -207,7 +226,7 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Pack(5);
          s.Type(kClass, 7, "初一(3)班");
        },
-       "written line 8 changed 姓名 性别 编号 身份证号 line 20 gone (packed)"},
+       "written line 8 now record 7 line 20 now record 19 (packed)"},
       {"packed and one student appended, to the same count",
        [](TSchool& s) {
          s.Pack(5);
@@ -219,7 +238,7 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.table.push_back(added);
          s.Type(kClass, 19, "初一(3)班");
        },
-       "written line 20 changed 姓名 编号 身份证号 (packed)"},
+       "written line 20 now record 19 (packed)"},
       {"packed, a new student appended taking the next 编号 and 身份证号",
        [](TSchool& s) {
          s.Pack(5);
@@ -228,7 +247,7 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.table.push_back(added);
          for (size_t i : {2, 7, 19}) s.Type(kAddress, i, "5栋" + std::to_string(i + 1));
        },
-       "written line 8 changed 姓名 性别 编号 身份证号 line 20 changed 姓名 编号 身份证号 (packed)"},
+       "written line 8 now record 7 line 20 now record 19 (packed)"},
       {"a restored backup that lacks the last record",
        [](TSchool& s) {
          s.table.pop_back();
@@ -240,13 +259,13 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Refill();
          s.Type(kClass, 0, "初一(3)班");
        },
-       "written line 1 changed 姓名 编号 身份证号"},
+       "written line 1 changed 姓名 编号 身份证号 (refilled)"},
       {"refilled keeping even the one 班长, three posts corrected",
        [](TSchool& s) {
          s.Refill();
          for (size_t i : {3, 4, 5}) s.Type(kPost, i, "团员");
        },
-       "written" + ChangedLines({4, 5, 6}, "姓名 编号 身份证号")},
+       "written" + ChangedLines({4, 5, 6}, "姓名 编号 身份证号") + " (refilled)"},
       {"a refill for a new year: 编号 and 身份证号 restart at 1, every 地址 typed",
        [](TSchool& s) {
          s.NumbersFromOne();
@@ -254,7 +273,8 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.RefillKeepingNumbers();
          for (size_t i = 0; i < kStudents; ++i) s.Type(kAddress, i, "5栋" + std::to_string(i + 1));
        },
-       "written" + ChangedLines({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, "姓名")},
+       "written" + ChangedLines({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, "姓名") +
+           " (refilled)"},
       {"a refill for a new year: 周杰杰 the only one of his class at the export, 新生10 in it now",
        [](TSchool& s) {
          s.table[9].Cells[kClass] = "初一(3)班";
@@ -263,7 +283,7 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.RefillKeepingNumbers();
          s.Type(kAddress, 9, "5栋10");
        },
-       "written line 10 changed 姓名"},
+       "written line 10 changed 姓名 (refilled)"},
       {"refilled where ten names repeat across two classes, the second class enrolled first",
        [](TSchool& s) {
          for (size_t i = 0; i < kStudents; ++i) s.table[i].Cells[kName] = kNames[i % 10];
@@ -301,8 +321,23 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.exported.Lines[3].RecNo = 9;
          s.Type(kClass, 3, "初一(3)班");
        },
-       "written line 4 changed 姓名 编号 身份证号 (packed)"},
+       "written line 4 now record 4 (packed)"},
       {"the name corrected by the clerk", [](TSchool& s) { s.Type(kName, 6, "赵磊"); }, "written"},
+      {"the same class written at the other desk from the same file",
+       [](TSchool& s) {
+         s.table[8].Cells[kClass] = "初一(3)班";
+         s.Type(kClass, 8, "初一(3)班");
+         s.Type(kName, 8, "周杰");
+       },
+       "written"},
+      {"another desk changed three lines' classes, the clerk the same lines'",
+       [](TSchool& s) {
+         for (size_t i : {3, 9, 15}) {
+           s.table[i].Cells[kClass] = "初二(1)班";
+           s.Type(kClass, i, "初一(3)班");
+         }
+       },
+       "written" + ChangedLines({4, 10, 16}, "部门")},
       {"a class both desks changed",
        [](TSchool& s) {
          s.table[8].Cells[kClass] = "初一(4)班";
@@ -354,6 +389,12 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
        "stopped: 姓名 (19 lines)"},
       {"a class typed below the last line without a name",
        [](TSchool& s) { s.Column(kClass).push_back("初一(3)班"); }, "stopped: 部门 (21 lines)"},
+      {"a name deleted near the top and one added at the end",
+       [](TSchool& s) {
+         s.RemoveCell(kName, 1);
+         s.Column(kName).push_back("新同学");
+       },
+       "stopped: 姓名 line 2"},
       {"a student's line removed from every column",
        [](TSchool& s) {
          for (int c = 0; c < kMemoColumns; ++c) s.RemoveCell(c, 2);
@@ -398,7 +439,7 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Type(kPost, 4, "学生");
          s.Type(kPost, 5, "班长");
        },
-       "asked: 职务 line 5 reordered, 2 records 1 columns: 第5行 陈伟伟：职务 班长 → 学生"},
+       "written"},
       {"a Return at name line 5 and name line 7 deleted",
        [](TSchool& s) {
          s.Return(kName, 4);
@@ -419,8 +460,8 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Export();
          for (int c = 0; c < kMemoColumns; ++c) std::swap(s.Column(c)[6], s.Column(c)[7]);
        },
-       "asked: 姓名 line 7 reordered, 性别 line 7 reordered, 部门 line 7 reordered, 职务 line 7 reordered, "
-       "编号 line 7 reordered, 身份证号 line 7 reordered, 2 records 6 columns: 第7行：姓名 空 → 黄敏敏"},
+       "asked: 姓名 line 7 reordered, 编号 line 7 reordered, 身份证号 line 7 reordered, 2 records 6 columns: "
+       "第7行：姓名 空 → 黄敏敏"},
       {"地址 emptied on purpose",
        [](TSchool& s) {
          for (size_t i = 0; i < kStudents; ++i) s.table[i].Cells[kAddress] = "5栋" + std::to_string(i + 1);
@@ -436,7 +477,64 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
        },
        "asked: 性别 emptied, 职务 emptied, 编号 emptied, 身份证号 emptied, 20 records 5 columns: "
        "第1行 张伟伟：性别 男 → 空"},
+      // A run of cells pasted into a column of shared values where new
+      // students were added: the column moved against the others.
+      {"two new students' classes pasted at the top of 部门",
+       [](TSchool& s) {
+         s.Column(kName).insert(s.Column(kName).end(), {"新同学", "新二"});
+         for (int i = 0; i < 2; ++i) s.Column(kClass).insert(s.Column(kClass).begin(), "初一(2)班");
+       },
+       "asked: 部门 line 1 moved, 6 records 2 columns: 第1行 张伟伟：部门 初一(1)班 → 初一(2)班"},
+      {"three new students' classes pasted at the top of 部门",
+       [](TSchool& s) {
+         s.Column(kName).insert(s.Column(kName).end(), {"新同学", "新二", "新三"});
+         for (int i = 0; i < 3; ++i) s.Column(kClass).insert(s.Column(kClass).begin(), "初一(2)班");
+       },
+       "asked: 部门 line 1 moved, 9 records 2 columns: 第1行 张伟伟：部门 初一(1)班 → 初一(2)班"},
+      {"two new students' classes pasted in the middle of 部门",
+       [](TSchool& s) {
+         s.Column(kName).insert(s.Column(kName).end(), {"新同学", "新二"});
+         for (int i = 0; i < 2; ++i) s.Column(kClass).insert(s.Column(kClass).begin() + 5, "初一(2)班");
+       },
+       "asked: 部门 line 6 moved, 6 records 2 columns: 第6行 杨静静：部门 初一(1)班 → 初一(2)班"},
+      {"two new students' 性别 pasted in the middle",
+       [](TSchool& s) {
+         s.Column(kName).insert(s.Column(kName).end(), {"新同学", "新二"});
+         s.Column(kSex).insert(s.Column(kSex).begin() + 7, {"女", "女"});
+       },
+       "asked: 性别 line 8 moved, 11 records 2 columns: 第9行 周杰杰：性别 男 → 女"},
+      {"three new students' classes pasted in the middle of 部门",
+       [](TSchool& s) {
+         s.Column(kName).insert(s.Column(kName).end(), {"新同学", "新二", "新三"});
+         s.Column(kClass).insert(s.Column(kClass).begin() + 12, {"初一(1)班", "初一(1)班", "初一(1)班"});
+       },
+       "asked: 部门 line 13 moved, 6 records 2 columns: 第13行 胡军军：部门 初一(2)班 → 初一(1)班"},
+      {"two new students' 性别 pasted at the top",
+       [](TSchool& s) {
+         s.Column(kName).insert(s.Column(kName).end(), {"新同学", "新二"});
+         s.Column(kSex).insert(s.Column(kSex).begin(), {"女", "女"});
+       },
+       "asked: 性别 line 1 moved, 15 records 2 columns: 第1行 张伟伟：性别 男 → 女"},
       // Corrections in place are written.
+      {"the badge correction of two neighbouring lines, a table without names or numbers",
+       [](TSchool& s) {
+         s.table.resize(6);
+         for (int c : {kName, kSex, kClass, kNumber, kId}) s.Blank(c);
+         for (size_t i = 0; i < 6; ++i) {
+           s.table[i].Cells[kClass] = i < 2 ? "甲公司" : i < 4 ? "乙公司" : "丙公司";
+           s.table[i].Cells[kPost] = i % 2 ? "随员" : "代表";
+         }
+         s.Export();
+         s.Type(kClass, {{0, "丙公司"}, {1, "丙公司"}});
+       },
+       "written"},
+      {"two 性别 corrected, 男→女 and 女→男", [](TSchool& s) { s.Type(kSex, {{3, "女"}, {7, "男"}}); }, "written"},
+      {"three 性别 corrected near the end", [](TSchool& s) { s.Type(kSex, {{16, "女"}, {17, "女"}, {19, "男"}}); },
+       "written"},
+      {"two students exchanging classes", [](TSchool& s) { s.Type(kClass, {{9, "初一(2)班"}, {10, "初一(1)班"}}); },
+       "written"},
+      {"three students' classes exchanged round",
+       [](TSchool& s) { s.Type(kClass, {{2, "初一(2)班"}, {12, "初一(1)班"}, {13, "初一(1)班"}}); }, "written"},
       {"性别 of students 1-3 corrected (女, 男, 女)",
        [](TSchool& s) {
          s.Type(kSex, 0, "女");
@@ -502,6 +600,44 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
          s.Delete(5);
        },
        "stopped: 姓名 杨静静 on line 6, in record 5"},
+      {"a file without record keys after a new year's refill, numbers restarted",
+       [](TSchool& s) {
+         s.NumbersFromOne();
+         s.Export();
+         s.exported = {};
+         s.RefillKeepingNumbers();
+         s.Type(kAddress, 2, "5栋3");
+       },
+       "asked: 20 lines not theirs: 第1行（张伟伟）：写入第1条记录（新生1），姓名 新生1 → 张伟伟"},
+      {"a file without record keys after a refill with new numbers",
+       [](TSchool& s) {
+         s.exported = {};
+         s.Refill();
+       },
+       "asked: 20 lines not theirs: 第1行（张伟伟）：写入第1条记录（新生1），姓名 新生1 → 张伟伟、编号 2025100 → "
+       "2024100、身份证号 110108201101000 → 110108201001000"},
+      {"a file without record keys after the last student was deleted and a new one appended",
+       [](TSchool& s) {
+         s.exported = {};
+         s.Delete(20);
+         s.table.push_back(Student21());
+       },
+       "asked: 1 lines not theirs: 第20行（罗伟伟）：写入第20条记录（钱多多），姓名 钱多多 → 罗伟伟、编号 2024120 → "
+       "2024119、身份证号 110108201001020 → 110108201001019"},
+      {"a file without record keys after the last student was deleted",
+       [](TSchool& s) {
+         s.exported = {};
+         s.Delete(20);
+       },
+       "asked: 1 lines not theirs: 第20行（罗伟伟）：新加为一条记录"},
+      {"other names typed in the window over the records, as they stand",
+       [](TSchool& s) {
+         s.exported = {};
+         s.from = TLinesFrom::Window;
+         s.Refill();
+         s.Column(kName).push_back("新同学");
+       },
+       "written line 21 new"},
       {"a file without record keys, a name corrected in place",
        [](TSchool& s) {
          s.exported = {};
@@ -523,7 +659,7 @@ TEST(ImportPlan, EachCaseHasTheOutcomeAClerkExpects) {
     TSchool school;
     c.change(school);
     const TImportPlan plan =
-        PlanUpdate(school.columns, school.exported, school.lastRead, "/mnt/share/data.DBF", school.table);
+        PlanUpdate(school.columns, school.exported, school.lastRead, "/mnt/share/data.DBF", school.table, school.from);
     EXPECT_EQ(Outcome(plan, school), c.outcome);
   }
 }

@@ -318,8 +318,10 @@ TEST_F(TextUpdate, EachLineGoesBackIntoItsRecord) {
          return s;
        }(),
        [](const TextUpdate& t) {
-         return t.Done(0, 0, 5, 0, 0) + "\n另有 1 行没有写入，它们的记录在从库导出之后被改过：第1行（赵一）：另一处把" +
-                t.Title(kName) + "从赵一改成了新生1。\n其余各行已写入；请重新从库导出，再改这些行后入库。";
+         return t.Done(0, 0, 5, 0, 0) +
+                "\n另有 1 行没有写入：数据表在从库导出之后被清空后重新填写，这些行的记录已不是从库导出时的样子。"
+                "第1行（赵一）：另一处把" +
+                t.Title(kName) + "从赵一改成了新生1。\n请先把这些栏另存为，再从库导出，照着把这些行改好后入库。";
        }},
       {"typed lines after a deletion since the window read the table, 是",
        [](TextUpdate& t) {
@@ -407,6 +409,10 @@ TEST_F(TextUpdate, ALineWhoseRecordAnotherDeskChangedIsNamedNotWritten) {
        {{2, "钱二", kClass, "二班", "外班"}}},
       {"the class of a student the other desk renamed", {}, {{6, "我六"}}, kStudents, 0,
        {{6, "吴六", kName, "吴六", "吴新名"}}},
+      {"three cells both changed", {{1, "外一"}, {2, "外二"}, {3, "外三"}}, {{1, "我一"}, {2, "我二"}, {3, "我三"}},
+       With(With(With(kStudents, 1, {"赵一", "外一", "赵一"}), 2, {"钱二", "外二", "钱二"}), 3, {"孙三", "外三", "孙三"}),
+       0,
+       {{1, "赵一", kClass, "一班", "外一"}, {2, "钱二", kClass, "二班", "外二"}, {3, "孙三", kClass, "三班", "外三"}}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -438,6 +444,27 @@ TEST_F(TextUpdate, ALineWhoseRecordAnotherDeskChangedIsNamedNotWritten) {
     }
     EXPECT_EQ(program_.Messages().back(), done);
   }
+}
+
+// The same column file updated twice (at both desks, or again at one):
+// the second update finds the clerk's own values in their records, writes
+// nothing and names none of them as another's change.
+TEST_F(TextUpdate, TheSameFileUpdatedTwiceNamesNoValueOfItsOwnAsAnothersChange) {
+  MakeTable("twice");
+  Export();
+  TypeLine(kClass, 1, "初二班");
+  const std::string path = program_.Data("twice.mem");
+  cardtest::ChooseFile(program_, path);
+  cardtest::FileMenu(form_, "另存为");
+  Import();
+  EXPECT_EQ(program_.Messages().back(), Done(1, 0, 5, 0, 0));
+  ClearColumns();
+  cardtest::ChooseFile(program_, path);
+  cardtest::FileMenu(form_, "打开");
+  Import();
+  EXPECT_EQ(program_.dialogs.Pending(), 0u);
+  EXPECT_EQ(Stored(), With(kStudents, 2, {"钱二", "初二班", "钱二"}));
+  EXPECT_EQ(program_.Messages().back(), Done(0, 0, 6, 0, 0));
 }
 
 // One desk: a record deleted in the main grid after the export takes no
@@ -493,9 +520,10 @@ TEST_F(TextUpdate, ATablePackedSinceTheExportTakesNoLineWhoseRecordChanged) {
   Import();
   EXPECT_EQ(dbtest::ReadFile(path), before);
   EXPECT_EQ(program_.Messages().back(),
-            Done(0, 0, 4, 1, 0) + "\n没有写入的行：第6行（吴六）。\n另有 1 行没有写入：数据表在从库导出之后被整理过或清空后重新填写，"
-            "这些行的记录已不是从库导出时的样子。第4行（李四）：另一处把" + Title(kName) + "从李四改成了周五、把" + Title(kClass) +
-            "从四班改成了五班。\n请先把这些栏另存为，再从库导出，照着把这些行改好后入库。");
+            Done(0, 0, 4, 0, 0) + "\n数据表整理后换了位置的行（没有写入）：第6行（吴六）是现在的第5条记录。\n"
+            "另有 1 行没有写入：数据表在从库导出之后被整理过，这些行的记录已不是从库导出时的样子。"
+            "第4行（李四）：数据表整理后，它的记录是现在的第3条记录。\n"
+            "请先把这些栏另存为，再从库导出，照着把这些行改好后入库。");
 }
 
 // After 从库导出 each column is compared with its exported texts as a diff
