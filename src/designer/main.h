@@ -442,12 +442,23 @@ class TMainForm : public TMainFormShared {
   // where the press found it, the drag ended.
   void PutDragBack();
   void FormPaint(TObject* Sender);
-  // Brings an item that left the card back onto it, as far as its size
-  // allows, and keeps it big enough to grab (a text at least 20 pixels each
-  // way); run after every event that moved or sized it, never after one
-  // that changed nothing. Only the item the event moved: the others keep
-  // their places, also those a smaller card hides for now.
+  // Brings a placed item onto the card, as far as its size allows, and
+  // keeps it big enough to grab (a text at least 20 pixels each way). Only
+  // the item placed: the others keep their places, also those a smaller
+  // card hides for now.
   void ClampDesignItem(TControl* item);
+  // The least width and height an item may be given.
+  TSize LeastSize(const TControl* item) const;
+  // A drag that began at `start` and holds the `held` edges (a MoveMode)
+  // leaves `item` as its gesture names it: moved onto the card, or sized by
+  // the held edges alone, stopped at the card's edge; a text's print twin
+  // takes its place.
+  void DragOnCard(TControl* item, const TRect& start, int held);
+  // The drag of `item` itself ends: MoveMode 0, and a drag that moved or
+  // sized it leaves it where its gesture names.
+  void EndItemDrag(TControl* item);
+  // A text's print twin; none for a picture item.
+  TControl* TextTwinOf(const TControl* item) const;
   void EditLeftClick(TObject* Sender);
   // The chosen item: the one the position boxes show, the frame surrounds,
   // and the arrow keys, a drag of the frame and typed values act on. The

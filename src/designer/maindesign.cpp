@@ -113,11 +113,9 @@ void MovePicture(TMainForm* f, TControl* item, int x, int y) {
 
 // The frame and the boxes follow the released item, also after a resize
 // whose release lies outside it (no click follows then). Only a drag that
-// moved or sized the item brings it onto the card; a click changes nothing.
+// moved or sized the item changes it; a click changes nothing.
 void ReleasePicture(TMainForm* f, TImage* item) {
-  const bool moved = f->DragChanged(item);
-  f->MoveMode = 0;
-  if (moved) f->ClampDesignItem(item);
+  f->EndItemDrag(item);
   if (f->PositionedItem() == item) {
     f->FillPositionBoxes(item);
     if (f->Shape1->GetVisible()) FrameAround(f, item);
@@ -225,12 +223,12 @@ void TMainForm::Shape1MouseMove(TObject*, TShiftState, int X, int Y) {
 void TMainForm::Shape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
   // The item trailed the frame by one move: it takes the frame's last place.
   TControl* item = PositionedItem();
-  const bool dragged = MoveMode != 0;
+  const int held = MoveMode;
   MoveMode = 0;
-  if (dragged && item) item->SetBoundsRect(FollowingTheFrame(FramedItemAtPress, FrameAtPress, Shape1->GetBoundsRect()));
+  if (held != 0 && item) item->SetBoundsRect(FollowingTheFrame(FramedItemAtPress, FrameAtPress, Shape1->GetBoundsRect()));
   // A press that moved nothing changes nothing: no least size applies.
-  const bool moved = dragged && item && item->GetBoundsRect() != FramedItemAtPress;
-  if (moved) ClampDesignItem(item);
+  const bool moved = held != 0 && item && item->GetBoundsRect() != FramedItemAtPress;
+  if (moved) DragOnCard(item, FramedItemAtPress, held);
   if (moved && item == SelectedText()) TextTwinsFollow();
   if (item) FollowSelectedItem();
   // Behind the items, so the next press reaches the item, but in front of

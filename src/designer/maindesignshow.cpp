@@ -3,6 +3,7 @@
 // surface's handlers.
 #include <algorithm>
 
+#include "designer/gesturebounds.h"
 #include "designer/main.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
@@ -27,6 +28,8 @@ const char* const kLayoutHint =
     "中有专门针对底图的功能。你可以用其他专门的平面设计软件（如：PhotoShop等软件）设计好底图后再导入，也可"
     "用扫描仪扫描各种支票、收据、信封、贺卡的样式图作为底图进行套色打印设计。";
 const char* const kNothingSelected = "你还没选择要移动的对象！";
+// Typed places and sizes beyond this many pixels belong to no card.
+constexpr int kMostTypedPixels = 10000;
 const char* const kClickToPlace = "单击卡片放置";
 
 // One picture item with everything its show toggle and placement touch.
@@ -381,39 +384,45 @@ void TMainForm::FramePlacedItem(TControl* item) {
 
 void TMainForm::ClampDesignItem(TControl* item) {
   if (!item) return;
+  TControl* twin = TextTwinOf(item);
+  for (size_t k = 0; k < size_t(kTextSlots); ++k)
+    if (item == QRDBTexts[k] || item == QRTitleLabels[k]) {
+      twin = item;
+      item = item == QRDBTexts[k] ? static_cast<TControl*>(DBTexts[k]) : TitleLabels[k];
+    }
   // The item lies on the card where it fits; one bigger than the card
   // keeps its left or top edge on the card's.
-  const TRect card = Drawor->GetBoundsRect();
-  auto keepOnCard = [&card](TControl* c, int width, int height) {
-    const int left = std::clamp(c->GetLeft(), card.Left, std::max(card.Left, card.Right - width));
-    const int top = std::clamp(c->GetTop(), card.Top, std::max(card.Top, card.Bottom - height));
-    SetIfChanged(c, left, top, width, height);
-  };
-  for (int i = 0; i < kTextSlots; ++i) {
-    const size_t k = size_t(i);
-    TControl *text = nullptr, *twin = nullptr;
-    if (item == DBTexts[k] || item == QRDBTexts[k]) {
-      text = DBTexts[k];
-      twin = QRDBTexts[k];
-    } else if (item == TitleLabels[k] || item == QRTitleLabels[k]) {
-      text = TitleLabels[k];
-      twin = QRTitleLabels[k];
-    } else {
-      continue;
-    }
-    // Texts stay big enough to read; the print twin takes the text's place
-    // (a data text's place is kept on its twin).
-    if (text) keepOnCard(text, std::max(text->GetWidth(), 20), std::max(text->GetHeight(), 20));
-    if (text && twin) SetIfChanged(twin, text->GetLeft(), text->GetTop(), twin->GetWidth(), twin->GetHeight());
-    return;
-  }
-  for (TImage* picture : {SignPic, PicTwo, PicOne, ImageZhang, BarcodeSet, ImageIns}) {
-    if (item != picture) continue;
-    // Pictures stay big enough to grab; the inserted one keeps its size.
-    const bool least = picture != ImageIns;
-    keepOnCard(picture, least ? std::max(picture->GetWidth(), 18) : picture->GetWidth(),
-               least ? std::max(picture->GetHeight(), 18) : picture->GetHeight());
-  }
+  const TSize least = LeastSize(item);
+  const TRect now = Bounds(item->GetLeft(), item->GetTop(), std::max(item->GetWidth(), int(least.cx)),
+                           std::max(item->GetHeight(), int(least.cy)));
+  const TRect placed = DraggedOnCard(Drawor->GetBoundsRect(), now, now, kHeldWhole, least);
+  SetIfChanged(item, placed.Left, placed.Top, placed.Width(), placed.Height());
+  // The print twin takes the text's place (a data text's place is kept on
+  // its twin).
+  if (twin) SetIfChanged(twin, item->GetLeft(), item->GetTop(), twin->GetWidth(), twin->GetHeight());
+}
+
+TSize TMainForm::LeastSize(const TControl* item) const {
+  // Texts stay big enough to read, pictures to grab; the inserted picture
+  // keeps the size of what it holds.
+  if (TextTwinOf(item)) return {20, 20};
+  for (const TControl* picture : {SignPic, PicTwo, PicOne, ImageZhang, BarcodeSet})
+    if (item == picture) return {18, 18};
+  return {1, 1};
+}
+
+void TMainForm::DragOnCard(TControl* item, const TRect& start, int held) {
+  if (!item || held == 0) return;
+  const TRect r = DraggedOnCard(Drawor->GetBoundsRect(), start, item->GetBoundsRect(), held, LeastSize(item));
+  SetIfChanged(item, r.Left, r.Top, r.Width(), r.Height());
+  if (TControl* twin = TextTwinOf(item)) SetIfChanged(twin, r.Left, r.Top, twin->GetWidth(), twin->GetHeight());
+}
+
+void TMainForm::EndItemDrag(TControl* item) {
+  const bool moved = DragChanged(item);
+  const int held = MoveMode;
+  MoveMode = 0;
+  if (moved) DragOnCard(item, Bounds(DragStartLeft, DragStartTop, DragStartWidth, DragStartHeight), held);
 }
 
 // A paint only shows the item states on the tool buttons; the clamps run
@@ -461,19 +470,26 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
   // The item on the card moves and its print twin takes its place: a
   // picture dragged before (which leaves its twin behind) moves on from
   // where the card shows it, never back to where the twin stood.
+  // A step that would take the item further off the card is not made; its
+  // size stays whatever it is.
   DesignUndo.Begin();
-  item->SetBounds(item->GetLeft() + dx, item->GetTop() + dy, item->GetWidth(), item->GetHeight());
+  const TRect stepped = SteppedOnCard(Drawor->GetBoundsRect(), item->GetBoundsRect(), dx, dy);
+  item->SetBoundsRect(stepped);
   if (TControl* twin = PrintTwinOf(item)) twin->SetBounds(item->GetLeft(), item->GetTop(), twin->GetWidth(), twin->GetHeight());
-  ClampDesignItem(item);
   DesignUndo.End();
   FollowNudgedItem(item);
 }
 
-TControl* TMainForm::PrintTwinOf(TControl* item) {
+TControl* TMainForm::TextTwinOf(const TControl* item) const {
   for (size_t k = 0; k < size_t(kTextSlots); ++k) {
     if (item == DBTexts[k]) return QRDBTexts[k];
     if (item == TitleLabels[k]) return QRTitleLabels[k];
   }
+  return nullptr;
+}
+
+TControl* TMainForm::PrintTwinOf(TControl* item) {
+  if (TControl* twin = TextTwinOf(item)) return twin;
   for (int kind : {0, 1, 2, 3, 5}) {
     const PictureItem p = PictureOfKind(this, kind);
     if (item == p.item) return p.twin;
@@ -622,26 +638,31 @@ void TMainForm::EditLeftClick(TObject*) {
   // The values belong to the chosen item, the one the boxes show.
   TControl* item = PositionedItem();
   // All four values are read before anything moves; a box that holds no
-  // number, or a size below one pixel, applies nothing and the boxes show
-  // the item's bounds again.
-  int left = 0, top = 0, width = 0, height = 0;
-  const bool valid = TryStrToInt(Trim(EditLeft->GetText()), left) && TryStrToInt(Trim(EditTop->GetText()), top) &&
-                     TryStrToInt(Trim(EditW->GetText()), width) && TryStrToInt(Trim(EditH->GetText()), height) &&
-                     width > 0 && height > 0;
-  if (!valid) {
+  // number applies nothing and the boxes show the item's bounds again.
+  TTypedBounds typed{};
+  TEdit* boxes[] = {EditLeft, EditTop, EditW, EditH};
+  bool numbers = true;
+  for (int i = 0; i < 4; ++i) numbers = numbers && TryStrToInt(Trim(boxes[i]->GetText()), typed.values[i]);
+  if (!numbers) {
     if (item) FillPositionBoxes(item);
     return;
   }
   PositionBoxesTyped = false;
+  // A value the item cannot take becomes the nearest it can; the rest are
+  // stored as typed, on the card or past its edge.
+  const TRect was = item ? item->GetBoundsRect() : Shape1->GetBoundsRect();
+  const TTypedBounds has{{was.Left - Drawor->GetLeft(), was.Top - Drawor->GetTop(), was.Width(), was.Height()}};
+  const std::string told = MendTypedBounds(typed, has, item ? LeastSize(item) : TSize{1, 1}, kMostTypedPixels);
   // The boxes count from the card's corner, the places from the panel's.
-  const TRect typed = Bounds(Drawor->GetLeft() + left, Drawor->GetTop() + top, width, height);
+  const TRect bounds = Bounds(Drawor->GetLeft() + typed.values[0], Drawor->GetTop() + typed.values[1],
+                              typed.values[2], typed.values[3]);
   if (!item) {
-    Shape1->SetBoundsRect(typed);
+    Shape1->SetBoundsRect(bounds);
     return;
   }
   DesignUndo.Begin();
-  item->SetBoundsRect(typed);
-  ClampDesignItem(item);
+  item->SetBoundsRect(bounds);
+  if (TControl* twin = TextTwinOf(item)) twin->SetBounds(bounds.Left, bounds.Top, twin->GetWidth(), twin->GetHeight());
   // The print twins of the texts follow, so the card prints what it shows.
   if (item == SelectedText()) TextTwinsFollow();
   DesignUndo.End();
@@ -649,6 +670,8 @@ void TMainForm::EditLeftClick(TObject*) {
   // The frame stands around the item as after a click on it: a press on
   // the frame that moves nothing then changes nothing.
   FrameItem(item);
+  // The boxes show what is stored before the user hears why.
+  if (!told.empty()) ShowMessage(told);
 }
 
 void TMainForm::WireDesignSurface() {

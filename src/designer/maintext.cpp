@@ -244,12 +244,10 @@ void TMainForm::TitleTextMouseMove(TObject* Sender, TShiftState Shift, int X, in
 
 void TMainForm::DataTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int, int) {
   auto* text = dynamic_cast<TControl*>(Sender);
-  // Only a drag that moved or sized the text keeps it readable; a click
-  // that only chooses it changes nothing.
-  const bool moved = DragChanged(text);
-  MoveMode = 0;
+  // Only a drag that moved or sized the text changes it; a click that
+  // only chooses it changes nothing.
+  EndItemDrag(text);
   ApplyDataMarks(this);
-  if (moved) ClampDesignItem(text);
   TwinsFollow(DBTexts, QRDBTexts);
   FollowReleasedText(Sender);
   DesignUndo.End();
@@ -258,10 +256,8 @@ void TMainForm::DataTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int,
 void TMainForm::TitleTextMouseUp(TObject* Sender, TMouseButton, TShiftState, int, int) {
   auto* text = dynamic_cast<TControl*>(Sender);
   // As for a field: a click that only chooses the title changes nothing.
-  const bool moved = DragChanged(text);
-  MoveMode = 0;
+  EndItemDrag(text);
   ApplyTitleMarks(this);
-  if (moved) ClampDesignItem(text);
   TwinsFollow(TitleLabels, QRTitleLabels);
   FollowReleasedText(Sender);
   DesignUndo.End();

@@ -62,17 +62,14 @@ void TMainForm::FontSizeChange(TObject*) {
 }
 
 void TMainForm::NFont1Click(TObject*) {
-  if (SelectedItem < 0 || SelectedItem > 14) {
-    ShowMessage("你还没选择要修改的项目！");
+  // The font is the chosen text's: a chosen picture has none, and with
+  // nothing chosen (as after 打开) no text is meant.
+  TControl* text = SelectedText();
+  if (!text) {
+    ShowMessage(ChosenControl() ? "你选择的是图片！" : "你还没选择要修改的项目！");
     return;
   }
-  if (SelectedItem >= kTextSlots) {
-    ShowMessage("你选择的是图片！");
-    return;
-  }
-  const size_t k = size_t(SelectedItem);
-  TControl* twin = SelectedIsTitle ? static_cast<TControl*>(QRTitleLabels[k]) : static_cast<TControl*>(QRDBTexts[k]);
-  TControl* text = SelectedIsTitle ? static_cast<TControl*>(TitleLabels[k]) : static_cast<TControl*>(DBTexts[k]);
+  TControl* twin = TextTwinOf(text);
   FontDialog1->Font.Assign(twin->GetFont());
   FontDialog1->Execute();  // a cancel leaves the twin's own font in the dialog
   // A font without a face cannot be drawn or stored; it keeps the old face.

@@ -62,6 +62,9 @@ class TFormPicEdit : public TForm {
   TButton* ButtonOk;  // "查找"
 
   void FormActivate(TObject* Sender);
+  // Closing the window drops a record being added: only 保存 writes one,
+  // and no later command may find it open.
+  void FormClose(TObject* Sender, TCloseAction& Action);
   void FormPaint(TObject* Sender);
   void TBFirstClick(TObject* Sender);
   void TBPriorClick(TObject* Sender);

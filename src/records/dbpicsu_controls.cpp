@@ -78,6 +78,7 @@ void TFormPicEdit::CreateRecordControls() {
   Table1->BeforeDelete = [this](TDataSet* d) { Table1BeforeDelete(d); };
   Table1->AfterOpen = [this](TDataSet* d) { Table1AfterOpen(d); };
   OnActivate = [this](TObject* s) { FormActivate(s); };
+  OnClose = [this](TObject* s, TCloseAction& action) { FormClose(s, action); };
   OnPaint = [this](TObject* s) { FormPaint(s); };
 }
 

@@ -78,6 +78,10 @@ void TFormPicEdit::TBAddClick(TObject*) {
   FormPaint(this);
 }
 
+void TFormPicEdit::FormClose(TObject*, TCloseAction&) {
+  if (Table1->GetActive() && Table1->State() == dsInsert) Table1->Cancel();
+}
+
 void TFormPicEdit::TBReduceClick(TObject*) {
   if (Table1->State() == dsEdit || Table1->State() == dsInsert) {
     Table1->Cancel();

@@ -4,8 +4,6 @@
 // keys to the card.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QTest>
 
 #include "cardprogram.h"
@@ -95,9 +93,8 @@ TEST_F(ArrowKeys, OnlyKeysNoControlUsesMoveTheFramedItem) {
     const TRect before = name->GetBoundsRect();
     Key(Qt::Key_Right);
     const int dx = c.moves ? 1 : 0;
-    // A text the key moves is kept big enough to read, as after a drag.
-    const int height = c.moves ? std::max(before.Height(), 20) : before.Height();
-    EXPECT_EQ(name->GetBoundsRect(), Bounds(before.Left + dx, before.Top, before.Width(), height));
+    // The key moves the text and never sizes it.
+    EXPECT_EQ(name->GetBoundsRect(), Bounds(before.Left + dx, before.Top, before.Width(), before.Height()));
     EXPECT_EQ(f->QRDBTexts[0]->GetLeft(), name->GetLeft());
     if (c.moves) {
       EXPECT_EQ(f->EditLeft->GetText(), std::to_string(name->GetLeft() - f->Drawor->GetLeft()));

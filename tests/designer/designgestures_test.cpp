@@ -929,3 +929,228 @@ TEST_F(DesignGestures, ADragPastThePanelsEdgeLeavesTheItemAtTheCardsEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// One design item with the template slots of its place and size.
+struct SlotsOfItem {
+  const char* name;
+  std::function<TControl*(TMainForm*)> item;
+  std::string left, top, width, height;
+};
+
+const SlotsOfItem kResizedItems[] = {
+    {"图一", [](TMainForm* f) { return static_cast<TControl*>(f->PicOne); }, "PageData26", "PageData25", "PageData5",
+     "PageData6"},
+    {"标志图", [](TMainForm* f) { return static_cast<TControl*>(f->SignPic); }, "PageData22", "PageData21", "PageData7",
+     "PageData8"},
+    {"姓名", [](TMainForm* f) { return static_cast<TControl*>(f->DBTexts[0]); }, "Left10", "Top10", "HeightWidth10",
+     "HeightWidth00"},
+    {"a title", [](TMainForm* f) { return static_cast<TControl*>(f->TitleLabels[0]); }, "Left20", "Top20", "NDBHW10",
+     "NDBHW00"},
+};
+
+std::map<std::string, std::string> SlotsAt(const SlotsOfItem& s, const TRect& r) {
+  return {{s.left, std::to_string(r.Left)},
+          {s.top, std::to_string(r.Top)},
+          {s.width, std::to_string(r.Width())},
+          {s.height, std::to_string(r.Height())}};
+}
+
+}  // namespace
+
+// Each of the eight handles of the photo, the logo, 姓名 and a title taken
+// 30 pixels past the card's edge: the edges held stop at the card's edge,
+// the others stay where they were.
+TEST_F(DesignGestures, AResizePastTheCardsEdgeMovesOnlyTheEdgesHeld) {
+  enum { L = 1, R = 2, T = 4, B = 8 };
+  const std::pair<const char*, int> handles[] = {{"left", L},       {"right", R},     {"top", T},
+                                                 {"bottom", B},     {"top-left", T | L}, {"top-right", T | R},
+                                                 {"bottom-left", B | L}, {"bottom-right", B | R}};
+  for (const SlotsOfItem& s : kResizedItems)
+    for (const auto& [handleName, held] : handles) {
+      const std::string name = std::string(s.name) + ", the " + handleName + " handle";
+      SCOPED_TRACE(name);
+      OpenSavedCard();
+      TControl* item = s.item(f);
+      std::set<std::string> may = item == f->SignPic ? LogoOnTheCard() : std::set<std::string>{};
+      // The stock card's seal lies over the photo's bottom edge.
+      if (item == f->PicOne && f->ImageZhang->GetVisible()) {
+        f->NZhang->Click();
+        may.insert("PageData57");
+      }
+      ASSERT_TRUE(item->GetVisible());
+      const TRect was = item->GetBoundsRect(), card = f->Drawor->GetBoundsRect();
+      // A point of the handle's zone no other item covers.
+      auto spread = [](bool low, bool high, int from, int to) {
+        return low ? std::pair{from, from + 3} : high ? std::pair{to - 4, to - 1} : std::pair{from + 6, to - 6};
+      };
+      const auto xs = spread(held & L, held & R, was.Left, was.Right);
+      const auto ys = spread(held & T, held & B, was.Top, was.Bottom);
+      TPoint from{-1, -1};
+      for (int y = ys.first; y <= ys.second && from.x < 0; ++y)
+        for (int x = xs.first; x <= xs.second && from.x < 0; ++x)
+          if (f->Panel2->ControlAtPos({x, y}) == item) from = {x, y};
+      ASSERT_GE(from.x, 0) << "every point of the handle is covered";
+      const TPoint to{held & L ? card.Left - 30 : held & R ? card.Right + 30 : from.x,
+                      held & T ? card.Top - 30 : held & B ? card.Bottom + 30 : from.y};
+      SendMouse(f->Panel2, QEvent::MouseMove, from, Qt::NoButton);
+      SendMouse(f->Panel2, QEvent::MouseButtonPress, from, Qt::LeftButton);
+      SendMouse(f->Panel2, QEvent::MouseMove, to, Qt::LeftButton);
+      SendMouse(f->Panel2, QEvent::MouseButtonRelease, to, Qt::NoButton);
+      Settle();
+      TRect expectedAt = was;
+      if (held & L) expectedAt.Left = std::min(card.Left, was.Left);
+      if (held & R) expectedAt.Right = std::max(card.Right, was.Right);
+      if (held & T) expectedAt.Top = std::min(card.Top, was.Top);
+      if (held & B) expectedAt.Bottom = std::max(card.Bottom, was.Bottom);
+      EXPECT_EQ(item->GetBoundsRect(), expectedAt);
+      // The boxes follow a chosen item (a press chooses a picture).
+      if (f->PositionedItem() == item) {
+        EXPECT_EQ(f->EditLeft->GetText(), std::to_string(expectedAt.Left - card.Left));
+        EXPECT_EQ(f->EditW->GetText(), std::to_string(expectedAt.Width()));
+      }
+      may.merge(std::set<std::string>{s.left, s.top, s.width, s.height});
+      EXPECT_EQ(program.Messages(), std::vector<std::string>{});
+      program.dialogs.Records.clear();
+      SaveRow(name, may, SlotsAt(s, expectedAt));
+    }
+  CheckRows();
+}
+
+// An arrow key on an item that sticks out past the card's right edge, one
+// past its bottom, and the stock card's title that sits a pixel past it:
+// one step the key's way, or none where the step takes it further off the
+// card; its size stays.
+TEST_F(DesignGestures, AnArrowKeyStepsOnceItsWayAndNeverFurtherOffTheCard) {
+  const TRect card = f->Drawor->GetBoundsRect();
+  // The stock card's title lies past the bottom; 姓名 and the photo are
+  // put past the right and the bottom edge in the saved card.
+  int low = -1;
+  for (int i = 0; i < kTextSlots; ++i)
+    if (f->TitleLabels[size_t(i)]->GetVisible() && f->TitleLabels[size_t(i)]->GetBoundsRect().Bottom > card.Bottom)
+      low = i;
+  ASSERT_GE(low, 0) << "no title of the stock card lies past its bottom";
+  ASSERT_TRUE(f->PicOne->GetVisible());
+  CardTemplate design = LoadCardTemplate(mine);
+  design.dataTexts[0].left = card.Right - design.dataTexts[0].width + 50;
+  design.pageData[25] = card.Bottom - design.pageData[6] + 40;
+  SaveCardTemplate(mine, design);
+  saved = cwtest::FileContents(mine);
+  before = Slots(LoadCardTemplate(mine));
+  const std::string n = std::to_string(low);
+  const SlotsOfItem items[] = {
+      kResizedItems[2],
+      kResizedItems[0],
+      {"the stock card's title", [low](TMainForm* f) { return static_cast<TControl*>(f->TitleLabels[size_t(low)]); },
+       "Left2" + n, "Top2" + n, "NDBHW1" + n, "NDBHW0" + n},
+  };
+  const std::tuple<const char*, Qt::Key, int, int> keys[] = {
+      {"Left", Qt::Key_Left, -1, 0}, {"Right", Qt::Key_Right, 1, 0}, {"Up", Qt::Key_Up, 0, -1}, {"Down", Qt::Key_Down, 0, 1}};
+  for (const SlotsOfItem& s : items)
+    for (const auto& [keyName, key, dx, dy] : keys) {
+      const std::string name = std::string(s.name) + ", " + keyName;
+      SCOPED_TRACE(name);
+      OpenSavedCard();
+      TControl* item = s.item(f);
+      const TRect was = item->GetBoundsRect();
+      ASSERT_TRUE(was.Right > card.Right || was.Bottom > card.Bottom) << "the item lies on the card";
+      WidgetClick(f->Panel2, FreePoint(item));
+      Settle();
+      ASSERT_EQ(f->PositionedItem(), item);
+      f->Panel2->SetFocus();
+      Key(key);
+      TRect expectedAt = was;
+      OffsetRect(expectedAt, dx, dy);
+      const bool furtherOff = (dx < 0 && expectedAt.Left < card.Left) || (dx > 0 && expectedAt.Right > card.Right) ||
+                              (dy < 0 && expectedAt.Top < card.Top) || (dy > 0 && expectedAt.Bottom > card.Bottom);
+      if (furtherOff) expectedAt = was;
+      EXPECT_EQ(item->GetBoundsRect(), expectedAt);
+      EXPECT_EQ(program.Messages(), std::vector<std::string>{});
+      program.dialogs.Records.clear();
+      SaveRow(name, {s.left, s.top}, SlotsAt(s, expectedAt));
+    }
+  CheckRows();
+}
+
+// X, Y, W and H typed for 姓名 and the logo, at the card's edge, inside
+// it and past it: stored as typed. A place below 0 or a size below the
+// least the item may have is stored as that least; the box shows it at
+// once and the user is told once.
+TEST_F(DesignGestures, ATypedValueIsStoredAsTypedOrTheBoxShowsWhatIsStored) {
+  enum Where { At, Inside, Past, Below };
+  const char* wheres[] = {"at the card's edge", "inside the card", "past the card's edge", "below what it can take"};
+  for (const int which : {2, 1})
+    for (int box = 0; box < 4; ++box)
+      for (const Where where : {At, Inside, Past, Below}) {
+        const SlotsOfItem& s = kResizedItems[size_t(which)];
+        const char* boxNames[] = {"X", "Y", "W", "H"};
+        const std::string name = std::string(s.name) + ": " + boxNames[box] + " " + wheres[where];
+        SCOPED_TRACE(name);
+        OpenSavedCard();
+        TControl* item = s.item(f);
+        std::set<std::string> may = item == f->SignPic ? LogoOnTheCard() : std::set<std::string>{};
+        WidgetClick(f->Panel2, FreePoint(item));
+        Settle();
+        ASSERT_EQ(f->PositionedItem(), item);
+        const TRect was = item->GetBoundsRect(), card = f->Drawor->GetBoundsRect();
+        const int x = was.Left - card.Left, y = was.Top - card.Top;
+        // Along the box's own axis: the card's length, the item's place
+        // and size.
+        const bool across = box == 0 || box == 2;
+        const int length = across ? card.Width() : card.Height();
+        const int place = across ? x : y, size = across ? was.Width() : was.Height();
+        const int least = item == f->SignPic ? 18 : 20;
+        int typed = 0, stored = 0;
+        if (box < 2) {
+          typed = where == At ? length - size : where == Inside ? 3 : where == Past ? length - size + 30 : -20;
+          stored = where == Below ? 0 : typed;
+        } else {
+          typed = where == At ? length - place : where == Inside ? least + 2 : where == Past ? length - place + 30 : 10;
+          stored = where == Below ? least : typed;
+        }
+        TEdit* edits[] = {f->EditLeft, f->EditTop, f->EditW, f->EditH};
+        cwtest::TypeOver(edits[box], std::to_string(typed));
+        QTest::keyClick(edits[box]->Widget(), Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(edits[box]->GetText(), std::to_string(stored)) << "the box shows what is stored";
+        TRect expectedAt = was;
+        if (box == 0) OffsetRect(expectedAt, card.Left + stored - was.Left, 0);
+        if (box == 1) OffsetRect(expectedAt, 0, card.Top + stored - was.Top);
+        if (box == 2) expectedAt.Right = was.Left + stored;
+        if (box == 3) expectedAt.Bottom = was.Top + stored;
+        EXPECT_EQ(item->GetBoundsRect(), expectedAt);
+        const std::vector<std::string> told = program.Messages();
+        if (where == Below) {
+          ASSERT_EQ(told.size(), 1u) << "told once";
+          EXPECT_NE(told[0].find(std::string(boxNames[box]) + "不能小于" + std::to_string(stored)), std::string::npos)
+              << told[0];
+        } else {
+          EXPECT_EQ(told, std::vector<std::string>{});
+        }
+        program.dialogs.Records.clear();
+        may.merge(std::set<std::string>{s.left, s.top, s.width, s.height});
+        SaveRow(name, may, SlotsAt(s, expectedAt));
+      }
+  CheckRows();
+}
+
+// 字体 acts on the chosen text alone: with nothing chosen, as after 打开,
+// or with a picture chosen, the user is told and no font dialog opens.
+TEST_F(DesignGestures, TheFontCommandWithoutAChosenTextSaysSo) {
+  for (const bool logo : {false, true}) {
+    SCOPED_TRACE(logo ? "the logo chosen" : "nothing chosen after 打开");
+    OpenSavedCard();
+    if (logo) {
+      LogoOnTheCard();
+      WidgetClick(f->Panel2, FreePoint(f->SignPic));
+      Settle();
+      ASSERT_EQ(f->PositionedItem(), f->SignPic);
+    }
+    program.dialogs.Records.clear();
+    f->NFont1->Click();
+    Settle();
+    // The message alone: no font dialog besides.
+    EXPECT_EQ(program.Messages(), std::vector<std::string>{logo ? "你选择的是图片！" : "你还没选择要修改的项目！"});
+  }
+}

@@ -429,16 +429,24 @@ TEST_F(DesignSurface, PositionBoxesPlaceFrameAndItem) {
   EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(cx + 20, cy + 21, 90, 30));
   EXPECT_EQ(f->SignPic->GetBoundsRect(), Bounds(cx + 12, cy + 34, 56, 78));
 
-  // One bad value of four applies none of them and shows the item's bounds.
+  // A value that is no number applies none of the four and shows the
+  // item's bounds.
   f->ChooseItem(f->DBTexts[5]);
   f->FillPositionBoxes(f->DBTexts[5]);
-  for (auto bad : {std::array<const char*, 4>{"x", "1", "30", "30"}, {"1", "1", "0", "30"}, {"1", "1", "30", "-2"}}) {
-    fill(bad[0], bad[1], bad[2], bad[3]);
-    EXPECT_NO_THROW(f->EditLeftClick(f));
-    EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(cx + 20, cy + 21, 90, 30));
-    EXPECT_EQ(f->EditLeft->GetText(), "20");
-    EXPECT_EQ(f->EditW->GetText(), "90");
-  }
+  fill("x", "1", "30", "30");
+  EXPECT_NO_THROW(f->EditLeftClick(f));
+  EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(cx + 20, cy + 21, 90, 30));
+  EXPECT_EQ(f->EditLeft->GetText(), "20");
+  EXPECT_EQ(f->EditW->GetText(), "90");
+  EXPECT_EQ(program.Messages(), std::vector<std::string>{});
+  // A size the text cannot take is stored as its least, shown in its box
+  // and told; the other values are stored as typed.
+  fill("1", "1", "0", "-2");
+  f->EditLeftClick(f);
+  EXPECT_EQ(f->DBTexts[5]->GetBoundsRect(), Bounds(cx + 1, cy + 1, 20, 20));
+  EXPECT_EQ(f->EditW->GetText(), "20");
+  EXPECT_EQ(f->EditH->GetText(), "20");
+  EXPECT_EQ(program.Messages(), std::vector<std::string>{"W不能小于20，已存为20。\nH不能小于20，已存为20。"});
 }
 
 // The boxes as the user meets them: each has its label, takes typed

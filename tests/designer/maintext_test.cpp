@@ -496,9 +496,9 @@ TEST_F(Texts, FontCommandNeedsATextAndAppliesTheChosenFont) {
   auto fontCommand = [this] {
     WindowClick(f->BFont, {f->BFont->GetWidth() / 2, f->BFont->GetHeight() / 2});
   };
-  f->SelectedItem = 18;
+  f->ForgetFramedItem();  // nothing chosen
   fontCommand();
-  f->SelectedItem = 13;
+  f->ChooseItem(f->PicOne);
   fontCommand();
   EXPECT_EQ(program.Messages(), (std::vector<std::string>{"你还没选择要修改的项目！", "你选择的是图片！"}));
 

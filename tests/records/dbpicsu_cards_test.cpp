@@ -370,6 +370,30 @@ TEST_F(CardOutput, ARecordBeingAddedIsWrittenOnlyBySaveAndShowsNoOtherRecordsPho
   main_->Hide();
 }
 
+// Closing the window by its frame while a record is being added drops
+// that record: 出卡 opens the window again on a record of the table, and
+// nothing was written.
+TEST_F(CardOutput, ClosingTheWindowDropsARecordBeingAdded) {
+  ShowBothWindowsOnThreeHolders();
+  TTable* table = form_->Table1;
+  const int count = table->RecordCount();
+  ClickMainGridRow(2);
+  Click(form_->TBAdd);
+  cwtest::Settle();
+  ASSERT_EQ(table->State(), dsInsert);
+  form_->Widget()->close();  // as the window's close button does
+  cwtest::Settle();
+  ASSERT_FALSE(form_->GetVisible());
+  EXPECT_EQ(table->State(), dsBrowse) << "the blank record is still open";
+  Click(main_->BPicOut);
+  cwtest::Settle();
+  EXPECT_TRUE(form_->GetVisible());
+  EXPECT_EQ(table->State(), dsBrowse);
+  EXPECT_EQ(table->RecordCount(), count);
+  EXPECT_FALSE(table->FieldByName("AAAA")->GetAsString().empty()) << "the window opened on a blank record";
+  main_->Hide();
+}
+
 TEST_F(CardOutput, TheLiveCardMovesWhenTheDesignChangedAndNotAtEveryPaint) {
   UseFolder(MakeTable(program_.DataFolder() / "cards", {{"张三", clRed}}));
   form_->Show();
