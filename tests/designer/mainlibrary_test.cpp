@@ -1083,10 +1083,22 @@ std::string TemplateWithLogoAndSeal(const CardProgram& program, const fs::path& 
   return file;
 }
 
-// A two-colour PNG (1 bit, a palette) as the logo and the seal, under a
-// .png and a .bmp name: the card shows it and the print copies hold it,
-// dark where the picture is; nothing is said.
+// A two-colour PNG (1 bit, a palette of two colours that are not black
+// and white) as the logo and the seal, under a .png and a .bmp name: the
+// card shows it and the print copies hold it in its own colours, dark
+// where the picture is dark; nothing is said.
 TEST_F(TemplateLibrary, ATwoColourPngLogoAndSealShowAndPrint) {
+  const QImage expected =
+      QImage(QString::fromStdString(BrokenPicture::Corpus("refs/png-pal1-97x61.png"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(expected.isNull());
+  auto same = [&expected](TBitmap* bitmap) {
+    return bitmap && bitmap->Image().convertToFormat(QImage::Format_RGB32) == expected;
+  };
+  auto shown = [&same](TImage* item) {
+    TBitmap bitmap;
+    PictureToBitmap(item->GetPicture(), &bitmap);
+    return same(&bitmap);
+  };
   for (const char* ext : {".png", ".bmp"}) {
     SCOPED_TRACE(ext);
     const fs::path folder = program.Home().File(std::string("two") + (ext + 1));
@@ -1096,14 +1108,11 @@ TEST_F(TemplateLibrary, ATwoColourPngLogoAndSealShowAndPrint) {
     OpenByKey(file);
     ASSERT_EQ(f->TemplatePath, file);
     EXPECT_EQ(Messages(), std::vector<std::string>{});
-    TBitmap reference;
-    ReadPictureFile(&reference, BrokenPicture::Corpus("png-pal1-97x61.png"));
-    const int dark = DarkPixels(&reference);
-    ASSERT_GT(dark, 100);
-    EXPECT_EQ(DarkPixels(f->SignPic), dark);
-    EXPECT_EQ(DarkPixels(f->ImageZhang), dark);
-    EXPECT_EQ(DarkPixels(LogoPrintBitmap), dark);
-    EXPECT_EQ(DarkPixels(f->QRImageZhang->Picture), dark);
+    EXPECT_TRUE(shown(f->SignPic));
+    EXPECT_TRUE(shown(f->ImageZhang));
+    EXPECT_TRUE(same(LogoPrintBitmap));
+    EXPECT_TRUE(same(f->QRImageZhang->Picture));
+    EXPECT_GT(DarkPixels(LogoPrintBitmap), 100);
   }
 }
 

@@ -405,7 +405,9 @@ TEST_F(SealAndInsert, InsertWithoutAPictureArmsNothing) {
     EXPECT_FALSE(InsertArmed);
     EXPECT_FALSE(f->ImageIns->GetVisible());
     ASSERT_EQ(Messages().size(), file.empty() ? 0u : 1u);
-    if (!file.empty()) EXPECT_EQ(Messages()[0].rfind("无法装入图像文件\n" + file + "：", 0), 0u) << Messages()[0];
+    if (!file.empty()) {
+      EXPECT_EQ(Messages()[0].rfind("无法装入图像文件\n" + file + "：", 0), 0u) << Messages()[0];
+    }
   }
 }
 
