@@ -1,15 +1,15 @@
-// Reading a template's pictures as its open does (the template, then its
-// layout picture, logo and seal decoded before the card changes) when the
-// layout picture is 8000 x 8000 pixels, beside the same template with a
-// layout picture of the card's own size. The large picture is read scaled
-// down to the card, so its open stays near the card-sized one in time and
-// memory. The big JPEG is made in a child process, so its making adds
-// nothing to this process's peak memory, which each case reports
-// (peak_MB: the process's largest resident size so far).
+// 打开 of a template through the main window when its layout picture is
+// 8000 x 8000 pixels, beside the same template with a layout picture of
+// the card's own size; and the read of the pictures alone. The large
+// picture is read scaled down to the card, so its open stays near the
+// card-sized one in time and memory. The big JPEG is made in a child
+// process, so its making adds nothing to this process's peak memory, which
+// each case reports (peak_MB: the process's largest resident size so far;
+// the run prints it before the first open too).
 //
 //   bench_layoutpicture_bench [--benchmark_filter=...]
 // Arg 0: the card-sized layout picture; arg 1: the 8000 x 8000 one.
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -18,14 +18,20 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
+#include "benchapp.h"
 #include "benchrun.h"
 #include "designer/cardtemplate.h"
+#include "designer/main.h"
 #include "designer/templatepictures.h"
 #include "platform/graphics/graphics.h"
+#include "platform/runtime/sysutils.h"
+#include "records/dbpicsu.h"
 
 namespace {
 
@@ -39,7 +45,7 @@ void WritePicture(const std::string& path, int w, int h) {
     for (int x = 0; x < w; ++x) {
       row[3 * x] = uchar(x * 255 / w);
       row[3 * x + 1] = uchar(y * 255 / h);
-      row[3 * x + 2] = uchar((x + y) % 256);
+      row[3 * x + 2] = uchar(255 - (x + y) * 255 / (w + h));
     }
   }
   QPainter painter(&image);
@@ -66,20 +72,20 @@ void WritePictureApart(const std::string& path, int w, int h) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("cannot make " + path);
 }
 
-// The stock template copied twice into a program folder: one naming a
-// card-sized layout picture, one an 8000 x 8000 one; both with the stock
-// logo and seal.
-struct LayoutFolder {
+// A program folder with the stock data, a private desktop, the window
+// with the bundled template open, and two copies of the stock template:
+// one naming a card-sized layout picture, one an 8000 x 8000 one.
+struct CardProgram {
   BenchFolder folder{"cw_layoutpicture_bench"};
   fs::path base = folder.Path();
   std::array<std::string, 2> templates;
+  TMainForm* main = nullptr;
 
-  LayoutFolder() {
-    fs::create_directories(base / "Mode");
+  CardProgram() {
+    fs::create_directories(base / "program");
     fs::create_directories(base / "cards");
-    const fs::path data = CW_DATA_DIR;
-    for (const char* name : {"Untitle.JPG", "SignPic.bmp", "ZhangPic.bmp"})
-      fs::copy_file(data / "Mode" / name, base / "Mode" / name);
+    fs::copy(CW_DATA_DIR, base / "program" / "data", fs::copy_options::recursive);
+    const fs::path data = base / "program" / "data";
     CardTemplate design = LoadCardTemplate((data / "Mode" / "未命名.pmt").string());
     const int side = BenchSize(8000, 800);
     const std::array<std::pair<int, int>, 2> sizes = {
@@ -88,18 +94,39 @@ struct LayoutFolder {
       const std::string picture = (base / "cards" / ("layout" + std::to_string(i) + ".jpg")).string();
       WritePictureApart(picture, sizes[i].first, sizes[i].second);
       design.layoutPath = picture;
-      design.logoPath = (base / "Mode" / "SignPic.bmp").string();
-      design.sealPath = (base / "Mode" / "ZhangPic.bmp").string();
+      design.logoPath = (data / "Mode" / "SignPic.bmp").string();
+      design.sealPath = (data / "Mode" / "ZhangPic.bmp").string();
       templates[i] = (base / "cards" / ("card" + std::to_string(i) + ".pmt")).string();
       SaveCardTemplate(templates[i], design);
     }
+    setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (base / "share").c_str(), 1);
+    SetCurrentDir(data.string());
+    MainForm = main = MakeForm<TMainForm>(Application);
+    FormPicEdit = MakeForm<TFormPicEdit>(Application);
+    main->OnShow = nullptr;
+    main->OnActivate = nullptr;
+    main->Show();
+    main->NOpen->Click();  // the bundled template, without a dialog
+    PaintShownWindows();
   }
-  std::string Base() const { return base.string() + "/"; }
+  ~CardProgram() {
+    FormPicEdit->Free();
+    main->Free();
+  }
+
+  // 打开 of the template as the recent list and the command line open one:
+  // named, without a dialog.
+  void Open(const std::string& path) {
+    main->TemplatePath = path;
+    main->OpenNoDialog = true;
+    main->NOpen->Click();
+  }
 };
 
-LayoutFolder& Folder() {
-  static LayoutFolder folder;
-  return folder;
+CardProgram& Program() {
+  static CardProgram program;
+  return program;
 }
 
 double PeakMegabytes() {
@@ -108,12 +135,30 @@ double PeakMegabytes() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_OpenTemplateLayoutPicture(benchmark::State& state) {
-  LayoutFolder& f = Folder();
-  const std::string& path = f.templates[size_t(state.range(0))];
+// The whole open: the template read, its pictures read, the card laid out
+// and shown with them.
+void BM_OpenTemplateWithLayoutPicture(benchmark::State& state) {
+  CardProgram& program = Program();
+  const std::string& path = program.templates[size_t(state.range(0))];
   for (auto _ : state) {
-    const CardTemplate design = LoadCardTemplate(path);
-    const TemplatePictures pictures = ReadTemplatePictures(design, path, f.Base());
+    program.Open(path);
+    if (program.main->TemplatePath != path) {
+      state.SkipWithError("the template was not opened");
+      break;
+    }
+    benchmark::DoNotOptimize(program.main->ImageTemp->GetPicture()->GetWidth());
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_OpenTemplateWithLayoutPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The pictures alone, as the open reads them before the card changes.
+void BM_ReadTemplatePictures(benchmark::State& state) {
+  CardProgram& program = Program();
+  const std::string& path = program.templates[size_t(state.range(0))];
+  const CardTemplate design = LoadCardTemplate(path);
+  for (auto _ : state) {
+    const TemplatePictures pictures = ReadTemplatePictures(design, path, DataDir);
     if (!pictures.layout.picture) {
       state.SkipWithError(("layout picture not read: " + pictures.layout.fault).c_str());
       break;
@@ -122,15 +167,17 @@ void BM_OpenTemplateLayoutPicture(benchmark::State& state) {
   }
   state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_OpenTemplateLayoutPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTemplatePictures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!std::getenv("CW_BENCH_SYSTEM_HEAP")) KeepFreedHeap();
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  Folder();  // the pictures are made before any case is timed
+  Program();  // the pictures and the window are made before any case is timed
+  std::printf("peak before any open: %.1f MB\n", PeakMegabytes());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
