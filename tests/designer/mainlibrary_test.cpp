@@ -1225,6 +1225,37 @@ TEST_F(TemplateLibrary, ACollectSaveCopiesThePicturesAsTheyAreAndWritesNoneOverI
   }
 }
 
+// 集中保存 of a card showing the stand-in for a layout picture its
+// template could not read asks before the stand-in becomes the folder's
+// picture; refused, the collected template names the template's own file
+// and no picture is written for it.
+TEST_F(TemplateLibrary, ACollectSaveAsksBeforeAStandInBecomesTheFoldersPicture) {
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  FormDir = program.MakeKeptForm<TFormDir>();
+  const std::string theirs = TemplateWithOwnPictures(program, "Mode/工作证/2.pmt", program.Home().File("theirs"), "B");
+  const std::string layout = LoadCardTemplate(theirs).layoutPath;
+  const BrokenPicture broken(layout, PictureFault::kRandom);
+  const std::string layoutBytes = cwtest::FileContents(layout);
+  OpenByKey(theirs);
+  ASSERT_EQ(f->TemplatePath, theirs);
+  const fs::path other = program.Home().File("other");
+  fs::create_directories(other);
+  program.dialogs.Records.clear();
+  program.dialogs.AnswerModal(mrOk, [other](TCustomForm* form) {
+    static_cast<TFormDir*>(form)->DirectoryListBox1->SetDirectory(other.string());
+  });
+  program.dialogs.Answer(IDNO);  // the stand-in is not the folder's picture
+  f->NMoveDB->Click();
+  Settle();
+  const std::vector<std::string> messages = Messages();
+  EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& text) {
+    return text.find(layout) != std::string::npos && text.find("程序自带的底图") != std::string::npos;
+  })) << ::testing::PrintToString(messages);
+  EXPECT_FALSE(fs::exists(other / "other.jpg"));
+  EXPECT_EQ(LoadCardTemplate((other / "other.pmt").string()).layoutPath, layout);
+  EXPECT_TRUE(cwtest::FileContents(layout) == layoutBytes);
+}
+
 // Every picture form reads the same through the template's open and
 // through 更换标志, 更换印章, 插入图片 and 底图 → 打开.
 TEST_F(TemplateLibrary, EachPictureFormReadsTheSameThroughTheOpenAndEveryCommand) {
