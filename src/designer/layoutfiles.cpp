@@ -10,6 +10,7 @@
 #include "designer/main.h"
 #include "designer/newimage.h"
 #include "designer/screenmm.h"
+#include "imaging/io/ieformats.h"
 #include "imaging/view/qrpix.h"
 #include "platform/controls/clipbrd.h"
 #include "platform/controls/dialogs.h"
@@ -126,9 +127,11 @@ bool TMainForm::SaveLayoutPicture(const std::string& path) {
   // The file it was read from already holds an undrawn picture: writing a
   // JPEG again would only lose quality.
   if (path == LayoutSourceFile && !LayoutDrawnOn() && FileExists(path)) return true;
-  // Collected undrawn, the file goes as it is: never written over itself,
-  // nor as the smaller copy a large picture is shown from.
-  if (CollectMode && !LayoutDrawnOn() && CopyPictureFile({path, LayoutSourceFile})) {
+  // Collected undrawn, a JPEG goes as it is (the collected picture is a
+  // .jpg): never written over itself, nor as the smaller copy a large
+  // picture is shown from.
+  if (CollectMode && !LayoutDrawnOn() && !LayoutSourceFile.empty() &&
+      FindFileFormat(LayoutSourceFile, false) == ieftJPEG && CopyPictureFile({path, LayoutSourceFile})) {
     LayoutSourceFile = path;
     return true;
   }
