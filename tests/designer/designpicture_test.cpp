@@ -1,7 +1,9 @@
-// The picture files a template names are read by what their bytes are:
-// pictures other programs write (progressive, CMYK and YCCK JPEGs, RLE
-// and 32-bit bitmaps, a PNG under a .bmp name) show their own pixels, and
-// a file that is no picture is refused saying why.
+// The picture files a template names and the commands load are read by
+// what their bytes are: pictures other programs write (progressive, CMYK
+// and YCCK JPEGs, the bitmap forms, palette and two-colour PNGs, GIFs, a
+// PNG under a .bmp name, a GIF under a .JPG name) show their own pixels, a
+// picture far larger than the card is read scaled down, and a file that is
+// no picture is refused saying why.
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
