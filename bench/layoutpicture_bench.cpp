@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -124,10 +125,9 @@ struct CardProgram {
   }
 };
 
-CardProgram& Program() {
-  static CardProgram program;
-  return program;
-}
+// Made in main and gone before the application is: the window needs it.
+std::unique_ptr<CardProgram> gProgram;
+CardProgram& Program() { return *gProgram; }
 
 double PeakMegabytes() {
   struct rusage usage {};
@@ -176,9 +176,10 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  Program();  // the pictures and the window are made before any case is timed
+  gProgram = std::make_unique<CardProgram>();  // made before any case is timed
   std::printf("peak before any open: %.1f MB\n", PeakMegabytes());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  gProgram.reset();
   return 0;
 }
