@@ -82,18 +82,11 @@ bool TMainForm::LayoutDrawnOn() {
 bool TMainForm::LoadLayoutPicture(const std::string& path) {
   TBitmap loaded;
   try {
-    // Every kind of picture becomes a bitmap of its own size, which the
-    // unscaled and the shown picture both take.
-    if (UpperCase(ExtractFileExt(path)) == ".PNG") {
-      LoadPngPicture(&loaded, path);
-    } else {
-      TPicture file;
-      file.LoadFromFile(path);
-      loaded.Assign(file.GetGraphic());
-    }
-    loaded.SetPixelFormat(pf24bit);
-  } catch (const std::exception&) {
-    Application->MessageBox("无法装入图像文件", "装入错误", MB_OK | MB_ICONWARNING);
+    // Read as every picture is, scaled down once to what the card shows:
+    // the unscaled and the shown picture both take it.
+    ReadPictureFile(&loaded, path, TSize{Drawor->GetWidth(), Drawor->GetHeight()});
+  } catch (const std::exception& why) {
+    Application->MessageBox(PictureRefusedText(path, why), "装入错误", MB_OK | MB_ICONWARNING);
     return false;
   }
   ShowLayoutPicture(loaded, path);

@@ -86,11 +86,25 @@ std::vector<std::string> PicturesReplaced(const std::vector<CollectedPicture>& p
   for (const CollectedPicture& picture : pictures) {
     std::error_code error;
     if (!fs::exists(picture.Target, error)) continue;
-    // The picture's own file is written again with what the card shows,
-    // as its save writes it.
+    // The picture's own file is never written over itself.
     if (!picture.Source.empty() && fs::equivalent(picture.Target, picture.Source, error)) continue;
     const std::string name = fs::path(picture.Target).filename().string();
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   return names;
+}
+
+bool CopyPictureFile(const CollectedPicture& picture) {
+  std::error_code error;
+  if (picture.Source.empty() || !fs::is_regular_file(picture.Source, error)) return false;
+  if (fs::equivalent(picture.Target, picture.Source, error)) return true;
+  const fs::path target(picture.Target);
+  const fs::path staging = MakeStagingFolder(target.parent_path());
+  if (staging.empty()) return false;
+  const fs::path copy = staging / target.filename();
+  const bool copied = fs::copy_file(picture.Source, copy, error) && !error;
+  if (copied) fs::rename(copy, target, error);
+  std::error_code ignored;
+  fs::remove_all(staging, ignored);
+  return copied && !error;
 }

@@ -48,3 +48,10 @@ struct CollectedPicture {
 // The file names of the targets that already hold a file other than the
 // picture's own source: collecting would replace them.
 std::vector<std::string> PicturesReplaced(const std::vector<CollectedPicture>& pictures);
+
+// Collects a picture by its file: the source's bytes go to the target as
+// they are (a two-colour PNG stays one, an alpha channel stays), through a
+// temporary name. A source that is the target itself is left alone and
+// counts as collected; false when the source is no file or the copy failed
+// (the target then as it was).
+bool CopyPictureFile(const CollectedPicture& picture);

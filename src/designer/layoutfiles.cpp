@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "designer/cardpanel.h"
+#include "designer/collectsave.h"
 #include "designer/designpicture.h"
 #include "designer/main.h"
 #include "designer/newimage.h"
 #include "designer/screenmm.h"
+#include "imaging/io/ieformats.h"
 #include "imaging/view/qrpix.h"
 #include "platform/controls/clipbrd.h"
 #include "platform/controls/dialogs.h"
@@ -125,6 +127,14 @@ bool TMainForm::SaveLayoutPicture(const std::string& path) {
   // The file it was read from already holds an undrawn picture: writing a
   // JPEG again would only lose quality.
   if (path == LayoutSourceFile && !LayoutDrawnOn() && FileExists(path)) return true;
+  // Collected undrawn, a JPEG goes as it is (the collected picture is a
+  // .jpg): never written over itself, nor as the smaller copy a large
+  // picture is shown from.
+  if (CollectMode && !LayoutDrawnOn() && !LayoutSourceFile.empty() &&
+      FindFileFormat(LayoutSourceFile, false) == ieftJPEG && CopyPictureFile({path, LayoutSourceFile})) {
+    LayoutSourceFile = path;
+    return true;
+  }
   TBitmap picture;
   LayoutToSave(this, &picture);
   if (!SaveByExtension(&picture, path)) return false;
@@ -233,13 +243,17 @@ void TMainForm::FileSaveClick(TObject*) {
   const bool ownName = SameText(BGFileName, TemplateBGPath) && !SameText(ExtractFileName(BGFileName), "untitle.jpg") &&
                        !SameText(BGFileName, untitled);
   // A stand-in for a picture the template could not read never goes over
-  // that picture's file: it is saved only under a name the user gives.
-  const bool standIn = LayoutStandInGeneration == LayoutGeneration && SameText(BGFileName, LayoutStandInFor);
-  if (!ownName || standIn) {
+  // that picture's file, drawn on, kept at another card size or not: it is
+  // saved only under a name the user gives.
+  if (!ownName || LayoutShowsStandIn()) {
     LayoutSaved = false;
     FileSaveAsClick(this);
     return;
   }
+  SaveLayoutUnderItsName();
+}
+
+void TMainForm::SaveLayoutUnderItsName() {
   LayoutSaved = SaveLayoutPicture(BGFileName);
   if (LayoutSaved)
     SetCaptionTo(this, ExtractFileName(BGFileName));
@@ -265,8 +279,10 @@ void TMainForm::FileSaveAsClick(TObject*) {
   // The collect-save's file is written as it stands, whatever its name.
   bool saved = CollectMode && SaveLayoutPicture(BGFileName);
   if (!CollectMode) {
-    FileSaveClick(this);
+    // The name the user gave is where this picture goes, whatever it was.
+    SaveLayoutUnderItsName();
     saved = LayoutSaved;
+    if (saved) LayoutStandInFor.clear();
   }
   // A picture that was not written is not named: the template goes on
   // naming the one it has.
@@ -342,11 +358,12 @@ void TMainForm::EditClearClick(TObject*) {
 
 void TMainForm::NChangeABClick(TObject*) {
   if (!OpenPictureDialog1->Execute()) return;
-  TPicture loaded;
+  TBitmap loaded;
   try {
-    if (!LoadDesignPicture(&loaded, OpenPictureDialog1->FileName)) return;
-  } catch (const std::exception&) {
-    Application->MessageBox("无法装入图像文件", "装入错误", MB_OK | MB_ICONWARNING);
+    ReadPictureFile(&loaded, OpenPictureDialog1->FileName);
+  } catch (const std::exception& why) {
+    Application->MessageBox(PictureRefusedText(OpenPictureDialog1->FileName, why), "装入错误",
+                            MB_OK | MB_ICONWARNING);
     return;
   }
   LogoPath = OpenPictureDialog1->FileName;

@@ -102,8 +102,6 @@ void TMainForm::FreeTextControls() {
 }
 
 void TMainForm::FreeLongLivedPictures() {
-  delete JpegLoader;
-  JpegLoader = nullptr;
   delete RangeBitmap;
   RangeBitmap = nullptr;
   delete LayoutPrintBitmap;

@@ -141,9 +141,6 @@ class TMainForm : public TMainFormShared {
   int DragStartX = 0, DragStartY = 0;
   int DragStartLeft = 0, DragStartTop = 0, DragStartWidth = 0, DragStartHeight = 0;
 
-  // Decodes the JPEG seal, logo and layout pictures for the template reader.
-  TPicture* JpegLoader = nullptr;
-
   // Drawing state of the layout picture's tools.
   TBitmap* RangeBitmap = nullptr;
   bool RangeShown = false;
@@ -212,6 +209,9 @@ class TMainForm : public TMainFormShared {
   void SetCardBandHeight(int height) override;
   void FileOpenClick(TObject* Sender);
   void FileSaveClick(TObject* Sender);
+  // Writes the layout picture to BGFileName, as 保存 does once the name
+  // is settled; LayoutSaved tells whether it was written.
+  void SaveLayoutUnderItsName();
   void FileSaveAsClick(TObject* Sender);
   // 底图 保存 as the menu runs it (a picture without a name of its own goes
   // through the save dialog); true only when the picture was written.
@@ -268,6 +268,12 @@ class TMainForm : public TMainFormShared {
   // the file the template names for it.
   int LayoutStandInGeneration = -1;
   std::string LayoutStandInFor;
+  // The card shows that stand-in, drawn on or not: the file it stands in
+  // for is never written with it unasked.
+  bool LayoutShowsStandIn() const;
+  // The collect-save's question whether the stand-in becomes the folder's
+  // layout picture.
+  bool CollectStandInAsked();
   // Before work that replaces the design: a changed design asks "要保存修改
   // 结果吗？" (Yes saves, No goes on, Cancel stops); false when the work
   // must not go on.

@@ -30,11 +30,12 @@ void TMainForm::SBInsPicClick(TObject*) {
 // picture's size.
 bool TMainForm::LoadInsertPicture() {
   if (!OpenPictureDialog1->Execute()) return false;
-  TPicture loaded;
+  TBitmap loaded;
   try {
-    if (!LoadDesignPicture(&loaded, OpenPictureDialog1->FileName)) return false;
-  } catch (const std::exception&) {
-    Application->MessageBox("无法装入图像文件", "装入错误", MB_OK | MB_ICONWARNING);
+    ReadPictureFile(&loaded, OpenPictureDialog1->FileName);
+  } catch (const std::exception& why) {
+    Application->MessageBox(PictureRefusedText(OpenPictureDialog1->FileName, why), "装入错误",
+                            MB_OK | MB_ICONWARNING);
     return false;
   }
   ImageIns->GetPicture()->Assign(&loaded);

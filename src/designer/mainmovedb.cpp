@@ -91,6 +91,17 @@ void SavePictureAs(TPicture* picture, const std::string& path) {
 
 }  // namespace
 
+bool TMainForm::LayoutShowsStandIn() const {
+  return !LayoutStandInFor.empty() && SameText(BGFileName, LayoutStandInFor);
+}
+
+bool TMainForm::CollectStandInAsked() {
+  return Application->MessageBox("模板的底图\"" + LayoutStandInFor +
+                                     "\"没有读出，卡片上是程序自带的底图。\n要把卡片上的底图保存为\"" +
+                                     CollectPicturePath + "\"、作为集中保存的模板的底图吗？\n选“否”，模板仍然使用原来的底图文件。",
+                                 "集中保存", MB_YESNO | MB_ICONQUESTION | MB_ESCAPEASNO) == IDYES;
+}
+
 void TMainForm::NMoveDBClick(TObject*) {
   // The template save inside a collect-save never starts another.
   if (CollectMode || FormDir == nullptr || FormPicEdit == nullptr) return;
@@ -172,18 +183,26 @@ void TMainForm::NMoveDBClick(TObject*) {
     ShowCardTablePlace(StatusBar1, CardTablePlace(table));
   }
 
+  // The logo and a seal from a file go as their files are; a file that is
+  // not there leaves the template naming it. Only a designed seal, which
+  // has no file yet, is written from its pixels.
   if (!LogoPath.empty()) {
-    LogoPath = target.Folder + ExtractFileName(LogoPath);
-    SavePictureAs(SignPic->GetPicture(), LogoPath);
+    const CollectedPicture logo{target.Folder + ExtractFileName(LogoPath), ownFile(LogoPath)};
+    if (CopyPictureFile(logo)) LogoPath = logo.Target;
   }
-  if (!SealPath.empty() || SealUnsaved) {
+  if (SealUnsaved) {
     SealPath = target.Folder + SealFileName();
     SavePictureAs(ImageZhang->GetPicture(), SealPath);
     SealUnsaved = false;
+  } else if (!SealPath.empty()) {
+    const CollectedPicture seal{target.Folder + SealFileName(), ownFile(SealPath)};
+    if (CopyPictureFile(seal)) SealPath = seal.Target;
   }
   // The layout picture through its Save As, which in collect mode writes
   // the unscaled picture with the drawing carried to it and names it in
-  // the template; then the template, which takes the collected paths.
-  FileSaveAs->Click();
+  // the template; then the template, which takes the collected paths. A
+  // stand-in for a picture the template could not read becomes the
+  // folder's picture only when the user says so.
+  if (!LayoutShowsStandIn() || CollectStandInAsked()) FileSaveAs->Click();
   NSaveAs->Click();
 }

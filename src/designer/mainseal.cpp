@@ -16,7 +16,6 @@
 
 namespace {
 
-const char* const kCannotLoad = "无法装入图像文件";
 const char* const kLoadError = "装入错误";
 constexpr int kMaxSealSide = 20000;  // pixels, as every size a template keeps
 
@@ -110,17 +109,16 @@ void TMainForm::SBPrintPClick(TObject*) {
 void TMainForm::NChangeZhangClick(TObject*) {
   if (!OpenPictureDialog1->Execute()) return;
   const std::string path = OpenPictureDialog1->FileName;
-  TPicture loaded;
+  TBitmap loaded;
   try {
-    if (LoadDesignPicture(&loaded, path)) {
-      ImageZhang->GetPicture()->Assign(&loaded);
-      SealPath = path;
-      SealUnsaved = false;
-    }
-  } catch (const std::exception&) {
-    Application->MessageBox(kCannotLoad, kLoadError, MB_OK | MB_ICONWARNING);
+    ReadPictureFile(&loaded, path);
+  } catch (const std::exception& why) {
+    Application->MessageBox(PictureRefusedText(path, why), kLoadError, MB_OK | MB_ICONWARNING);
     return;
   }
+  ImageZhang->GetPicture()->Assign(&loaded);
+  SealPath = path;
+  SealUnsaved = false;
   QRImageZhang->SetBoundsRect(ImageZhang->GetBoundsRect());
   ImageZhang->SetBounds(ImageZhang->GetLeft(), ImageZhang->GetTop(), ImageZhang->GetPicture()->GetWidth(),
                         ImageZhang->GetPicture()->GetHeight());

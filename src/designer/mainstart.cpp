@@ -87,7 +87,6 @@ void TMainForm::FormCreate(TObject*) {
     BGFileName = "Mode\\Untitle.JPG";
     SetCaption(ProductName + VersionText + "----" + (DataGridHidden ? TemplatePath : BGFileName));
     RangeBitmap = new TBitmap();
-    JpegLoader = new TPicture();
     OpenNoDialog = false;
     QuickRep1->SetVisible(false);
     PanelCanvas->SetControl(Panel2);

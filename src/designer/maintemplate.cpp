@@ -339,15 +339,14 @@ void TMainForm::BindTemplateTable(const std::string& templatePath) {
 // they were read before the card changed. A picture missing or unreadable
 // is named; the card shows it blank (the layout picture: the stock one)
 // and goes on naming the template's own file, which no save then writes.
+// A logo or seal the template does not name is blank.
 void TMainForm::LoadTemplatePictures(const TemplatePictures& pictures) {
   auto show = [&](const TemplatePicture& read, std::string& path, TImage* image, const char* missing,
                   const char* what) {
-    if (read.named.empty()) return;
+    // An item the template names no file for is blank: nothing of the
+    // card before stays on the screen or in the print.
     path = read.found.empty() ? read.named : read.found;
-    if (read.picture)
-      image->GetPicture()->Assign(read.picture.get());
-    else
-      image->GetPicture()->Assign(nullptr);
+    image->GetPicture()->Assign(read.picture.get());
     if (const std::string told = PictureNotShownText(read, missing, what, "空着"); !told.empty()) ShowMessage(told);
   };
   show(pictures.seal, SealPath, ImageZhang, kSealMissing, "印章图");

@@ -10,7 +10,8 @@
 
 namespace {
 
-TemplatePicture ReadPicture(const std::string& named, const std::string& templatePath, const std::string& dataDir) {
+TemplatePicture ReadPicture(const std::string& named, const std::string& templatePath, const std::string& dataDir,
+                            TSize fit = {}) {
   TemplatePicture read;
   read.named = named;
   if (named.empty()) return read;
@@ -18,7 +19,7 @@ TemplatePicture ReadPicture(const std::string& named, const std::string& templat
   if (read.found.empty()) return read;
   auto bitmap = std::make_shared<TBitmap>();
   try {
-    ReadPictureFile(bitmap.get(), read.found);
+    ReadPictureFile(bitmap.get(), read.found, fit);
     read.picture = bitmap;
   } catch (const std::exception& failure) {
     read.fault = failure.what();
@@ -31,11 +32,14 @@ TemplatePicture ReadPicture(const std::string& named, const std::string& templat
 
 TemplatePictures ReadTemplatePictures(const CardTemplate& design, const std::string& templatePath,
                                       const std::string& dataDir) {
+  // The layout picture is shown and printed at the card's size: a larger
+  // one is scaled down once as it is read.
+  const TSize card{std::max(design.pageData[0], 1), std::max(design.pageData[1], 1)};
   TemplatePictures read{ReadPicture(design.sealPath, templatePath, dataDir),
                         ReadPicture(design.logoPath, templatePath, dataDir),
-                        ReadPicture(design.layoutPath, templatePath, dataDir), nullptr};
+                        ReadPicture(design.layoutPath, templatePath, dataDir, card), nullptr};
   if (read.layout.picture) return read;
-  read.standIn = ReadPicture(dataDir + "Mode/Untitle.JPG", templatePath, dataDir).picture;
+  read.standIn = ReadPicture(dataDir + "Mode/Untitle.JPG", templatePath, dataDir, card).picture;
   if (!read.standIn) {
     read.standIn = std::make_shared<TBitmap>();
     read.standIn->SetPixelFormat(pf24bit);

@@ -331,9 +331,9 @@ void TFormPrint::Button1Click(TObject*) {
   if (!OpenDialog1->Execute()) return;
   TPicture loaded;
   try {
-    if (!LoadDesignPicture(&loaded, OpenDialog1->FileName)) return;
-  } catch (const std::exception&) {
-    Application->MessageBox("无法装入图像文件", "装入错误", MB_OK | MB_ICONWARNING);
+    LoadDesignPicture(&loaded, OpenDialog1->FileName);
+  } catch (const std::exception& why) {
+    Application->MessageBox(PictureRefusedText(OpenDialog1->FileName, why), "装入错误", MB_OK | MB_ICONWARNING);
     return;
   }
   Image1->GetPicture()->Assign(&loaded);

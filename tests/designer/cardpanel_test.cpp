@@ -196,7 +196,7 @@ TEST_F(CardPanel, UnreadableLayoutFileIsReportedAndChangesNothing) {
   std::ofstream(bad, std::ios::binary) << "BM not a picture";
   EXPECT_FALSE(f->LoadLayoutPicture(bad));
   ASSERT_EQ(Asked(), 1u);
-  EXPECT_EQ(program.dialogs.Records.back().Text, "无法装入图像文件");
+  EXPECT_EQ(program.dialogs.Records.back().Text.rfind("无法装入图像文件\n" + bad + "：", 0), 0u);
   EXPECT_EQ(program.dialogs.Records.back().Caption, "装入错误");
   EXPECT_EQ(f->ImageTemp->GetPicture()->GetWidth(), 100);
   EXPECT_EQ(f->ImageTemp->GetPicture()->GetHeight(), 200);

@@ -1,7 +1,9 @@
-// The picture files a template names are read by what their bytes are:
-// pictures other programs write (progressive, CMYK and YCCK JPEGs, RLE
-// and 32-bit bitmaps, a PNG under a .bmp name) show their own pixels, and
-// a file that is no picture is refused saying why.
+// The picture files a template names and the commands load are read by
+// what their bytes are: pictures other programs write (progressive, CMYK
+// and YCCK JPEGs, the bitmap forms, palette and two-colour PNGs, GIFs, a
+// PNG under a .bmp name, a GIF under a .JPG name) show their own pixels, a
+// picture far larger than the card is read scaled down, and a file that is
+// no picture is refused saying why.
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
@@ -67,41 +69,99 @@ std::string YcckOf(const QImage& rgb) {
   return bytes;
 }
 
+// A corpus file copied under another name, as users rename pictures.
+std::string Renamed(const cwtest::TempDir& folder, const std::string& corpus, const std::string& name) {
+  const std::string path = (folder.path() / name).string();
+  fs::copy_file(Corpus(corpus), path);
+  return path;
+}
+
 TEST(PictureFile, PicturesOtherProgramsWriteShowTheirOwnPixels) {
   const cwtest::TempDir folder;
   const QImage scene = Reference("jpg-cmyk-97x61");
   const std::string ycck = (folder.path() / "ycck.jpg").string();
   std::ofstream(ycck, std::ios::binary) << YcckOf(scene);
-  const std::string pngAsBmp = (folder.path() / "logo.bmp").string();
-  fs::copy_file(Corpus("png-pal4-97x61.png"), pngAsBmp);
   struct Row {
     const char* what;
     std::string file;
     QImage expected;
     double meanAtMost;  // per channel: 0 for the lossless rows
+    int mostAtMost = 0;
   } rows[] = {
-      {"a progressive JPEG", Corpus("jpg-progressive-97x61.jpg"), Reference("jpg-progressive-97x61"), 3.5},
-      {"a CMYK JPEG", Corpus("jpg-cmyk-97x61.jpg"), Reference("jpg-cmyk-97x61"), 3.5},
+      {"a progressive JPEG", Corpus("jpg-progressive-97x61.jpg"), Reference("jpg-progressive-97x61"), 3.5, 255},
+      {"a CMYK JPEG", Corpus("jpg-cmyk-97x61.jpg"), Reference("jpg-cmyk-97x61"), 3.5, 255},
       // The same picture in RGB: the inks give back its colours.
       {"a CMYK JPEG against the picture in RGB", Corpus("jpg-cmyk-97x61.jpg"), Reference("jpg-baseline-444-97x61"),
-       6},
-      {"a YCCK JPEG", ycck, scene, 3.5},
+       6, 255},
+      {"a YCCK JPEG", ycck, scene, 3.5, 255},
+      {"a grey JPEG", Corpus("jpg-grey-97x61.jpg"), Reference("jpg-grey-97x61"), 3.5, 255},
       {"an 8-bit RLE bitmap", Corpus("bmp-rle8-97x61.bmp"), Reference("bmp-rle8-97x61"), 0},
+      {"a 4-bit RLE bitmap", Corpus("bmp-rle4-97x61.bmp"), Reference("bmp-rle4-97x61"), 0},
+      {"a two-colour bitmap", Corpus("bmp-1bit-2colour-31x17.bmp"), Reference("bmp-1bit-2colour-31x17"), 0},
+      {"a black and white bitmap", Corpus("bmp-1bit-bw-97x61.bmp"), Reference("bmp-1bit-bw-97x61"), 0},
+      {"a 4-bit bitmap", Corpus("bmp-4bit-97x61.bmp"), Reference("bmp-4bit-97x61"), 0},
+      {"an 8-bit bitmap", Corpus("bmp-8bit-97x61.bmp"), Reference("bmp-8bit-97x61"), 0},
+      {"an OS/2 bitmap", Corpus("bmp-os2-8bit-33x21.bmp"), Reference("bmp-os2-8bit-33x21"), 0},
+      // 5- and 6-bit channels widened by a shift, not scaled: at most 7 off.
+      {"a 16-bit bitmap", Corpus("bmp-16bit-555-33x21.bmp"), Reference("bmp-16bit-555-33x21"), 4, 7},
+      {"a 16-bit 565 bitmap", Corpus("bmp-16bit-565-bitfields-33x21.bmp"), Reference("bmp-16bit-565-bitfields-33x21"),
+       4, 7},
       {"a 32-bit bitmap", Corpus("bmp-32bit-33x21.bmp"), Reference("bmp-32bit-33x21"), 0},
-      {"a PNG under a .bmp name", pngAsBmp, Reference("png-pal4-97x61"), 0},
+      {"a top-down bitmap", Corpus("bmp-topdown-24bit-31x17.bmp"), Reference("bmp-topdown-24bit-31x17"), 0},
+      {"a version 4 bitmap", Corpus("bmp-v4-24bit-31x17.bmp"), Reference("bmp-v4-24bit-31x17"), 0},
+      {"a two-colour PNG", Corpus("png-pal1-97x61.png"), Reference("png-pal1-97x61"), 0},
+      {"a two-colour PNG under a .bmp name", Renamed(folder, "png-pal1-97x61.png", "logo1.bmp"),
+       Reference("png-pal1-97x61"), 0},
+      {"a PNG under a .bmp name", Renamed(folder, "png-pal4-97x61.png", "logo.bmp"), Reference("png-pal4-97x61"), 0},
+      {"a 2-bit palette PNG", Corpus("png-pal2-33x21.png"), Reference("png-pal2-33x21"), 0},
+      {"a 2-bit grey PNG", Corpus("png-suite-basn0g02.png"), Reference("png-suite-basn0g02"), 0},
+      {"a 16-bit PNG", Corpus("png-rgb16-33x21.png"), Reference("png-rgb16-33x21").convertToFormat(QImage::Format_RGB32),
+       1, 1},
+      {"an interlaced PNG", Corpus("png-interlaced-97x61.png"), Reference("png-interlaced-97x61"), 0},
+      {"a two-colour GIF", Corpus("gif-2colour-97x61.gif"), Reference("gif-2colour-97x61"), 0},
+      {"a 256-colour GIF", Corpus("gif-256colour-97x61.gif"), Reference("gif-256colour-97x61"), 0},
+      {"an interlaced GIF", Corpus("gif-interlaced-97x61.gif"), Reference("gif-interlaced-97x61"), 0},
+      {"a GIF under a .JPG name", Renamed(folder, "gif-16colour-97x61.gif", "B.JPG"), Reference("gif-16colour-97x61"),
+       0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     ASSERT_FALSE(row.expected.isNull());
     TBitmap read;
     ASSERT_NO_THROW(ReadPictureFile(&read, row.file));
+    EXPECT_TRUE(read.GetPixelFormat() == pf24bit || read.GetPixelFormat() == pf32bit);
     const QImage shown = read.Image().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), row.expected.size());
     const auto [mean, most] = Difference(shown, row.expected);
     EXPECT_LE(mean, row.meanAtMost) << "largest " << most;
-    if (row.meanAtMost == 0) {
-      EXPECT_EQ(most, 0);
-    }
+    EXPECT_LE(most, row.mostAtMost);
+  }
+}
+
+// A picture far larger than the card is scaled down once as it is read,
+// to no less than the card; one near the card's size stays as it is.
+TEST(PictureFile, APictureFarLargerThanTheCardIsReadScaledDown) {
+  const cwtest::TempDir folder;
+  QImage big(1200, 800, QImage::Format_RGB32);
+  big.fill(Qt::white);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 600; ++x) big.setPixel(x, y, qRgb(0, 0, 0));  // the top left quarter dark
+  for (const char* name : {"big.bmp", "big.jpg", "big.png"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (folder.path() / name).string();
+    ASSERT_TRUE(big.save(QString::fromStdString(path)));
+    TBitmap read;
+    ReadPictureFile(&read, path, TSize{150, 100});
+    EXPECT_GE(read.GetWidth(), 150);
+    EXPECT_GE(read.GetHeight(), 100);
+    EXPECT_LE(read.GetWidth(), 300);
+    EXPECT_LE(read.GetHeight(), 200);
+    const QImage shown = read.Image();
+    EXPECT_LT(qGray(shown.pixel(read.GetWidth() / 4, read.GetHeight() / 4)), 40);
+    EXPECT_GT(qGray(shown.pixel(read.GetWidth() * 3 / 4, read.GetHeight() * 3 / 4)), 215);
+    TBitmap near;
+    ReadPictureFile(&near, path, TSize{700, 500});
+    EXPECT_EQ(near.GetWidth(), 1200);
   }
 }
 
@@ -116,6 +176,7 @@ TEST(PictureFile, AFileThatIsNoPictureIsRefusedSayingWhy) {
   const std::pair<std::string, const char*> rows[] = {
       {file("empty.bmp", ""), "0字节"},
       {file("random.bmp", std::string(300, '\x5A')), "不是能读取的图片"},
+      {file("cut.png", cwtest::FileContents(Corpus("png-pal1-97x61.png")).substr(0, 60)), ""},
       {file("cut.jpg", jpeg.substr(0, 100)), "JPEG"},
       {file("cut.bmp", cwtest::FileContents(Corpus("bmp-24bit-97x61.bmp")).substr(0, 200)), ""},
       {(folder.path() / "none.bmp").string(), "无法打开"},

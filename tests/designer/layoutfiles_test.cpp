@@ -222,7 +222,7 @@ TEST_F(LayoutFiles, OpenReplacesThePictureOnlyWhenItLoads) {
   program.dialogs.Answer(IDNO);
   AnswerFile(broken);
   Layout("打开");
-  EXPECT_EQ(Messages().back(), "无法装入图像文件");
+  EXPECT_EQ(Messages().back().rfind("无法装入图像文件\n" + broken + "：", 0), 0u) << Messages().back();
   EXPECT_EQ(Pixel(10, 20), clBlack);
 
   const std::string halves = WriteHalves("halves.bmp", 400, 300);
@@ -278,7 +278,8 @@ TEST_F(LayoutFiles, PngPicturesAreOfferedAndRead) {
   Layout("打开");
   choose(bad);
   Click(f->BChangeAB);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"无法装入图像文件", "无法装入图像文件"}));
+  ASSERT_EQ(Messages().size(), 2u);
+  for (const std::string& text : Messages()) EXPECT_EQ(text.rfind("无法装入图像文件\n" + bad + "：", 0), 0u) << text;
   samePixels(f->ImageTemp->GetPicture());
   samePixels(f->SignPic->GetPicture());
   EXPECT_EQ(f->BGFileName, png);
@@ -553,7 +554,7 @@ TEST_F(LayoutFiles, LogoPictureChanges) {
   WriteText(broken, "BM no picture");
   AnswerFile(broken);
   Click(f->BChangeAB);
-  EXPECT_EQ(Messages().back(), "无法装入图像文件");
+  EXPECT_EQ(Messages().back().rfind("无法装入图像文件\n" + broken + "：", 0), 0u) << Messages().back();
   EXPECT_EQ(f->LogoPath, before);
 
   AnswerFile(WriteHalves("logo.bmp", 30, 20));
@@ -640,7 +641,7 @@ TEST_F(LayoutFiles, PicturesAreSavedByTheirExtension) {
     EXPECT_EQ(Captions(), c.written ? std::vector<std::string>{} : std::vector<std::string>{"错误的文件类型"});
     if (!c.written) continue;
     TPicture read;
-    ASSERT_TRUE(LoadDesignPicture(&read, path));
+    ASSERT_NO_THROW(LoadDesignPicture(&read, path));
     EXPECT_EQ(read.GetWidth(), c.width);
   }
 }

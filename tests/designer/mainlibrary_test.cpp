@@ -15,6 +15,7 @@
 #include "cardprogram.h"
 #include "designer/cardtemplate.h"
 #include "designer/designpicture.h"
+#include "designer/dirunit.h"
 #include "designer/filelist.h"
 #include "designer/mainlibrary.h"
 #include "designer/newimage.h"
@@ -1046,6 +1047,271 @@ TEST(StartTemplatePage, TheCommandLineReadsThePicturesFirstAndASaveWritesNoneOfT
     EXPECT_TRUE(cwtest::FileContents(target) == brokenBytes);
     EXPECT_TRUE(cwtest::FileContents(stock) == stockBytes);
     EXPECT_EQ(StoredPicture(LoadCardTemplate(theirs), row.item), target);
+  }
+}
+
+// How many pixels of the bitmap are dark (grey below 150: the darker of the
+// two-colour picture's colours is 110).
+int DarkPixels(TBitmap* bitmap) {
+  if (!bitmap || bitmap->GetEmpty()) return 0;
+  const QImage image = bitmap->Image().convertToFormat(QImage::Format_RGB32);
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 150;
+  return dark;
+}
+int DarkPixels(TImage* item) {
+  TBitmap shown;
+  PictureToBitmap(item->GetPicture(), &shown);
+  return DarkPixels(&shown);
+}
+
+// The template B with its logo and seal replaced by copies of corpus
+// pictures under the names given (beside it, as the template names them).
+std::string TemplateWithLogoAndSeal(const CardProgram& program, const fs::path& folder, const std::string& logo,
+                                    const std::string& logoName, const std::string& seal,
+                                    const std::string& sealName) {
+  const std::string file = TemplateWithOwnPictures(program, "Mode/工作证/2.pmt", folder, "B");
+  CardTemplate design = LoadCardTemplate(file);
+  fs::remove(design.logoPath);
+  fs::remove(design.sealPath);
+  design.logoPath = (folder / logoName).string();
+  design.sealPath = (folder / sealName).string();
+  fs::copy_file(BrokenPicture::Corpus(logo), design.logoPath);
+  fs::copy_file(BrokenPicture::Corpus(seal), design.sealPath);
+  SaveCardTemplate(file, design);
+  return file;
+}
+
+// A two-colour PNG (1 bit, a palette of two colours that are not black
+// and white) as the logo and the seal, under a .png and a .bmp name: the
+// card shows it and the print copies hold it in its own colours, dark
+// where the picture is dark; nothing is said.
+TEST_F(TemplateLibrary, ATwoColourPngLogoAndSealShowAndPrint) {
+  const QImage expected =
+      QImage(QString::fromStdString(BrokenPicture::Corpus("refs/png-pal1-97x61.png"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(expected.isNull());
+  auto same = [&expected](TBitmap* bitmap) {
+    return bitmap && bitmap->Image().convertToFormat(QImage::Format_RGB32) == expected;
+  };
+  auto shown = [&same](TImage* item) {
+    TBitmap bitmap;
+    PictureToBitmap(item->GetPicture(), &bitmap);
+    return same(&bitmap);
+  };
+  for (const char* ext : {".png", ".bmp"}) {
+    SCOPED_TRACE(ext);
+    const fs::path folder = program.Home().File(std::string("two") + (ext + 1));
+    const std::string file = TemplateWithLogoAndSeal(program, folder, "png-pal1-97x61.png", std::string("logo") + ext,
+                                                     "png-pal1-97x61.png", std::string("seal") + ext);
+    program.dialogs.Records.clear();
+    OpenByKey(file);
+    ASSERT_EQ(f->TemplatePath, file);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_TRUE(shown(f->SignPic));
+    EXPECT_TRUE(shown(f->ImageZhang));
+    EXPECT_TRUE(same(LogoPrintBitmap));
+    EXPECT_TRUE(same(f->QRImageZhang->Picture));
+    EXPECT_GT(DarkPixels(LogoPrintBitmap), 100);
+  }
+}
+
+// After a card with a logo and a seal, a template that names neither
+// shows and prints both blank.
+TEST_F(TemplateLibrary, ATemplateNamingNoLogoOrSealShowsAndPrintsThemBlank) {
+  const std::string mine = TemplateWithLogoAndSeal(program, program.Home().File("mine"), "bmp-1bit-bw-97x61.bmp",
+                                                   "logo.bmp", "bmp-8bit-97x61.bmp", "seal.bmp");
+  const fs::path bare = program.Home().File("bare");
+  const std::string none = TemplateWithOwnPictures(program, "Mode/工作证/2.pmt", bare, "C");
+  CardTemplate design = LoadCardTemplate(none);
+  design.logoPath.clear();
+  design.sealPath.clear();
+  SaveCardTemplate(none, design);
+  for (bool library : {false, true}) {
+    SCOPED_TRACE(library ? "模板库" : "打开");
+    OpenByKey(mine);
+    ASSERT_EQ(f->TemplatePath, mine);
+    ASSERT_GT(DarkPixels(f->SignPic), 0);
+    ASSERT_GT(DarkPixels(f->ImageZhang), 0);
+    ASSERT_GT(DarkPixels(LogoPrintBitmap), 0);
+    if (library) {
+      // The library's entry, made to name no logo or seal.
+      const std::string entry = program.Data("Mode/工作证/1.pmt");
+      CardTemplate stock = LoadCardTemplate(entry);
+      stock.logoPath.clear();
+      stock.sealPath.clear();
+      SaveCardTemplate(entry, stock);
+      ChooseLibrary({"工作证", "竖"});
+    } else {
+      OpenByKey(none);
+      ASSERT_EQ(f->TemplatePath, none);
+    }
+    EXPECT_EQ(f->LogoPath, "");
+    EXPECT_EQ(f->SealPath, "");
+    EXPECT_EQ(DarkPixels(f->SignPic), 0);
+    EXPECT_EQ(DarkPixels(f->ImageZhang), 0);
+    EXPECT_EQ(DarkPixels(LogoPrintBitmap), 0);
+    EXPECT_EQ(DarkPixels(f->QRImageZhang->Picture), 0);
+  }
+}
+
+// The stand-in for a layout picture the template could not read, drawn on
+// and kept as the card's picture at a new card size: 保存 asks for a name
+// and writes neither the template's picture nor the stock one.
+TEST_F(TemplateLibrary, AStandInDrawnOnAndKeptAtANewSizeIsNeverSavedOverTheTemplatesPicture) {
+  const std::string theirs = TemplateWithOwnPictures(program, "Mode/工作证/2.pmt", program.Home().File("theirs"), "B");
+  const std::string layout = LoadCardTemplate(theirs).layoutPath;
+  const BrokenPicture broken(layout, PictureFault::kRandom);
+  const std::string layoutBytes = cwtest::FileContents(layout);
+  const std::string stock = program.Data("Mode/Untitle.JPG"), stockBytes = cwtest::FileContents(stock);
+  OpenByKey(theirs);
+  ASSERT_EQ(f->TemplatePath, theirs);
+  f->Drawor->GetCanvas()->Brush->Color = clBlack;
+  f->Drawor->GetCanvas()->FillRect(Rect(10, 10, 40, 40));
+  f->Drawor->GetPicture()->GetBitmap()->Changed();
+  program.dialogs.Answer(IDYES);  // the drawing is kept as the card's picture
+  f->Panel2->SetBounds(f->Panel2->GetLeft(), f->Panel2->GetTop(), f->Panel2->GetWidth() + 30,
+                       f->Panel2->GetHeight() + 20);
+  Settle();
+  program.dialogs.Records.clear();
+  bool asked = false;
+  program.dialogs.AnswerDialog([&asked](TCommonDialog*) {
+    asked = true;
+    return false;  // the name is not given
+  });
+  Save();
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(cwtest::FileContents(layout) == layoutBytes);
+  EXPECT_TRUE(cwtest::FileContents(stock) == stockBytes);
+  EXPECT_EQ(LoadCardTemplate(theirs).layoutPath, layout);
+}
+
+// 集中保存 of a template whose logo is a two-colour PNG and whose seal a
+// 32-bit bitmap with alpha, into the template's own folder and into
+// another: no file is written over itself, and the pictures in the folder
+// are the template's byte for byte.
+TEST_F(TemplateLibrary, ACollectSaveCopiesThePicturesAsTheyAreAndWritesNoneOverItself) {
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  FormDir = program.MakeKeptForm<TFormDir>();
+  const fs::path own = program.Home().File("own");
+  const std::string file = TemplateWithLogoAndSeal(program, own, "png-pal1-97x61.png", "logo.png",
+                                                   "bmp-32bit-alpha-v5-31x17.bmp", "seal.bmp");
+  const std::string logoBytes = cwtest::FileContents(BrokenPicture::Corpus("png-pal1-97x61.png"));
+  const std::string sealBytes = cwtest::FileContents(BrokenPicture::Corpus("bmp-32bit-alpha-v5-31x17.bmp"));
+  const fs::path other = program.Home().File("other");
+  fs::create_directories(other);
+  for (const fs::path& folder : {own, other}) {
+    SCOPED_TRACE(folder.string());
+    OpenByKey(file);
+    ASSERT_EQ(f->TemplatePath, file);
+    const fs::file_time_type logoTime = fs::last_write_time(own / "logo.png");
+    const fs::file_time_type sealTime = fs::last_write_time(own / "seal.bmp");
+    program.dialogs.AnswerModal(mrOk, [folder](TCustomForm* form) {
+      static_cast<TFormDir*>(form)->DirectoryListBox1->SetDirectory(folder.string());
+    });
+    f->NMoveDB->Click();
+    Settle();
+    EXPECT_TRUE(fs::exists(folder / (folder.filename().string() + ".pmt")));
+    EXPECT_TRUE(cwtest::FileContents((folder / "logo.png").string()) == logoBytes);
+    EXPECT_TRUE(cwtest::FileContents((folder / "seal.bmp").string()) == sealBytes);
+    EXPECT_TRUE(cwtest::FileContents((own / "logo.png").string()) == logoBytes);
+    EXPECT_TRUE(cwtest::FileContents((own / "seal.bmp").string()) == sealBytes);
+    // Not even rewritten with the same bytes.
+    EXPECT_TRUE(fs::last_write_time(own / "logo.png") == logoTime);
+    EXPECT_TRUE(fs::last_write_time(own / "seal.bmp") == sealTime);
+    const CardTemplate saved = LoadCardTemplate((folder / (folder.filename().string() + ".pmt")).string());
+    EXPECT_EQ(saved.logoPath, (folder / "logo.png").string());
+    EXPECT_EQ(saved.sealPath, (folder / "seal.bmp").string());
+  }
+}
+
+// 集中保存 of a card showing the stand-in for a layout picture its
+// template could not read asks before the stand-in becomes the folder's
+// picture; refused, the collected template names the template's own file
+// and no picture is written for it.
+TEST_F(TemplateLibrary, ACollectSaveAsksBeforeAStandInBecomesTheFoldersPicture) {
+  FormPicEdit = program.MakeKeptForm<TFormPicEdit>();
+  FormDir = program.MakeKeptForm<TFormDir>();
+  const std::string theirs = TemplateWithOwnPictures(program, "Mode/工作证/2.pmt", program.Home().File("theirs"), "B");
+  const std::string layout = LoadCardTemplate(theirs).layoutPath;
+  const BrokenPicture broken(layout, PictureFault::kRandom);
+  const std::string layoutBytes = cwtest::FileContents(layout);
+  OpenByKey(theirs);
+  ASSERT_EQ(f->TemplatePath, theirs);
+  const fs::path other = program.Home().File("other");
+  fs::create_directories(other);
+  program.dialogs.Records.clear();
+  program.dialogs.AnswerModal(mrOk, [other](TCustomForm* form) {
+    static_cast<TFormDir*>(form)->DirectoryListBox1->SetDirectory(other.string());
+  });
+  program.dialogs.Answer(IDNO);  // the stand-in is not the folder's picture
+  f->NMoveDB->Click();
+  Settle();
+  const std::vector<std::string> messages = Messages();
+  EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& text) {
+    return text.find(layout) != std::string::npos && text.find("程序自带的底图") != std::string::npos;
+  })) << ::testing::PrintToString(messages);
+  EXPECT_FALSE(fs::exists(other / "other.jpg"));
+  EXPECT_EQ(LoadCardTemplate((other / "other.pmt").string()).layoutPath, layout);
+  EXPECT_TRUE(cwtest::FileContents(layout) == layoutBytes);
+}
+
+// Every picture form reads the same through the template's open and
+// through 更换标志, 更换印章, 插入图片 and 底图 → 打开.
+TEST_F(TemplateLibrary, EachPictureFormReadsTheSameThroughTheOpenAndEveryCommand) {
+  const char* const forms[][2] = {
+      {"gif-16colour-97x61.gif", "L.JPG"},   {"png-pal1-97x61.png", "logo.bmp"},
+      {"jpg-cmyk-97x61.jpg", "logo.jpg"},    {"bmp-rle4-97x61.bmp", "logo.bmp"},
+      {"bmp-16bit-555-33x21.bmp", "x.bmp"}, {"png-pal2-33x21.png", "x.png"},
+  };
+  auto same = [](TImage* item, TBitmap* expected) {
+    TBitmap shown;
+    PictureToBitmap(item->GetPicture(), &shown);
+    shown.SetPixelFormat(pf24bit);
+    TBitmap want;
+    want.Assign(expected);
+    want.SetPixelFormat(pf24bit);
+    return shown.Image().convertToFormat(QImage::Format_RGB32) == want.Image().convertToFormat(QImage::Format_RGB32);
+  };
+  int n = 0;
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form[0]);
+    const fs::path folder = program.Home().File("form" + std::to_string(n++));
+    const std::string file = TemplateWithLogoAndSeal(program, folder, form[0], form[1], form[0], "s" + std::string(form[1]));
+    const std::string picture = (folder / form[1]).string();
+    TBitmap expected;
+    ReadPictureFile(&expected, picture);
+    ASSERT_FALSE(expected.GetEmpty());
+    program.dialogs.Records.clear();
+    OpenByKey(file);
+    ASSERT_EQ(f->TemplatePath, file);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_TRUE(same(f->SignPic, &expected));
+    EXPECT_TRUE(same(f->ImageZhang, &expected));
+    auto choose = [this, picture] {
+      program.dialogs.AnswerDialog([picture](TCommonDialog* dialog) {
+        static_cast<TOpenDialog*>(dialog)->FileName = picture;
+        return true;
+      });
+    };
+    f->SignPic->GetPicture()->Assign(nullptr);
+    choose();
+    f->NChangeAB->Click();
+    EXPECT_TRUE(same(f->SignPic, &expected)) << "更换标志";
+    f->ImageZhang->GetPicture()->Assign(nullptr);
+    choose();
+    f->NChangeZhang->Click();
+    EXPECT_TRUE(same(f->ImageZhang, &expected)) << "更换印章";
+    choose();
+    f->NInsertPic->Click();
+    EXPECT_TRUE(same(f->ImageIns, &expected)) << "插入图片";
+    f->ImageIns->Hide();
+    InsertArmed = false;
+    choose();
+    f->FileOpen->Click();
+    EXPECT_TRUE(same(f->ImageTemp, &expected)) << "底图 → 打开";
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    f->MarkDesignSaved();
   }
 }
 

@@ -121,12 +121,12 @@ TEST_F(SealAndInsert, SealPictureFilesLoadByTheirNames) {
   struct Case {
     std::string file;
     int width, height;
-    bool bitmap;  // held as a bitmap (else as the JPEG it is)
+    bool bitmap;  // held as a bitmap
   } cases[] = {
       {Picture("seal.bmp", Filled(30, 20, Qt::red), "BMP"), 30, 20, true},
       {Picture("seal.ico", Filled(16, 16, Qt::blue), "ICO"), 16, 16, true},
       {Picture("seal.JPEG", Filled(24, 18, Qt::green), "JPG"), 24, 18, true},
-      {Picture("pictures.bmp/seal.jpg", Filled(26, 22, Qt::green), "JPG"), 26, 22, false},
+      {Picture("pictures.bmp/seal.jpg", Filled(26, 22, Qt::green), "JPG"), 26, 22, true},
       {Bytes("seal.emf", cwtest::EmfBuilder(40, 30).Finish()), 40, 30, true},
       {Picture("seal.png", Filled(12, 14, Qt::blue), "PNG"), 12, 14, true},
   };
@@ -158,14 +158,15 @@ TEST_F(SealAndInsert, SealPictureFilesLoadByTheirNames) {
 }
 
 // A file that cannot be read is named in a warning and changes nothing; a
-// name of no picture kind and a cancelled dialog change nothing either.
+// cancelled dialog changes nothing either. A picture under a name of
+// another kind is read by its bytes.
 TEST_F(SealAndInsert, SealThatCannotLoadKeepsTheOldSeal) {
   Choose(Picture("old.bmp", Filled(30, 20, Qt::red), "BMP"));
   WidgetClick(f->SpeedButton2, {5, 5});
   const std::string before = f->SealPath;
   const std::string broken = Bytes("broken.jpg", {0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3});
   const std::string other = Picture("seal.tif", Filled(8, 8, Qt::blue), "PNG");
-  for (const std::string& file : {broken, other, std::string()}) {
+  for (const std::string& file : {broken, std::string()}) {
     SCOPED_TRACE(file);
     program.dialogs.Records.clear();
     Choose(file);
@@ -176,13 +177,18 @@ TEST_F(SealAndInsert, SealThatCannotLoadKeepsTheOldSeal) {
     if (file == broken) {
       ASSERT_EQ(program.dialogs.Records.size(), 2u);  // the dialog, then the warning
       const TDialogRecord& warning = program.dialogs.Records.back();
-      EXPECT_EQ(warning.Text, "无法装入图像文件");
+      EXPECT_EQ(warning.Text.rfind("无法装入图像文件\n" + file + "：", 0), 0u) << warning.Text;
       EXPECT_EQ(warning.Caption, "装入错误");
       EXPECT_EQ(warning.Flags & MB_ICONMASK, MB_ICONWARNING);
     } else {
       EXPECT_EQ(Messages(), std::vector<std::string>{});
     }
   }
+  // A picture under another kind's name is read by what it is.
+  Choose(other);
+  WidgetClick(f->SpeedButton2, {5, 5});
+  EXPECT_EQ(f->SealPath, other);
+  EXPECT_EQ(f->ImageZhang->GetPicture()->GetWidth(), 8);
 }
 
 // "插入公章" (and the drawing panel's button while it is down) only shows
@@ -398,7 +404,10 @@ TEST_F(SealAndInsert, InsertWithoutAPictureArmsNothing) {
     ChooseMenuEntry(kLayoutMenu, "插入图像");
     EXPECT_FALSE(InsertArmed);
     EXPECT_FALSE(f->ImageIns->GetVisible());
-    EXPECT_EQ(Messages(), file.empty() ? std::vector<std::string>{} : std::vector<std::string>{"无法装入图像文件"});
+    ASSERT_EQ(Messages().size(), file.empty() ? 0u : 1u);
+    if (!file.empty()) {
+      EXPECT_EQ(Messages()[0].rfind("无法装入图像文件\n" + file + "：", 0), 0u) << Messages()[0];
+    }
   }
 }
 

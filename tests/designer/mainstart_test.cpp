@@ -38,7 +38,6 @@ TEST(MainFormStart, StartValuesFromStockDataFolder) {
   EXPECT_TRUE(f->ShowHints);
   EXPECT_TRUE(f->TextPending);
   EXPECT_EQ(f->MoveDBResult, 0);
-  EXPECT_NE(f->JpegLoader, nullptr);
   EXPECT_NE(f->RangeBitmap, nullptr);
   EXPECT_NE(LayoutPrintBitmap, nullptr);
   EXPECT_NE(LogoPrintBitmap, nullptr);
