@@ -287,8 +287,9 @@ TEST(PngRead, AHeaderAnnouncingMoreThanTheDataCouldHoldAllocatesNothing) {
 
 // A chunk of `type` holding `data`, with its length and checksum.
 Bytes Chunk(const char* type, const Bytes& data) {
-  Bytes chunk = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8),
-                 uint8_t(data.size())};
+  Bytes chunk;
+  chunk.reserve(12 + data.size());
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(data.size() >> shift));
   chunk.insert(chunk.end(), type, type + 4);
   chunk.insert(chunk.end(), data.begin(), data.end());
   const uLong crc = crc32(0, chunk.data() + 4, uInt(chunk.size() - 4));
