@@ -1264,7 +1264,7 @@ def check_saved_text(saved, design, moved):
             raise JourneyError("the saved %s names no file: %r" % (key, saved.value("Section10", key)))
 
 
-def card_output_journey(journey, work, table):
+def card_output_journey(journey, work, table, template):
     """The card output commands of every menu on the chosen table: each
     entry that opens a window or dialog opens it and closes it again; the
     text box's editing entries run; the help goes to the desktop's opener;
@@ -1275,7 +1275,15 @@ def card_output_journey(journey, work, table):
     # 编辑: the text box's commands, then the font dialog.
     for downs in range(7):  # 撤消, 重写, 复制, 剪切, 粘贴, 删除, 全选
         run_entry(journey, "alt+e", ["Down"] * downs + ["Return"])
-    journey.menu_entry("alt+e", "f", "^字体$")  # 字体(&Font)
+    # 字体(&Font) with no text chosen says so; a click on the name chooses it.
+    journey.menu_entry("alt+e", "f", MESSAGE_CAPTION)
+    dismiss(journey, MESSAGE_CAPTION)
+    view = DesignJourney(journey.display, journey.env, None)
+    view.program, view.main = journey.program, journey.main
+    design = TemplateFile(template)
+    name = inside(view.card_box(design), design.text_box(0))
+    journey.click(journey.main, (name[0] + name[2]) // 2, (name[1] + name[3]) // 2)
+    journey.menu_entry("alt+e", "f", "^字体$")
     dismiss(journey, "^字体$")
     # 底图: the picture to insert is chosen in the open dialog; the seal
     # designer opens beside the card.
@@ -1597,7 +1605,7 @@ def records_part(program, source, data, work, display, env, shots, state):
     journey.camera_capture(cards / "data.DBF")
     barcode_journey(journey, cards / "data.DBF")
     journey.page_range_refused()
-    card_output_journey(journey, work, cards / "data.DBF")
+    card_output_journey(journey, work, cards / "data.DBF", data / "Mode" / "未命名.pmt")
     __import__("barcode_scan_journey").barcode_scan_journey(journey, work, cards / "data.DBF", data / "Mode" / "未命名.pmt")
     collected = work / "collected"
     collected.mkdir()
