@@ -56,6 +56,7 @@
 #include "benchapp.h"
 #include "barcode/barcode.h"
 #include "benchrun.h"
+#include "mainwindow.h"
 #include "designer/main.h"
 #include "imaging/view/qrdbpix.h"
 #include "imaging/view/qrpix.h"
@@ -309,15 +310,7 @@ struct CardProgram {
   explicit CardProgram(int records) {
     fs::create_directories(base / "program");
     fs::copy(CW_DATA_DIR, base / "program" / "data", fs::copy_options::recursive);
-    setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (base / "share").c_str(), 1);
-    SetCurrentDir((base / "program" / "data").string());
-    MainForm = main = MakeForm<TMainForm>(Application);
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    main->OnShow = nullptr;
-    main->OnActivate = nullptr;
-    main->Show();
-    main->NOpen->Click();  // the bundled template, without a dialog
+    main = ShowMainWindow(base, base / "program" / "data");
     ShowItems();
     ReadableTexts();
     // As the print command does before it prepares.

@@ -27,6 +27,7 @@
 
 #include "benchapp.h"
 #include "benchrun.h"
+#include "mainwindow.h"
 #include "designer/cardtemplate.h"
 #include "designer/main.h"
 #include "designer/templatepictures.h"
@@ -100,15 +101,7 @@ struct CardProgram {
       templates[i] = (base / "cards" / ("card" + std::to_string(i) + ".pmt")).string();
       SaveCardTemplate(templates[i], design);
     }
-    setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (base / "share").c_str(), 1);
-    SetCurrentDir(data.string());
-    MainForm = main = MakeForm<TMainForm>(Application);
-    FormPicEdit = MakeForm<TFormPicEdit>(Application);
-    main->OnShow = nullptr;
-    main->OnActivate = nullptr;
-    main->Show();
-    main->NOpen->Click();  // the bundled template, without a dialog
+    main = ShowMainWindow(base, data);
     PaintShownWindows();
   }
   ~CardProgram() {
