@@ -34,9 +34,9 @@ namespace {
 void ColourTwoColours(TIEBitmap* pixels, const TRGB* colours) {
   TIEBitmap coloured;
   coloured.Allocate(pixels->Width, pixels->Height, ie24RGB);
+  std::vector<uint8_t> row(size_t(pixels->Width) * 3);
   for (int y = 0; y < pixels->Height; ++y) {
     const uint8_t* bits = pixels->GetScanLine(y);
-    std::vector<uint8_t> row(size_t(pixels->Width) * 3);
     for (int x = 0; x < pixels->Width; ++x) {
       const TRGB c = colours[(bits[x >> 3] >> (7 - (x & 7))) & 1];
       row[3 * size_t(x)] = c.b;
